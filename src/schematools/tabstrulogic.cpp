@@ -1,0 +1,300 @@
+#include "schematools/tabstrulogic.h"
+
+#include "oracle/common/error.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QRegularExpression>
+
+namespace tabstru {
+
+// --- Owners -------------------------------------------------------------------------------
+
+const QStringList& fixedOwners()
+{
+    static const QStringList owners = {"VLMR",      "KORNAB",     "VELMORA_PRENOS", "ZAQI_SERVIS",
+                                       "ZAQI_UTIL", "ZAQI_AUDIT", "TLX"};
+    return owners;
+}
+
+QStringList ownerList(const QStringList& users)
+{
+    QStringList list = fixedOwners();
+    for (const QString& user : users)
+        if (!fixedOwners().contains(user, Qt::CaseInsensitive))
+            list << user;
+    return list;
+}
+
+// --- Database links ---------------------------------------------------------------------------
+
+bool isLinkName(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#.]*$"));
+    return name.match(text).hasMatch();
+}
+
+QString linkForm(const QString& sql, const QString& link)
+{
+    if (link.isEmpty())
+        return sql;
+    // A dictionary view: a whole word that is not followed by ".", "@" or "(".
+    static const QRegularExpression view(QStringLiteral("(?<![\\w$#.])((?:ALL|DBA|USER)_[A-Z0-9_$#]+)(?![\\w$#]|\\s*[.@(])"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = view.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(sql).mid(last, m.capturedEnd(1) - last);
+        out += QLatin1Char('@') + link;
+        last = m.capturedEnd(1);
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+QString pageKey(const QString& owner, const QString& table, const QString& link)
+{
+    if (table.isEmpty())
+        return {};
+    return owner + QLatin1Char('.') + table + QLatin1Char('@') + link;
+}
+
+// --- Columns page ---------------------------------------------------------------------------
+
+QStringList markList(const QString& text)
+{
+    QStringList marks;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            marks << name;
+    }
+    return marks;
+}
+
+bool isMarked(const QString& column, const QStringList& marks) { return marks.contains(column); }
+
+QStringList columnRow(const FieldText& field, const QStringList& marks)
+{
+    const QString name = field("COLUMN_NAME");
+    const QString type = field("DATA_TYPE");
+    // Numbers show precision and scale, other types length and precision.
+    const bool number = !type.isEmpty() && QStringLiteral("NUMBER").contains(type);
+    return {isMarked(name, marks) ? QStringLiteral("+") : QStringLiteral(" "),
+            name,
+            type,
+            number ? field("DATA_PRECISION") : field("DATA_LENGTH"),
+            number ? field("DATA_SCALE") : field("DATA_PRECISION"),
+            field("NULLABLE"),
+            field("COMMENTS"),
+            field("COLUMN_ID"),
+            field("DATA_DEFAULT")};
+}
+
+// --- Constraints page -------------------------------------------------------------------------
+
+QList<QStringList> constraintRows(const std::vector<ConstraintInput>& input)
+{
+    QList<QStringList> rows;
+    int primaryKeyRow = -1;
+    for (const ConstraintInput& c : input) {
+        const QString reference = c.rConstraint + QLatin1String("  -  ") + c.column;
+        if (c.type == QLatin1String("P")) {
+            if (primaryKeyRow >= 0) {
+                rows[primaryKeyRow][1] += QLatin1Char(',') + c.column;
+                continue;
+            }
+            primaryKeyRow = int(rows.size());
+            rows.append({c.name, c.column, QStringLiteral("PK"), c.status});
+        } else if (c.type == QLatin1String("C")) {
+            rows.append({c.name, c.searchCondition, QStringLiteral("Cons."), c.status});
+        } else if (c.type == QLatin1String("R")) {
+            rows.append({c.name, reference, QStringLiteral("Ref."), c.status});
+        } else {
+            rows.append({c.name, reference, c.type, c.status});
+        }
+    }
+    return rows;
+}
+
+// --- Data page ----------------------------------------------------------------------------------
+
+bool isLobType(const QString& type)
+{
+    static const QStringList lobs = {"CLOB", "NCLOB", "BLOB", "BFILE"};
+    return lobs.contains(type.trimmed().toUpper());
+}
+
+QString selectLine(const QStringList& markedColumns, const QString& owner, const QString& table, const QString& link)
+{
+    QString list;
+    QString suffix;
+    QString alias;
+    if (link.isEmpty()) {
+        int inLine = 0;
+        for (int i = 0; i < markedColumns.size(); ++i) {
+            if (i > 0)
+                list += QLatin1Char(',');
+            list += QLatin1String("XX.") + markedColumns[i] + QLatin1Char(' ');
+            if (++inLine == 7) {
+                list += QLatin1String("\r\n");
+                inLine = 0;
+            }
+        }
+        list += markedColumns.isEmpty() ? QStringLiteral("XX.*,rowid") : QStringLiteral(",rowid");
+        alias = QStringLiteral(" XX");
+    } else {
+        list = markedColumns.isEmpty() ? QStringLiteral("*") : markedColumns.join(QLatin1Char(','));
+        suffix = QLatin1Char('@') + link;
+    }
+    return (QLatin1String("select ") + list + QLatin1String(" from ") + owner + QLatin1Char('.') + table + suffix + alias)
+        .toUpper();
+}
+
+QString upperOutsideQuotes(const QString& text)
+{
+    QString out = text;
+    bool inside = false;
+    for (QChar& c : out) {
+        if (c == QLatin1Char('\''))
+            inside = !inside;
+        else if (!inside)
+            c = c.toUpper();
+    }
+    return out;
+}
+
+std::optional<QString> titleClickFilter(const QString& filter, const QString& field)
+{
+    QString op = QStringLiteral("=");
+    QString joiner;
+    const QString upper = filter.toUpper();
+    QString rest;
+    const qsizetype orderBy = upper.indexOf(QLatin1String("ORDER BY"));
+    if (orderBy >= 0) {
+        rest = filter.mid(orderBy + 8);
+        op.clear();
+    } else {
+        const qsizetype where = upper.indexOf(QLatin1String("WHERE"));
+        rest = filter.mid(where >= 0 ? where + 5 : 4);
+    }
+    if (rest.size() > 7)
+        joiner = orderBy >= 0 ? QStringLiteral(",") : QStringLiteral(" AND ");
+    if (!rest.contains(field) && !filter.isEmpty())
+        return filter + QLatin1Char(' ') + joiner + field + op;
+    return std::nullopt;
+}
+
+// --- Favourites ---------------------------------------------------------------------------------
+
+FavouriteName splitFavourite(const QString& text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return {text, std::nullopt};
+    return {text.left(point), text.mid(point + 1, 30)};
+}
+
+namespace {
+const QString kSection = QStringLiteral("SELECTED");
+}
+
+std::vector<Favourite> readFavourites(const QString& iniFile)
+{
+    const platform::IniFile ini(iniFile);
+    std::vector<Favourite> list;
+    const int count = ini.readInteger(kSection, QStringLiteral("S_STEVILO"), 0);
+    for (int n = 1; n <= count; ++n) {
+        const QString i = QString::number(n);
+        list.push_back({ini.readString(kSection, QLatin1String("S_TAB") + i, {}),
+                        ini.readString(kSection, QLatin1String("S_COL") + i, {}),
+                        ini.readString(kSection, QLatin1String("S_FILT") + i, {})});
+    }
+    return list;
+}
+
+bool saveFavourites(const std::vector<Favourite>& favourites, const QString& iniFile)
+{
+    platform::IniFile ini(iniFile);
+    int count = 0;
+    for (const Favourite& f : favourites)
+        count += f.text.isEmpty() ? 0 : 1;
+    bool ok = ini.writeInteger(kSection, QStringLiteral("S_STEVILO"), count);
+    int n = 0;
+    for (const Favourite& f : favourites) {
+        if (f.text.isEmpty())
+            continue;
+        const QString i = QString::number(++n);
+        ok = ini.writeString(kSection, QLatin1String("S_TAB") + i, f.text) && ok;
+        ok = ini.writeString(kSection, QLatin1String("S_COL") + i, f.columns) && ok;
+        ok = ini.writeString(kSection, QLatin1String("S_FILT") + i, f.filter) && ok;
+    }
+    return ok;
+}
+
+// --- Foreign-key scripts ----------------------------------------------------------------------
+
+ForeignKeyScripts foreignKeyScripts(const std::vector<ForeignKeyColumn>& rows, const QString& parentOwner,
+                                    const QString& parentTable, bool drop)
+{
+    ForeignKeyScripts s;
+    const QString slash = QStringLiteral("/");
+    for (size_t i = 0; i < rows.size();) {
+        const ForeignKeyColumn& fk = rows[i];
+        QStringList columns;
+        size_t j = i;
+        for (; j < rows.size() && rows[j].owner == fk.owner && rows[j].name == fk.name; ++j)
+            columns << rows[j].column;
+        i = j;
+        const QString target = QLatin1String("alter table ") + fk.owner + QLatin1Char('.') + fk.table;
+        const QString quoted = QLatin1Char('"') + fk.name + QLatin1Char('"');
+        if (drop) {
+            QString add = target + QLatin1String(" add constraint ") + quoted + QLatin1String(" foreign key(") +
+                          columns.join(QLatin1Char(',')) + QLatin1String(") references ") + parentOwner +
+                          QLatin1Char('.') + parentTable + QLatin1Char(' ');
+            // The key comes back with the rules it had.
+            if (fk.deleteRule == QLatin1String("CASCADE"))
+                add += QLatin1String("on delete cascade ");
+            else if (fk.deleteRule == QLatin1String("SET NULL"))
+                add += QLatin1String("on delete set null ");
+            if (fk.deferrable == QLatin1String("DEFERRABLE"))
+                add += QLatin1String("deferrable initially ") + fk.deferred.toLower() + QLatin1Char(' ');
+            s.forward << target + QLatin1String(" drop constraint ") + quoted << slash;
+            s.back << add << slash;
+        } else {
+            s.forward << target + QLatin1String(" disable constraint ") + quoted + QLatin1Char(' ') << slash;
+            s.back << target + QLatin1String(" enable constraint ") + quoted + QLatin1Char(' ') << slash;
+        }
+    }
+    return s;
+}
+
+QString backScriptFile(const QString& dir, const QString& owner, const QString& table)
+{
+    QString name = owner + QLatin1Char('.') + table;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    QString folder = dir;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + name + QLatin1String(".SQL");
+}
+
+ScriptRun runScriptLines(const QStringList& lines, const std::function<void(const QString&)>& exec)
+{
+    ScriptRun run;
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('/')))
+            continue;
+        ++run.executed;
+        try {
+            exec(line);
+        } catch (const ora::OracleError& e) {
+            ++run.failed;
+            run.errors += line + QLatin1String("\r\n") + e.message() + QLatin1String("\n\r\n\r");
+        }
+    }
+    return run;
+}
+
+}  // namespace tabstru
