@@ -1,10 +1,12 @@
 // Reading a large result through the access layer from the simulated server: one line
 // per figure. The result is a million rows made by joining a table of 100 rows three
 // times; the optional argument sets the size of that table (the rows are its cube).
+#include "oracle/backends.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
+#include "oracle/sim/simbackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,6 +44,7 @@ void figure(const char* name, double value, const char* unit)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    oracle::registerBackend(sim::servesConnectString, sim::backend());
     const int side = argc > 1 ? QByteArray(argv[1]).toInt() : 100;
     const qint64 rows = qint64(side) * side * side;
 

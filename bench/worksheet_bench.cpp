@@ -3,8 +3,10 @@
 // one read buffer (100 rows) at a time, with the longest time the window did not
 // answer. One line per figure. The rows come from joining the demo database's 100
 // articles (VLMR.ARTIKLI) three times.
+#include "oracle/backends.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oraclesession.h"
+#include "oracle/sim/simbackend.h"
 #include "platform/editor.h"
 #include "shell/main.h"
 #include "sqltools/workshet.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     QApplication app(argc, argv);
+    oracle::registerBackend(sim::servesConnectString, sim::backend());
     const qint64 rows = 1000000;
 
     TfmMain main;

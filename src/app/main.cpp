@@ -1,6 +1,8 @@
 // The program entry: the application, the main window (the only window created at
 // start) with the program's arguments, and the message loop until the main window
 // closes.
+#include "oracle/backends.h"
+#include "oracle/sim/simbackend.h"
 #include "shell/main.h"
 #include "shell/toolwindows.h"
 #include "sqltools/workshet.h"
@@ -26,6 +28,7 @@ void registerToolWindows()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    oracle::registerBackend(sim::servesConnectString, sim::backend());
     registerToolWindows();
     TfmMain main(QApplication::arguments().mid(1));
     main.show();

@@ -1,18 +1,20 @@
 #include "oracle/backends.h"
 
 #include "oracle/common/errors.h"
-#include "oracle/sim/simbackend.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <utility>
+#include <vector>
 
 namespace oracle {
 
 namespace {
 
-// The client of a real Oracle server. There is none yet: nothing resolves.
-class RealClient : public ora::Backend {
+// Where no back end serves a connect string: nothing resolves.
+class NoBackend : public ora::Backend {
 public:
     std::unique_ptr<ora::BackendSession> connect(const ora::LogonInfo&) override
     {
@@ -20,7 +22,33 @@ public:
     }
 };
 
+struct Registry {
+    QMutex mutex;
+    std::vector<std::pair<ServesConnectString, ora::Backend*>> backends;
+    ora::Backend* fallback = nullptr;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
 }  // namespace
+
+void registerBackend(ServesConnectString serves, ora::Backend& backend)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.backends.emplace_back(std::move(serves), &backend);
+}
+
+void registerDefaultBackend(ora::Backend& backend)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.fallback = &backend;
+}
 
 QString resolveConnectString(const QString& logonDatabase)
 {
@@ -34,10 +62,15 @@ QString resolveConnectString(const QString& logonDatabase)
 
 ora::Backend& backendFor(const QString& connectString)
 {
-    if (sim::servesConnectString(connectString))
-        return sim::backend();
-    static RealClient realClient;
-    return realClient;
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    for (const auto& [serves, backend] : r.backends)
+        if (serves(connectString))
+            return *backend;
+    if (r.fallback)
+        return *r.fallback;
+    static NoBackend none;
+    return none;
 }
 
 QStringList tnsAliases(const QString& text)

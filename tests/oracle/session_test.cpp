@@ -89,6 +89,26 @@ TEST_F(BackEndChoiceTest, ConnectStringsChooseTheBackEnd)
               QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
 }
 
+TEST(OracleSessionTest, ARegisteredBackEndServesItsConnectStrings)
+{
+    // Back ends are asked in the order of their registration; the simulated server was
+    // registered when the test program started.
+    static fake::Server first, second;
+    oracle::registerBackend([](const QString& s) { return s.startsWith(QLatin1String("fake:")); }, first);
+    oracle::registerBackend([](const QString& s) { return s.startsWith(QLatin1String("fake")); }, second);
+    EXPECT_EQ(&oracle::backendFor(QStringLiteral("fake:one")), &first);
+    EXPECT_EQ(&oracle::backendFor(QStringLiteral("fake2")), &second);
+    EXPECT_NE(&oracle::backendFor(QStringLiteral("sim:memory")), &first);
+
+    OracleSession session;
+    session.setLogonUsername(QStringLiteral("scott"));
+    session.setLogonPassword(QStringLiteral("manager"));
+    session.setLogonDatabase(QStringLiteral("fake:one"));
+    session.logOn();
+    EXPECT_TRUE(session.isConnected());
+    session.logOff();
+}
+
 TEST(OracleSessionTest, NetServiceNamesComeFromTnsnamesPlusDemo)
 {
     const QByteArray old = qgetenv("TNS_ADMIN");
