@@ -1,5 +1,7 @@
 #include "shell/batch.h"
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
@@ -42,6 +44,16 @@ CommandLine splitCommand(const QString& line)
     if (vzemiEnParameter(rest, c.p1) && vzemiEnParameter(rest, c.p2))
         vzemiEnParameter(rest, c.p3);
     return c;
+}
+
+QString buildBatchFileName(const QString& path, const QString& prefix, const QString& registrationNumber)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    const QString folder = cut < 0 ? QStringLiteral("a:\\") : path.left(cut + 1);
+    QString name = folder + prefix + registrationNumber;
+    if (prefix == QLatin1String("DF"))
+        name += QStringLiteral("!.txt");
+    return name;
 }
 
 }  // namespace shell

@@ -26,4 +26,12 @@ bool vzemiEnParameter(QString& vrsta, QString& parameter);
 // three parameters are taken from the rest; anything after the third is ignored.
 CommandLine splitCommand(const QString& line);
 
+// The name of a file a batch command writes: the folder of `path` (up to and including
+// its last backslash or slash; "a:\" when it has none), the two-letter prefix and the
+// organisation's registration number; the prefix "DF" adds "!.txt". So COMPARE writes
+// its differences to folder + "DF" + number + "!.txt", SISTEM its report to folder +
+// "SI" + number and the backup history to folder + "SH" + number, and IZVEDISQL its
+// results to the folder of its statement file + "QU" + number + ".txt".
+QString buildBatchFileName(const QString& path, const QString& prefix, const QString& registrationNumber);
+
 }  // namespace shell

@@ -7,15 +7,14 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
-#include "shell/batch.h"
 #include "shell/locallists.h"
 #include "shell/startup.h"
 #include "ui_main.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QHash>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
@@ -164,6 +163,10 @@ void TfmMain::create(const QStringList& arguments)
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
     tiCloseForm->setInterval(1000);
     connect(tiCloseForm, &QTimer::timeout, this, [this] {
+        // A window that a batch command opened and that still works keeps the program
+        // open: the timer looks again a second later.
+        if (batchWindowsBusy())
+            return;
         tiCloseForm->stop();
         close();
     });
@@ -356,45 +359,8 @@ void TfmMain::takeLargeRBOffline()
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     closing_ = true;
+    if (modalLoop_)
+        modalLoop_->quit();
     takeLargeRBOffline();
     event->accept();
-}
-
-// --- Batch -------------------------------------------------------------------------------------
-
-bool TfmMain::vzemiEnParameter(QString& vrsta, QString& parameter) const
-{
-    return shell::vzemiEnParameter(vrsta, parameter);
-}
-
-void TfmMain::IzvediCeloSkripto(QObject* /*Sender*/)
-{
-    // The commands the main window carries out, by keyword. A line with any other
-    // keyword does nothing.
-    using Command = void (TfmMain::*)(const shell::CommandLine&);
-    static const QHash<QString, Command> commands;
-
-    bool closeWhenDone = false;
-    if (currMinimizedMain == QLatin1String("D"))
-        toggleMinimized(true);
-    if (!osOracle->isConnected()) {
-        tbConnectClick();
-        if (closing_)
-            return;
-    }
-    meVhodParam.clear();
-    if (osOracle->isConnected() && declRunParam) {
-        if (runParamType.isEmpty())
-            return;
-        meVhodParam = shell::commandLines(*this, false).value_or(QStringList());
-        closeWhenDone = !meVhodParam.isEmpty();
-        for (const QString& line : std::as_const(meVhodParam)) {
-            const shell::CommandLine command = shell::splitCommand(line);
-            if (const Command run = commands.value(command.keyword))
-                (this->*run)(command);
-        }
-    }
-    takeLargeRBOffline();
-    if (closeWhenDone)
-        tiCloseForm->start();
 }

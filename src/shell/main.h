@@ -16,6 +16,7 @@
 //     program.
 // The tool windows live in the MDI area (mdiArea); the menu and toolbar handlers create
 // them through the window registry (toolwindows.h).
+#include "shell/batchcommands.h"
 #include "shell/maincontext.h"
 #include "shell/toolwindows.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 
 class QAction;
+class QEventLoop;
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -34,7 +36,7 @@ namespace Ui {
 class TfmMain;
 }
 
-class TfmMain : public QMainWindow, public MainContext {
+class TfmMain : public QMainWindow, public MainContext, public shell::BatchHost {
     Q_OBJECT
 public:
     // Creation for interactive use (no arguments).
@@ -86,11 +88,30 @@ public:
     void NastaviUserIPL();
 
     // --- Batch ---------------------------------------------------------------------------
-    // The run of the command lines, once, during the first activation. Lines whose
-    // keyword names no command the main window knows do nothing; a run with at least one
-    // line closes the window one second after it ends.
+    // The run of the command lines, once, during the first activation: once for each
+    // alias of instance.txt (at most 20; each logon confirmed in the login dialog), or
+    // once. Each line is carried out by runCommandLine. The window closes one second
+    // after the run when the last instance's run had lines, no check failed, no
+    // invalid objects were left, no script recorded a failed statement and the last
+    // IMPORT succeeded; and then only once no window a batch command opened is busy.
     void IzvediCeloSkripto(QObject* Sender = nullptr);
     bool vzemiEnParameter(QString& vrsta, QString& parameter) const;
+    // The flags of one instance's run.
+    struct BatchFlags {
+        bool close = false;         // close the window after the run
+        bool importFailed = false;  // the last IMPORT failed
+        bool stop = false;          // RESTRICTEDLOGIN was told to end the run
+    };
+    // Carries out one command line (lines counted from 1): the main window's own
+    // commands here, the others through the batch commands of batchcommands.h. False
+    // when the remaining lines must be skipped.
+    bool runCommandLine(const shell::CommandLine& line, int lineNumber, BatchFlags& flags);
+    // Whether a window a batch command opened says it is still working.
+    bool batchWindowsBusy() const;
+
+    // shell::BatchHost
+    MainContext& batchContext() override { return *this; }
+    void showBatchWindow(QWidget* window, shell::Shown how) override;
 
     // --- Server switches -------------------------------------------------------------------
     // The large rollback segment: ONLINE when mmActivateLargeRB has no check mark,
@@ -99,7 +120,7 @@ public:
 
     // --- Windows ---------------------------------------------------------------------------
     // The Errors button: offers the open invalid-objects windows, else opens a new one.
-    void tbErrorsClick();
+    void tbErrorsClick() override;
     // A new tool window of a registered class (toolwindows.h), shown in the MDI area;
     // nullptr when the class has none.
     QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {});
@@ -140,6 +161,16 @@ private:
     // A large rollback segment that a batch brought online goes offline again.
     void takeLargeRBOffline();
     void setRestrictedSession(const QString& mode);
+    // The main window's batch commands.
+    void batchLargeRB(const shell::CommandLine& line);
+    bool batchRestrictedLogin(const shell::CommandLine& line);  // true: end the run
+    void batchConnect(const shell::CommandLine& line);
+    // Whether a script of the comma list has been executed on this database (a whole
+    // name of the list, not a part of one).
+    bool lastVersionExecuted(const QString& allowed);
+    bool batchImport(const shell::CommandLine& line);  // true when the loader succeeded
+    // The checked version file gets the ending "COP" (an existing one is replaced).
+    void renameCheckedVersionFile(const QString& versionFile);
     void listUnrestrictedSessions(const QString& mode, QString& list);
 
     std::unique_ptr<Ui::TfmMain> ui;
@@ -157,6 +188,8 @@ private:
     bool activationQueued_ = false;
     bool closing_ = false;
     QString commandFileError_;
+    QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened
+    QPointer<QEventLoop> modalLoop_;         // the wait for a modal batch window
 };
 
 extern TfmMain* fmMain;

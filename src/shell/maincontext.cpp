@@ -95,7 +95,7 @@ MainContext::MainContext()
         owned, s, "quLastVersionCheckDatabase",
         {"select count(*) nasel from",
          " (select script_name  from zaqi_util.zaqi_exs where script_stat='X' group by script_name) aa",
-         "where instr(:dovoljeno,script_name||',')>0"});
+         "where instr(','||:dovoljeno,','||script_name||',')>0"});
     declareStrings(quLastVersionCheckDatabase, {"dovoljeno"});
     quUpdateStatusMU = make<OracleQuery>(
         owned, s, "quUpdateStatusMU",

@@ -1,14 +1,14 @@
 #include "shell/toolwindows.h"
 
-#include <QHash>
+#include "shell/byname.h"
 
 namespace shell {
 
 namespace {
 
-QHash<QString, WindowFactory>& factories()
+FunctionsByName<WindowFactory>& factories()
 {
-    static QHash<QString, WindowFactory> all;
+    static FunctionsByName<WindowFactory> all;
     return all;
 }
 
@@ -16,18 +16,15 @@ QHash<QString, WindowFactory>& factories()
 
 void registerWindowClass(const QString& className, WindowFactory create)
 {
-    if (create)
-        factories().insert(className, std::move(create));
-    else
-        factories().remove(className);
+    factories().set(className, std::move(create));
 }
 
-bool hasWindowClass(const QString& className) { return factories().contains(className); }
+bool hasWindowClass(const QString& className) { return factories().has(className); }
 
 QWidget* createWindow(const QString& className, const WindowRequest& request)
 {
-    const auto it = factories().constFind(className);
-    return it == factories().constEnd() ? nullptr : (*it)(request);
+    const WindowFactory create = factories().get(className);
+    return create ? create(request) : nullptr;
 }
 
 }  // namespace shell

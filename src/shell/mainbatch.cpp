@@ -1,0 +1,275 @@
+// The main window: the batch run of the command lines, the commands it carries out
+// itself, the windows the other commands open, and the close after the run.
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "platform/iexec.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/batch.h"
+#include "shell/locallists.h"
+#include "shell/main.h"
+#include "shell/startup.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace {
+
+// The instances of instance.txt a run goes through, at most.
+constexpr int kMaxInstances = 20;
+
+// The file a failed check of the last executed version writes.
+const char* const kVersionErrorFile = "c:\\prenos\\zaqi_sql.err";
+
+// Watches a window a batch command showed in the area: once the window has closed
+// (a close may still be refused, so this looks after the event), its frame goes too
+// and a modal wait ends.
+class ClosedWatch : public QObject {
+public:
+    explicit ClosedWatch(QWidget* window) : QObject(window), window_(window)
+    {
+        frame_ = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        window->installEventFilter(this);
+    }
+    std::function<void()> onClosed;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] {
+                if (!window_->isHidden())
+                    return;
+                if (onClosed)
+                    onClosed();  // the waiting run frees the frame
+                else if (frame_)
+                    frame_->deleteLater();
+            });
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QMdiSubWindow> frame_;
+};
+
+}  // namespace
+
+bool TfmMain::vzemiEnParameter(QString& vrsta, QString& parameter) const
+{
+    return shell::vzemiEnParameter(vrsta, parameter);
+}
+
+void TfmMain::IzvediCeloSkripto(QObject* /*Sender*/)
+{
+    QStringList instances;
+    if (!runParamType.isEmpty())
+        instances = shell::readInstanceList().value_or(QStringList()).mid(0, kMaxInstances);
+
+    BatchFlags flags;
+    const qsizetype rounds = instances.isEmpty() ? 1 : instances.size();
+    for (qsizetype round = 0; round < rounds; ++round) {
+        if (!instances.isEmpty()) {
+            connServer = instances[round];
+            osOracle->logOff();
+        }
+        flags = BatchFlags();
+        if (currMinimizedMain == QLatin1String("D"))
+            toggleMinimized(true);
+        if (!osOracle->isConnected()) {
+            tbConnectClick();
+            if (closing_)
+                return;
+        }
+        meVhodParam.clear();
+        pExecuteScriptNapaka = false;
+        if (osOracle->isConnected() && declRunParam) {
+            if (runParamType.isEmpty())
+                return;
+            meVhodParam = shell::commandLines(*this, false).value_or(QStringList());
+            flags.close = !meVhodParam.isEmpty();
+            const QStringList lines = meVhodParam;
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                const bool goOn = runCommandLine(shell::splitCommand(lines[i]), int(i + 1), flags);
+                if (closing_)
+                    return;
+                if (!goOn)
+                    break;
+            }
+        }
+        takeLargeRBOffline();
+    }
+    if (flags.close && !flags.importFailed)
+        tiCloseForm->start();
+}
+
+bool TfmMain::runCommandLine(const shell::CommandLine& line, int lineNumber, BatchFlags& flags)
+{
+    const QString& k = line.keyword;
+    if (k == QLatin1String("LARGERB")) {
+        batchLargeRB(line);
+    } else if (k == QLatin1String("RESTRICTEDLOGIN")) {
+        flags.stop = batchRestrictedLogin(line);
+    } else if (k == QLatin1String("CONNECT")) {
+        if (lineNumber >= 3)
+            batchConnect(line);
+    } else if (k == QLatin1String("OWNER")) {
+        currOwner = line.p1;
+    } else if (k == QLatin1String("LASTVERSIONCHECK")) {
+        if (!lastVersionExecuted(line.p1)) {
+            // The list of allowed versions tells the operator what was missing.
+            flags.close = platform::writeTextLines(QString::fromLatin1(kVersionErrorFile), {line.p1});
+            if (!flags.close)
+                platform::showMessage(
+                    (slovenian() ? QStringLiteral("Ne morem zapisati datoteke ") : QStringLiteral("Cannot write the file ")) +
+                    platform::localPath(QString::fromLatin1(kVersionErrorFile)));
+            flags.importFailed = false;
+            return false;
+        }
+    } else if (k == QLatin1String("IMPORT")) {
+        flags.importFailed = !batchImport(line);
+    } else if (k == QLatin1String("VERSION")) {
+        if (shell::hasBatchCommand(k)) {
+            VersionOK = false;
+            shell::BatchCall call(*this, line, lineNumber);
+            shell::runBatchCommand(call);
+            if (VersionOK)
+                renameCheckedVersionFile(line.p1 + QStringLiteral(".VER"));
+            else
+                flags.close = false;
+            if (call.keepsProgramOpen())
+                flags.close = false;
+        }
+    } else {
+        shell::BatchCall call(*this, line, lineNumber);
+        if (shell::runBatchCommand(call) && call.keepsProgramOpen())
+            flags.close = false;
+    }
+    // A script that recorded failed statements keeps the program open, also when its
+    // window closed by itself.
+    if (pExecuteScriptNapaka)
+        flags.close = false;
+    return !flags.stop;
+}
+
+void TfmMain::batchLargeRB(const shell::CommandLine& line)
+{
+    if (!line.p2.isEmpty())
+        currLargeRBName = line.p2;
+    const bool off = line.p1 == QLatin1String("OFF");
+    mmActivateLargeRB->setChecked(off);
+    currLargeRB = off ? QStringLiteral("N") : QStringLiteral("D");
+    mmActivateLargeRBClick(this);
+}
+
+bool TfmMain::batchRestrictedLogin(const shell::CommandLine& line)
+{
+    // Only ENABLE and DISABLE reach the statement; anything else is refused with its
+    // message by the switch.
+    setRestrictedSession(line.p1);
+    if (line.p1 != QLatin1String("ENABLE") || line.p2 != QLatin1String("STOP"))
+        return false;
+    for (;;) {
+        QString list;
+        listUnrestrictedSessions(QStringLiteral("K"), list);
+        if (list.isEmpty())
+            return false;
+        if (platform::messageBox(nizRestricted + QStringLiteral("\r\n\r\n") + list, platform::DialogType::Warning,
+                                 platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes) {
+            setRestrictedSession(QStringLiteral("DISABLE"));
+            return true;
+        }
+    }
+}
+
+void TfmMain::batchConnect(const shell::CommandLine& line)
+{
+    if (!line.p1.isEmpty())
+        connUser = line.p1;
+    // The logon goes to the current alias; a value that is no password code leaves the
+    // password as it is.
+    shell::takePasswordCode(*this, line.p2, false);
+    pAutoG = true;
+    tbConnectClick();
+}
+
+bool TfmMain::lastVersionExecuted(const QString& allowed)
+{
+    // A check that cannot read the registry has not found the version.
+    try {
+        quLastVersionCheckDatabase->close();
+        quLastVersionCheckDatabase->setVariable(QStringLiteral("dovoljeno"), allowed + u',');
+        quLastVersionCheckDatabase->open();
+        const bool found = quLastVersionCheckDatabase->fieldByName(QStringLiteral("NASEL")).asInteger() > 0;
+        quLastVersionCheckDatabase->close();
+        return found;
+    } catch (const ora::OracleError& e) {
+        platform::showMessage(e.message());
+        return false;
+    }
+}
+
+bool TfmMain::batchImport(const shell::CommandLine& line)
+{
+    const QString command = currLoader + u' ' + line.p1;
+    try {
+        if (runAndWait(command) == 0)
+            return true;
+    } catch (const platform::PlatformError& e) {
+        platform::showMessage(e.message());
+    }
+    platform::showMessage(QString::fromUtf8("NAPAČEN LOAD UKAZ: ") + command);
+    return false;
+}
+
+void TfmMain::renameCheckedVersionFile(const QString& versionFile)
+{
+    const QString from = platform::localPath(versionFile);
+    const QString to = platform::localPath(versionFile.left(versionFile.size() - 3) + QStringLiteral("COP"));
+    if (QFile::exists(to))
+        QFile::remove(to);
+    QFile::rename(from, to);
+}
+
+// --- Windows of batch commands -----------------------------------------------------------------
+
+void TfmMain::showBatchWindow(QWidget* window, shell::Shown how)
+{
+    if (!window)
+        return;
+    batchWindows_.append(window);
+    showInArea(window);
+    auto* watch = new ClosedWatch(window);
+    if (how == shell::Shown::Modeless)
+        return;
+    // The run waits until the window has closed (or the main window closes).
+    QPointer<QWidget> shown = window;
+    QEventLoop loop;
+    watch->onClosed = [&loop] { loop.quit(); };
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const QPointer<QEventLoop> previous = modalLoop_;
+    modalLoop_ = &loop;
+    if (!window->isHidden() && !closing_)
+        loop.exec();
+    modalLoop_ = previous;
+    if (!shown)
+        return;
+    watch->onClosed = nullptr;
+    if (shown->isHidden()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(shown->parentWidget()))
+            delete frame;
+    }
+}
+
+bool TfmMain::batchWindowsBusy() const
+{
+    for (const QPointer<QWidget>& w : batchWindows_) {
+        if (const auto* busy = dynamic_cast<const shell::BusyWindow*>(w.data()); busy && busy->busy())
+            return true;
+    }
+    return false;
+}
