@@ -4,6 +4,7 @@
 #include "oracle/backends.h"
 #include "oracle/sim/simbackend.h"
 #include "shell/main.h"
+#include "shell/sistemskiparametri.h"
 #include "shell/toolwindows.h"
 #include "sqltools/workshet.h"
 
@@ -20,6 +21,9 @@ void registerToolWindows()
         auto* w = new TfmWorkSheet;
         w->WorkStevec = request.workStevec;
         return w;
+    });
+    shell::registerWindowClass(QStringLiteral("TfmSistemskiParametri"), [](const shell::WindowRequest&) {
+        return new TfmSistemskiParametri(*fmMain, fmMain);
     });
 }
 

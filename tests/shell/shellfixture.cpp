@@ -148,10 +148,7 @@ void LogonFixture::SetUp()
     qputenv("TNS_ADMIN", configDir().toUtf8());
     writeConfigFile("tnsnames.ora", "QPN = (DESCRIPTION = (ADDRESS = (HOST = qpn)))\nOTHER = (DESCRIPTION = ())\n");
     writeConfigFile("TNSNAMES.INI", "[ALIAS]\r\nQPN=sim:memory\r\n");
-    admin.setLogonUsername("SYSTEM");
-    admin.setLogonPassword("MANAGER");
-    admin.setLogonDatabase("sim:memory");
-    admin.logOn();
+    logOnSystem(admin);
     server = sim::Server::find("sim:memory");
     ASSERT_TRUE(server);
     statements();
@@ -185,6 +182,14 @@ void LogonFixture::createUser(const QString& user, const QString& password, bool
     run("grant create session to " + user);
     if (dictionary)
         run("grant select any dictionary to " + user);
+}
+
+void logOnSystem(OracleSession& session)
+{
+    session.setLogonUsername("SYSTEM");
+    session.setLogonPassword("MANAGER");
+    session.setLogonDatabase("sim:memory");
+    session.logOn();
 }
 
 QStringList takeStatements(sim::Server& server)

@@ -73,6 +73,9 @@ protected:
 // The statements a simulated server received since the last call (the log is emptied).
 QStringList takeStatements(sim::Server& server);
 
+// Logs the session on as SYSTEM to the demo database sim:memory.
+void logOnSystem(OracleSession& session);
+
 class LogonFixture : public testsupport::TempFolders {
 protected:
     void SetUp() override;
