@@ -126,6 +126,7 @@ CompiledQuery Compiler::compileQuery(const Query& query)
     r.nowait = out.nowait;
     r.remotes = d->remotes;
     r.tablesRead = d->tablesRead;
+    r.relationsNamed = d->relationsNamed;
     return r;
 }
 
@@ -349,6 +350,7 @@ Compiler::Resolved Compiler::Impl::resolve(const Name& name, const QString& priv
                     visible = visible || maySelect(owner, object, r, QLatin1String(p));
                 fail(visible ? 1031 : 942, name.pos);
             }
+            relationsNamed.insert(r->obj.id);
             return {r, owner, object};
         }
         const SynonymMeta* syn = catalog->synonym(owner, object);

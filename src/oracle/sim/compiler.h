@@ -77,6 +77,8 @@ struct CompiledQuery {
     std::vector<RemoteSource> remotes;
     // The user tables the statement reads.
     QSet<qint64> tablesRead;
+    // The relations the statement names itself (not those inside the views it reads).
+    QSet<qint64> relationsNamed;
 };
 
 // A compiled expression.
@@ -173,5 +175,9 @@ private:
 // columns _rid (logical ROWID), _prow (physical row), _px (owner session), _ps (the
 // statement that wrote the version) and the table's columns.
 QString visibleRowsSql(const RelationMeta& table, int sessionId, bool ownPending);
+
+// True for the names of the built-in scalar SQL functions (upper case), which PL/SQL
+// expressions may call as well.
+bool isSqlFunctionName(const QString& name);
 
 }  // namespace sim

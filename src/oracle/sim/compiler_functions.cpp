@@ -51,9 +51,59 @@ QString args(const std::vector<CExpr>& a, size_t from = 0)
 
 }  // namespace
 
+bool isSqlFunctionName(const QString& name) { return scalarArity().contains(name); }
+
+std::vector<CExpr> Compiler::Impl::argumentValues(const CallExpr& e, Level& lv, CExpr& r)
+{
+    std::vector<CExpr> a;
+    for (const CallArg& arg : e.args) {
+        CExpr c = asValue(expr(*arg.value, lv), arg.value->pos);
+        mergeFlags(r, c);
+        a.push_back(c);
+    }
+    return a;
+}
+
+// DBMS_LOB's functions that SQL may call: GETLENGTH(lob), SUBSTR(lob [, amount [, offset]])
+// and INSTR(lob, pattern [, offset [, nth]]); characters of a CLOB, bytes of a BLOB.
+CExpr Compiler::Impl::dbmsLob(const CallExpr& e, Level& lv)
+{
+    const QString fn = e.name.last().text;
+    CExpr r;
+    r.constant = true;
+    const std::vector<CExpr> a = argumentValues(e, lv, r);
+    auto num = [&](size_t i, const char* otherwise) {
+        return i < a.size() ? toNumber(a[i], e.args[i].value->pos).sql : QString::fromLatin1(otherwise);
+    };
+    const bool binary = !a.empty() && (a[0].type.kind == K::Blob || a[0].type.kind == K::Raw);
+    const QString lob = a.empty() ? QString() : binary ? a[0].sql : toText(a[0]).sql;
+    if (fn == QLatin1String("GETLENGTH") && a.size() == 1) {
+        r.sql = QStringLiteral("length(%1)").arg(lob);
+        r.type = SqlType::number();
+    } else if (fn == QLatin1String("SUBSTR") && !a.empty() && a.size() <= 3) {
+        // NULL for an amount outside 1..32767 or an offset outside the LOB.
+        const QString amount = num(1, "32767");
+        const QString offset = num(2, "1");
+        r.sql = QStringLiteral("(CASE WHEN %2 BETWEEN 1 AND 32767 AND %3>=1 AND %3<=length(%1) THEN substr(%1,%3,%2) END)")
+                    .arg(lob, amount, offset);
+        r.type = binary ? SqlType::of(ora::Type::Raw) : SqlType::text(32767);
+        r.type.isChar = false;
+    } else if (fn == QLatin1String("INSTR") && a.size() >= 2 && a.size() <= 4 && !binary) {
+        r.sql = QStringLiteral("ora_instr(%1,%2,%3,%4)").arg(lob, toText(a[1]).sql, num(2, "1"), num(3, "1"));
+        r.type = SqlType::number();
+    } else {
+        fail(904, e.pos, {QLatin1Char('"') + fn + QLatin1Char('"')});
+    }
+    return r;
+}
+
 CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
 {
     const QString fn = e.name.last().text;
+    const auto& parts = e.name.parts;
+    if ((parts.size() == 2 && parts[0].text == QLatin1String("DBMS_LOB"))
+        || (parts.size() == 3 && parts[0].text == QLatin1String("SYS") && parts[1].text == QLatin1String("DBMS_LOB")))
+        return dbmsLob(e, lv);
     if (e.name.parts.size() > 1 || !(scalarArity().contains(fn) || isAggregateName(fn) || e.over)) {
         if (auto stored = storedFunction(e.name, &e.args, lv))
             return *stored;
@@ -140,14 +190,9 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
     const Arity ar = scalarArity().value(fn);
     if (int(e.args.size()) < ar.min || int(e.args.size()) > ar.max || e.star)
         fail(909, e.pos);
-    std::vector<CExpr> a;
     CExpr r;
     r.constant = true;
-    for (const CallArg& arg : e.args) {
-        CExpr c = asValue(expr(*arg.value, lv), arg.value->pos);
-        mergeFlags(r, c);
-        a.push_back(c);
-    }
+    const std::vector<CExpr> a = argumentValues(e, lv, r);
     auto num = [&](size_t i) { return toNumber(a[i], e.args[i].value->pos); };
     auto txt = [&](size_t i) { return toText(a[i]); };
     auto fn1 = [&](const QString& sqlName, SqlType t, std::vector<CExpr> xs) {
@@ -168,6 +213,7 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
         for (size_t i = 0; i < a.size(); ++i)
             s << convertTo(a[i], t, e.args[i].value->pos).sql;
         r.sql = QStringLiteral("%1(%2)").arg(fn == QLatin1String("NULLIF") ? QStringLiteral("nullif")
+                                             : fn == QLatin1String("NVL")  ? QStringLiteral("ora_nvl")
                                                                            : QStringLiteral("coalesce"),
                                              s.join(QLatin1Char(',')));
         r.type = t;

@@ -75,6 +75,7 @@ struct Compiler::Impl {
     QHash<QString, Cte> cteMap;
     int aliasCounter = 0;
     QSet<qint64> tablesRead;
+    QSet<qint64> relationsNamed;
     QString viewOwner;
     std::vector<RemoteSource> remotes;
     std::deque<RelationMeta> remoteRelations;
@@ -108,6 +109,9 @@ struct Compiler::Impl {
     CExpr condition(const sql::Expr& e, Level& lv);
     CExpr name(const sql::NameExpr& e, Level& lv);
     CExpr call(const sql::CallExpr& e, Level& lv);
+    CExpr dbmsLob(const sql::CallExpr& e, Level& lv);
+    // The arguments of a call as values; their flags merged into `r`.
+    std::vector<CExpr> argumentValues(const sql::CallExpr& e, Level& lv, CExpr& r);
     std::optional<CExpr> storedFunction(const sql::Name& name, const std::vector<sql::CallArg>* args, Level& lv);
     CExpr binary(const sql::BinaryExpr& e, Level& lv);
     CExpr compare(sql::BinaryOp op, CExpr a, CExpr b, const sql::Pos& at);

@@ -451,9 +451,9 @@ ConstraintMeta constraintOf(DdlContext& c, const Constraint& k, const QString& o
                     key = pk;
             if (!key)
                 failAt(2270, k.pos);
-            if (parent->obj.owner != c.session.rightsUser() && !c.session.isSysdba()
-                && !c.cat->hasObjectPrivilege(c.session.rightsUser(), parent->obj.owner, parent->obj.name,
-                                              QStringLiteral("REFERENCES")))
+            // The child table's owner must own the parent or hold REFERENCES on it.
+            if (parent->obj.owner != owner && !c.session.isSysdba()
+                && !c.cat->hasObjectPrivilege(owner, parent->obj.owner, parent->obj.name, QStringLiteral("REFERENCES")))
                 failAt(1031, k.pos);
             m.rOwner = key->owner;
             m.rConstraint = key->name;
@@ -1049,6 +1049,50 @@ ora::ExecResult createIndex(DdlContext& c, const CreateIndexStatement& st)
     return ddlResult();
 }
 
+// The columns a view's query gives against the catalog as it stands (named by `names`
+// when there are any), and the relations the query names, on which the view depends.
+// Throws the query's error.
+QVector<ColumnMeta> viewColumns(DdlContext& c, const Query& query, const QString& text, const QStringList& names,
+                                QSet<qint64>& uses)
+{
+    Compiler compiler(c.session, c.cat, text);
+    CompiledQuery q = compiler.compileQuery(query);
+    if (!names.empty() && names.size() != qsizetype(q.columns.size()))
+        ora::raiseError(1730);
+    QVector<ColumnMeta> cols;
+    for (size_t i = 0; i < q.columns.size(); ++i) {
+        ColumnMeta m;
+        m.name = names.empty() ? q.columns[i].info.name : names[qsizetype(i)];
+        for (const ColumnMeta& prev : cols)
+            if (prev.name == m.name)
+                ora::raiseError(957);
+        m.type = q.columns[i].type.kind == SqlType::Kind::Null ? ora::Type::Varchar2 : q.columns[i].type.oraType();
+        m.length = m.type == ora::Type::Number ? 22 : m.type == ora::Type::Date ? 7 : std::max(1, q.columns[i].type.length);
+        m.precision = q.columns[i].type.precision;
+        m.scale = q.columns[i].type.scale;
+        m.scaleGiven = q.columns[i].type.scaleGiven;
+        m.nullable = q.columns[i].info.nullable;
+        m.columnId = int(i) + 1;
+        cols.push_back(m);
+    }
+    uses = q.relationsNamed;
+    return cols;
+}
+
+// Records what a view depends on: its tables and views, so that dropping or changing
+// one of them makes the view INVALID.
+void writeViewDependencies(DdlContext& c, qint64 id, const QSet<qint64>& uses)
+{
+    c.exec(QStringLiteral("DELETE FROM sys_dependency WHERE obj_id=?1"), {id});
+    for (qint64 u : uses) {
+        const RelationMeta* r = c.cat->relationById(u);
+        if (!r || (r->storage != RelationMeta::Storage::UserTable && r->storage != RelationMeta::Storage::UserView))
+            continue;
+        c.exec(QStringLiteral("INSERT INTO sys_dependency(obj_id,ref_owner,ref_name,ref_type) VALUES (?1,?2,?3,?4)"),
+               {id, r->obj.owner, r->obj.name, r->isView() ? QStringLiteral("VIEW") : QStringLiteral("TABLE")});
+    }
+}
+
 ora::ExecResult createView(DdlContext& c, const CreateViewStatement& st, const QString& text)
 {
     const QString owner = c.ownerOf(st.name);
@@ -1061,27 +1105,13 @@ ora::ExecResult createView(DdlContext& c, const CreateViewStatement& st, const Q
         c.requireFreeName(owner, name);
 
     QVector<ColumnMeta> cols;
+    QSet<qint64> uses;
     QString status = QStringLiteral("VALID");
     try {
-        Compiler compiler(c.session, c.cat, text);
-        CompiledQuery q = compiler.compileQuery(*st.query);
-        if (!st.columns.empty() && st.columns.size() != q.columns.size())
-            ora::raiseError(1730);
-        for (size_t i = 0; i < q.columns.size(); ++i) {
-            ColumnMeta m;
-            m.name = st.columns.empty() ? q.columns[i].info.name : st.columns[i].text;
-            for (const ColumnMeta& prev : cols)
-                if (prev.name == m.name)
-                    ora::raiseError(957);
-            m.type = q.columns[i].type.kind == SqlType::Kind::Null ? ora::Type::Varchar2 : q.columns[i].type.oraType();
-            m.length = m.type == ora::Type::Number ? 22 : m.type == ora::Type::Date ? 7 : std::max(1, q.columns[i].type.length);
-            m.precision = q.columns[i].type.precision;
-            m.scale = q.columns[i].type.scale;
-            m.scaleGiven = q.columns[i].type.scaleGiven;
-            m.nullable = q.columns[i].info.nullable;
-            m.columnId = int(i) + 1;
-            cols.push_back(m);
-        }
+        QStringList names;
+        for (const Ident& i : st.columns)
+            names << i.text;
+        cols = viewColumns(c, *st.query, text, names, uses);
     } catch (const ora::OracleError&) {
         if (!st.force.value_or(false))
             throw;
@@ -1100,8 +1130,47 @@ ora::ExecResult createView(DdlContext& c, const CreateViewStatement& st, const Q
                {id, st.queryText});
     }
     c.insertColumns(id, cols);
+    writeViewDependencies(c, id, uses);
     return ddlResult();
 }
+
+}  // namespace
+
+ora::ExecResult compileView(DdlContext& c, const RelationMeta& view)
+{
+    // The view keeps the column names it has while its query gives as many columns.
+    QStringList names;
+    for (const ColumnMeta& col : view.columns)
+        names << col.name;
+    QVector<ColumnMeta> cols;
+    QSet<qint64> uses;
+    bool valid = true;
+    try {
+        const QueryPtr q = parseQuery(view.viewText);
+        try {
+            cols = viewColumns(c, *q, view.viewText, names, uses);
+        } catch (const ora::OracleError& e) {
+            if (e.code() != 1730)
+                throw;
+            cols = viewColumns(c, *q, view.viewText, {}, uses);
+        }
+    } catch (const ora::OracleError&) {
+        valid = false;
+    }
+    c.exec(QStringLiteral("UPDATE sys_obj SET status=?1 WHERE obj_id=?2"),
+           {valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"), view.obj.id});
+    if (valid) {
+        c.exec(QStringLiteral("DELETE FROM sys_col WHERE obj_id=?1"), {view.obj.id});
+        c.insertColumns(view.obj.id, cols);
+        writeViewDependencies(c, view.obj.id, uses);
+    }
+    ora::ExecResult r = ddlResult();
+    if (!valid)
+        r.warning = ora::makeError(24344);
+    return r;
+}
+
+namespace {
 
 double seqNumber(const std::optional<QString>& v, double def)
 {

@@ -58,6 +58,10 @@ public:
 // The Oracle column of a column definition (types, lengths, NOT NULL of the definition).
 ColumnMeta columnFromDefinition(const sql::ColumnDef& def, int columnId);
 
+// ALTER VIEW ... COMPILE: the view's query compiled again; VALID when it compiles, else
+// INVALID with the warning ORA-24344.
+ora::ExecResult compileView(DdlContext& c, const RelationMeta& view);
+
 // Users, roles, privileges, links, rollback segments, ANALYZE and the PL/SQL units.
 ora::ExecResult runSecurityDdl(DdlContext& c, const sql::Statement& st, const QString& text);
 ora::ExecResult dropSecurityOrCode(DdlContext& c, const sql::DropStatement& st);

@@ -68,7 +68,8 @@ QStringList objectPrivilegesOf(ObjectKind k)
 {
     switch (k) {
     case ObjectKind::Table:
-        return {"ALTER", "DELETE", "INDEX", "INSERT", "REFERENCES", "SELECT", "UPDATE"};
+        return {"ALTER", "DEBUG", "DELETE", "FLASHBACK", "INDEX", "INSERT", "ON COMMIT REFRESH", "QUERY REWRITE",
+                "REFERENCES", "SELECT", "UPDATE"};
     case ObjectKind::View:
         return {"DELETE", "INSERT", "SELECT", "UPDATE"};
     case ObjectKind::Sequence:

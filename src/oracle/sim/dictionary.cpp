@@ -9,6 +9,7 @@
 #include "oracle/sim/sqlitedb.h"
 
 #include <QCryptographicHash>
+#include <QSysInfo>
 
 namespace sim {
 
@@ -59,7 +60,7 @@ const LiveTable kLiveTables[] = {
     {"$v$parameter", "num, name, value, type"},
     {"$v$version", "banner"},
     {"$v$session", "sid, serial, user_id, username, status, osuser, machine, terminal, program, logon_time, "
-                   "last_call_et, calls"},
+                   "last_call_et, calls, type"},
 };
 
 // V$PARAMETER.TYPE: 1 Boolean, 2 string, 3 integer.
@@ -236,9 +237,32 @@ void refreshDynamicViews(Connection& conn, const QString& sql)
     if (sql.contains(QLatin1String("V_$SESS"))) {
         clear("$v$session");
         SqliteStmt st = conn.db.prepare(
-            QStringLiteral("INSERT INTO temp.\"$v$session\" VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)"));
+            QStringLiteral("INSERT INTO temp.\"$v$session\" VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)"));
         const ora::DateTime now = server.now();
-        for (const Server::SessionInfo& s : server.sessions()) {
+        std::vector<Server::SessionInfo> sessions = server.sessions();
+        // The instance's background processes: sessions of no user, up since before the
+        // first logon.
+        ora::DateTime started = now;
+        for (const Server::SessionInfo& s : sessions)
+            if (s.logonTime.isValid() && s.logonTime.seconds() < started.seconds())
+                started = s.logonTime;
+        const QString host = QSysInfo::machineHostName();
+        int backgroundSid = 0;
+        for (const char* process : {"PMON", "PSP0", "MMAN", "DBW0", "LGWR", "CKPT", "SMON", "RECO", "CJQ0"}) {
+            Server::SessionInfo b;
+            b.sid = ++backgroundSid;
+            b.serial = 1;
+            b.active = true;
+            b.osUser = QStringLiteral("oracle");
+            b.machine = host;
+            b.terminal = QStringLiteral("UNKNOWN");
+            b.program = QStringLiteral("oracle@%1 (%2)").arg(host, QLatin1String(process));
+            b.logonTime = started;
+            b.lastCall = started;
+            b.background = true;
+            sessions.push_back(b);
+        }
+        for (const Server::SessionInfo& s : sessions) {
             st.reset();
             st.bindInt(0, s.sid);
             st.bindInt(1, s.serial);
@@ -258,6 +282,7 @@ void refreshDynamicViews(Connection& conn, const QString& sql)
             st.bindText(9, s.logonTime.isoText());
             st.bindInt(10, s.lastCall.isValid() ? (now.seconds() - s.lastCall.seconds()) : 0);
             st.bindInt(11, s.calls);
+            st.bindText(12, s.background ? QStringLiteral("BACKGROUND") : QStringLiteral("USER"));
             st.run();
         }
     }

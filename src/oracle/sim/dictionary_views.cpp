@@ -477,7 +477,7 @@ std::vector<DictView> liveViews()
         "LOGON_TIME DATE", "LAST_CALL_ET NUMBER"};
     const QString sessionSelect = QStringLiteral(
         "NULL,sid,serial,sid,NULL,user_id,username,0,2147483644,NULL,NULL,status,'DEDICATED',user_id,username,osuser,"
-        "'1234',machine,terminal,program,'USER',program,NULL,NULL,logon_time,last_call_et FROM \"$v$session\"");
+        "'1234',machine,terminal,program,type,program,NULL,NULL,logon_time,last_call_et FROM \"$v$session\"");
     return {
         {QStringLiteral("V_$PARAMETER"),
          {"NUM NUMBER", "NAME VARCHAR2(80)", "TYPE NUMBER", "VALUE VARCHAR2(512)", "DISPLAY_VALUE VARCHAR2(512)",

@@ -125,9 +125,16 @@ RowChecks::RowChecks(Session& s, const RelationMeta& rel) : s_(s), rel_(rel)
         if (c->type == 'C' && !c->notNull)
             checks_.push_back(c);
         else if (c->type == 'P' || c->type == 'U')
-            keys_.push_back(c);
+            keys_.push_back({c->owner, c->name, c->columns});
         else if (c->type == 'R')
             foreign_.push_back(c);
+    }
+    for (const IndexMeta* i : cat_->indexesOf(rel.obj.owner, rel.obj.name)) {
+        bool plain = i->unique && !i->generated;
+        for (const QString& col : i->columns)
+            plain = plain && rel.columnIndex(col) >= 0;
+        if (plain)
+            keys_.push_back({i->owner, i->name, i->columns});
     }
     for (const ConstraintMeta* c : cat_->referencingConstraints(rel.obj.owner, rel.obj.name))
         if (c->enabled)
@@ -161,7 +168,7 @@ void RowChecks::checkRow(const std::vector<ora::Value>& row, bool update)
         SqliteStmt& st = conn.prepared(checkSql_[k].sql);
         bindParams(st, checkSql_[k].params, {}, row);
         if (st.step() && !st.isNull(0) && st.columnInt(0) != 0)
-            ora::raiseError(2290, {checks_[k]->owner + QLatin1Char('.') + checks_[k]->name});
+            ora::raiseError(2290, {checks_[k]->owner, checks_[k]->name});
     }
 }
 
@@ -170,40 +177,35 @@ void RowChecks::checkKeys(const std::vector<Touched>& rows, bool keysOnlyIfChang
     Connection& conn = *s_.activeConnection();
     const QString t = sqlIdent(rel_.storageName);
     // The rows a key must be unique among: committed rows the session has not replaced,
-    // the session's own versions, and rows other sessions are inserting.
-    const QString live = QStringLiteral("_d=0 AND NOT (_x=0 AND rowid IN (SELECT _o FROM %1 WHERE _x=%2 AND _o IS NOT "
-                                        "NULL)) AND (_x=0 OR _x=%2 OR _o IS NULL)")
+    // the session's own versions, and rows other sessions are inserting. Rows whose key
+    // columns are all NULL hold no key; NULLs in part of a key compare equal.
+    const QString live = QStringLiteral("_d=0 AND NOT (_x=0 AND rowid IN (SELECT _o FROM %1 WHERE _x=%2 AND _x<>0 AND "
+                                        "_o IS NOT NULL)) AND (_x=0 OR _x=%2 OR _o IS NULL)")
                              .arg(t)
                              .arg(s_.sid());
-    for (const ConstraintMeta* c : keys_) {
+    for (const Key& k : keys_) {
         std::vector<int> idx;
-        for (const QString& col : c->columns)
+        QStringList cols;
+        QStringList isNull;
+        for (const QString& col : k.columns) {
             idx.push_back(rel_.columnIndex(col));
+            cols << sqlIdent(col);
+            isNull << sqlIdent(col) + QStringLiteral(" IS NULL");
+        }
         if (rows.size() > 500) {
             // Many rows: one look at the whole table finds any key held twice.
-            QStringList cols;
-            QStringList notNull;
-            for (const QString& col : c->columns) {
-                cols << sqlIdent(col);
-                notNull << sqlIdent(col) + QStringLiteral(" IS NOT NULL");
-            }
-            SqliteStmt& st = conn.prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 GROUP BY %4 HAVING "
+            SqliteStmt& st = conn.prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND NOT (%3) GROUP BY %4 HAVING "
                                                           "count(*)>1 LIMIT 1")
-                                               .arg(t, live, notNull.join(QStringLiteral(" AND ")),
+                                               .arg(t, live, isNull.join(QStringLiteral(" AND ")),
                                                     cols.join(QLatin1Char(','))));
             if (st.step())
-                ora::raiseError(1, {c->owner, c->name});
+                ora::raiseError(1, {k.owner, k.name});
             continue;
         }
         QString where;
         for (size_t i = 0; i < idx.size(); ++i)
-            where += QStringLiteral(" AND %1=?%2").arg(sqlIdent(c->columns[int(i)])).arg(i + 2);
-        const QString sql = QStringLiteral(
-                                "SELECT 1 FROM %1 WHERE _d=0 AND coalesce(_o,rowid)<>?1%2 AND NOT (_x=0 AND rowid IN "
-                                "(SELECT _o FROM %1 WHERE _x=%3 AND _o IS NOT NULL)) AND (_x=0 OR _x=%3 OR _o IS NULL) "
-                                "LIMIT 1")
-                                .arg(t, where)
-                                .arg(s_.sid());
+            where += QStringLiteral(" AND %1 IS ?%2").arg(cols[qsizetype(i)]).arg(i + 2);
+        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE coalesce(_o,rowid)<>?1%2 AND %3 LIMIT 1").arg(t, where, live);
         SqliteStmt& st = conn.prepared(sql);
         for (const Touched& r : rows) {
             if (keysOnlyIfChanged && !r.changed(idx))
@@ -218,7 +220,7 @@ void RowChecks::checkKeys(const std::vector<Touched>& rows, bool keysOnlyIfChang
             for (size_t i = 0; i < idx.size(); ++i)
                 bindValue(st, int(i) + 1, r.values[idx[i]]);
             if (st.step())
-                ora::raiseError(1, {c->owner, c->name});
+                ora::raiseError(1, {k.owner, k.name});
         }
     }
 }

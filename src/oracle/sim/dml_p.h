@@ -47,7 +47,7 @@ public:
     RowChecks(Session& s, const RelationMeta& rel);
     // NOT NULL (ORA-01400 / ORA-01407) and CHECK constraints (ORA-02290) of one row.
     void checkRow(const std::vector<ora::Value>& row, bool update);
-    // Primary and unique keys (ORA-00001), after the statement's writes.
+    // Primary and unique keys and unique indexes (ORA-00001), after the statement's writes.
     void checkKeys(const std::vector<Touched>& rows, bool keysOnlyIfChanged);
     // Foreign keys of the rows (ORA-02291).
     void checkParents(const std::vector<Touched>& rows, bool keysOnlyIfChanged);
@@ -61,7 +61,14 @@ private:
     std::shared_ptr<const Catalog> cat_;
     std::vector<const ConstraintMeta*> checks_;
     std::vector<CompiledQuery> checkSql_;
-    std::vector<const ConstraintMeta*> keys_;
+    // Primary and unique keys, and unique indexes of their own: the name an ORA-00001
+    // gives and the columns.
+    struct Key {
+        QString owner;
+        QString name;
+        QStringList columns;
+    };
+    std::vector<Key> keys_;
     std::vector<const ConstraintMeta*> foreign_;
     std::vector<const ConstraintMeta*> referencing_;
 };

@@ -69,6 +69,7 @@ Members dbmsLock();
 Members dbmsSql();
 Members dbmsTransaction();
 Members dbmsRepair();
+Members dbmsLob();
 Members utlFile();
 
 // A type that a built-in package declares (DBMS_OUTPUT.CHARARR, UTL_FILE.FILE_TYPE), or null.

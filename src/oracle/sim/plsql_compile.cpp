@@ -161,6 +161,7 @@ private:
                                            const Pos& at, const QString& name);
     void expr(const Expr& e);
     Ref target(const Expr& e);
+    void elementFields(const CallExpr& c, ExprRes& r);
     void checkBoolean(const Expr& e);
 
     // SQL.
@@ -734,6 +735,24 @@ void UnitCompiler::statements(const ast::StatementList& list)
     }
 }
 
+// t(i).a.b: the fields' places in the element's (or the result's) record type.
+void UnitCompiler::elementFields(const CallExpr& c, ExprRes& r)
+{
+    if (c.fields.empty())
+        return;
+    if (r.kind != ExprRes::Kind::TableElement && r.kind != ExprRes::Kind::Call)
+        failAt(c.fields.front().pos, pls(302, QStringLiteral("component '%1' must be declared").arg(c.fields.front().text)));
+    TypeRef t = r.type;
+    for (const Ident& f : c.fields) {
+        const int i = t && t->kind == Type::Kind::Record ? t->fieldIndex(f.text) : -1;
+        if (i < 0)
+            failAt(f.pos, pls(302, QStringLiteral("component '%1' must be declared").arg(f.text)));
+        r.fieldPath.push_back(i);
+        t = t->fields[size_t(i)].type;
+    }
+    r.type = t;
+}
+
 Ref UnitCompiler::target(const Expr& e)
 {
     if (e.kind == ExprKind::Name || e.kind == ExprKind::Bind) {
@@ -772,6 +791,7 @@ Ref UnitCompiler::target(const Expr& e)
                 r.kind = ExprRes::Kind::TableElement;
                 r.ref = sym->ref;
                 r.type = sym->ref.type->element;
+                elementFields(*c, r);
                 u_.exprs.insert(&e, r);
                 Ref t = sym->ref;
                 return t;
@@ -1603,7 +1623,7 @@ ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
             r.type = r.call->native->returnType;
             return r;
         }
-    if (n.parts.size() == 1 && !procedure) {
+    if (n.parts.size() == 1 && !procedure && isSqlFunctionName(first)) {
         // A SQL built-in function, evaluated by the SQL engine.
         for (const CallArg& a : c.args)
             expr(*a.value);
@@ -1638,6 +1658,7 @@ void UnitCompiler::expr(const Expr& e)
         ExprRes r = resolveCall(c, false);
         if (r.kind == ExprRes::Kind::Call && r.call && r.call->routine && !r.call->routine->isFunction)
             failAt(e.pos, pls(222, QStringLiteral("no function with name '%1' exists in this scope").arg(c.name.last().text)));
+        elementFields(c, r);
         u_.exprs.insert(&e, r);
         return;
     }

@@ -568,8 +568,12 @@ Datum Interpreter::eval(const Expr& e)
         const ExprRes r = resolution(e);
         if (r.kind == ExprRes::Kind::SqlFunction)
             return sqlFunction(static_cast<const CallExpr&>(e));
-        if (r.kind == ExprRes::Kind::Call)
-            return evalCall(r, e);
+        if (r.kind == ExprRes::Kind::Call) {
+            if (r.fieldPath.empty())
+                return evalCall(r, e);
+            Datum result = evalCall(r, e);
+            return *fieldOf(&result, r.fieldPath);
+        }
         if (r.kind == ExprRes::Kind::TableElement) {
             const auto& c = static_cast<const CallExpr&>(e);
             Datum t = read(r.ref);
@@ -579,7 +583,7 @@ Datum Interpreter::eval(const Expr& e)
             const auto it = t.tab->find(key);
             if (it == t.tab->end())
                 ora::raiseError(1403);
-            return it->second;
+            return r.fieldPath.empty() ? it->second : *fieldOf(&it->second, r.fieldPath);
         }
         return attribute(r);
     }
@@ -1077,8 +1081,15 @@ void Interpreter::execStatement(const ast::Statement& st)
             Datum* t = place(tr.ref);
             if (!t->tab)
                 t->tab = std::make_shared<Table>();
-            Datum& slot = (*t->tab)[key];
-            assignTo(slot, tr.ref.type->element, v);
+            if (tr.fieldPath.empty()) {
+                assignTo((*t->tab)[key], tr.ref.type->element, v);
+                return;
+            }
+            // t(i).field := ...: a new element starts with all its fields NULL.
+            auto it = t->tab->find(key);
+            if (it == t->tab->end())
+                it = t->tab->emplace(key, initialValue(tr.ref.type->element)).first;
+            assignTo(*fieldOf(&it->second, tr.fieldPath), tr.type, v);
             return;
         }
         write(res.ref, v);
@@ -1441,15 +1452,15 @@ std::shared_ptr<CursorState> Interpreter::openDeclared(const CursorDecl& decl, c
 // in order; a PL/SQL block gives its OUT values back in `out`.
 ora::ExecResult Interpreter::runDynamic(QString text, const std::vector<Datum>& args, std::vector<ora::Bind>* out)
 {
-    const bool block = text.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)
-                       || text.startsWith(QLatin1String("DECLARE"), Qt::CaseInsensitive);
-    if (!block && text.endsWith(QLatin1Char(';')))
-        ora::raiseError(911);
+    // A SQL statement may not end with ";" (ORA-00911); a block or a PL/SQL unit ends
+    // with its own. The text of a unit has no placeholders (a trigger's :NEW is its own).
+    StatementPtr parsed = parseStatement(text);
     std::vector<ora::Bind> binds;
     QStringList names;
-    for (const Token& t : tokenize(text))
-        if (t.is(TokenType::Bind) && !names.contains(t.text, Qt::CaseInsensitive))
-            names << t.text;
+    if (parsed->kind != StatementKind::CreatePlsql)
+        for (const Token& t : tokenize(text))
+            if (t.is(TokenType::Bind) && !names.contains(t.text, Qt::CaseInsensitive))
+                names << t.text;
     if (args.size() < size_t(names.size()))
         ora::raiseError(1008);
     for (int i = 0; i < names.size(); ++i) {
@@ -1466,7 +1477,6 @@ ora::ExecResult Interpreter::runDynamic(QString text, const std::vector<Datum>& 
         binds.push_back(b);
     }
     ExternalScope none{ExternalResolver()};
-    StatementPtr parsed = parseStatement(text);
     ora::ExecResult r = session.run(*parsed, text, binds);
     if (out)
         *out = binds;

@@ -287,6 +287,35 @@ Members dbmsRepair()
             a[6] = number(tableDamage(in.session.server(), table.obj.id) ? 1 : 0);
             return Datum();
         });
+    // The damaged blocks of the table, one row each in the repair table (in the caller's
+    // schema), not yet marked; CORRUPT_COUNT says how many.
+    add(m, R, "CHECK_OBJECT",
+        {in("SCHEMA_NAME", V), in("OBJECT_NAME", V), inDefault("PARTITION_NAME", V, ora::Value()),
+         inDefault("OBJECT_TYPE", I, ora::Value::integer(TableObject)),
+         inDefault("REPAIR_TABLE_NAME", V, ora::Value::text(QStringLiteral("REPAIR_TABLE"))),
+         inDefault("FLAGS", I, ora::Value()), inDefault("RELATIVE_FNO", I, ora::Value()),
+         inDefault("BLOCK_START", I, ora::Value()), inDefault("BLOCK_END", I, ora::Value()), out("CORRUPT_COUNT", I)},
+        nullptr, [](Interpreter& in, std::vector<Datum>& a) {
+            const RelationMeta& table = repairObject(in, a[0], a[1]);
+            const QString repairTable = textArg(in, a[4]).toUpper();
+            std::shared_ptr<const Catalog> cat = in.session.server().catalog();
+            if (!cat->relation(in.session.userName(), repairTable))
+                ora::raiseError(942);
+            const std::optional<ServerHooks::Damage> d = tableDamage(in.session.server(), table.obj.id);
+            if (d) {
+                const Datum block = number(d->block);
+                in.runDynamic(QStringLiteral("INSERT INTO %1 (OBJECT_ID, TABLESPACE_ID, RELATIVE_FILE_ID, BLOCK_ID, "
+                                             "CORRUPT_TYPE, SCHEMA_NAME, OBJECT_NAME, CORRUPT_DESCRIPTION, "
+                                             "REPAIR_DESCRIPTION, MARKED_CORRUPT, CHECK_TIMESTAMP) VALUES (:1, :2, :3, "
+                                             ":4, 6148, :5, :6, NULL, 'mark block software corrupt', 'FALSE', SYSDATE)")
+                                  .arg(repairTable),
+                              {number(table.obj.id), number(d->file), number(d->file), block,
+                               text(table.obj.owner), text(table.obj.name)},
+                              nullptr);
+            }
+            a[9] = number(d ? 1 : 0);
+            return Datum();
+        });
     add(m, R, "REBUILD_FREELISTS",
         {in("SCHEMA_NAME", V), in("OBJECT_NAME", V), inDefault("PARTITION_NAME", V, ora::Value()),
          inDefault("OBJECT_TYPE", I, ora::Value::integer(TableObject))},

@@ -225,6 +225,54 @@ Members dbmsTransaction()
     return m;
 }
 
+// DBMS_LOB's functions: characters of a CLOB, bytes of a BLOB (as SQL has them).
+Members dbmsLob()
+{
+    Members m;
+    const char* P = "DBMS_LOB";
+    const TypeRef lob = Type::of(Type::Kind::Clob);
+    add(m, P, "GETLENGTH", {in("LOB_LOC", lob)}, integerType(), [](Interpreter& in, std::vector<Datum>& a) {
+        if (a[0].v.isNull())
+            return Datum();
+        if (a[0].v.kind() == ora::Value::Kind::Bytes)
+            return number(a[0].v.asBytes().size());
+        return number(textArg(in, a[0]).size());
+    });
+    add(m, P, "SUBSTR",
+        {in("LOB_LOC", lob), inDefault("AMOUNT", integerType(), ora::Value::integer(32767)),
+         inDefault("OFFSET", integerType(), ora::Value::integer(1))},
+        Type::varchar2(), [](Interpreter& in, std::vector<Datum>& a) {
+            const std::optional<qint64> amount = integerArg(in, a[1]);
+            const std::optional<qint64> offset = integerArg(in, a[2]);
+            if (a[0].v.isNull() || !amount || !offset || *amount < 1 || *amount > 32767 || *offset < 1)
+                return Datum();
+            if (a[0].v.kind() == ora::Value::Kind::Bytes) {
+                const QByteArray b = a[0].v.asBytes().mid(*offset - 1, *amount);
+                return b.isEmpty() ? Datum() : Datum::scalar(ora::Value::bytes(b));
+            }
+            return text(textArg(in, a[0]).mid(*offset - 1, *amount));
+        });
+    add(m, P, "INSTR",
+        {in("LOB_LOC", lob), in("PATTERN", Type::varchar2()), inDefault("OFFSET", integerType(), ora::Value::integer(1)),
+         inDefault("NTH", integerType(), ora::Value::integer(1))},
+        integerType(), [](Interpreter& in, std::vector<Datum>& a) {
+            const std::optional<qint64> offset = integerArg(in, a[2]);
+            const std::optional<qint64> nth = integerArg(in, a[3]);
+            if (a[0].v.isNull() || a[1].v.isNull() || !offset || !nth || *offset < 1 || *nth < 1)
+                return Datum();
+            const QString t = textArg(in, a[0]);
+            const QString pattern = textArg(in, a[1]);
+            qsizetype at = *offset - 2;
+            for (qint64 i = 0; i < *nth; ++i) {
+                at = t.indexOf(pattern, at + 1);
+                if (at < 0)
+                    return number(0);
+            }
+            return number(at + 1);
+        });
+    return m;
+}
+
 TypeRef packageType(const QString& package, const QString& name)
 {
     if (package == QLatin1String("DBMS_OUTPUT") && name == QLatin1String("CHARARR")) {
@@ -259,6 +307,7 @@ const QHash<QString, Members>& nativePackages()
         {QStringLiteral("DBMS_JOB"), dbmsJob()},           {QStringLiteral("DBMS_LOCK"), dbmsLock()},
         {QStringLiteral("DBMS_SQL"), dbmsSql()},           {QStringLiteral("DBMS_TRANSACTION"), dbmsTransaction()},
         {QStringLiteral("DBMS_REPAIR"), dbmsRepair()},     {QStringLiteral("UTL_FILE"), utlFile()},
+        {QStringLiteral("DBMS_LOB"), dbmsLob()},
     };
     return packages;
 }

@@ -243,6 +243,7 @@ struct ExprRes {
     QString attr;
     bool boolValue = false;
     TypeRef type;
+    std::vector<int> fieldPath;  // TableElement, Call: fields of the element or result, t(i).a
 };
 
 // A SQL statement of a unit, with the names its compilation sees as PL/SQL values.

@@ -811,7 +811,9 @@ ora::ExecResult alterUnit(DdlContext& c, const AlterObjectStatement& st)
         failAt(4043, st.name.pos, {name});
     }
     if (owner != c.session.userName())
-        c.requirePrivilege(kind == ObjectKind::Trigger ? QStringLiteral("ALTER ANY TRIGGER") : QStringLiteral("ALTER ANY PROCEDURE"));
+        c.requirePrivilege(kind == ObjectKind::Trigger ? QStringLiteral("ALTER ANY TRIGGER")
+                           : kind == ObjectKind::View  ? QStringLiteral("ALTER ANY TABLE")
+                                                       : QStringLiteral("ALTER ANY PROCEDURE"));
     if (st.action == AlterObjectStatement::Action::Enable || st.action == AlterObjectStatement::Action::Disable) {
         if (kind != ObjectKind::Trigger)
             ora::raiseError(922);
@@ -819,8 +821,12 @@ ora::ExecResult alterUnit(DdlContext& c, const AlterObjectStatement& st)
                {st.action == AlterObjectStatement::Action::Enable ? 1 : 0, obj->id});
         return ddlResult(false);
     }
-    if (kind == ObjectKind::View)
-        return ddlResult(false);
+    if (kind == ObjectKind::View) {
+        const RelationMeta* view = c.cat->relation(owner, name);
+        if (!view || !view->isView())
+            failAt(4043, st.name.pos, {name});
+        return compileView(c, *view);
+    }
     bool ok = true;
     if (kind == ObjectKind::Package) {
         if (st.compileUnit != AlterObjectStatement::CompileUnit::Body)

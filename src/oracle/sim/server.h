@@ -173,6 +173,7 @@ public:
         bool active = false;
         ora::DateTime lastCall;
         qint64 calls = 0;  // calls of the client so far (V$SESS_IO)
+        bool background = false;  // a process of the instance (V$SESSION only)
     };
     std::vector<SessionInfo> sessions() const;
     void sessionState(int sid, bool active);

@@ -439,6 +439,14 @@ void registerSqlFunctions(Connection& c)
         return ora::Value::integer(r->second);
     });
 
+    // NVL: unlike coalesce, both arguments are evaluated (a conversion error of the
+    // second shows even where the first is not NULL).
+    sqlite3_create_function_v2(c.db.handle(), "ora_nvl", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+                                   sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
+                               },
+                               nullptr, nullptr, nullptr);
+
     // Aggregates Oracle has and SQLite lacks.
     sqlite3_create_function_v2(c.db.handle(), "ora_stddev", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
                                [](sqlite3_context* ctx) { momentFinal(ctx, false); }, nullptr);

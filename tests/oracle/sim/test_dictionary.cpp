@@ -157,13 +157,13 @@ TEST_F(Dictionary, SessionsAreLive)
 {
     server()->setClock(ora::DateTime::fromParts(2024, 3, 15, 14, 30, 0));
     auto other = logon(QStringLiteral("VLMR"), QStringLiteral("VLMR"));
-    const QString sessions = QStringLiteral("select username, status, last_call_et from v$session order by username");
+    const QString sessions = QStringLiteral("select username, status, last_call_et from v$session where type = 'USER' order by username");
     server()->setClock(ora::DateTime::fromParts(2024, 3, 15, 14, 30, 30));
     EXPECT_EQ(q(sessions), QStringLiteral("SYSTEM|ACTIVE|0\nVLMR|INACTIVE|30"));
     EXPECT_EQ(q(QStringLiteral("select count(*) from gv$session where username='VLMR' and inst_id=1")), QStringLiteral("1"));
     other->logoff();
     EXPECT_EQ(q(sessions), QStringLiteral("SYSTEM|ACTIVE|0"));
-    const QString io = QStringLiteral("select block_gets from v$sess_io where sid=(select sid from v$session)");
+    const QString io = QStringLiteral("select block_gets from v$sess_io where sid=(select sid from v$session where type = 'USER')");
     const int before = q(io).toInt();
     q(QStringLiteral("select 1 from dual"));
     EXPECT_GT(q(io).toInt(), before);

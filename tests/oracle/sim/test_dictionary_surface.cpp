@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "tablespace_name,sum(bytes)/(1024*1024) bytes from dba_data_files  group by tablespace_name) df  "
                     "where a.tablespace_name like 'VLMR%' and a.tablespace_name=df.tablespace_name(+)  and  "
                     "f.tablespace_name=df.tablespace_name  order by prosto",
-                    {}, "VLMR_PR|     200.00|     195.50"},
+                    {}, "VLMR_PR|     200.00|     195.38"},
         SurfaceCase{"DisabledKeysOfApplication",
                     "select table_name,constraint_name,r_constraint_name from dba_constraints where owner in "
                     "('VLMR','KORNAB') and status='DISABLED' and  constraint_type='R' order by table_name",

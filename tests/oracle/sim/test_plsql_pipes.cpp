@@ -134,7 +134,7 @@ TEST_F(PipeTest, ReceiveWaitsForAnotherSessionsSend)
                      &binds);
         done = true;
     });
-    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE'")) == QLatin1String("2"); }));
+    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE' and type = 'USER'")) == QLatin1String("2"); }));
     EXPECT_FALSE(done.load());
     EXPECT_EQ(q(QStringLiteral("select count(*) from dual")), QStringLiteral("1"));
     EXPECT_EQ(q(QStringLiteral("begin dbms_pipe.pack_message('hello'); dbms_output.put_line(dbms_pipe.send_message('TALK')); end;")),
@@ -162,7 +162,7 @@ TEST_F(PipeTest, BreakEndsTheWait)
     std::thread t([&] {
         result = run(*receiver, QStringLiteral("declare r integer; begin r := dbms_pipe.receive_message('NEVER', 600); end;"));
     });
-    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE'")) == QLatin1String("2"); }));
+    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE' and type = 'USER'")) == QLatin1String("2"); }));
     receiver->cancel();
     t.join();
     EXPECT_TRUE(result.startsWith(QStringLiteral("ORA-01013: user requested cancel of current operation"))) << result.toStdString();
@@ -178,7 +178,7 @@ TEST_F(PipeTest, SleepAndItsBreak)
     auto sleeper = logon();
     QString result;
     std::thread t([&] { result = run(*sleeper, QStringLiteral("begin dbms_lock.sleep(600); end;")); });
-    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE'")) == QLatin1String("2"); }));
+    ASSERT_TRUE(eventually([&] { return q(QStringLiteral("select count(*) from v$session where status = 'ACTIVE' and type = 'USER'")) == QLatin1String("2"); }));
     sleeper->cancel();
     t.join();
     EXPECT_TRUE(result.startsWith(QStringLiteral("ORA-01013"))) << result.toStdString();

@@ -37,7 +37,7 @@ TEST_F(SimTest, ACursorOpenedInAProcedureStaysOpenForItsCaller)
 TEST_F(SimTest, LiveViewsAndRemoteTablesFeedInsertSelect)
 {
     q(QStringLiteral("create table seen (username varchar2(30))"));
-    EXPECT_EQ(q(QStringLiteral("insert into seen select username from v$session")), QStringLiteral("1 rows"));
+    EXPECT_EQ(q(QStringLiteral("insert into seen select username from v$session where type = 'USER'")), QStringLiteral("1 rows"));
     EXPECT_EQ(q(QStringLiteral("select username from seen")), QStringLiteral("SYSTEM"));
 }
 

@@ -21,6 +21,16 @@ INSERT INTO PR107PAR VALUES ('AlarmEnabled', 'TRUE', '1', 'Alarms are served');
 INSERT INTO PR107PAR VALUES ('Auditing', 'FALSE', '1', 'Changes are audited');
 INSERT INTO PR107PAR VALUES ('LogDirPath', '/var/log/vlmr', '1', 'Server directory of the logs');
 
+-- The application's own users (taken over into Oracle users by the hosting tools).
+CREATE TABLE VSEC_USERS (
+  USERNAME VARCHAR2(30),
+  FULL_NAME VARCHAR2(80),
+  CONSTRAINT VSEC_USERS_PK PRIMARY KEY (USERNAME)
+);
+INSERT INTO VSEC_USERS VALUES ('VLMR', 'Application owner');
+INSERT INTO VSEC_USERS VALUES ('janez', 'Janez Novak');
+INSERT INTO VSEC_USERS VALUES ('Ana', 'Ana Kovac');
+
 -- Current semaphores (old and new model) and alarms of the semaphore server.
 CREATE TABLE ZAQISEMAPHOR (
   CONN_SEM NUMBER,
@@ -189,3 +199,4 @@ GRANT SELECT, INSERT, UPDATE, DELETE ON NAROCILA TO VGRUPA;
 GRANT SELECT, INSERT, UPDATE, DELETE ON POSTAVKE TO VGRUPA;
 GRANT SELECT ON NAROCILA_PARTNERJEV TO VGRUPA;
 GRANT SELECT ON PR107PAR TO PUBLIC;
+CREATE PUBLIC SYNONYM PR107PAR FOR VLMR.PR107PAR;

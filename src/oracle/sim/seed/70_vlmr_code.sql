@@ -154,14 +154,17 @@ END;
 /
 
 CREATE OR REPLACE PACKAGE BODY pckZaqiMemo IS
+  -- p_owner is an owner pattern (LIKE); the first view of that name holding the pattern.
   FUNCTION instrAllViews(p_owner VARCHAR2, p_view VARCHAR2, p_pattern VARCHAR2) RETURN NUMBER IS
-    t VARCHAR2(32767);
+    n NUMBER;
   BEGIN
-    SELECT text INTO t FROM dba_views WHERE owner = p_owner AND view_name = p_view;
-    RETURN nvl(instr(upper(t), upper(p_pattern)), 0);
-  EXCEPTION
-    WHEN NO_DATA_FOUND THEN
-      RETURN 0;
+    FOR v IN (SELECT text FROM dba_views WHERE owner LIKE p_owner AND view_name = p_view ORDER BY owner) LOOP
+      n := nvl(instr(upper(v.text), upper(p_pattern)), 0);
+      IF n > 0 THEN
+        RETURN n;
+      END IF;
+    END LOOP;
+    RETURN 0;
   END;
 END;
 /

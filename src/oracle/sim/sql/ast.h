@@ -338,6 +338,7 @@ struct CallArg : Node {
 struct CallExpr : NodeOf<CallExpr, Expr, ExprKind::Call> {
     enum class Quantifier { None, Distinct, All };
     Name name;
+    std::vector<Ident> fields;  // PL/SQL: fields of the element, t(i).a.b
     Quantifier quantifier = Quantifier::None;
     bool star = false;
     std::vector<CallArg> args;

@@ -131,6 +131,9 @@ const Token& Parser::peek(int ahead)
         if (!tokens_.empty() && tokens_.back().is(TokenType::End))
             return tokens_.back();
         tokens_.push_back(lexer_.next());
+        // ROW is reserved in SQL only: PL/SQL names records and loop indexes so.
+        if (plsql_ && tokens_.back().reserved && tokens_.back().text == QLatin1String("ROW"))
+            tokens_.back().reserved = false;
     }
     return tokens_[pos_ + ahead];
 }
@@ -670,8 +673,19 @@ ExprPtr Parser::nameOrCall()
         name.parts.push_back(attr);
     }
     finish(name, start);
-    if (peek().isOp("("))
-        return callRest(std::move(name));
+    if (peek().isOp("(")) {
+        ExprPtr call = callRest(std::move(name));
+        // PL/SQL: a field of a collection's element, t(i).field.
+        if (plsql_ && peek().isOp(".") && peek(1).is(TokenType::Identifier)) {
+            auto* c = static_cast<CallExpr*>(call.get());
+            while (peek().isOp(".") && peek(1).is(TokenType::Identifier)) {
+                next();
+                c->fields.push_back(next().ident());
+            }
+            finish(*c, start);
+        }
+        return call;
+    }
     auto e = std::make_unique<NameExpr>();
     e->name = std::move(name);
     e->outerJoin = acceptOp("(+)");

@@ -188,6 +188,8 @@ QString printExpr(const Expr& e)
             s += QStringLiteral("ALL ");
         s += c.star ? QStringLiteral("*") : args.join(QLatin1Char(' '));
         s += QLatin1Char(')');
+        for (const Ident& f : c.fields)
+            s += QLatin1Char('.') + ident(f);
         if (c.over) {
             s += QStringLiteral(" OVER(");
             if (!c.over->partitionBy.empty())

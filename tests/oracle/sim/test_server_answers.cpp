@@ -1,0 +1,280 @@
+// Statements the tool windows send, answered as Oracle answers them. Each case is a
+// dialogue on a fresh demo server: statements in order, each with the answer expected
+// ("OK", "N rows", rows as "a|b" lines, an error's message; server output follows the
+// answer on lines of its own). A step "connect USER" logs on as USER (password = name,
+// SYSTEM/MANAGER).
+#include "plsqltest.h"
+
+#include "oracle/sim/damage.h"
+#include "oracle/sim/server.h"
+#include "oracle/sim/simbackend.h"
+
+#include <QStringList>
+
+using namespace plsqltest;
+
+namespace {
+
+struct Step {
+    const char* sql;
+    const char* answer;
+};
+
+struct Dialogue {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+void PrintTo(const Dialogue& d, std::ostream* os) { *os << d.name; }
+
+std::unique_ptr<ora::BackendSession> logonAs(const QString& user)
+{
+    auto s = logon(user, user == QLatin1String("SYSTEM") ? QStringLiteral("MANAGER") : user);
+    s->enableOutput(100000);
+    return s;
+}
+
+class Answers : public ::testing::TestWithParam<Dialogue> {};
+
+TEST_P(Answers, AsOracleAnswers)
+{
+    auto s = logonAs(QStringLiteral("SYSTEM"));
+    for (const Step& step : GetParam().steps) {
+        const QString sql = QString::fromUtf8(step.sql);
+        if (sql.startsWith(QLatin1String("connect "))) {
+            s->logoff();
+            s = logonAs(sql.mid(8).trimmed().toUpper());
+            continue;
+        }
+        QString answer = run(*s, sql);
+        QStringList out;
+        while (auto l = s->outputLine())
+            out << *l;
+        if (!out.isEmpty())
+            answer += QLatin1Char('\n') + out.join(QLatin1Char('\n'));
+        EXPECT_EQ(answer, QString::fromUtf8(step.answer)) << step.sql;
+    }
+    s->logoff();
+}
+
+const char* const kWarning = "OK WARNING ORA-24344: success with compilation error";
+
+INSTANTIATE_TEST_SUITE_P(
+    Server, Answers,
+    ::testing::Values(
+        // A call of a function nobody declared is a compilation error, not a SQL function.
+        Dialogue{"UndeclaredFunctionInFunction",
+                 {{"create or replace function f return number is begin return ni_take_funkcije(1); end;", kWarning},
+                  {"select status from user_objects where object_name = 'F'", "INVALID"},
+                  {"select line || '/' || position || ' ' || text from user_errors where name = 'F' order by sequence",
+                   "1/35 PL/SQL: Statement ignored\n1/42 PLS-00201: identifier 'NI_TAKE_FUNKCIJE' must be declared"},
+                  {"create or replace function f return number is begin return nvl(abs(-1), 0); end;", "OK"},
+                  {"select status from user_objects where object_name = 'F'", "VALID"}}},
+        Dialogue{"UndeclaredFunctionInProcedureAndPackageBody",
+                 {{"create or replace procedure p is n number; begin n := ni_take(2) + 1; end;", kWarning},
+                  {"select status from user_objects where object_name = 'P'", "INVALID"},
+                  {"create or replace package pk is procedure x; end;", "OK"},
+                  {"create or replace package body pk is procedure x is v varchar2(10); "
+                   "begin v := upper(ni_take('a')); end; end;",
+                   kWarning},
+                  {"select object_type || ' ' || status from user_objects where object_name = 'PK' order by 1",
+                   "PACKAGE BODY INVALID\nPACKAGE VALID"},
+                  {"select text from user_errors where name = 'PK' order by sequence",
+                   "PL/SQL: Statement ignored\nPLS-00201: identifier 'NI_TAKE' must be declared"}}},
+        // A view whose table goes is INVALID until a compile finds the table again.
+        Dialogue{"ViewOfDroppedTable",
+                 {{"create table t (a number, b number)", "OK"},
+                  {"create view v as select a, b from t", "OK"},
+                  {"select status from user_objects where object_name = 'V'", "VALID"},
+                  {"select referenced_name || ' ' || referenced_type from user_dependencies where name = 'V'",
+                   "T TABLE"},
+                  {"drop table t", "OK"},
+                  {"select status from user_objects where object_name = 'V'", "INVALID"},
+                  {"select * from v", "ORA-04063: view \"SYSTEM.V\" has errors"},
+                  {"alter view v compile", kWarning},
+                  {"select status from user_objects where object_name = 'V'", "INVALID"},
+                  {"create table t (a number, b number)", "OK"},
+                  {"alter view v compile", "OK"},
+                  {"select status from user_objects where object_name = 'V'", "VALID"},
+                  {"select count(*) from v", "0"}}},
+        Dialogue{"ViewOverChangedColumns",
+                 {{"create table t (a number, b number)", "OK"},
+                  {"create view v (x, y) as select a, b from t", "OK"},
+                  {"create view w as select x from v", "OK"},
+                  {"alter table t drop column b", "OK"},
+                  {"select object_name || ' ' || status from user_objects where object_name in ('V', 'W') order by 1",
+                   "V INVALID\nW INVALID"},
+                  {"alter view v compile", kWarning},
+                  {"alter table t add (b varchar2(5))", "OK"},
+                  {"alter view v compile", "OK"},
+                  {"alter view w compile", "OK"},
+                  {"select object_name || ' ' || status from user_objects where object_name in ('V', 'W') order by 1",
+                   "V VALID\nW VALID"},
+                  {"select column_name || ' ' || data_type from user_tab_columns where table_name = 'V' "
+                   "order by column_id",
+                   "X NUMBER\nY VARCHAR2"}}},
+        // A unique index of its own is enforced as a unique key, under its own name.
+        Dialogue{"UniqueIndex",
+                 {{"connect VLMR", ""},
+                  {"create table u (a number, b number, c varchar2(5))", "OK"},
+                  {"create unique index u_ix on u (a)", "OK"},
+                  {"create unique index u_bc on u (b, c)", "OK"},
+                  {"insert into u values (1, 1, 'x')", "1 rows"},
+                  {"insert into u values (1, 2, 'x')", "ORA-00001: unique constraint (VLMR.U_IX) violated"},
+                  {"insert into u values (2, 2, 'x')", "1 rows"},
+                  {"update u set a = 1 where a = 2", "ORA-00001: unique constraint (VLMR.U_IX) violated"},
+                  {"update u set a = a + 10", "2 rows"},
+                  {"insert into u values (null, null, null)", "1 rows"},
+                  {"insert into u values (null, null, null)", "1 rows"},
+                  {"insert into u values (5, 3, null)", "1 rows"},
+                  {"insert into u values (6, 3, null)", "ORA-00001: unique constraint (VLMR.U_BC) violated"},
+                  {"insert into u select level + 100, level, 'y' from dual connect by level <= 600", "600 rows"},
+                  {"insert into u select level + 800, level, 'y' from dual connect by level <= 600",
+                   "ORA-00001: unique constraint (VLMR.U_BC) violated"},
+                  {"create unique index u_c on u (c)", "ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found"}}},
+        // PL/SQL tables of records: fields of an element written and read.
+        Dialogue{"TableOfRecords",
+                 {{"declare\n"
+                   "  type obj_t is record (tip varchar2(30), ime varchar2(100));\n"
+                   "  type objs_t is table of obj_t index by binary_integer;\n"
+                   "  t objs_t;\n"
+                   "  n number := 0;\n"
+                   "begin\n"
+                   "  for r in (select object_type, object_name from all_objects where owner = 'VLMR'\n"
+                   "            and object_name like 'PR107%' order by 1) loop\n"
+                   "    n := n + 1;\n"
+                   "    t(n).tip := r.object_type;\n"
+                   "    t(n).ime := r.object_name;\n"
+                   "  end loop;\n"
+                   "  t(n + 1).ime := 'ONLY';\n"
+                   "  for st in 1 .. t.count loop\n"
+                   "    dbms_output.put_line(st || ' ' || t(st).tip || ' ' || t(st).ime);\n"
+                   "  end loop;\n"
+                   "end;",
+                   "OK\n1 INDEX PR107PAR_PK\n2 TABLE PR107PAR\n3  ONLY"},
+                  {"declare type r_t is record (a number); type t_t is table of r_t index by binary_integer; t t_t; "
+                   "begin t(1).b := 1; end;",
+                   "ORA-06550: line 1, column 108:\nPLS-00302: component 'B' must be declared\n"
+                   "ORA-06550: line 1, column 103:\nPL/SQL: Statement ignored"}}},
+        // ROW names a loop's record in PL/SQL, also inside its static SQL.
+        Dialogue{"RowAsName",
+                 {{"create table rt (a number, b number)", "OK"},
+                  {"insert into rt values (1, null)", "1 rows"},
+                  {"insert into rt values (2, null)", "1 rows"},
+                  {"begin\n"
+                   "  for row in (select a from rt) loop\n"
+                   "    update rt set b = row.a * 10 where a = row.a;\n"
+                   "    dbms_output.put_line(row.a);\n"
+                   "  end loop;\n"
+                   "end;",
+                   "OK\n1\n2"},
+                  {"select a || ' ' || b from rt order by a", "1 10\n2 20"},
+                  {"select row from dual", "ORA-00936: missing expression"}}},
+        // What the demo database holds for the windows.
+        Dialogue{"DemoSeed",
+                 {{"select val1_107 from pr107par where attr_007 = 'Auditing' and stat_107 = '1'", "FALSE"},
+                  {"select view_name from dba_views where owner like 'VLMR%' and "
+                   "vlmr.pckZaqiMemo.instrAllViews('VLMR%', dba_views.view_name, 'partnerji') > 0",
+                   "NAROCILA_PARTNERJEV"},
+                  {"select count(*) from dba_views where owner like 'VLMR%' and "
+                   "vlmr.pckZaqiMemo.instrAllViews('VLMR%', dba_views.view_name, 'no such text') > 0",
+                   "0"},
+                  {"connect VLMR", ""},
+                  {"select upper(username) uporabnik from vsec_users where username not in ('VLMR') minus "
+                   "select upper(username) uporabnik from zaqi_util.zaqi_inst_users where userindex in "
+                   "(select userIndex from zaqi_util.zaqi_instalations where userName = 'NOBODY')",
+                   "ANA\nJANEZ"}}},
+        // DBMS_LOB in SQL and PL/SQL.
+        Dialogue{"DbmsLob",
+                 {{"create table lobs (id number, c clob, b blob)", "OK"},
+                  {"insert into lobs values (1, 'Hello LOB world', hextoraw('0A0B0C'))", "1 rows"},
+                  {"select dbms_lob.getlength(c) || ' ' || dbms_lob.getlength(b) || ' ' || dbms_lob.substr(c, 3, 7) "
+                   "|| ' ' || dbms_lob.instr(c, 'o', 1, 2) || ' ' || rawtohex(dbms_lob.substr(b, 2, 2)) from lobs",
+                   "15 3 LOB 12 0B0C"},
+                  {"select count(*) from lobs where dbms_lob.substr(c, 5, 100) is null", "1"},
+                  {"declare c clob; begin select c into c from lobs; "
+                   "dbms_output.put_line(dbms_lob.getlength(c) || ' ' || dbms_lob.substr(c, 5) || ' ' || "
+                   "dbms_lob.instr(c, 'LOB')); end;",
+                   "OK\n15 Hello 7"}}},
+        // EXECUTE IMMEDIATE of a unit's text: its own ";" ends it.
+        Dialogue{"ExecuteImmediateOfUnit",
+                 {{"begin execute immediate 'create or replace procedure pp is begin null; end;'; end;", "OK"},
+                  {"select object_type || ' ' || status from user_objects where object_name = 'PP'", "PROCEDURE VALID"},
+                  {"create table tt (a number)", "OK"},
+                  {"begin execute immediate 'create or replace trigger tt_bi before insert on tt for each row "
+                   "begin :new.a := nvl(:new.a, 0) + 1; end;'; end;",
+                   "OK"},
+                  {"insert into tt values (5)", "1 rows"},
+                  {"select a from tt", "6"},
+                  {"begin execute immediate 'select 1 from dual;'; end;",
+                   "ORA-00911: invalid character\nORA-06512: at line 1"}}},
+        // Background processes are sessions without a user.
+        Dialogue{"BackgroundSessions",
+                 {{"select count(*) from v$session where type = 'BACKGROUND' and username is null", "9"},
+                  {"select count(*) from v$session where program like '%(PMON)' and status = 'ACTIVE' and sid < 10",
+                   "1"},
+                  {"select count(*) from v$session where type = 'USER'", "1"}}},
+        // GRANT ALL on a table grants what Oracle 10g lists.
+        Dialogue{"GrantAll",
+                 {{"create table g (a number)", "OK"},
+                  {"grant all on g to vlmr", "OK"},
+                  {"select privilege from dba_tab_privs where table_name = 'G' and grantee = 'VLMR' order by 1",
+                   "ALTER\nDEBUG\nDELETE\nFLASHBACK\nINDEX\nINSERT\nON COMMIT REFRESH\nQUERY REWRITE\nREFERENCES\n"
+                   "SELECT\nUPDATE"},
+                  {"revoke all on g from vlmr", "OK"},
+                  {"select count(*) from dba_tab_privs where table_name = 'G'", "0"}}},
+        // NVL converts its second argument even where the first is not NULL.
+        Dialogue{"NvlEvaluatesBoth",
+                 {{"alter session set nls_date_format = 'YYYY-MM-DD'", "OK"},
+                  {"create table dd (d date)", "OK"},
+                  {"insert into dd values (date '2020-01-01')", "1 rows"},
+                  {"select count(*) from dd where nvl(d, '2000-01-01') < sysdate", "1"},
+                  {"select count(*) from dd where nvl(d, '1.1.2000') < sysdate",
+                   "ORA-01830: date format picture ends before converting entire input string"},
+                  {"select coalesce(d, '1.1.2000') from dd", "2020-01-01"}}},
+        // A check constraint's name in the error has no stray dot.
+        Dialogue{"CheckConstraintText",
+                 {{"create table ck (a number constraint ck_a_pos check (a > 0))", "OK"},
+                  {"insert into ck values (-1)", "ORA-02290: check constraint (SYSTEM.CK_A_POS) violated"}}},
+        // A DBA adds a foreign key between two tables of another schema.
+        Dialogue{"ForeignKeyInAnotherSchema",
+                 {{"alter table VLMR.EMP_ADR drop constraint emp_adr_emp_fk", "OK"},
+                  {"alter table VLMR.EMP_ADR add constraint emp_adr_fk foreign key (EMPNO) references VLMR.EMP", "OK"},
+                  {"select owner || ' ' || r_owner || ' ' || constraint_type from dba_constraints "
+                   "where constraint_name = 'EMP_ADR_FK'",
+                   "VLMR VLMR R"},
+                  {"insert into vlmr.emp_adr values (-5, 1, 'x', 'y')",
+                   "ORA-02291: integrity constraint (VLMR.EMP_ADR_FK) violated - parent key not found"},
+                  // Still refused where the child's owner may not reference the parent.
+                  {"create table zaqi_audit.c (empno number)", "OK"},
+                  {"alter table zaqi_audit.c add constraint c_fk foreign key (empno) references vlmr.emp",
+                   "ORA-01031: insufficient privileges"}}}));
+
+// DBMS_REPAIR.CHECK_OBJECT lists a table's damaged blocks in the repair table.
+TEST(RepairCheck, ListsTheDamagedBlocks)
+{
+    auto sys = sim::backend().connect({QStringLiteral("SYS"), QStringLiteral("CHANGE_ON_INSTALL"),
+                                      QStringLiteral("sim:memory"), ora::ConnectMode::SysDba});
+    sys->enableOutput(100000);
+    const QString check = QStringLiteral(
+        "declare n binary_integer; begin dbms_repair.check_object(schema_name => 'SYS', object_name => 'BROKEN', "
+        "repair_table_name => 'REPAIR_TABLE', corrupt_count => n); dbms_output.put_line(n); end;");
+    for (const char* sql : {"create table broken (id number primary key)",
+                            "insert into broken select level from dual connect by level <= 20", "commit"})
+        ASSERT_NE(run(*sys, QString::fromUtf8(sql)).left(4), QStringLiteral("ORA-")) << sql;
+    EXPECT_TRUE(run(*sys, check).startsWith(QStringLiteral("ORA-00942"))) << "no repair table yet";
+    EXPECT_EQ(run(*sys, QStringLiteral("begin dbms_repair.admin_tables('REPAIR_TABLE', dbms_repair.repair_table, "
+                                       "dbms_repair.create_action); end;")),
+              QStringLiteral("OK"));
+    EXPECT_EQ(run(*sys, check), QStringLiteral("OK"));
+    EXPECT_EQ(*sys->outputLine(), QStringLiteral("0"));
+    sim::damageTable(*sim::Server::find(QStringLiteral("sim:memory")), QStringLiteral("SYS"), QStringLiteral("BROKEN"), 5);
+    EXPECT_EQ(run(*sys, check), QStringLiteral("OK"));
+    EXPECT_EQ(*sys->outputLine(), QStringLiteral("1"));
+    EXPECT_EQ(run(*sys, QStringLiteral("select schema_name || '.' || object_name || ' ' || marked_corrupt || ' ' || "
+                                       "case when block_id > 0 then 'block' end from repair_table")),
+              QStringLiteral("SYS.BROKEN FALSE block"));
+    sys->logoff();
+}
+
+}  // namespace
