@@ -3,6 +3,7 @@
 // closes.
 #include "oracle/backends.h"
 #include "oracle/sim/simbackend.h"
+#include "schematools/tabstru.h"
 #include "shell/main.h"
 #include "shell/sistemskiparametri.h"
 #include "shell/toolwindows.h"
@@ -25,6 +26,8 @@ void registerToolWindows()
     shell::registerWindowClass(QStringLiteral("TfmSistemskiParametri"), [](const shell::WindowRequest&) {
         return new TfmSistemskiParametri(*fmMain, fmMain);
     });
+    shell::registerWindowClass(QStringLiteral("TfmTableStru"),
+                               [](const shell::WindowRequest&) { return new TfmTableStru(*fmMain); });
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(TableStruLogic, ConstraintRowsJoinThePrimaryKey)
 
 // --- Data page ---------------------------------------------------------------------------
 
-TEST(DataPage, SelectLines)
+TEST(DataPageText, SelectLines)
 {
     struct Case {
         QStringList marks;
@@ -114,7 +114,7 @@ TEST(DataPage, SelectLines)
         EXPECT_EQ(selectLine(c.marks, "o", "t", c.link), c.line);
 }
 
-TEST(DataPage, UpperOutsideQuotes)
+TEST(DataPageText, UpperOutsideQuotes)
 {
     struct Case {
         const char* in;
@@ -129,7 +129,7 @@ TEST(DataPage, UpperOutsideQuotes)
         EXPECT_EQ(upperOutsideQuotes(c.in), c.out) << c.in;
 }
 
-TEST(DataPage, TitleClickExtendsTheFilterOrShowsTheValue)
+TEST(DataPageText, TitleClickExtendsTheFilterOrShowsTheValue)
 {
     struct Case {
         const char* filter;
@@ -147,7 +147,7 @@ TEST(DataPage, TitleClickExtendsTheFilterOrShowsTheValue)
         EXPECT_EQ(titleClickFilter(c.filter, c.field), c.result) << c.filter << " / " << c.field;
 }
 
-TEST(DataPage, LobTypes)
+TEST(DataPageText, LobTypes)
 {
     for (const char* lob : {"CLOB", "NCLOB", "BLOB", "BFILE"})
         EXPECT_TRUE(isLobType(lob)) << lob;
@@ -157,9 +157,9 @@ TEST(DataPage, LobTypes)
 
 // --- Favourites --------------------------------------------------------------------------
 
-using Favourites = testsupport::TempFolders;
+using FavouritesFile = testsupport::TempFolders;
 
-TEST_F(Favourites, SplitHasNoOwnerWithoutAPoint)
+TEST_F(FavouritesFile, SplitHasNoOwnerWithoutAPoint)
 {
     EXPECT_EQ(splitFavourite("CUSTOMER.VLMR").table, "CUSTOMER");
     EXPECT_EQ(splitFavourite("CUSTOMER.VLMR").owner, QString("VLMR"));
@@ -168,7 +168,7 @@ TEST_F(Favourites, SplitHasNoOwnerWithoutAPoint)
     EXPECT_EQ(splitFavourite("T." + QString(40, 'O')).owner->size(), 30);
 }
 
-TEST_F(Favourites, SaveAndReadRoundTrip)
+TEST_F(FavouritesFile, SaveAndReadRoundTrip)
 {
     std::vector<Favourite> list = {
         {"PARTNERJI.VLMR", "PARTNER_ID,NAZIV", "WHERE NAZIV LIKE 'A%' AND X IN ('a,b')"},
@@ -193,7 +193,7 @@ TEST_F(Favourites, SaveAndReadRoundTrip)
     EXPECT_EQ(ini.readString("SELECTED", "S_TAB3", ""), "ZGODOVINA.KORNAB");
 }
 
-TEST_F(Favourites, MissingKeysReadAsDefaults)
+TEST_F(FavouritesFile, MissingKeysReadAsDefaults)
 {
     writeConfigFile("MONITOR.INI", "[SELECTED]\r\nS_STEVILO=2\r\nS_TAB1=T.O\r\n");
     const std::vector<Favourite> list = readFavourites();

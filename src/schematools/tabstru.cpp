@@ -1,0 +1,1290 @@
+#include "schematools/tabstru.h"
+
+#include "oracle/common/errors.h"
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/inifile.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/maincontext.h"
+#include "ui_tabstru.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QTreeWidget>
+
+using namespace tabstru;
+
+// ---------------------------------------------------------------------------------------
+// The statements of the window. Over a database link the dictionary views get "@LINK"
+// (tabstru::linkForm); ":upor" and ":tabela" are the owner and the table.
+
+namespace {
+
+const char* const kUsers = "SELECT USERNAME FROM ALL_USERS\norder by USERNAME";
+const char* const kTables =
+    "SELECT owner,table_name,tablespace_name FROM  ALL_TABLES WHERE OWNER like :upor AND TABLE_NAME like :tabela  "
+    "order by owner,table_name";
+const char* const kColumns =
+    "SELECT OWNER,TABLE_NAME ,COLUMN_NAME , DATA_TYPE ,  decode(DATA_TYPE,'NUMBER',DATA_PRECISION,DATA_LENGTH) "
+    "DATA_LENGTH,  decode(DATA_TYPE,'NUMBER',DATA_SCALE,DATA_PRECISION) DATA_PRECISION,  nullable , COLUMN_ID, "
+    "DATA_DEFAULT  FROM  ALL_TAB_COLUMNS  WHERE OWNER like :upor  AND  TABLE_NAME like :tabela AND  column_name like "
+    ":kolona order by owner,table_name,column_id";
+// The sort column (%1) is one of the entries of the sort box.
+const char* const kTabCol =
+    "SELECT tabCol.* , tabCom.Comments FROM  ALL_TAB_COLUMNS tabCol, DBA_COL_COMMENTS tabCom  WHERE tabCol.OWNER=:upor "
+    "AND tabCol.TABLE_NAME= :tabela and        tabCom.OWNER=:upor AND tabCom.TABLE_NAME= :tabela and        "
+    "tabCom.COLUMN_NAME=tabCol.COLUMN_NAME  order by tabCol.%1";
+const char* const kIdx = "SELECT * from all_indexes   where table_owner=:upor and table_name=:tabela";
+const char* const kIdxCol =
+    "SELECT * from all_ind_columns  where index_owner=:owner and index_name=:index_name  order by column_position";
+const char* const kConstraint =
+    "SELECT con.constraint_name,con.validated,con.constraint_type, con.r_constraint_name,con.search_condition,"
+    "con.status,col.column_name FROM  ALL_CONSTRAINTS con,    (select constraint_name,column_name from "
+    "all_cons_columns        where  owner=:UPOR and table_name=:TABELA ) col  WHERE con.OWNER=:UPOR  AND  "
+    "con.TABLE_NAME=:TABELA  and        col.constraint_name(+)=con.constraint_name";
+const char* const kTrigg =
+    "select trigger_name,status,trigger_type,triggering_event,referencing_names,       when_clause,description,"
+    "trigger_body from all_triggers  where owner=:upor and table_name=:tabela";
+const char* const kViews =
+    "select * from dba_views\n"
+    "where owner like :upor and (:tabela='*' or \n"
+    "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_views.view_name,:tabela)>0 )";
+const char* const kViewsPlain = "select * from dba_views\nwhere owner like :upor";
+const char* const kMViews =
+    "select * from dba_Mviews\n"
+    "where owner like  :upor and (:tabela='*' or \n"
+    "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_mviews.mview_name,:tabela)>0 )";
+const char* const kDBLinks = "select db_link,userName from dba_db_links";
+// One row per column of each foreign key that references the table's primary key; the
+// columns are those of the foreign key, under its own owner.
+const char* const kAllFK =
+    "select fk.owner,fk.table_name,fk.constraint_name,col.column_name,col.position,\n"
+    "       fk.delete_rule,fk.deferrable,fk.deferred\n"
+    "   from all_constraints fk,all_constraints pk,all_cons_columns col\n"
+    "  where   pk.owner= :upor and pk.table_name= :tabela and pk.constraint_type='P' and\n"
+    "               fk.r_owner= pk.owner  and fk.r_constraint_name=pk.constraint_name  and\n"
+    "               col.owner=fk.owner and col.constraint_name=fk.constraint_name\n"
+    "order by fk.owner,fk.constraint_name,col.position ";
+// The row as the server holds it now, to see whether someone changed it since it was read.
+const char* const kRowNow = "SELECT %1 FROM %2 WHERE ROWID = :RID";
+
+// Pages that need local objects, hidden over a database link.
+const char* const kLocalPages[] = {"tabConstr", "tabDep", "tabEnDis", "tabRef", "tabView"};
+
+template <class T>
+T* component(QObject* owner, const char* name, MainContext& ctx)
+{
+    T* c = new T(ctx.osOracle, owner);
+    c->setObjectName(QLatin1String(name));
+    return c;
+}
+
+void declareStrings(OracleStatement* s, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        s->declareVariable(QLatin1String(name), VariableType::String);
+}
+
+QString fieldText(OracleDataSet* ds, const char* name)
+{
+    OracleField* f = ds->findField(QLatin1String(name));
+    return f ? f->asString() : QString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
+    : QWidget(parent), ctx_(context), ui(std::make_unique<Ui::TfmTableStru>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmTableStru"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    quUsers = component<OracleDataSet>(this, "quUsers", ctx_);
+    quUsers->setSql(QLatin1String(kUsers));
+    quTables = component<OracleDataSet>(this, "quTables", ctx_);
+    declareStrings(quTables, {"upor", "tabela"});
+    quColumns = component<OracleDataSet>(this, "quColumns", ctx_);
+    declareStrings(quColumns, {"upor", "tabela", "kolona"});
+    quTabCol = component<OracleDataSet>(this, "quTabCol", ctx_);
+    declareStrings(quTabCol, {"upor", "tabela"});
+    quIdx = component<OracleDataSet>(this, "quIdx", ctx_);
+    declareStrings(quIdx, {"upor", "tabela"});
+    quIdxCol = component<OracleDataSet>(this, "quIdxCol", ctx_);
+    declareStrings(quIdxCol, {"owner", "index_name"});
+    quConstraint = component<OracleDataSet>(this, "quConstraint", ctx_);
+    declareStrings(quConstraint, {"UPOR", "TABELA"});
+    quTrigg = component<OracleDataSet>(this, "quTrigg", ctx_);
+    declareStrings(quTrigg, {"upor", "tabela"});
+    quViews = component<OracleDataSet>(this, "quViews", ctx_);
+    quViews->setSql(QLatin1String(kViews));
+    declareStrings(quViews, {"upor", "tabela"});
+    quMViews = component<OracleDataSet>(this, "quMViews", ctx_);
+    quMViews->setSql(QLatin1String(kMViews));
+    declareStrings(quMViews, {"upor", "tabela"});
+    quDBLinks = component<OracleDataSet>(this, "quDBLinks", ctx_);
+    quDBLinks->setSql(QLatin1String(kDBLinks));
+    quData = component<OracleDataSet>(this, "quData", ctx_);
+    quData->setReadBuffer(50);
+    quAllFK = component<OracleDataSet>(this, "quAllFK", ctx_);
+    quAllFK->setReadBuffer(100);
+    quAllFK->setSql(QLatin1String(kAllFK));
+    declareStrings(quAllFK, {"upor", "tabela"});
+    quDyn = component<OracleQuery>(this, "quDyn", ctx_);
+    refTree_ = std::make_unique<shell::ReferenceTree>(ctx_.osOracle);
+
+    // Grids on datasets.
+    auto bind = [this](QTableView* view, OracleDataSet* ds, const char* name) {
+        auto* model = new OracleDataSetModel(ds, this);
+        model->setObjectName(QLatin1String(name));
+        view->setModel(model);
+        model->bindSelectionModel(view->selectionModel());
+        connect(model, &OracleDataSetModel::errorOccurred, this, [](const QString& m) { platform::showMessage(m); });
+        view->horizontalHeader()->setMaximumSectionSize(320);
+        connect(ds, &OracleDataSet::afterOpen, view, [view] { view->resizeColumnsToContents(); });
+        return model;
+    };
+    dsTables = bind(ui->dbgTables, quTables, "dsTables");
+    dsColumns = bind(ui->dbgKolone, quColumns, "dsColumns");
+    dsTrigg = bind(ui->dbgTrigger, quTrigg, "dsTrigg");
+    dsViews = bind(ui->dbgView, quViews, "dsViews");
+    dsData = bind(ui->dbgData, quData, "dsData");
+    ui->dbgData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    for (QTableWidget* g : {ui->sgColumns, ui->sgIndex, ui->sgConstraint})
+        g->horizontalHeader()->setMaximumSectionSize(400);
+
+    connect(quTables, &OracleDataSet::afterScroll, this, [this] { tableRowChanged(); });
+    connect(quColumns, &OracleDataSet::afterScroll, this, [this] { columnRowChanged(); });
+    connect(quTrigg, &OracleDataSet::afterScroll, this,
+            [this] { ui->dbmTrigger->setPlainText(fieldText(quTrigg, "TRIGGER_BODY")); });
+    auto viewText = [this] {
+        OracleDataSet* ds = dsViews->dataSet();
+        ui->dbmView->setPlainText(fieldText(ds, ds == quMViews ? "QUERY" : "TEXT"));
+    };
+    connect(quViews, &OracleDataSet::afterScroll, this, viewText);
+    connect(quMViews, &OracleDataSet::afterScroll, this, viewText);
+    quData->setBeforePost([this](OracleDataSet& ds) { return dataPostAllowed(ds); });
+
+    // Controls.
+    ui->btStru->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui->btWhere->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    ui->spUpdate->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->cbColOrder->addItems({"Column_name", "Column_id", "Data_length", "Data_type", "Nullable"});
+    ui->cbColOrder->setCurrentText(QStringLiteral("Column_id"));
+    for (QLineEdit* upper : {ui->edTabela, ui->edKolona})
+        connect(upper, &QLineEdit::textEdited, upper, [upper](const QString& t) {
+            const int pos = upper->cursorPosition();
+            upper->setText(t.toUpper());
+            upper->setCursorPosition(pos);
+        });
+    for (QComboBox* upper : {ui->cbUser, ui->cbDBLink})
+        connect(upper->lineEdit(), &QLineEdit::textEdited, upper, [upper](const QString& t) {
+            QLineEdit* e = upper->lineEdit();
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    ui->cbUser->setInsertPolicy(QComboBox::NoInsert);
+    ui->cbDBLink->setInsertPolicy(QComboBox::NoInsert);
+    ui->tvSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->spltMain->setStretchFactor(1, 1);
+    ui->spltMain->setSizes({180, width() - 180});
+
+    connect(ui->btStru, &QPushButton::clicked, this, [this] { guarded([this] { btStruClick(); }); });
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, [this] {
+        if (auto* frame = qobject_cast<QWidget*>(parentWidget()); frame && frame->inherits("QMdiSubWindow"))
+            frame->close();
+        else
+            close();
+    });
+    connect(ui->cbCol, &QCheckBox::toggled, this, [this] { applySearchColumns(); });
+    connect(ui->edTabela, &QLineEdit::returnPressed, this, [this] { guarded([this] { btStruClick(); }); });
+    connect(ui->cbUser->lineEdit(), &QLineEdit::returnPressed, this, [this] { guarded([this] { btStruClick(); }); });
+    connect(ui->cbUser, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        // The owner box names the owner until a table is current; then the table's own
+        // owner holds.
+        if (currTableName.isEmpty())
+            currOwner = text;
+    });
+    connect(ui->cbDBLink, &QComboBox::currentTextChanged, this, [this] { cbDBLinkChange(); });
+    connect(ui->pcTable, &QTabWidget::currentChanged, this, [this] { pcTableChange(); });
+    connect(ui->dbgTables, &QTableView::clicked, this, [this] { dbgTablesCellClick(); });
+    connect(ui->dbgKolone, &QTableView::doubleClicked, this, [this] {
+        if (quColumns->isActive() && !quColumns->isEmpty())
+            addFavourite(fieldText(quColumns, "TABLE_NAME") + QLatin1Char('.') + fieldText(quColumns, "OWNER"), {},
+                         {});
+    });
+    connect(ui->cbColOrder, &QComboBox::currentTextChanged, this, [this](const QString& sort) {
+        if (!currTableName.isEmpty())
+            guarded([this, sort] { loadColumns(sort); });
+    });
+    connect(ui->cbMaterlaizedView, &QCheckBox::toggled, this, [this] {
+        showViewsGrid();
+        btRefreshClick();
+    });
+    connect(ui->spUpdate, &QToolButton::clicked, this, [this] {
+        for (QTableWidget* g : {ui->sgIndex, ui->sgConstraint}) {
+            const bool rows = g->selectionBehavior() == QAbstractItemView::SelectRows;
+            g->setSelectionBehavior(rows ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+            g->setEditTriggers(rows ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+        }
+    });
+
+    // Data page.
+    connect(ui->btWhere, &QPushButton::clicked, this, [this] { guarded([this] { btWhereClick(); }); });
+    connect(ui->edFilter, &QLineEdit::returnPressed, this, [this] { guarded([this] { btWhereClick(); }); });
+    connect(ui->dbgData->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { dbgDataTitleClick(column); });
+    auto nav = [this](QToolButton* b, std::function<void()> action) {
+        connect(b, &QToolButton::clicked, this, [this, action] { guarded(action); });
+    };
+    nav(ui->nbInsert, [this] { quData->insert(); });
+    nav(ui->nbDelete, [this] { quData->deleteRecord(); });
+    nav(ui->nbEdit, [this] { quData->edit(); });
+    nav(ui->nbPost, [this] { quData->post(); });
+    nav(ui->nbCancel, [this] { quData->cancel(); });
+    nav(ui->nbQbe, [this] {
+        quData->setQueryByExample(true);
+        quData->enterQbe();
+    });
+    nav(ui->nbQbeExecute, [this] { quData->executeQbe(); });
+    nav(ui->nbRefresh, [this] { quData->refresh(); });
+    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
+        {ui->nbInsert, QStyle::SP_FileDialogNewFolder}, {ui->nbDelete, QStyle::SP_TrashIcon},
+        {ui->nbEdit, QStyle::SP_FileDialogContentsView}, {ui->nbPost, QStyle::SP_DialogApplyButton},
+        {ui->nbCancel, QStyle::SP_DialogCancelButton},   {ui->nbQbe, QStyle::SP_FileDialogInfoView},
+        {ui->nbQbeExecute, QStyle::SP_MediaPlay},        {ui->nbRefresh, QStyle::SP_BrowserReload}};
+    for (const auto& [b, icon] : icons)
+        b->setIcon(style()->standardIcon(icon));
+    ui->dbCelMemo->hide();
+    ui->dbCelMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // Columns page.
+    connect(ui->sgColumns, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        // A click that only follows a key's move of the selection does not toggle.
+        if (column == 0 && statTastGrCol != QLatin1String("NE"))
+            toggleColumnMark(row);
+        statTastGrCol.clear();
+    });
+
+    // Favourites.
+    connect(ui->tvSelected, &QTreeWidget::itemClicked, this, [this] { guarded([this] { chooseFavourite(); }); });
+    connect(ui->tvSelected, &QTreeWidget::itemSelectionChanged, this,
+            [this] { ui->spDelete->setEnabled(!ui->tvSelected->selectedItems().isEmpty()); });
+    connect(ui->btSaveSelected, &QPushButton::clicked, this, [this] { saveFavourites(); });
+    connect(ui->spInsert, &QToolButton::clicked, this, [this] { spInsertClick(); });
+    connect(ui->spDelete, &QToolButton::clicked, this, [this] { spDeleteClick(); });
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+
+    // Foreign-key scripts.
+    connect(ui->cbDrop, &QCheckBox::toggled, this, [this] { setScriptButtons(); });
+    connect(ui->btPrepare, &QPushButton::clicked, this, [this] { guarded([this] { btPrepareClick(); }); });
+    connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
+    connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
+
+    // Pop-up menus.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->sgConstraint, ui->sgIndex, ui->dbgTrigger})
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->sgConstraint, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const int row = ui->sgConstraint->currentRow();
+        if (row >= 0 && ui->sgConstraint->item(row, 3))
+            ui->mmConsEnable->setText(ui->sgConstraint->item(row, 3)->text() == QLatin1String("ENABLED")
+                                          ? QStringLiteral("Disable")
+                                          : QStringLiteral("Enable"));
+        QMenu menu;
+        menu.addAction(ui->mmConsDrop);
+        menu.addAction(ui->mmConsEnable);
+        menu.exec(ui->sgConstraint->viewport()->mapToGlobal(p));
+    });
+    connect(ui->sgIndex, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu;
+        menu.addAction(ui->mmIdxDrop);
+        menu.exec(ui->sgIndex->viewport()->mapToGlobal(p));
+    });
+    connect(ui->dbgTrigger, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        QMenu menu;
+        menu.addAction(ui->mmTrigDisable);
+        menu.addAction(ui->mmTrigEnable);
+        menu.exec(ui->dbgTrigger->viewport()->mapToGlobal(p));
+    });
+    connect(ui->mmConsDrop, &QAction::triggered, this, [this] { constraintDrop(); });
+    connect(ui->mmConsEnable, &QAction::triggered, this, [this] { constraintEnableDisable(); });
+    connect(ui->mmIdxDrop, &QAction::triggered, this, [this] { indexDrop(); });
+    connect(ui->mmTrigDisable, &QAction::triggered, this, [this] { triggerEnable(false); });
+    connect(ui->mmTrigEnable, &QAction::triggered, this, [this] { triggerEnable(true); });
+
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->cbUser, ui->edTabela, ui->sgColumns, ui->edFilter,
+                                                      ui->dbCelMemo})
+        w->installEventFilter(this);
+    ui->dbCelMemo->viewport()->installEventFilter(this);
+    connect(quData, &OracleDataSet::afterScroll, this, [this] { showCelMemo(); });
+
+    // 1-2: texts, focus, caption.
+    applyLanguage();
+    ui->edTabela->setFocus();
+    captionBase_ = windowTitle();
+    setWindowTitle(captionBase_ + QLatin1String("  (") + ctx_.connUser + QLatin1Char('@') + ctx_.connServer +
+                   QLatin1Char(')'));
+    // 3: panel, memory, label, search mode, page, favourites.
+    ui->paSelected->setVisible(ctx_.CurrStructureSelected == QLatin1String("D"));
+    ui->SpeedButton1->setChecked(!ui->paSelected->isHidden());
+    clearTabMemory();
+    ui->laCurrTable->clear();
+    svHeightCelMemo = 89;
+    applySearchColumns();
+    {
+        const QSignalBlocker block(ui->pcTable);
+        ui->pcTable->setCurrentWidget(ui->tabTables);
+    }
+    readFavourites();
+    // 4-5: owners, the owner of the settings.
+    guarded([this] { fillOwners(); });
+    ui->cbUser->setCurrentText(ctx_.currOwner.toUpper());
+    currOwner = ui->cbUser->currentText();
+    // 7-8: the view filter, the links.
+    probeViewFilter();
+    guarded([this] { readLinks(); });
+}
+
+TfmTableStru::~TfmTableStru() = default;
+
+void TfmTableStru::applyLanguage()
+{
+    nizSucc = QStringLiteral("SUCCESFULL");
+    nizUnSucc = QStringLiteral("UNSUCCESFULL");
+    nizDrop = QStringLiteral("Drop References");
+    nizCreate = QStringLiteral("Create References");
+    nizDisable = QStringLiteral("Disable References");
+    nizEnable = QStringLiteral("Enable References");
+    nizBack = QStringLiteral("Script is saved into ");
+    nizConflict = QStringLiteral("The row was changed by another session after it was read.\r\n"
+                                 "Overwrite that change?");
+    nizOpenTransaction = QStringLiteral("Other windows hold an open transaction on this session; saving the row "
+                                        "commits it as well.\r\nSave the row?");
+    nizNotSaved = QStringLiteral("The script cannot be saved into ");
+    nizOverwrite = QStringLiteral("The file %1 holds another script.\r\nOverwrite it?");
+    if (!ctx_.slovenian())
+        return;
+    setWindowTitle(QStringLiteral("TABELE-strukture,podatki..."));
+    ui->laOwner->setText(QStringLiteral("Upor.:"));
+    ui->laTable->setText(QStringLiteral("Tabela:"));
+    ui->laCol->setText(QStringLiteral("Polje:"));
+    ui->cbCol->setText(QStringLiteral("Iskanje kolon"));
+    ui->btRefresh->setText(ctx_.nizRefresh);
+    ui->btExit->setText(ctx_.nizExit);
+    ui->laSelection->setText(QStringLiteral("Izbira"));
+    ui->btSaveSelected->setText(ctx_.nizSave);
+    const std::pair<QWidget*, const char*> pages[] = {
+        {ui->tabTables, "Tabele"},     {ui->TabColumns, "Struktura"}, {ui->tabConstr, "Konstrainti"},
+        {ui->tabData, "P O D A T K I"}, {ui->tabDep, "Odvisnosti"},   {ui->tabEnDis, "Ukini/Dovoli"},
+        {ui->tabIndexs, "Indeksi"},    {ui->tabRef, "Reference"},    {ui->tabTrigg, "Trigerji"},
+        {ui->tabView, "VIEWS"}};
+    for (const auto& [page, text] : pages)
+        ui->pcTable->setTabText(ui->pcTable->indexOf(page), QString::fromUtf8(text));
+    ui->sgColumns->setHorizontalHeaderLabels(
+        {"Prik.", "Ime polja", "Tip", "Dol", "Dec", "Prazno", "Komentar", QString::fromUtf8("Zap.št"), "Prednast."});
+    ui->sgIndex->setHorizontalHeaderLabels({"Indeks", "Polje"});
+    ui->sgConstraint->setHorizontalHeaderLabels(
+        {"Konstraint", QString::fromUtf8("Primarni ključ /Vrednost"), "Tip", "Status"});
+    ui->cbDrop->setText(QStringLiteral("Tip brisanja"));
+    ui->btPrepare->setText(QStringLiteral("Pripravi skripto"));
+    ui->btDisable->setText(QStringLiteral("Izklopi reference"));
+    ui->btEnable->setText(QStringLiteral("Vklopi reference"));
+    nizDrop = QString::fromUtf8("Briši reference");
+    nizCreate = QStringLiteral("Kreiraj reference");
+    nizDisable = QStringLiteral("Izklopi reference");
+    nizEnable = QStringLiteral("Vklopi reference");
+    nizBack = QStringLiteral("Skripta je shranjena v datoteko ");
+    nizSucc = QString::fromUtf8("USPEŠNO");
+    nizUnSucc = QString::fromUtf8("NEUSPEŠNO");
+    nizConflict = QString::fromUtf8("Vrstico je po branju spremenila druga seja.\r\nPrepišem njeno spremembo?");
+    nizOpenTransaction = QString::fromUtf8("Druga okna imajo na tej seji odprto transakcijo; shranjevanje vrstice "
+                                           "jo potrdi.\r\nShranim vrstico?");
+    nizNotSaved = QString::fromUtf8("Skripte ni mogoče shraniti v datoteko ");
+    nizOverwrite = QString::fromUtf8("Datoteka %1 že vsebuje drugo skripto.\r\nJo prepišem?");
+}
+
+void TfmTableStru::fillOwners()
+{
+    ui->cbUser->clear();
+    QStringList users;
+    quUsers->close();
+    quUsers->open();
+    for (quUsers->first(); !quUsers->eof(); quUsers->next())
+        users << quUsers->field(0).asString();
+    quUsers->close();
+    ui->cbUser->addItems(ownerList(users));
+}
+
+void TfmTableStru::probeViewFilter()
+{
+    quViews->close();
+    quViews->setVariable(QStringLiteral("upor"), QStringLiteral("VLMR"));
+    quViews->setVariable(QStringLiteral("tabela"), QStringLiteral("*"));
+    try {
+        quViews->open();
+        p_viewAll = true;
+    } catch (const ora::OracleError&) {
+        p_viewAll = false;
+        quViews->setSql(QLatin1String(kViewsPlain));
+        quViews->deleteVariables();
+        declareStrings(quViews, {"upor"});
+    }
+    quViews->close();
+}
+
+void TfmTableStru::readLinks()
+{
+    bDbaLinks_user.clear();
+    const QSignalBlocker block(ui->cbDBLink);
+    const QString text = ui->cbDBLink->currentText();
+    ui->cbDBLink->clear();
+    quDBLinks->close();
+    quDBLinks->open();
+    for (quDBLinks->first(); !quDBLinks->eof(); quDBLinks->next()) {
+        ui->cbDBLink->addItem(fieldText(quDBLinks, "DB_LINK"));
+        bDbaLinks_user << fieldText(quDBLinks, "USERNAME");
+    }
+    quDBLinks->close();
+    ui->cbDBLink->setCurrentIndex(-1);
+    ui->cbDBLink->setCurrentText(text);
+}
+
+void TfmTableStru::applySearchColumns()
+{
+    const bool on = ui->cbCol->isChecked();
+    ui->edKolona->setEnabled(on);
+    if (!on)
+        ui->edKolona->clear();
+    ui->dbgKolone->setVisible(on);
+    ui->dbmCol->setVisible(on);
+    ui->dbgTables->setVisible(!on);
+}
+
+// ---------------------------------------------------------------------------------------
+// Helpers
+
+void TfmTableStru::guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const ora::OracleError& e) {
+        platform::showMessage(e.message());
+    }
+}
+
+QString TfmTableStru::linkName() const { return ui->cbDBLink->currentText().trimmed(); }
+
+QString TfmTableStru::dictSql(const QString& text) const
+{
+    const QString link = linkName();
+    if (!link.isEmpty() && !isLinkName(link))
+        ora::raiseError(2019);
+    return linkForm(text, link);
+}
+
+QString TfmTableStru::currentKey() const { return pageKey(currOwner, currTableName, linkName()); }
+
+bool TfmTableStru::pageNeedsLoad(QString& memory)
+{
+    const QString key = currentKey();
+    if (memory == key)
+        return false;
+    memory = key;
+    return true;
+}
+
+void TfmTableStru::clearTabMemory()
+{
+    for (QString* m : {&ctTabCol, &ctData, &ctIndexes, &ctConstraints, &ctTriggers, &ctReferences, &ctDependencies,
+                       &ctViews})
+        m->clear();
+}
+
+bool TfmTableStru::execDyn(const QString& niz)
+{
+    quDyn->setSqlLines({niz});
+    try {
+        quDyn->execute();
+        return true;
+    } catch (const ora::OracleError& e) {
+        platform::showMessage(e.message());
+        return false;
+    }
+}
+
+void TfmTableStru::fillGrid(QTableWidget* grid, const QList<QStringList>& rows)
+{
+    grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size() && c < grid->columnCount(); ++c) {
+            auto* item = grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid->setItem(r, c, item);
+            }
+            item->setText(rows[r][c]);
+        }
+    grid->resizeColumnsToContents();
+}
+
+void TfmTableStru::showTree(QTreeWidget* view, const std::vector<shell::RefTreeNode>& nodes)
+{
+    view->clear();
+    std::function<void(QTreeWidgetItem*, const std::vector<shell::RefTreeNode>&)> add =
+        [&](QTreeWidgetItem* parent, const std::vector<shell::RefTreeNode>& list) {
+            for (const shell::RefTreeNode& n : list) {
+                auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
+                item->setText(0, n.text);
+                add(item, n.children);
+            }
+        };
+    add(nullptr, nodes);
+    view->expandAll();
+}
+
+// ---------------------------------------------------------------------------------------
+// The table list and the current table
+
+void TfmTableStru::btStruClick()
+{
+    ui->pcTable->setCurrentWidget(ui->tabTables);
+    quTables->close();
+    quTables->setSql(dictSql(QLatin1String(kTables)));
+    quTables->setVariable(QStringLiteral("upor"), ui->cbUser->currentText() + QLatin1Char('%'));
+    quTables->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
+    quTables->open();
+    if (ui->cbCol->isChecked()) {
+        quColumns->close();
+        quColumns->setSql(dictSql(QLatin1String(kColumns)));
+        quColumns->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
+        quColumns->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
+        quColumns->setVariable(QStringLiteral("kolona"), ui->edKolona->text() + QLatin1Char('%'));
+        quColumns->open();
+        if (OracleField* type = quColumns->findField(QStringLiteral("DATA_TYPE")))
+            type->setDisplaySize(ctx_.ORACLEVersion == QLatin1String("7") ? 9 : 106);
+        ui->dbgKolone->setFocus();
+    } else {
+        ui->dbgTables->setFocus();
+    }
+}
+
+void TfmTableStru::makeCurrent(const QString& owner, const QString& table)
+{
+    currOwner = owner;
+    currTableName = table;
+    ui->laCurrTable->setText(table);
+    ui->btPrepare->setEnabled(true);
+}
+
+void TfmTableStru::tableRowChanged()
+{
+    if (!quTables->isActive() || quTables->isEmpty())
+        return;
+    makeCurrent(fieldText(quTables, "OWNER"), fieldText(quTables, "TABLE_NAME"));
+    ui->edFilter->clear();
+    guarded([this] {
+        if (ctTabCol != currentKey())
+            loadColumns(QStringLiteral("Column_id"));
+        if (ui->pcTable->currentWidget() != ui->TabColumns)
+            pcTableChange();
+    });
+}
+
+void TfmTableStru::columnRowChanged()
+{
+    if (quColumns->isActive() && !quColumns->isEmpty())
+        ui->dbmCol->setPlainText(fieldText(quColumns, "DATA_DEFAULT"));
+    if (!ui->dbgKolone->hasFocus() || !quColumns->isActive() || quColumns->isEmpty())
+        return;
+    makeCurrent(fieldText(quColumns, "OWNER"), fieldText(quColumns, "TABLE_NAME"));
+}
+
+void TfmTableStru::takeCurrentTable()
+{
+    if (!quTables->isActive() || quTables->isEmpty())
+        return;
+    makeCurrent(fieldText(quTables, "OWNER"), fieldText(quTables, "TABLE_NAME"));
+    ui->meBrisi->clear();
+    ui->meNazaj->clear();
+    QCoreApplication::processEvents();
+}
+
+void TfmTableStru::dbgTablesCellClick()
+{
+    takeCurrentTable();
+    if (currTableName.isEmpty())
+        return;
+    ui->pcTable->setCurrentWidget(ui->tabData);
+    setWindowTitle(currTableName + QLatin1String("  (") + ctx_.connUser + QLatin1Char('@') + ctx_.connServer +
+                   QLatin1Char(')'));
+    guarded([this] { loadData(); });
+}
+
+void TfmTableStru::pcTableChange()
+{
+    QWidget* page = ui->pcTable->currentWidget();
+    // The trigger list is open only while its page is shown.
+    if (page != ui->tabTrigg)
+        quTrigg->close();
+    else if (!quTrigg->isActive() && ctTriggers == currentKey() && !ctTriggers.isEmpty())
+        guarded([this] { quTrigg->open(); });
+    if (page != ui->tabData) {
+        ui->dbCelMemo->hide();
+    }
+    if (currTableName.isEmpty() && page != ui->tabView)
+        return;
+    ui->btStru->setDefault(true);
+    ui->btWhere->setDefault(false);
+    guarded([this, page] {
+        if (page == ui->tabIndexs)
+            loadIndexes();
+        else if (page == ui->tabTrigg)
+            loadTriggers();
+        else if (page == ui->tabRef)
+            loadReferences();
+        else if (page == ui->tabDep)
+            loadDependencies();
+        else if (page == ui->tabConstr)
+            loadConstraints();
+        else if (page == ui->tabData)
+            loadData();
+        else if (page == ui->TabColumns && ctTabCol != currentKey())
+            loadColumns(QStringLiteral("Column_id"));
+        else if (page == ui->tabView)
+            loadViews();
+    });
+}
+
+void TfmTableStru::btRefreshClick()
+{
+    clearTabMemory();
+    pcTableChange();
+}
+
+void TfmTableStru::cbDBLinkChange()
+{
+    const QString link = linkName();
+    for (const char* name : kLocalPages)
+        ui->pcTable->setTabVisible(ui->pcTable->indexOf(findChild<QWidget*>(QLatin1String(name))), link.isEmpty());
+    if (link.isEmpty()) {
+        ui->cbUser->setCurrentText(QString());
+        return;
+    }
+    // Only a listed link has a user; a text being typed leaves the owner as it is.
+    const int at = ui->cbDBLink->findText(link, Qt::MatchFixedString);
+    if (at >= 0 && at < bDbaLinks_user.size())
+        ui->cbUser->setCurrentText(bDbaLinks_user[at]);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loaders
+
+void TfmTableStru::loadColumns(const QString& sortColumn)
+{
+    static const QStringList sorts = {"Column_name", "Column_id", "Data_length", "Data_type", "Nullable"};
+    const QString sort = sorts.contains(sortColumn) ? sortColumn : QStringLiteral("Column_id");
+    {
+        const QSignalBlocker block(ui->cbColOrder);
+        ui->cbColOrder->setCurrentText(sort);
+    }
+    ctTabCol = currentKey();
+    quTabCol->close();
+    quTabCol->setSql(dictSql(QString::fromLatin1(kTabCol).arg(sort)));
+    quTabCol->setVariable(QStringLiteral("upor"), currOwner);
+    quTabCol->setVariable(QStringLiteral("tabela"), currTableName);
+    quTabCol->setQueryAllRecords(true);
+    quTabCol->open();
+    // The marks of the selected favourite when it is the current table.
+    QStringList marks;
+    const int fav = selectedFavourite();
+    if (fav >= 0 && ui->tvSelected->currentItem() && !ui->tvSelected->currentItem()->parent()) {
+        const FavouriteName name = splitFavourite(favourites_[size_t(fav)].text);
+        if (name.table == currTableName && (!name.owner || *name.owner == currOwner))
+            marks = markList(favourites_[size_t(fav)].columns);
+    }
+    QList<QStringList> rows;
+    for (quTabCol->first(); !quTabCol->eof(); quTabCol->next())
+        rows << columnRow([this](const char* f) { return fieldText(quTabCol, f); }, marks);
+    quTabCol->close();
+    fillGrid(ui->sgColumns, rows);
+}
+
+void TfmTableStru::loadIndexes()
+{
+    if (!pageNeedsLoad(ctIndexes))
+        return;
+    quIdx->close();
+    quIdx->setSql(dictSql(QLatin1String(kIdx)));
+    quIdxCol->close();
+    quIdxCol->setSql(dictSql(QLatin1String(kIdxCol)));
+    quIdx->setVariable(QStringLiteral("upor"), currOwner);
+    quIdx->setVariable(QStringLiteral("tabela"), currTableName);
+    quIdx->open();
+    QList<QStringList> rows;
+    for (quIdx->first(); !quIdx->eof(); quIdx->next()) {
+        quIdxCol->close();
+        quIdxCol->setVariable(QStringLiteral("owner"), fieldText(quIdx, "OWNER"));
+        quIdxCol->setVariable(QStringLiteral("index_name"), fieldText(quIdx, "INDEX_NAME"));
+        quIdxCol->open();
+        QStringList columns;
+        for (quIdxCol->first(); !quIdxCol->eof(); quIdxCol->next())
+            columns << fieldText(quIdxCol, "COLUMN_NAME");
+        quIdxCol->close();
+        rows.append({fieldText(quIdx, "INDEX_NAME"), columns.join(QLatin1String(", "))});
+    }
+    quIdx->close();
+    fillGrid(ui->sgIndex, rows);
+}
+
+void TfmTableStru::loadConstraints()
+{
+    if (!pageNeedsLoad(ctConstraints))
+        return;
+    quConstraint->close();
+    quConstraint->setSql(dictSql(QLatin1String(kConstraint)));
+    quConstraint->setVariable(QStringLiteral("UPOR"), currOwner);
+    quConstraint->setVariable(QStringLiteral("TABELA"), currTableName);
+    quConstraint->open();
+    std::vector<ConstraintInput> input;
+    for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
+        input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
+                         fieldText(quConstraint, "R_CONSTRAINT_NAME"), fieldText(quConstraint, "SEARCH_CONDITION"),
+                         fieldText(quConstraint, "STATUS"), fieldText(quConstraint, "COLUMN_NAME")});
+    quConstraint->close();
+    fillGrid(ui->sgConstraint, constraintRows(input));
+}
+
+void TfmTableStru::loadTriggers()
+{
+    if (!pageNeedsLoad(ctTriggers))
+        return;
+    quTrigg->close();
+    ui->dbmTrigger->clear();
+    quTrigg->setSql(dictSql(QLatin1String(kTrigg)));
+    quTrigg->setVariable(QStringLiteral("upor"), currOwner);
+    quTrigg->setVariable(QStringLiteral("tabela"), currTableName);
+    quTrigg->open();
+}
+
+void TfmTableStru::showViewsGrid()
+{
+    OracleDataSet* ds = ui->cbMaterlaizedView->isChecked() ? quMViews : quViews;
+    if (dsViews->dataSet() != ds) {
+        dsViews->dataSet()->close();
+        dsViews->setDataSet(ds);
+        dsViews->bindSelectionModel(ui->dbgView->selectionModel());
+        ui->dbmView->clear();
+    }
+}
+
+void TfmTableStru::loadViews()
+{
+    const QString key = currentKey();
+    if (!key.isEmpty() && ctViews == key)
+        return;
+    if (!key.isEmpty())
+        ctViews = key;
+    showViewsGrid();
+    OracleDataSet* ds = dsViews->dataSet();
+    ds->close();
+    ui->dbmView->clear();
+    ds->setVariable(QStringLiteral("upor"), currOwner + QLatin1Char('%'));
+    // The materialized-view query always filters through the server's function.
+    if (p_viewAll || ds == quMViews) {
+        const QString pattern = ui->edTabela->text();
+        ds->setVariable(QStringLiteral("tabela"), pattern.isEmpty() ? QStringLiteral("*") : pattern);
+    }
+    ds->open();
+}
+
+void TfmTableStru::loadReferences()
+{
+    if (pageNeedsLoad(ctReferences))
+        buildTree(ui->tvRef, [this] { refTree_->loadReferences(currOwner, currTableName); });
+}
+
+void TfmTableStru::loadDependencies()
+{
+    if (pageNeedsLoad(ctDependencies))
+        buildTree(ui->tvDep, [this] { refTree_->loadDependencies(currOwner, currTableName); });
+}
+
+void TfmTableStru::buildTree(QTreeWidget* view, const std::function<void()>& build)
+{
+    // A failing query leaves the nodes added until then on show.
+    try {
+        build();
+    } catch (...) {
+        showTree(view, refTree_->nodes());
+        throw;
+    }
+    showTree(view, refTree_->nodes());
+}
+
+// ---------------------------------------------------------------------------------------
+// Data page
+
+QStringList TfmTableStru::markedColumns() const
+{
+    QStringList marked;
+    for (int r = 0; r < ui->sgColumns->rowCount(); ++r) {
+        const QTableWidgetItem* mark = ui->sgColumns->item(r, 0);
+        const QTableWidgetItem* name = ui->sgColumns->item(r, 1);
+        if (mark && name && mark->text() == QLatin1String("+"))
+            marked << name->text();
+    }
+    return marked;
+}
+
+void TfmTableStru::loadData()
+{
+    ui->btStru->setDefault(false);
+    ui->btWhere->setDefault(false);
+    ctData = currentKey();
+    const QString link = linkName();
+    if (!link.isEmpty() && !isLinkName(link))
+        ora::raiseError(2019);
+    const QString line = selectLine(markedColumns(), currOwner, currTableName, link);
+    if (line != dataSelect_) {
+        dataSelect_ = line;
+        quData->close();
+        quData->clearSql();
+        quData->setQueryByExample(false);
+        btWhereClick();
+    }
+    ui->dbgData->setFocus();
+}
+
+void TfmTableStru::btWhereClick()
+{
+    ui->edFilter->setText(upperOutsideQuotes(ui->edFilter->text()));
+    bool lob = false;
+    for (int r = 0; r < ui->sgColumns->rowCount(); ++r)
+        if (const QTableWidgetItem* type = ui->sgColumns->item(r, 2); type && isLobType(type->text()))
+            lob = true;
+    quData->close();
+    quData->setSql(dataSelect_ + QLatin1Char('\n') + ui->edFilter->text());
+    std::optional<ora::OracleError> failure;
+    try {
+        quData->open();
+    } catch (const ora::OracleError& e) {
+        failure = e;
+        platform::showMessage(QLatin1String("SQL :\r\n") + quData->sql() + QLatin1String("\r\n\r\n") + e.message() +
+                              QLatin1String("\r\nLine : ") + QString::number(quData->errorLine()) +
+                              QLatin1String("  Pos:") + QString::number(quData->errorPosition()));
+    }
+    storeFavouriteFilter();
+    // Over a link a query that reads LOB columns fails: the page tries once more without
+    // them.
+    if (failure && failure->code() == 22992 && lob && !lobRetry_) {
+        for (int r = 0; r < ui->sgColumns->rowCount(); ++r) {
+            QTableWidgetItem* mark = ui->sgColumns->item(r, 0);
+            const QTableWidgetItem* type = ui->sgColumns->item(r, 2);
+            if (mark && type)
+                mark->setText(isLobType(type->text()) ? QStringLiteral(" ") : QStringLiteral("+"));
+        }
+        lobRetry_ = true;
+        try {
+            loadData();
+        } catch (...) {
+            lobRetry_ = false;
+            throw;
+        }
+        lobRetry_ = false;
+    }
+}
+
+void TfmTableStru::dbgDataTitleClick(int column)
+{
+    if (!ui->dbCelMemo->isHidden()) {
+        ui->dbCelMemo->hide();
+        celMemoField_ = -1;
+        return;
+    }
+    if (column < 0 || column >= quData->fieldCount())
+        return;
+    const QString field = quData->field(column).fieldName();
+    if (const auto filter = titleClickFilter(ui->edFilter->text(), field)) {
+        ui->edFilter->setText(*filter);
+        return;
+    }
+    celMemoField_ = column;
+    showCelMemo();
+    ui->dbCelMemo->show();
+}
+
+void TfmTableStru::showCelMemo()
+{
+    if (celMemoField_ >= 0 && celMemoField_ < quData->fieldCount() && quData->currentRow() >= 0)
+        ui->dbCelMemo->setPlainText(quData->field(celMemoField_).asString());
+    else
+        ui->dbCelMemo->clear();
+}
+
+bool TfmTableStru::dataPostAllowed(OracleDataSet& ds)
+{
+    if (ds.state() == OracleDataSet::State::Edit) {
+        // The row as the server holds it now, against the row as it was read.
+        QStringList names;
+        std::vector<int> fields;
+        QString table;
+        ora::Value rowid;
+        for (int i = 0; i < ds.fieldCount(); ++i) {
+            const ora::ColumnInfo& c = ds.field(i).column();
+            if (c.baseColumn == QLatin1String("ROWID")) {
+                rowid = ds.field(i).oldValue();
+                continue;
+            }
+            if (ds.field(i).readOnly() || c.baseColumn.isEmpty())
+                continue;
+            names << QLatin1Char('"') + c.baseColumn + QLatin1Char('"');
+            fields.push_back(i);
+            table = QLatin1Char('"') + c.baseOwner + QLatin1String("\".\"") + c.baseTable + QLatin1Char('"');
+        }
+        if (!fields.empty() && !rowid.isNull()) {
+            if (!quRowNow_) {
+                quRowNow_ = component<OracleDataSet>(this, "quRowNow", ctx_);
+                quRowNow_->declareVariable(QStringLiteral("RID"), VariableType::Rowid);
+            }
+            quRowNow_->close();
+            quRowNow_->setSql(QString::fromLatin1(kRowNow).arg(names.join(QLatin1Char(',')), table));
+            quRowNow_->setVariable(QStringLiteral("RID"), rowid);
+            quRowNow_->open();
+            bool changed = false;
+            if (!quRowNow_->isEmpty())
+                for (size_t k = 0; k < fields.size(); ++k)
+                    changed = changed || !(quRowNow_->field(int(k)).value() == ds.field(fields[k]).oldValue());
+            quRowNow_->close();
+            if (changed && platform::messageBox(nizConflict, platform::DialogType::Confirmation,
+                                                platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes) {
+                ds.cancel();
+                ds.refreshRecord();
+                return false;
+            }
+        }
+    }
+    // A post commits at once, on the session every window shares.
+    if (ds.commitOnPost() && ctx_.osOracle->inTransaction() &&
+        platform::messageBox(nizOpenTransaction, platform::DialogType::Confirmation,
+                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Columns page: marks
+
+void TfmTableStru::toggleColumnMark(int row)
+{
+    QTableWidgetItem* mark = ui->sgColumns->item(row, 0);
+    if (!mark)
+        return;
+    mark->setText(mark->text() == QLatin1String(" ") ? QStringLiteral("+") : QStringLiteral(" "));
+}
+
+bool TfmTableStru::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == ui->sgColumns) {
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space) {
+                statTastGrCol = QStringLiteral("SPACE");
+                if (ui->sgColumns->currentColumn() == 0)
+                    toggleColumnMark(ui->sgColumns->currentRow());
+                statTastGrCol.clear();
+                return true;
+            }
+            statTastGrCol = QStringLiteral("NE");
+        } else if (type == QEvent::FocusOut) {
+            storeFavouriteColumns();
+        }
+    } else if (watched == ui->edTabela && type == QEvent::FocusOut) {
+        takeCurrentTable();
+    } else if (watched == ui->cbUser && type == QEvent::FocusOut) {
+        if (currTableName.isEmpty())
+            currOwner = ui->cbUser->currentText();
+    } else if (watched == ui->edFilter) {
+        if (type == QEvent::FocusIn) {
+            // The user's own entering, not the focus a page change hands on.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (ui->edFilter->text().isEmpty() && reason != Qt::OtherFocusReason &&
+                reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                ui->edFilter->setText(QStringLiteral("WHERE "));
+            ui->btWhere->setDefault(true);
+        } else if (type == QEvent::FocusOut) {
+            ui->btWhere->setDefault(false);
+        }
+    } else if (watched == ui->dbCelMemo || watched == ui->dbCelMemo->viewport()) {
+        if (type == QEvent::FocusIn) {
+            svHeightCelMemo = ui->dbCelMemo->maximumHeight();
+            ui->dbCelMemo->setMaximumHeight(svHeightCelMemo + 140);
+            ui->dbCelMemo->setMinimumHeight(svHeightCelMemo + 140);
+        } else if (type == QEvent::FocusOut) {
+            ui->dbCelMemo->setMinimumHeight(0);
+            ui->dbCelMemo->setMaximumHeight(svHeightCelMemo);
+        } else if (type == QEvent::MouseButtonDblClick) {
+            ui->dbCelMemo->hide();
+            celMemoField_ = -1;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Favourites
+
+int TfmTableStru::selectedFavourite() const
+{
+    const QTreeWidgetItem* item = ui->tvSelected->currentItem();
+    if (!item || !item->isSelected())
+        return -1;
+    if (item->parent())
+        item = item->parent();
+    const int index = ui->tvSelected->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+    return index < int(favourites_.size()) ? index : -1;
+}
+
+void TfmTableStru::rebuildFavouriteTree(int select)
+{
+    const QSignalBlocker block(ui->tvSelected);
+    ui->tvSelected->clear();
+    for (const Favourite& f : favourites_) {
+        auto* top = new QTreeWidgetItem(ui->tvSelected, {f.text});
+        new QTreeWidgetItem(top, {f.columns});
+        new QTreeWidgetItem(top, {f.filter});
+    }
+    if (select >= 0 && select < ui->tvSelected->topLevelItemCount()) {
+        ui->tvSelected->setCurrentItem(ui->tvSelected->topLevelItem(select));
+        ui->tvSelected->topLevelItem(select)->setSelected(true);
+    }
+    ui->spDelete->setEnabled(!ui->tvSelected->selectedItems().isEmpty());
+}
+
+void TfmTableStru::readFavourites()
+{
+    favourites_ = tabstru::readFavourites();
+    rebuildFavouriteTree(-1);
+}
+
+void TfmTableStru::saveFavourites()
+{
+    if (!tabstru::saveFavourites(favourites_))
+        platform::showMessage(QLatin1String("MONITOR.INI: ") + platform::IniFile(QStringLiteral("MONITOR.INI")).path());
+}
+
+void TfmTableStru::addFavourite(const QString& text, const QString& filter, const QString& columns)
+{
+    favourites_.push_back({text, columns, filter});
+    rebuildFavouriteTree(selectedFavourite());
+    ui->paSelected->show();
+}
+
+void TfmTableStru::spInsertClick()
+{
+    if (!quTables->isActive() || quTables->isEmpty())
+        return;
+    const QString table = fieldText(quTables, "TABLE_NAME");
+    if (!table.isEmpty())
+        addFavourite(table + QLatin1Char('.') + fieldText(quTables, "OWNER"), {}, {});
+}
+
+void TfmTableStru::spDeleteClick()
+{
+    // A child goes with its favourite, so that every favourite keeps its two children.
+    const int index = selectedFavourite();
+    if (index < 0)
+        return;
+    favourites_.erase(favourites_.begin() + index);
+    rebuildFavouriteTree(-1);
+}
+
+void TfmTableStru::SpeedButton1Click()
+{
+    const bool show = ui->paSelected->isHidden();
+    ui->paSelected->setVisible(show);
+    ui->SpeedButton1->setChecked(show);
+    ctx_.CurrStructureSelected = show ? QStringLiteral("D") : QStringLiteral("N");
+}
+
+void TfmTableStru::chooseFavourite()
+{
+    const QTreeWidgetItem* item = ui->tvSelected->currentItem();
+    if (!item || item->parent())
+        return;
+    const int index = selectedFavourite();
+    if (index < 0)
+        return;
+    const Favourite& f = favourites_[size_t(index)];
+    const FavouriteName name = splitFavourite(f.text);
+    makeCurrent(name.owner.value_or(currOwner), name.table);
+    ui->edFilter->setText(f.filter);
+    if (ctTabCol != currentKey())
+        loadColumns(QStringLiteral("Column_id"));
+    if (ui->pcTable->currentWidget() != ui->TabColumns)
+        pcTableChange();
+}
+
+// Whether the selected favourite is the current table; its index, else -1.
+int TfmTableStru::currentFavourite() const
+{
+    const QTreeWidgetItem* item = ui->tvSelected->currentItem();
+    const int index = selectedFavourite();
+    if (index < 0 || item->parent())
+        return -1;
+    const FavouriteName name = splitFavourite(favourites_[size_t(index)].text);
+    return name.table == currTableName && (!name.owner || *name.owner == currOwner) ? index : -1;
+}
+
+void TfmTableStru::storeFavouriteColumns()
+{
+    const int index = currentFavourite();
+    if (index < 0)
+        return;
+    favourites_[size_t(index)].columns = markedColumns().join(QLatin1Char(','));
+    ui->tvSelected->topLevelItem(index)->child(0)->setText(0, favourites_[size_t(index)].columns);
+}
+
+void TfmTableStru::storeFavouriteFilter()
+{
+    const int index = currentFavourite();
+    if (index < 0)
+        return;
+    favourites_[size_t(index)].filter = ui->edFilter->text();
+    ui->tvSelected->topLevelItem(index)->child(1)->setText(0, favourites_[size_t(index)].filter);
+}
+
+// ---------------------------------------------------------------------------------------
+// Foreign-key scripts
+
+void TfmTableStru::setScriptButtons()
+{
+    const bool drop = ui->cbDrop->isChecked();
+    ui->btDisable->setText(drop ? nizDrop : nizDisable);
+    ui->btEnable->setText(drop ? nizCreate : nizEnable);
+}
+
+void TfmTableStru::btPrepareClick()
+{
+    ui->meBrisi->clear();
+    ui->meNazaj->clear();
+    quAllFK->close();
+    quAllFK->setVariable(QStringLiteral("upor"), currOwner);
+    quAllFK->setVariable(QStringLiteral("tabela"), currTableName);
+    quAllFK->open();
+    std::vector<ForeignKeyColumn> rows;
+    for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
+        rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
+                        fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
+                        fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
+                        fieldText(quAllFK, "DEFERRED")});
+    quAllFK->close();
+    const ForeignKeyScripts scripts = foreignKeyScripts(rows, currOwner, currTableName, ui->cbDrop->isChecked());
+    ui->meBrisi->setPlainText(scripts.forward.join(QLatin1Char('\n')));
+    ui->meNazaj->setPlainText(scripts.back.join(QLatin1Char('\n')));
+
+    // A back script of this table that differs from the new one (its keys may be dropped
+    // by now) is not overwritten without a question.
+    const QString file = backScriptFile(ctx_.currCommentsFile, currOwner, currTableName);
+    const std::optional<QStringList> old = platform::readTextLines(file);
+    if (old && !old->isEmpty() && *old != scripts.back &&
+        platform::messageBox(nizOverwrite.arg(file), platform::DialogType::Confirmation,
+                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+        return;
+    if (!platform::writeTextLines(platform::localPathForWrite(file), scripts.back)) {
+        platform::showMessage(nizNotSaved + file);
+        return;
+    }
+    ui->btDisable->setEnabled(true);
+    platform::showMessage(nizBack + file + QLatin1Char('!'));
+}
+
+QString TfmTableStru::runScriptLines(QPlainTextEdit* memo)
+{
+    const ScriptRun run = tabstru::runScriptLines(memo->toPlainText().split(QLatin1Char('\n')), [this](const QString& line) {
+        quDyn->setSqlLines({line});
+        quDyn->execute();
+    });
+    if (!run.errors.isEmpty())
+        platform::showMessage(run.errors);
+    if (run.executed == 0)
+        return {};
+    return run.failed > 0 ? nizUnSucc : nizSucc;
+}
+
+void TfmTableStru::btDisableClick()
+{
+    const QString result = runScriptLines(ui->meBrisi);
+    platform::showMessage(ui->btDisable->text() + QLatin1String("  ") + result);
+    ui->btEnable->setEnabled(true);
+    ui->btPrepare->setEnabled(false);
+    ui->btDisable->setEnabled(false);
+}
+
+void TfmTableStru::btEnableClick()
+{
+    const QString result = runScriptLines(ui->meNazaj);
+    platform::showMessage(ui->btEnable->text() + QLatin1String("  ") + result);
+    ui->btEnable->setEnabled(false);
+    ui->btPrepare->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Pop-up actions
+
+void TfmTableStru::constraintDrop()
+{
+    const int row = ui->sgConstraint->currentRow();
+    if (row < 0 || !ui->sgConstraint->item(row, 0))
+        return;
+    if (execDyn(QLatin1String("alter table ") + currOwner + QLatin1Char('.') + currTableName + QLatin1Char(' ') +
+                QLatin1String("drop constraint ") + ui->sgConstraint->item(row, 0)->text()))
+        btRefreshClick();
+}
+
+void TfmTableStru::constraintEnableDisable()
+{
+    const int row = ui->sgConstraint->currentRow();
+    if (row < 0 || !ui->sgConstraint->item(row, 0))
+        return;
+    const QString verb = ui->mmConsEnable->text();
+    if (!execDyn(QLatin1String("alter table ") + currOwner + QLatin1Char('.') + currTableName + QLatin1Char(' ') +
+                 verb.toLower() + QLatin1String(" constraint ") + ui->sgConstraint->item(row, 0)->text()))
+        return;
+    if (QTableWidgetItem* status = ui->sgConstraint->item(row, 3))
+        status->setText(verb == QLatin1String("Enable") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+}
+
+void TfmTableStru::indexDrop()
+{
+    const int row = ui->sgIndex->currentRow();
+    if (row < 0 || !ui->sgIndex->item(row, 0))
+        return;
+    if (execDyn(QLatin1String("drop index ") + currOwner + QLatin1Char('.') + ui->sgIndex->item(row, 0)->text()))
+        btRefreshClick();
+}
+
+void TfmTableStru::triggerEnable(bool enable)
+{
+    if (!quTrigg->isActive() || quTrigg->isEmpty())
+        return;
+    if (execDyn(QLatin1String("alter trigger ") + currOwner + QLatin1Char('.') + fieldText(quTrigg, "TRIGGER_NAME") +
+                (enable ? QLatin1String(" enable") : QLatin1String(" disable"))))
+        btRefreshClick();
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The table-structure browser: the user picks an owner and a table pattern, lists the
+// matching tables (or searches columns) and looks at one current table on a row of
+// pages: its data (editable), columns with comments and marks, indexes, constraints,
+// triggers, the tree of tables it references and the tables that reference it, the
+// scripts that take the foreign keys referencing it out of the way and back, and the
+// views of the owner. Over a database link the dictionary views are read behind the
+// link and the pages that need local objects are hidden. A panel at the left keeps
+// favourite tables (MONITOR.INI, section [SELECTED]).
+//
+// Everything runs on the main window's shared session, on the interface thread. A page
+// loads only when it is shown and its table changed since its last load (the page
+// memory, keyed by owner, table and link); the Columns page follows every change of the
+// current table. The current table's owner is the owner of the row chosen in the table
+// list (the list shows every owner the owner box's pattern matches), or the owner of a
+// chosen favourite.
+#include "schematools/tabstrulogic.h"
+#include "shell/reftree.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class MainContext;
+class OracleDataSet;
+class OracleDataSetModel;
+class OracleQuery;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QTableWidget;
+class QAbstractItemModel;
+class QPlainTextEdit;
+
+namespace Ui {
+class TfmTableStru;
+}
+
+class TfmTableStru : public QWidget {
+    Q_OBJECT
+public:
+    // Binds the window to the context's shared session.
+    explicit TfmTableStru(MainContext& context, QWidget* parent = nullptr);
+    ~TfmTableStru() override;
+
+    // Runs one statement on the shared session; shows the server's message and returns
+    // false when it fails (nothing is committed or rolled back).
+    bool execDyn(const QString& niz);
+    // Forgets for which tables the pages were loaded.
+    void clearTabMemory();
+
+    // --- Components ------------------------------------------------------------------------
+    OracleDataSet* quUsers = nullptr;
+    OracleDataSet* quTables = nullptr;
+    OracleDataSet* quColumns = nullptr;
+    OracleDataSet* quTabCol = nullptr;
+    OracleDataSet* quIdx = nullptr;
+    OracleDataSet* quIdxCol = nullptr;
+    OracleDataSet* quConstraint = nullptr;
+    OracleDataSet* quTrigg = nullptr;
+    OracleDataSet* quViews = nullptr;
+    OracleDataSet* quMViews = nullptr;
+    OracleDataSet* quDBLinks = nullptr;
+    OracleDataSet* quData = nullptr;
+    OracleDataSet* quAllFK = nullptr;
+    OracleQuery* quDyn = nullptr;
+
+    // --- State -----------------------------------------------------------------------------
+    QString currOwner;      // owner of the current table
+    QString currTableName;  // the current table; empty until one is chosen
+    // Page memory: for which owner, table and link each page was last loaded.
+    QString ctTabCol, ctData, ctIndexes, ctConstraints, ctTriggers, ctReferences, ctDependencies, ctViews;
+    bool p_viewAll = false;       // the views can be filtered by the server's function
+    QStringList bDbaLinks_user;   // the user of each link, by its place in the link box
+    QString statTastGrCol;        // last key state of the Columns grid
+    int svHeightCelMemo = 89;     // normal height of the cell memo
+    QString nizSucc, nizUnSucc, nizDrop, nizCreate, nizDisable, nizEnable, nizBack;
+
+    // --- Operations (the handlers of the controls) ----------------------------------------------
+    void btStruClick();                  // Execute
+    void btRefreshClick();
+    void pcTableChange();                // the page change routine
+    void takeCurrentTable();
+    void dbgTablesCellClick();           // a click on a cell of the table list
+    void cbDBLinkChange();
+    // Loads the Columns grid sorted by one of the sort box's entries (always; the callers
+    // apply the page memory).
+    void loadColumns(const QString& sortColumn);
+    void loadIndexes();
+    void loadConstraints();
+    void loadTriggers();
+    void loadViews();
+    void loadReferences();
+    void loadDependencies();
+    void loadData();
+    void btWhereClick();                 // runs the data query with the filter
+    void dbgDataTitleClick(int column);
+    void toggleColumnMark(int row);
+    void storeFavouriteColumns();        // leaving the Columns grid
+    void storeFavouriteFilter();
+    // Favourites.
+    void readFavourites();
+    void saveFavourites();
+    void addFavourite(const QString& text, const QString& filter, const QString& columns);
+    void chooseFavourite();              // a click on the favourites' tree
+    void spInsertClick();
+    void spDeleteClick();
+    void SpeedButton1Click();
+    // Foreign-key scripts.
+    void btPrepareClick();
+    void btDisableClick();
+    void btEnableClick();
+    // Pop-up actions.
+    void constraintDrop();
+    void constraintEnableDisable();
+    void indexDrop();
+    void triggerEnable(bool enable);
+
+    // The favourites of the panel, in the order of its tree.
+    const std::vector<tabstru::Favourite>& favourites() const { return favourites_; }
+    // The link in the link box ("" without one).
+    QString linkName() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyLanguage();
+    void fillOwners();
+    void readLinks();
+    void probeViewFilter();
+    void applySearchColumns();
+    void tableRowChanged();
+    void columnRowChanged();
+    void ownerBoxLeft();
+    void makeCurrent(const QString& owner, const QString& table);
+    // The page memory rule: true when the page must load (its memory is then set).
+    bool pageNeedsLoad(QString& memory);
+    QString currentKey() const;
+    // The query text in its link form when a link is chosen (throws for a link name
+    // that cannot stand in a statement).
+    QString dictSql(const QString& text) const;
+    void showTree(QTreeWidget* view, const std::vector<shell::RefTreeNode>& nodes);
+    void buildTree(QTreeWidget* view, const std::function<void()>& build);
+    void fillGrid(QTableWidget* grid, const QList<QStringList>& rows);
+    QStringList markedColumns() const;
+    bool dataPostAllowed(OracleDataSet& ds);
+    void rebuildFavouriteTree(int select);
+    int selectedFavourite() const;
+    void showViewsGrid();
+    void setScriptButtons();
+    // Runs the memo's statements: "SUCCESFULL" when all succeeded, "UNSUCCESFULL" when any
+    // failed (the failures are shown first), empty when there was none to run.
+    QString runScriptLines(QPlainTextEdit* memo);
+    int currentFavourite() const;  // the selected favourite when it is the current table
+    void showCelMemo();
+    // Runs a handler: a server error is shown with its message.
+    void guarded(const std::function<void()>& action);
+
+    MainContext& ctx_;
+    std::unique_ptr<Ui::TfmTableStru> ui;
+    OracleDataSetModel* dsTables = nullptr;
+    OracleDataSetModel* dsColumns = nullptr;
+    OracleDataSetModel* dsTrigg = nullptr;
+    OracleDataSetModel* dsViews = nullptr;
+    OracleDataSetModel* dsData = nullptr;
+    std::unique_ptr<shell::ReferenceTree> refTree_;
+    std::vector<tabstru::Favourite> favourites_;
+    bool lobRetry_ = false;       // a data query is being run again without its LOB columns
+    QString captionBase_;
+    OracleDataSet* quRowNow_ = nullptr;  // the edited row as the server holds it now
+    QString dataSelect_;                 // the select line of the data query
+    int celMemoField_ = -1;              // the field the cell memo shows
+    QString nizConflict, nizOpenTransaction, nizNotSaved, nizOverwrite;
+};

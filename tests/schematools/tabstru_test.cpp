@@ -1,0 +1,772 @@
+// The table-structure browser driven headless against the simulated server's demo
+// database, its questions answered through the message seam.
+#include "schematools/tabstru.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "oracle/sim/server.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/maincontext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/testenv.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+QStringList treeLines(const QTreeWidget* tree)
+{
+    QStringList out;
+    std::function<void(const QTreeWidgetItem*, int)> walk = [&](const QTreeWidgetItem* item, int depth) {
+        out << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
+}
+
+QList<QStringList> gridRows(const QTableWidget* grid, int columns = -1)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < (columns < 0 ? grid->columnCount() : columns); ++c)
+            row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        rows << row;
+    }
+    return rows;
+}
+
+class TableStru : public testsupport::TempFolders {
+protected:
+    void SetUp() override
+    {
+        TempFolders::SetUp();
+        ctx = std::make_unique<MainContext>();
+        ctx->osOracle->setLogonUsername("SYSTEM");
+        ctx->osOracle->setLogonPassword("MANAGER");
+        ctx->osOracle->setLogonDatabase("sim:memory");
+        ctx->osOracle->logOn();
+        ctx->connUser = "SYSTEM";
+        ctx->connServer = "sim:memory";
+        ctx->currOwner = "vlmr";
+        ctx->CurrStructureSelected = "D";
+        ctx->currCommentsFile = configDir() + "/kom/";
+        server = sim::Server::find("sim:memory");
+        ASSERT_TRUE(server);
+    }
+    void TearDown() override
+    {
+        for (const QPointer<TfmTableStru>& w : windows)
+            delete w.data();
+        server.reset();
+        ctx.reset();
+        TempFolders::TearDown();
+    }
+
+    TfmTableStru* open()
+    {
+        auto* w = new TfmTableStru(*ctx);
+        windows << w;
+        return w;
+    }
+    template <class T>
+    static T* child(TfmTableStru* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_TRUE(c) << name;
+        return c;
+    }
+    // Execute with an owner pattern and a table pattern.
+    static void execute(TfmTableStru* w, const QString& owner, const QString& table)
+    {
+        child<QComboBox>(w, "cbUser")->setCurrentText(owner);
+        child<QLineEdit>(w, "edTabela")->setText(table);
+        w->btStruClick();
+    }
+    static void showPage(TfmTableStru* w, const char* page)
+    {
+        auto* pages = child<QTabWidget>(w, "pcTable");
+        pages->setCurrentWidget(child<QWidget>(w, page));
+    }
+
+    void sql(const QString& text, OracleSession* session = nullptr)
+    {
+        OracleQuery q(session ? session : ctx->osOracle);
+        q.setSql(text);
+        q.execute();
+    }
+    QString value(const QString& text)
+    {
+        OracleDataSet ds(ctx->osOracle);
+        ds.setSql(text);
+        ds.open();
+        return ds.isEmpty() ? QString() : ds.field(0).asString();
+    }
+    // A session of its own as another user of the demo database.
+    std::unique_ptr<OracleSession> logOn(const QString& user, const QString& database = "sim:memory")
+    {
+        auto s = std::make_unique<OracleSession>();
+        s->setLogonUsername(user);
+        s->setLogonPassword(user);
+        s->setLogonDatabase(database);
+        s->logOn();
+        return s;
+    }
+
+    // The statements the server ran since the last call that hold the text.
+    int ranSince(const QString& part)
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        int n = 0;
+        for (const auto& e : server->hooks().log)
+            n += e.sql.contains(part, Qt::CaseInsensitive) ? 1 : 0;
+        server->hooks().log.clear();
+        return n;
+    }
+    void clearLog()
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().log.clear();
+    }
+
+    std::unique_ptr<MainContext> ctx;
+    std::shared_ptr<sim::Server> server;
+    QList<QPointer<TfmTableStru>> windows;
+};
+
+TEST_F(TableStru, CreationListsOwnersLinksAndTheCaption)
+{
+    sql("create user abc identified by abc");
+    sql("create user tlx identified by tlx");
+    TfmTableStru* w = open();
+    EXPECT_EQ(w->windowTitle(), "Table structure  (SYSTEM@sim:memory)");
+    auto* owners = child<QComboBox>(w, "cbUser");
+    QStringList list;
+    for (int i = 0; i < owners->count(); ++i)
+        list << owners->itemText(i);
+    EXPECT_EQ(list.mid(0, 8), (QStringList{"VLMR", "KORNAB", "VELMORA_PRENOS", "ZAQI_SERVIS", "ZAQI_UTIL",
+                                           "ZAQI_AUDIT", "TLX", "ABC"}));
+    EXPECT_EQ(list.count("TLX"), 1);
+    EXPECT_EQ(owners->currentText(), "VLMR");
+    EXPECT_EQ(w->currOwner, "VLMR");
+    EXPECT_TRUE(w->p_viewAll);
+    auto* links = child<QComboBox>(w, "cbDBLink");
+    ASSERT_EQ(links->count(), 2);
+    EXPECT_EQ(links->itemText(1), "HISTLINK");
+    EXPECT_EQ(w->bDbaLinks_user, (QStringList{"ZAQI_AUDIT", "KORNAB"}));
+    EXPECT_TRUE(links->currentText().isEmpty());
+    EXPECT_TRUE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
+}
+
+TEST_F(TableStru, SlovenianTexts)
+{
+    ctx->currLanguage = "SLO";
+    ctx->setSharedTexts();
+    TfmTableStru* w = open();
+    EXPECT_EQ(w->windowTitle(), "TABELE-strukture,podatki...  (SYSTEM@sim:memory)");
+    auto* pages = child<QTabWidget>(w, "pcTable");
+    EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(w, "tabData"))), "P O D A T K I");
+    EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(w, "TabColumns"))), "Struktura");
+    EXPECT_EQ(child<QTableWidget>(w, "sgColumns")->horizontalHeaderItem(7)->text(), QString::fromUtf8("Zap.št"));
+    EXPECT_EQ(child<QPushButton>(w, "btRefresh")->text(), ctx->nizRefresh);
+    EXPECT_EQ(w->nizSucc, QString::fromUtf8("USPEŠNO"));
+}
+
+TEST_F(TableStru, EveryPageOfADemoTable)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    EXPECT_EQ(w->currTableName, "PARTNERJI");
+    EXPECT_EQ(child<QLabel>(w, "laCurrTable")->text(), "PARTNERJI");
+    // The Columns page follows the current table.
+    const QList<QStringList> columns = gridRows(child<QTableWidget>(w, "sgColumns"));
+    ASSERT_GE(columns.size(), 3);
+    EXPECT_EQ(columns[0], (QStringList{" ", "PARTNER_ID", "NUMBER", "10", "0", "N", "Key of the partner", "1", ""}));
+
+    showPage(w, "tabIndexs");
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex")),
+              (QList<QStringList>{
+                  {"PARTNERJI_PK", "PARTNER_ID"}, {"PARTNERJI_DAVCNA_UK", "DAVCNA"}, {"PARTNERJI_NAZIV_IX", "NAZIV"}}));
+
+    showPage(w, "tabConstr");
+    const QList<QStringList> constraints = gridRows(child<QTableWidget>(w, "sgConstraint"));
+    EXPECT_TRUE(constraints.contains(QStringList{"PARTNERJI_PK", "PARTNER_ID", "PK", "ENABLED"}));
+
+    showPage(w, "tabTrigg");
+    OracleDataSet* triggers = w->quTrigg;
+    ASSERT_TRUE(triggers->isActive());
+    EXPECT_EQ(triggers->fieldByName("TRIGGER_NAME").asString(), "AUDIT_PARTNERJI");
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "dbmTrigger")->toPlainText().contains("INSERT INTO zaqi_audit.aud_partnerji"));
+
+    // Without a table pattern the page lists every view of the owner.
+    child<QLineEdit>(w, "edTabela")->clear();
+    showPage(w, "tabView");
+    OracleDataSet* views = w->quViews;
+    ASSERT_TRUE(views->isActive());
+    QStringList names;
+    for (views->first(); !views->eof(); views->next())
+        names << views->fieldByName("VIEW_NAME").asString();
+    EXPECT_TRUE(names.contains("NAROCILA_PARTNERJEV")) << names.join(",").toStdString();
+    EXPECT_TRUE(child<QPlainTextEdit>(w, "dbmView")->toPlainText().contains("PARTNERJI", Qt::CaseInsensitive));
+
+    showPage(w, "tabDep");
+    EXPECT_EQ(treeLines(child<QTreeWidget>(w, "tvDep")), (QStringList{"PARTNERJI_PK (VLMR)   PARTNER_ID", "  NAROCILA"}));
+    showPage(w, "tabRef");
+    EXPECT_TRUE(treeLines(child<QTreeWidget>(w, "tvRef")).isEmpty());
+}
+
+TEST_F(TableStru, ReferencesOfAThreeLevelChain)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "POSTAVKE");
+    showPage(w, "tabRef");
+    EXPECT_EQ(treeLines(child<QTreeWidget>(w, "tvRef")), (QStringList{
+                                                             "  NAROCILA_PK   NAROCILA (VLMR)  NAROCILO_ID",
+                                                             "    PARTNERJI_PK   PARTNERJI (VLMR)  PARTNER_ID",
+                                                             "  ARTIKLI_PK   ARTIKLI (VLMR)  ARTIKEL_ID",
+                                                         }));
+}
+
+TEST_F(TableStru, PagesLoadOncePerTableUntilRefresh)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    clearLog();
+    showPage(w, "tabIndexs");
+    showPage(w, "tabConstr");
+    showPage(w, "tabIndexs");
+    EXPECT_EQ(ranSince("all_indexes"), 1);
+    w->btRefreshClick();
+    EXPECT_EQ(ranSince("all_indexes"), 1);
+    // No current table: nothing loads, except the views.
+    TfmTableStru* empty = open();
+    clearLog();
+    showPage(empty, "tabIndexs");
+    EXPECT_EQ(ranSince("all_indexes"), 0);
+    showPage(empty, "tabView");
+    EXPECT_EQ(ranSince("dba_views"), 1);
+}
+
+TEST_F(TableStru, AnotherOwnersTableOfTheSameNameLoadsItsOwnPages)
+{
+    sql("create user vlmr2 identified by vlmr2");
+    sql("grant create session, create table to vlmr2");
+    sql("create table vlmr2.partnerji (oznaka varchar2(10) constraint p2_pk primary key, ime varchar2(20))",
+        logOn("VLMR2").get());
+    TfmTableStru* w = open();
+    // The pattern VLMR% lists both owners' tables.
+    execute(w, "VLMR", "PARTNERJI");
+    ASSERT_EQ(w->quTables->recordCount(), 2);
+    showPage(w, "tabIndexs");
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex"))[0][0], "PARTNERJI_PK");
+    w->quTables->moveTo(1);
+    EXPECT_EQ(w->currOwner, "VLMR2");
+    EXPECT_EQ(w->currTableName, "PARTNERJI");
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex")), (QList<QStringList>{{"P2_PK", "OZNAKA"}}));
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgColumns"), 2),
+              (QList<QStringList>{{" ", "OZNAKA"}, {" ", "IME"}}));
+}
+
+TEST_F(TableStru, ADatabaseLinkReadsTheDictionaryBehindItAndHidesFivePages)
+{
+    TfmTableStru* w = open();
+    auto* links = child<QComboBox>(w, "cbDBLink");
+    auto* pages = child<QTabWidget>(w, "pcTable");
+    links->setCurrentText("HISTLINK");
+    EXPECT_EQ(child<QComboBox>(w, "cbUser")->currentText(), "KORNAB");
+    for (const char* hidden : {"tabConstr", "tabDep", "tabEnDis", "tabRef", "tabView"})
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(child<QWidget>(w, hidden)))) << hidden;
+    clearLog();
+    execute(w, "KORNAB", "ZGODOVINA");
+    EXPECT_EQ(ranSince("ALL_TABLES@HISTLINK"), 1);
+    EXPECT_EQ(w->currTableName, "ZGODOVINA");
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgColumns"), 2)[0], (QStringList{" ", "ZGODOVINA_ID"}));
+    showPage(w, "tabIndexs");
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex")), (QList<QStringList>{{"ZGODOVINA_PK", "ZGODOVINA_ID"}}));
+    showPage(w, "tabTrigg");
+    EXPECT_TRUE(w->quTrigg->sql().contains("all_triggers@HISTLINK"));
+    showPage(w, "tabData");
+    EXPECT_EQ(w->quData->sqlLine(0), "SELECT * FROM KORNAB.ZGODOVINA@HISTLINK");
+    EXPECT_EQ(w->quData->recordCount(), 10);
+
+    // A text that is no listed link leaves the owner; one that is no name is refused.
+    links->setCurrentText("HISTLIN");
+    EXPECT_EQ(child<QComboBox>(w, "cbUser")->currentText(), "KORNAB");
+    links->setCurrentText("X;DROP");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btRefreshClick();
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-02019"));
+    }
+    links->setCurrentText("");
+    EXPECT_EQ(child<QComboBox>(w, "cbUser")->currentText(), "");
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(child<QWidget>(w, "tabView"))));
+}
+
+TEST_F(TableStru, ConstraintAndIndexActions)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "POSTAVKE");
+    showPage(w, "tabConstr");
+    auto* grid = child<QTableWidget>(w, "sgConstraint");
+    const QList<QStringList> rows = gridRows(grid);
+    EXPECT_TRUE(rows.contains(QStringList{"POSTAVKE_PK", "NAROCILO_ID,POSTAVKA", "PK", "ENABLED"}));
+    const int fk = int(rows.indexOf(QStringList{"POSTAVKE_ARTIKLI_FK", "ARTIKLI_PK  -  ARTIKEL_ID", "Ref.", "ENABLED"}));
+    ASSERT_GE(fk, 0);
+    grid->setCurrentCell(fk, 0);
+    child<QAction>(w, "mmConsEnable")->setText("Disable");
+    w->constraintEnableDisable();
+    EXPECT_EQ(grid->item(fk, 3)->text(), "DISABLED");
+    EXPECT_EQ(value("select status from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "DISABLED");
+
+    showPage(w, "tabIndexs");
+    auto* indexes = child<QTableWidget>(w, "sgIndex");
+    ASSERT_EQ(indexes->rowCount(), 2);
+    indexes->setCurrentCell(1, 0);
+    clearLog();
+    w->indexDrop();
+    EXPECT_EQ(ranSince("drop index VLMR.POSTAVKE_ARTIKEL_IX"), 1);
+    EXPECT_EQ(indexes->rowCount(), 1);
+
+    // A failing drop shows the server's message and leaves the grid.
+    indexes->item(0, 0)->setText("NO_SUCH_IX");
+    ScriptedMessages answers{platform::mr::OK};
+    EXPECT_FALSE(w->execDyn("drop index VLMR.NO_SUCH_IX"));
+    EXPECT_EQ(answers.texts(), QStringList{"ORA-01418: specified index does not exist"});
+    EXPECT_EQ(indexes->rowCount(), 1);
+}
+
+TEST_F(TableStru, TriggerActions)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    showPage(w, "tabTrigg");
+    w->triggerEnable(false);
+    EXPECT_EQ(value("select status from all_triggers where trigger_name='AUDIT_PARTNERJI'"), "DISABLED");
+    EXPECT_EQ(w->quTrigg->fieldByName("STATUS").asString(), "DISABLED");
+    w->triggerEnable(true);
+    EXPECT_EQ(value("select status from all_triggers where trigger_name='AUDIT_PARTNERJI'"), "ENABLED");
+}
+
+
+// --- Data page ----------------------------------------------------------------------------
+
+class DataPage : public TableStru {
+protected:
+    // The browser on VLMR.PARTNERJI with PARTNER_ID and NAZIV marked, the data page shown.
+    TfmTableStru* browse()
+    {
+        TfmTableStru* w = open();
+        execute(w, "VLMR", "PARTNERJI");
+        auto* columns = child<QTableWidget>(w, "sgColumns");
+        for (int r = 0; r < columns->rowCount(); ++r)
+            if (columns->item(r, 1)->text() == "PARTNER_ID" || columns->item(r, 1)->text() == "NAZIV")
+                w->toggleColumnMark(r);
+        showPage(w, "tabData");
+        return w;
+    }
+    static void filter(TfmTableStru* w, const QString& text)
+    {
+        child<QLineEdit>(w, "edFilter")->setText(text);
+        w->btWhereClick();
+    }
+};
+
+TEST_F(DataPage, MarkedColumnsFilterAndAnEditThatCommits)
+{
+    TfmTableStru* w = browse();
+    EXPECT_EQ(w->quData->sqlLine(0), "SELECT XX.PARTNER_ID ,XX.NAZIV ,ROWID FROM VLMR.PARTNERJI XX");
+    filter(w, "where partner_id < 3 and naziv <> 'abc'");
+    EXPECT_EQ(child<QLineEdit>(w, "edFilter")->text(), "WHERE PARTNER_ID < 3 AND NAZIV <> 'abc'");
+    ASSERT_EQ(w->quData->recordCount(), 2);
+    EXPECT_EQ(w->quData->fieldCount(), 3);
+
+    w->quData->first();
+    w->quData->fieldByName("NAZIV").setAsString("Novo ime");
+    w->quData->post();
+    EXPECT_FALSE(ctx->osOracle->inTransaction());
+    auto other = logOn("VLMR");
+    OracleDataSet check(other.get());
+    check.setSql("select naziv from partnerji where partner_id = 1");
+    check.open();
+    EXPECT_EQ(check.field(0).asString(), "Novo ime");
+
+    // Coming back to the page without a change runs nothing.
+    showPage(w, "tabIndexs");
+    clearLog();
+    showPage(w, "tabData");
+    EXPECT_EQ(ranSince("PARTNERJI XX"), 0);
+}
+
+TEST_F(DataPage, AnEditOfARowChangedMeanwhileAsksBeforeOverwriting)
+{
+    TfmTableStru* w = browse();
+    filter(w, "WHERE PARTNER_ID = 1");
+    auto other = logOn("VLMR");
+    sql("update partnerji set naziv = 'Drugi' where partner_id = 1", other.get());
+    other->commit();
+
+    w->quData->first();
+    w->quData->fieldByName("NAZIV").setAsString("Moj");
+    {
+        ScriptedMessages answers{platform::mr::No};
+        w->quData->post();
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_TRUE(answers.texts()[0].startsWith("The row was changed by another session"));
+    }
+    // Not written; the row shows what the other session wrote.
+    EXPECT_EQ(w->quData->state(), OracleDataSet::State::Browse);
+    EXPECT_EQ(w->quData->fieldByName("NAZIV").asString(), "Drugi");
+    EXPECT_EQ(value("select naziv from vlmr.partnerji where partner_id = 1"), "Drugi");
+
+    // Now the row is as read: the edit goes through without a question.
+    w->quData->fieldByName("NAZIV").setAsString("Moj");
+    w->quData->post();
+    EXPECT_EQ(value("select naziv from vlmr.partnerji where partner_id = 1"), "Moj");
+
+    // Overwriting on purpose.
+    sql("update partnerji set naziv = 'Tretji' where partner_id = 1", other.get());
+    other->commit();
+    w->quData->fieldByName("NAZIV").setAsString("Spet moj");
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        w->quData->post();
+    }
+    EXPECT_EQ(value("select naziv from vlmr.partnerji where partner_id = 1"), "Spet moj");
+}
+
+TEST_F(DataPage, APostThatWouldCommitOtherWindowsWorkAsksFirst)
+{
+    TfmTableStru* w = browse();
+    filter(w, "WHERE PARTNER_ID = 2");
+    sql("update vlmr.artikli set cena = cena + 1 where artikel_id = 1");
+    ASSERT_TRUE(ctx->osOracle->inTransaction());
+    w->quData->first();
+    w->quData->fieldByName("NAZIV").setAsString("X");
+    {
+        ScriptedMessages answers{platform::mr::No};
+        w->quData->post();
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_TRUE(answers.texts()[0].startsWith("Other windows hold an open transaction"));
+    }
+    EXPECT_EQ(w->quData->state(), OracleDataSet::State::Edit);
+    EXPECT_TRUE(ctx->osOracle->inTransaction());
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        w->quData->post();
+    }
+    EXPECT_FALSE(ctx->osOracle->inTransaction());
+}
+
+TEST_F(DataPage, AFailingFilterShowsTheStatementAndWhere)
+{
+    TfmTableStru* w = browse();
+    ScriptedMessages answers{platform::mr::OK};
+    filter(w, "WHERE NO_SUCH = 1");
+    ASSERT_EQ(answers.texts().size(), 1u);
+    const QString text = answers.texts()[0];
+    EXPECT_TRUE(text.startsWith("SQL :\r\nSELECT XX.PARTNER_ID ,XX.NAZIV ,ROWID FROM VLMR.PARTNERJI XX\nWHERE NO_SUCH = 1"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("ORA-00904")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\r\nLine : 2  Pos:7")) << text.toStdString();
+    // No LOB in the table: the marks stay.
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgColumns"), 1).count(QStringList{"+"}), 2);
+}
+
+TEST_F(DataPage, TitleClicksExtendTheFilterOrShowTheValue)
+{
+    TfmTableStru* w = browse();
+    filter(w, "WHERE  PARTNER_ID=1");
+    auto* edit = child<QLineEdit>(w, "edFilter");
+    w->dbgDataTitleClick(1);
+    EXPECT_EQ(edit->text(), "WHERE  PARTNER_ID=1  AND NAZIV=");
+    filter(w, "");
+    auto* memo = child<QPlainTextEdit>(w, "dbCelMemo");
+    w->quData->first();
+    w->dbgDataTitleClick(1);
+    EXPECT_TRUE(memo->isVisibleTo(w));
+    EXPECT_EQ(memo->toPlainText(), "Partner 001");
+    w->dbgDataTitleClick(1);
+    EXPECT_FALSE(memo->isVisibleTo(w));
+}
+
+TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
+{
+    auto remote = logOn("KORNAB", "sim:memory:HISTORY");
+    sql("create table dokumenti (id number primary key, naziv varchar2(20), vsebina clob)", remote.get());
+    sql("insert into dokumenti values (1, 'Prvi', 'dolgo besedilo')", remote.get());
+    remote->commit();
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression("SELECT \\* FROM KORNAB\\.DOKUMENTI@HISTLINK"), 1, 22992, {}});
+    }
+    TfmTableStru* w = open();
+    child<QComboBox>(w, "cbDBLink")->setCurrentText("HISTLINK");
+    execute(w, "KORNAB", "DOKUMENTI");
+    ScriptedMessages answers{platform::mr::OK};
+    showPage(w, "tabData");
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_TRUE(answers.texts()[0].contains("ORA-22992"));
+    EXPECT_EQ(w->quData->sqlLine(0), "SELECT ID,NAZIV FROM KORNAB.DOKUMENTI@HISTLINK");
+    EXPECT_EQ(w->quData->recordCount(), 1);
+    EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgColumns"), 3),
+              (QList<QStringList>{{"+", "ID", "NUMBER"}, {"+", "NAZIV", "VARCHAR2"}, {" ", "VSEBINA", "CLOB"}}));
+}
+
+// --- Favourites ---------------------------------------------------------------------------
+
+using Favourites = TableStru;
+
+TEST_F(Favourites, AddChooseStoreSaveAndReadBack)
+{
+    TfmTableStru* w = open();
+    auto* tree = child<QTreeWidget>(w, "tvSelected");
+    execute(w, "KORNAB", "KONTI");
+    w->spInsertClick();
+    execute(w, "VLMR", "PARTNERJI");
+    w->spInsertClick();
+    EXPECT_EQ(treeLines(tree), (QStringList{"KONTI.KORNAB", "  ", "  ", "PARTNERJI.VLMR", "  ", "  "}));
+
+    // Chosen, the favourite becomes the current table; marks and filter go into it.
+    tree->setCurrentItem(tree->topLevelItem(1));
+    w->chooseFavourite();
+    auto* columns = child<QTableWidget>(w, "sgColumns");
+    for (int r : {0, 1})
+        w->toggleColumnMark(r);
+    w->storeFavouriteColumns();
+    showPage(w, "tabData");
+    child<QLineEdit>(w, "edFilter")->setText("where naziv like 'P%'");
+    w->btWhereClick();
+    EXPECT_EQ(w->favourites()[1].columns, "PARTNER_ID,NAZIV");
+    EXPECT_EQ(w->favourites()[1].filter, "WHERE NAZIV LIKE 'P%'");
+    w->saveFavourites();
+
+    // Another browser reads them; choosing one of another owner switches the owner.
+    TfmTableStru* again = open();
+    auto* tree2 = child<QTreeWidget>(again, "tvSelected");
+    ASSERT_EQ(again->favourites().size(), 2u);
+    tree2->setCurrentItem(tree2->topLevelItem(0));
+    again->chooseFavourite();
+    EXPECT_EQ(again->currOwner, "KORNAB");
+    EXPECT_EQ(again->currTableName, "KONTI");
+    tree2->setCurrentItem(tree2->topLevelItem(1));
+    again->chooseFavourite();
+    EXPECT_EQ(again->currOwner, "VLMR");
+    EXPECT_EQ(child<QLineEdit>(again, "edFilter")->text(), "WHERE NAZIV LIKE 'P%'");
+    EXPECT_EQ(gridRows(child<QTableWidget>(again, "sgColumns"), 2).mid(0, 3),
+              (QList<QStringList>{{"+", "PARTNER_ID"}, {"+", "NAZIV"}, {" ", "NASLOV"}}));
+    (void)columns;
+}
+
+TEST_F(Favourites, MarksMatchWholeNamesAndOtherTablesLeaveTheFavourite)
+{
+    platform::IniFile("MONITOR.INI").writeString("SELECTED", "S_STEVILO", "1");
+    platform::IniFile("MONITOR.INI").writeString("SELECTED", "S_TAB1", "PARTNERJI.VLMR");
+    platform::IniFile("MONITOR.INI").writeString("SELECTED", "S_COL1", "NAZIV_X,KRAJ");
+    TfmTableStru* w = open();
+    auto* tree = child<QTreeWidget>(w, "tvSelected");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    w->chooseFavourite();
+    QStringList marked;
+    for (const QStringList& row : gridRows(child<QTableWidget>(w, "sgColumns"), 2))
+        if (row[0] == "+")
+            marked << row[1];
+    EXPECT_EQ(marked, QStringList{"KRAJ"});
+
+    // With another table current, leaving the grid changes neither the favourite nor the owner.
+    execute(w, "KORNAB", "KONTI");
+    w->toggleColumnMark(0);
+    w->storeFavouriteColumns();
+    EXPECT_EQ(w->favourites()[0].columns, "NAZIV_X,KRAJ");
+    EXPECT_EQ(w->currOwner, "KORNAB");
+}
+
+TEST_F(Favourites, DeletingAChildDeletesItsFavouriteAndTheToggleIsRemembered)
+{
+    TfmTableStru* w = open();
+    w->addFavourite("A.O", "", "");
+    w->addFavourite("B.O", "WHERE X=1", "X");
+    auto* tree = child<QTreeWidget>(w, "tvSelected");
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    w->spDeleteClick();
+    EXPECT_EQ(treeLines(tree), (QStringList{"B.O", "  X", "  WHERE X=1"}));
+    w->saveFavourites();
+    TfmTableStru* again = open();
+    ASSERT_EQ(again->favourites().size(), 1u);
+    EXPECT_EQ(again->favourites()[0].filter, "WHERE X=1");
+
+    w->SpeedButton1Click();
+    EXPECT_EQ(ctx->CurrStructureSelected, "N");
+    EXPECT_FALSE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
+    w->addFavourite("C.O", "", "");
+    EXPECT_TRUE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
+    EXPECT_EQ(ctx->CurrStructureSelected, "N");
+}
+
+// --- Foreign-key scripts -------------------------------------------------------------------
+
+class FkScriptsPage : public TableStru {
+protected:
+    // VLMR.PARTNERJI is referenced by VLMR.NAROCILA and by KORNAB.POGODBE.
+    void SetUp() override
+    {
+        TableStru::SetUp();
+        auto vlmr = logOn("VLMR");
+        sql("grant references on partnerji to kornab", vlmr.get());
+        sql("grant references on partnerji to system", vlmr.get());
+        sql("create table pogodbe (id number primary key, partner_id number, constraint pogodbe_partnerji_fk "
+            "foreign key (partner_id) references vlmr.partnerji on delete set null)",
+            logOn("KORNAB").get());
+    }
+    QString fkState(const char* name)
+    {
+        return value(QStringLiteral("select status || ' ' || delete_rule from all_constraints where constraint_name='%1'")
+                         .arg(QLatin1String(name)));
+    }
+    QStringList memoLines(TfmTableStru* w, const char* name)
+    {
+        return child<QPlainTextEdit>(w, name)->toPlainText().split('\n');
+    }
+};
+
+TEST_F(FkScriptsPage, DisableAndEnableTheKeysOfTwoSchemas)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    showPage(w, "tabEnDis");
+    const QString file = ctx->currCommentsFile + "VLMR.PARTNERJI.SQL";
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btPrepareClick();
+        EXPECT_EQ(answers.texts(), QStringList{"Script is saved into " + file + "!"});
+    }
+    EXPECT_EQ(memoLines(w, "meBrisi"), (QStringList{
+                                           "alter table KORNAB.POGODBE disable constraint \"POGODBE_PARTNERJI_FK\" ",
+                                           "/",
+                                           "alter table VLMR.NAROCILA disable constraint \"NAROCILA_PARTNERJI_FK\" ",
+                                           "/",
+                                       }));
+    EXPECT_EQ(platform::readTextLines(file), memoLines(w, "meNazaj"));
+    EXPECT_TRUE(child<QPushButton>(w, "btDisable")->isEnabled());
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btDisableClick();
+        EXPECT_EQ(answers.texts(), QStringList{"Disable  References  SUCCESFULL"});
+    }
+    EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "DISABLED SET NULL");
+    EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "DISABLED NO ACTION");
+    EXPECT_FALSE(child<QPushButton>(w, "btPrepare")->isEnabled());
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btEnableClick();
+        EXPECT_EQ(answers.texts(), QStringList{"Enable References  SUCCESFULL"});
+    }
+    EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "ENABLED SET NULL");
+    EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "ENABLED NO ACTION");
+    EXPECT_TRUE(child<QPushButton>(w, "btPrepare")->isEnabled());
+}
+
+TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    showPage(w, "tabEnDis");
+    child<QCheckBox>(w, "cbDrop")->setChecked(true);
+    EXPECT_EQ(child<QPushButton>(w, "btDisable")->text(), "Drop References");
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        w->btPrepareClick();
+        w->btDisableClick();
+        EXPECT_EQ(answers.texts()[1], "Drop References  SUCCESFULL");
+    }
+    EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "");
+    EXPECT_EQ(memoLines(w, "meNazaj")[0], "alter table KORNAB.POGODBE add constraint \"POGODBE_PARTNERJI_FK\" "
+                                          "foreign key(PARTNER_ID) references VLMR.PARTNERJI on delete set null ");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btEnableClick();
+        EXPECT_EQ(answers.texts(), QStringList{"Create References  SUCCESFULL"});
+    }
+    EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "ENABLED SET NULL");
+    EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "ENABLED NO ACTION");
+
+    // Prepared again while the keys were dropped, the empty script would replace the saved
+    // one: that takes a question.
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btPrepareClick();  // the keys exist again: the same script, no question
+    }
+    sql("alter table kornab.pogodbe drop constraint pogodbe_partnerji_fk");
+    {
+        ScriptedMessages answers{platform::mr::No};
+        w->btPrepareClick();
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_TRUE(answers.texts()[0].contains("holds another script"));
+    }
+    EXPECT_EQ(platform::readTextLines(ctx->currCommentsFile + "VLMR.PARTNERJI.SQL")->size(), 4);
+}
+
+TEST_F(FkScriptsPage, AFailedStatementMakesTheRunUnsuccessful)
+{
+    TfmTableStru* w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btPrepareClick();
+    }
+    auto* memo = child<QPlainTextEdit>(w, "meBrisi");
+    QStringList lines = memoLines(w, "meBrisi");
+    lines.insert(2, "");
+    lines.insert(2, "alter table VLMR.NO_SUCH disable constraint \"X\" ");
+    memo->setPlainText(lines.join('\n'));
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+    w->btDisableClick();
+    ASSERT_EQ(answers.texts().size(), 2u);
+    EXPECT_TRUE(answers.texts()[0].startsWith("alter table VLMR.NO_SUCH disable constraint \"X\" \r\nORA-00942"))
+        << answers.texts()[0].toStdString();
+    EXPECT_EQ(answers.texts()[1], "Disable  References  UNSUCCESFULL");
+    EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "DISABLED NO ACTION");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataPage, APageChangeThatMovesTheFocusLeavesTheFilterEmpty)
+{
+    TfmTableStru* w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    execute(w, "VLMR", "PARTNERJI");
+    showPage(w, "TabColumns");
+    child<QTableWidget>(w, "sgColumns")->setFocus();
+    ASSERT_TRUE(child<QTableWidget>(w, "sgColumns")->hasFocus());
+    showPage(w, "tabData");
+    EXPECT_EQ(child<QLineEdit>(w, "edFilter")->text(), "");
+    EXPECT_TRUE(w->quData->isActive());
+}
+
+}  // namespace
