@@ -247,6 +247,74 @@ std::vector<TableRef> fromTables(const QString& sql)
     return tables;
 }
 
+std::vector<SelectItem> selectItems(const QString& sql)
+{
+    const std::vector<Token> toks = tokenize(sql);
+    std::vector<SelectItem> items;
+    if (toks.empty() || !isWord(toks[0], "SELECT"))
+        return items;
+    size_t i = 1;
+    if (i < toks.size() && (isWord(toks[i], "DISTINCT") || isWord(toks[i], "UNIQUE") || isWord(toks[i], "ALL")))
+        ++i;
+    const int from = firstTopLevelWord(toks, "FROM", i);
+    const size_t end = from < 0 ? toks.size() : size_t(from);
+    auto isName = [](const Token& t) { return t.kind == Token::Kind::Word || t.kind == Token::Kind::QuotedName; };
+    auto nameOf = [](const Token& t) {
+        return t.kind == Token::Kind::QuotedName ? t.text.mid(1, t.text.size() - 2) : t.text;
+    };
+    std::vector<const Token*> item;
+    auto flush = [&] {
+        SelectItem out;
+        // [name .]* (name | *) [[AS] alias]
+        size_t k = 0;
+        QStringList path;
+        bool plain = false;
+        while (k < item.size()) {
+            const Token& t = *item[k];
+            if (t.text == QLatin1String("*")) {
+                path.append(QStringLiteral("*"));
+                out.quoted = false;
+                plain = true;
+                ++k;
+                break;
+            }
+            if (!isName(t))
+                break;
+            path.append(nameOf(t));
+            out.quoted = t.kind == Token::Kind::QuotedName;
+            ++k;
+            if (k < item.size() && item[k]->text == QLatin1String(".")) {
+                ++k;
+                continue;
+            }
+            plain = true;
+            break;
+        }
+        if (plain && k < item.size() && isWord(*item[k], "AS"))
+            ++k;
+        if (plain && k < item.size() && isName(*item[k]) && k + 1 == item.size()) {
+            out.alias = nameOf(*item[k]);
+            ++k;
+        }
+        if (plain && k == item.size()) {
+            out.column = path.takeLast();
+            out.qualifier = path.join('.');
+        }
+        items.push_back(out);
+        item.clear();
+    };
+    for (; i < end; ++i) {
+        if (toks[i].depth == 0 && toks[i].text == QLatin1String(",")) {
+            flush();
+            continue;
+        }
+        item.push_back(&toks[i]);
+    }
+    if (!item.empty())
+        flush();
+    return items;
+}
+
 bool isCompoundQuery(const QString& sql)
 {
     for (const Token& t : tokenize(sql))

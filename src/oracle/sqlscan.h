@@ -33,6 +33,17 @@ struct TableRef {
 };
 std::vector<TableRef> fromTables(const QString& sql);
 
+// One item of the select list of a query.
+struct SelectItem {
+    QString qualifier;  // what stands before the column: alias, table or owner.table, as written
+    QString column;     // the column as written ("*" for all); empty when the item is no plain column
+    bool quoted = false;  // the column is written in double quotes
+    QString alias;      // the item's alias, as written; empty when none
+};
+// The items of the select list of a plain query ("SELECT [DISTINCT] ... FROM ..."); empty
+// for any other text (a WITH clause, a query in parentheses, a statement of another kind).
+std::vector<SelectItem> selectItems(const QString& sql);
+
 // True when the top level of the text joins queries with UNION, INTERSECT or MINUS.
 bool isCompoundQuery(const QString& sql);
 

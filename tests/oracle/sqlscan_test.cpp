@@ -73,3 +73,27 @@ TEST(SqlScanTest, NamesAreQuotedOnlyWhenTheyMustBe)
     EXPECT_EQ(quoteName(QStringLiteral("DATE")), QStringLiteral("\"DATE\""));
     EXPECT_EQ(quoteName(QStringLiteral("A\"B")), QStringLiteral("\"A\"\"B\""));
 }
+
+TEST(SqlScanTest, SelectItemsTellPlainColumnsFromExpressions)
+{
+    // Each item as qualifier|column|alias ("" column: no plain column).
+    const struct {
+        const char* sql;
+        QStringList items;
+    } cases[] = {
+        {"select t.rowid, t.*, id, name as n, s.t.c x from s.t t", {"t|rowid|", "t|*|", "|id|", "|name|n", "s.t|c|x"}},
+        {"select distinct \"Mixed\" m, count(*), a + 1, 'x' lit, f(a) from t", {"|Mixed|m", "||", "||", "||", "||"}},
+        {"select /*+ hint */ * from t where a in (select b, c from u)", {"|*|"}},
+        {"with w as (select a from t) select a from w", {}},
+        {"(select a from t)", {}},
+        {"update t set a = 1", {}},
+    };
+    for (const auto& c : cases) {
+        QStringList got;
+        for (const SelectItem& i : selectItems(QString::fromUtf8(c.sql)))
+            got << i.qualifier + '|' + i.column + '|' + i.alias;
+        EXPECT_EQ(got, c.items) << c.sql;
+    }
+    EXPECT_TRUE(selectItems("select \"Q\" from t")[0].quoted);
+    EXPECT_FALSE(selectItems("select q from t")[0].quoted);
+}

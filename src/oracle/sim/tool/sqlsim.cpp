@@ -1,6 +1,9 @@
-// sqlsim USER/PASSWORD@CONNECT [FILE]: the line client of the simulated server.
+// sqlsim USER/PASSWORD@CONNECT [FILE]: a line client. "sim:" connect strings reach the
+// simulated server directly; any other goes through the OCI back end to a real server
+// (or to whatever client library PLSQLED_OCI_LIBRARY names).
 #include "oracle/common/convert.h"
 #include "oracle/common/datetime.h"
+#include "oracle/oci/ocibackend.h"
 #include "oracle/sim/script.h"
 #include "oracle/sim/simbackend.h"
 
@@ -14,6 +17,11 @@
 namespace {
 
 QTextStream out(stdout);
+
+ora::Backend& backendFor(const QString& connectString)
+{
+    return sim::servesConnectString(connectString) ? sim::backend() : oci::backend();
+}
 
 bool parseLogon(const QString& text, const QString& currentDb, ora::LogonInfo& logon)
 {
@@ -116,7 +124,7 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<ora::BackendSession> session;
     try {
-        session = sim::backend().connect(logon);
+        session = backendFor(logon.database).connect(logon);
     } catch (const ora::OracleError& e) {
         out << e.message() << '\n';
         return 1;
@@ -130,7 +138,7 @@ int main(int argc, char** argv)
                 continue;
             }
             try {
-                auto s = sim::backend().connect(next);
+                auto s = backendFor(next.database).connect(next);
                 session->logoff();
                 session = std::move(s);
                 session->enableOutput(1000000);

@@ -1,0 +1,205 @@
+#include "oracle/oci/ociformats.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace oci {
+
+namespace {
+
+// Base-100 digits (most significant first) and the exponent of the first one.
+struct Digits {
+    ub1 d[40] = {};
+    int count = 0;
+    int exponent = 0;
+};
+
+int writeForm(bool negative, Digits& g, ub1* out)
+{
+    while (g.count > 0 && g.d[g.count - 1] == 0)
+        --g.count;
+    if (g.count == 0) {
+        out[0] = 128;
+        return 1;
+    }
+    if (g.count > 20)
+        g.count = 20;  // a double never needs more: 17 significant digits
+    if (g.exponent > 62) {
+        // Beyond Oracle's range: the form of infinity.
+        if (negative) {
+            out[0] = 0;
+            return 1;
+        }
+        out[0] = 255;
+        out[1] = 101;
+        return 2;
+    }
+    if (g.exponent < -65) {
+        out[0] = 128;
+        return 1;
+    }
+    int n = 0;
+    if (!negative) {
+        out[n++] = ub1(193 + g.exponent);
+        for (int i = 0; i < g.count; ++i)
+            out[n++] = ub1(g.d[i] + 1);
+    } else {
+        out[n++] = ub1(62 - g.exponent);
+        for (int i = 0; i < g.count; ++i)
+            out[n++] = ub1(101 - g.d[i]);
+        if (g.count < 20)
+            out[n++] = 102;
+    }
+    return n;
+}
+
+int encodeInteger(qint64 v, ub1* out)
+{
+    if (v == 0) {
+        out[0] = 128;
+        return 1;
+    }
+    const bool negative = v < 0;
+    quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
+    ub1 low[10];
+    int n = 0;
+    while (u > 0) {
+        low[n++] = ub1(u % 100);
+        u /= 100;
+    }
+    Digits g;
+    g.count = n;
+    g.exponent = n - 1;
+    for (int i = 0; i < n; ++i)
+        g.d[i] = low[n - 1 - i];
+    return writeForm(negative, g, out);
+}
+
+int encodeReal(double v, ub1* out)
+{
+    if (std::isnan(v)) {
+        out[0] = 128;
+        return 1;
+    }
+    if (std::isinf(v)) {
+        Digits g;
+        g.count = 1;
+        g.d[0] = 1;
+        g.exponent = 100;
+        return writeForm(v < 0, g, out);
+    }
+    if (v == 0)
+        return encodeInteger(0, out);
+    // The shortest decimal digits that read back as v: "d.ddde[+-]x".
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', size_t(r.ptr - buf)));
+    int exp10 = 0;
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exp10);
+    char decimals[48];
+    int nd = 0;
+    // The first digit is at the decimal place exp10; a base-100 digit covers the places
+    // 2k + 1 and 2k, so an even place starts its pair with a zero.
+    const bool evenPlace = ((exp10 % 2) + 2) % 2 == 0;
+    if (evenPlace)
+        decimals[nd++] = '0';
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.')
+            decimals[nd++] = *p;
+    if (nd % 2)
+        decimals[nd++] = '0';
+    Digits g;
+    g.count = nd / 2;
+    g.exponent = exp10 >= 0 ? exp10 / 2 : -((-exp10 + 1) / 2);
+    for (int i = 0; i < g.count; ++i)
+        g.d[i] = ub1((decimals[2 * i] - '0') * 10 + (decimals[2 * i + 1] - '0'));
+    return writeForm(v < 0, g, out);
+}
+
+}  // namespace
+
+int encodeNumber(const ora::Value& number, ub1* out)
+{
+    if (number.kind() == ora::Value::Kind::Integer)
+        return encodeInteger(number.asInteger(), out);
+    return encodeReal(number.asReal(), out);
+}
+
+void encodeVarNumber(const ora::Value& number, ub1* out) { out[0] = ub1(encodeNumber(number, out + 1)); }
+
+ora::Value decodeNumber(const ub1* b, int length)
+{
+    if (length <= 0 || length > 21)
+        return ora::Value();
+    if (length == 1 && b[0] == 128)
+        return ora::Value::integer(0);
+    const bool positive = b[0] & 0x80;
+    if (positive && b[0] == 255 && length == 2 && b[1] == 101)
+        return ora::Value::real(std::numeric_limits<double>::infinity());
+    if (!positive && b[0] == 0)
+        return ora::Value::real(-std::numeric_limits<double>::infinity());
+    const int exponent = positive ? int(b[0]) - 193 : 62 - int(b[0]);
+    int digits[20];
+    int n = 0;
+    for (int i = 1; i < length; ++i) {
+        if (!positive && b[i] == 102)
+            break;
+        const int d = positive ? int(b[i]) - 1 : 101 - int(b[i]);
+        if (d < 0 || d > 99)
+            return ora::Value();
+        digits[n++] = d;
+    }
+    if (n == 0)
+        return ora::Value();
+    // Whole numbers that fit 64 bits stay exact.
+    if (exponent >= n - 1 && exponent < 10) {
+        using Wide = unsigned __int128;
+        Wide u = 0;
+        for (int i = 0; i <= exponent; ++i)
+            u = u * 100 + unsigned(i < n ? digits[i] : 0);
+        const Wide limit = Wide(std::numeric_limits<qint64>::max()) + (positive ? 0 : 1);
+        if (u <= limit)
+            return ora::Value::integer(positive ? qint64(u) : qint64(0 - quint64(u)));
+    }
+    // Otherwise as a double: "-0.<digits>e<places>".
+    char text[64];
+    int t = 0;
+    if (!positive)
+        text[t++] = '-';
+    text[t++] = '0';
+    text[t++] = '.';
+    for (int i = 0; i < n; ++i) {
+        text[t++] = char('0' + digits[i] / 10);
+        text[t++] = char('0' + digits[i] % 10);
+    }
+    text[t++] = 'e';
+    const auto r = std::to_chars(text + t, text + sizeof text, 2 * (exponent + 1));
+    double v = 0;
+    std::from_chars(text, r.ptr, v);
+    if (std::trunc(v) == v && std::fabs(v) < 9007199254740992.0)
+        return ora::Value::integer(qint64(v));
+    return ora::Value::real(v);
+}
+
+ora::Value decodeVarNumber(const ub1* vnu) { return decodeNumber(vnu + 1, vnu[0]); }
+
+void encodeDate(const ora::DateTime& d, ub1* out)
+{
+    out[0] = ub1(d.year() / 100 + 100);
+    out[1] = ub1(d.year() % 100 + 100);
+    out[2] = ub1(d.month());
+    out[3] = ub1(d.day());
+    out[4] = ub1(d.hour() + 1);
+    out[5] = ub1(d.minute() + 1);
+    out[6] = ub1(d.second() + 1);
+}
+
+ora::DateTime decodeDate(const ub1* b)
+{
+    const int year = (int(b[0]) - 100) * 100 + (int(b[1]) - 100);
+    return ora::DateTime::fromParts(year, b[2], b[3], b[4] - 1, b[5] - 1, b[6] - 1);
+}
+
+}  // namespace oci

@@ -1,0 +1,31 @@
+#pragma once
+// Oracle's external forms of numbers and dates (SQLT_VNU, SQLT_NUM, SQLT_DAT) to and from
+// the program's values.
+//
+// NUMBER: an exponent byte, then up to 20 base-100 digits. A positive number has the
+// exponent byte 193 + e and the digits d + 1 (value = sum of d[i] * 100^(e - i)); a
+// negative one has 62 - e and 101 - d, followed by the byte 102 when fewer than 20
+// digits are used. Zero is the single byte 128. SQLT_VNU puts the length first.
+// DATE: century + 100, year of the century + 100, month, day, hour + 1, minute + 1,
+// second + 1.
+#include "oracle/common/value.h"
+#include "oracle/oci/ocidefs.h"
+
+namespace oci {
+
+// Writes the internal form of a number (an integer or a real Value) to out, which holds
+// OCI_NUMBER_SIZE bytes, and returns its length (without a length byte). Reals are
+// written with the fewest decimal digits that read back as the same double.
+int encodeNumber(const ora::Value& number, ub1* out);
+// The same with the length byte first (SQLT_VNU).
+void encodeVarNumber(const ora::Value& number, ub1* out);
+
+// The value of an internal form: an integer when the number is whole and fits 64 bits
+// (below 2^53 when it came from a real), a real otherwise; NULL for a malformed form.
+ora::Value decodeNumber(const ub1* bytes, int length);
+ora::Value decodeVarNumber(const ub1* vnu);
+
+void encodeDate(const ora::DateTime& date, ub1* out);  // 7 bytes
+ora::DateTime decodeDate(const ub1* bytes);          // invalid for a year outside 1..9999
+
+}  // namespace oci

@@ -1,0 +1,24 @@
+#pragma once
+// The stand-in for Oracle's client library (tests/support/ocistandin): a libclntsh.so
+// over the simulated server, through which the OCI back end is tested. A connect string
+// given to it names the in-memory database "sim:memory:<connect string>".
+#include <QString>
+
+namespace sim {
+struct ServerHooks;
+}
+
+namespace testsupport {
+
+// The file of the stand-in library.
+QString ociStandinLibrary();
+
+// Makes the OCI back end load the stand-in (sets PLSQLED_OCI_LIBRARY) before its first
+// logon in this process.
+void useOciStandin();
+
+// The test hooks of the server behind a connect string given to the stand-in, while a
+// session of it is open; null otherwise (or before the stand-in is loaded).
+sim::ServerHooks* ociStandinHooks(const QString& connectString);
+
+}  // namespace testsupport
