@@ -1,10 +1,12 @@
-// The access layer against the embedded simulated server (sim:memory).
+// The access layer against a server: the embedded simulated server reached directly, and
+// the same through the OCI back end over the stand-in client library.
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "oracle/sim/server.h"
+#include "support/backendparam.h"
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
@@ -16,11 +18,13 @@
 
 namespace {
 
-void logOn(OracleSession& session)
+using testsupport::Through;
+
+void logOn(OracleSession& session, Through through, const QString& password = QStringLiteral("MANAGER"))
 {
     session.setLogonUsername(QStringLiteral("SYSTEM"));
-    session.setLogonPassword(QStringLiteral("MANAGER"));
-    session.setLogonDatabase(QStringLiteral("sim:memory"));
+    session.setLogonPassword(password);
+    session.setLogonDatabase(testsupport::connectStringFor(through));
     session.logOn();
 }
 
@@ -45,11 +49,11 @@ QStringList names(OracleSession& session)
 
 }  // namespace
 
-class SimIntegrationTest : public ::testing::Test {
+class Integration : public ::testing::TestWithParam<Through> {
 protected:
     void SetUp() override
     {
-        logOn(session);
+        logOn(session, GetParam());
         run(session, QStringLiteral("create table acc_t (id number(6) primary key, name varchar2(20), code char(4))"));
         run(session, QStringLiteral("insert into acc_t values (1, 'one', 'A')"));
         run(session, QStringLiteral("insert into acc_t values (2, 'two', 'B')"));
@@ -59,7 +63,9 @@ protected:
     OracleSession session;
 };
 
-TEST_F(SimIntegrationTest, LogsOnAndSelectsFromDual)
+INSTANTIATE_TEST_SUITE_P(Through, Integration, ::testing::Values(Through::Sim, Through::Oci), testsupport::throughName);
+
+TEST_P(Integration, LogsOnAndSelectsFromDual)
 {
     EXPECT_EQ(session.user(), QStringLiteral("SYSTEM"));
     OracleDataSet ds(&session);
@@ -71,21 +77,18 @@ TEST_F(SimIntegrationTest, LogsOnAndSelectsFromDual)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("WHO")).asString(), QStringLiteral("SYSTEM"));
 
     OracleSession wrong;
-    wrong.setLogonUsername(QStringLiteral("SYSTEM"));
-    wrong.setLogonPassword(QStringLiteral("nope"));
-    wrong.setLogonDatabase(QStringLiteral("sim:memory"));
     try {
-        wrong.logOn();
+        logOn(wrong, GetParam(), QStringLiteral("nope"));
         FAIL();
     } catch (const ora::OracleError& e) {
         EXPECT_EQ(e.code(), 1017);
     }
 }
 
-TEST_F(SimIntegrationTest, DmlIsSeenByOthersOnlyAfterCommit)
+TEST_P(Integration, DmlIsSeenByOthersOnlyAfterCommit)
 {
     OracleSession other;
-    logOn(other);
+    logOn(other, GetParam());
     OracleQuery q(&session);
     q.setSql(QStringLiteral("update acc_t set name = :name where id = :id"));
     q.declareVariable(QStringLiteral("NAME"), VariableType::String);
@@ -105,7 +108,7 @@ TEST_F(SimIntegrationTest, DmlIsSeenByOthersOnlyAfterCommit)
     EXPECT_EQ(names(other), (QStringList{"uno", "two"}));
 }
 
-TEST_F(SimIntegrationTest, AnEditableResultWritesBackByRowid)
+TEST_P(Integration, AnEditableResultWritesBackByRowid)
 {
     OracleDataSet ds(&session);
     ds.setSql(QStringLiteral("select t.rowid, t.* from acc_t t order by id"));
@@ -126,7 +129,7 @@ TEST_F(SimIntegrationTest, AnEditableResultWritesBackByRowid)
     ds.deleteRecord();
 
     OracleSession other;
-    logOn(other);
+    logOn(other, GetParam());
     EXPECT_EQ(names(other), (QStringList{"first", "three"}));
 
     // Cached updates wait for the apply and commit together.
@@ -139,7 +142,7 @@ TEST_F(SimIntegrationTest, AnEditableResultWritesBackByRowid)
     EXPECT_EQ(names(other), (QStringList{"cached", "three"}));
 }
 
-TEST_F(SimIntegrationTest, WorkerRunsOpenDatasetsAndReportErrorsWithTheirPlace)
+TEST_P(Integration, WorkerRunsOpenDatasetsAndReportErrorsWithTheirPlace)
 {
     QObject window;
     OracleRunner runner(&window);
@@ -163,10 +166,10 @@ TEST_F(SimIntegrationTest, WorkerRunsOpenDatasetsAndReportErrorsWithTheirPlace)
     EXPECT_EQ(outcomes[1].errorLine, 2);
 }
 
-TEST_F(SimIntegrationTest, LockOnEditFailsAtOnceOnARowAnotherSessionHolds)
+TEST_P(Integration, LockOnEditFailsAtOnceOnARowAnotherSessionHolds)
 {
     OracleSession other;
-    logOn(other);
+    logOn(other, GetParam());
     run(other, QStringLiteral("update acc_t set name = 'held' where id = 1"));
 
     OracleDataSet ds(&session);
@@ -187,13 +190,13 @@ TEST_F(SimIntegrationTest, LockOnEditFailsAtOnceOnARowAnotherSessionHolds)
     session.rollback();
 }
 
-TEST_F(SimIntegrationTest, BreakEndsARunningStatementAndTheSessionGoesOn)
+TEST_P(Integration, BreakEndsARunningStatementAndTheSessionGoesOn)
 {
-    std::shared_ptr<sim::Server> server = sim::Server::find(QStringLiteral("sim:memory"));
-    ASSERT_TRUE(server);
+    sim::ServerHooks* hooks = testsupport::hooksFor(GetParam());
+    ASSERT_TRUE(hooks);
     {
-        std::lock_guard<std::mutex> lock(server->hooks().m);
-        server->hooks().blockUntilCancelled = QRegularExpression(QStringLiteral("^select 'slow'"));
+        std::lock_guard<std::mutex> lock(hooks->m);
+        hooks->blockUntilCancelled = QRegularExpression(QStringLiteral("^select 'slow'"));
     }
     OracleQuery slow(&session);
     slow.setSql(QStringLiteral("select 'slow' from dual"));

@@ -572,7 +572,47 @@ struct BindSlot {
     ub4 alen = 0;
     ub2 rcode = 0;
     OCIStmt* cursor = nullptr;
+    // Rows after the first of a RETURNING clause.
+    QByteArray scratch;
+    ub4 scratchLength = 0;
+    sb2 scratchInd = 0;
+    ub2 scratchCode = 0;
 };
+
+// A RETURNING INTO variable of DML sends nothing ...
+sb4 sendNothing(void*, OCIBind*, ub4, ub4, void** bufpp, ub4* alenp, ub1* piecep, void** indp)
+{
+    static sb2 null = -1;
+    *bufpp = nullptr;
+    *alenp = 0;
+    *indp = &null;
+    *piecep = OCI_ONE_PIECE;
+    return OCI_CONTINUE;
+}
+
+// ... and receives the value of the first row the statement returned (its buffer is the
+// slot's; later rows go to a scratch buffer).
+sb4 receiveReturned(void* ctx, OCIBind*, ub4, ub4 index, void** bufpp, ub4** alenp, ub1* piecep, void** indp,
+                    ub2** rcodep)
+{
+    BindSlot& slot = *static_cast<BindSlot*>(ctx);
+    if (index == 0) {
+        *bufpp = slot.data.data();
+        slot.alen = ub4(slot.data.size());
+        *alenp = &slot.alen;
+        *indp = &slot.ind;
+        *rcodep = &slot.rcode;
+    } else {
+        slot.scratch.resize(slot.data.size());
+        *bufpp = slot.scratch.data();
+        slot.scratchLength = ub4(slot.scratch.size());
+        *alenp = &slot.scratchLength;
+        *indp = &slot.scratchInd;
+        *rcodep = &slot.scratchCode;
+    }
+    *piecep = OCI_ONE_PIECE;
+    return OCI_CONTINUE;
+}
 
 QString keywordOf(const QString& sql)
 {
@@ -730,8 +770,10 @@ private:
         ub2 type = OCI_STMT_UNKNOWN;
         link_->check(a.attrGet(st, OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, link_->err));
         std::vector<std::unique_ptr<BindSlot>> buffers;
+        const bool dml = type == OCI_STMT_INSERT || type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE
+                         || type == OCI_STMT_MERGE;
         for (ora::Bind& b : binds)
-            buffers.push_back(bind(st, b));
+            buffers.push_back(bind(st, b, dml && b.direction != ora::BindDirection::In));
         if (type == OCI_STMT_SELECT) {
             ub4 prefetch = kPrefetchRows;
             a.attrSet(st, OCI_HTYPE_STMT, &prefetch, 0, OCI_ATTR_PREFETCH_ROWS, link_->err);
@@ -774,7 +816,8 @@ private:
         return r;
     }
 
-    std::unique_ptr<BindSlot> bind(OCIStmt* st, const ora::Bind& b)
+    // returning: a RETURNING INTO variable of DML, which OCI fills through callbacks.
+    std::unique_ptr<BindSlot> bind(OCIStmt* st, const ora::Bind& b, bool returning)
     {
         const Api& a = link_->api;
         auto slot = std::make_unique<BindSlot>(a);
@@ -843,10 +886,16 @@ private:
         }
         const QByteArray name = (QStringLiteral(":") + b.name).toUtf8();
         OCIBind* handle = nullptr;
+        const bool plain = slot->dty != SQLT_RSET && !returning;
         link_->check(a.bindByName2(st, &handle, link_->err, reinterpret_cast<const OraText*>(name.constData()),
-                                   sb4(name.size()), valuep, slot->dty == SQLT_RSET ? 0 : sb8(slot->data.size()),
-                                   slot->dty, slot->dty == SQLT_RSET ? nullptr : &slot->ind,
-                                   slot->dty == SQLT_RSET ? nullptr : &slot->alen, nullptr, 0, nullptr, OCI_DEFAULT));
+                                   sb4(name.size()), returning ? nullptr : valuep,
+                                   slot->dty == SQLT_RSET ? 0 : sb8(slot->data.size()), slot->dty,
+                                   plain ? &slot->ind : nullptr, plain ? &slot->alen : nullptr, nullptr, 0, nullptr,
+                                   returning ? OCI_DATA_AT_EXEC : OCI_DEFAULT));
+        if (returning) {
+            slot->ind = -1;  // until a row is returned
+            link_->check(a.bindDynamic(handle, link_->err, slot.get(), sendNothing, slot.get(), receiveReturned));
+        }
         return slot;
     }
 

@@ -74,6 +74,7 @@ bool resolve(void* lib, Api& a, QString& missing)
     get(a.stmtFetch2, "OCIStmtFetch2");
     get(a.paramGet, "OCIParamGet");
     get(a.bindByName2, "OCIBindByName2");
+    get(a.bindDynamic, "OCIBindDynamic");
     get(a.defineByPos2, "OCIDefineByPos2");
     get(a.defineDynamic, "OCIDefineDynamic");
     get(a.transCommit, "OCITransCommit");

@@ -36,6 +36,7 @@ struct Api {
     decltype(&OCIStmtFetch2) stmtFetch2 = nullptr;
     decltype(&OCIParamGet) paramGet = nullptr;
     decltype(&OCIBindByName2) bindByName2 = nullptr;
+    decltype(&OCIBindDynamic) bindDynamic = nullptr;
     decltype(&OCIDefineByPos2) defineByPos2 = nullptr;
     decltype(&OCIDefineDynamic) defineDynamic = nullptr;
     decltype(&OCITransCommit) transCommit = nullptr;

@@ -51,6 +51,7 @@ inline constexpr ub4 OCI_DEFAULT = 0x00000000;
 inline constexpr ub4 OCI_THREADED = 0x00000001;  // environment: handles used by several threads
 inline constexpr ub4 OCI_SYSDBA = 0x00000002;    // session begin
 inline constexpr ub4 OCI_DYNAMIC_FETCH = 0x00000002;  // define: data through a callback, in pieces
+inline constexpr ub4 OCI_DATA_AT_EXEC = 0x00000002;   // bind: data through callbacks (RETURNING INTO)
 inline constexpr ub4 OCI_CRED_RDBMS = 1;         // session begin: user name and password
 
 // Handle types.
@@ -78,6 +79,7 @@ inline constexpr ub4 OCI_ATTR_SESSION = 7;       // service context: its session
 inline constexpr ub4 OCI_ATTR_ROW_COUNT = 9;     // ub4: rows processed (DML), rows fetched so far (query)
 inline constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;  // ub4: rows sent ahead with the execute and each fetch
 inline constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;  // ub4: columns of the select list
+inline constexpr ub4 OCI_ATTR_ROWS_RETURNED = 42;  // ub4, bind handle: rows a RETURNING clause gave
 inline constexpr ub4 OCI_ATTR_USERNAME = 22;     // OraText*
 inline constexpr ub4 OCI_ATTR_PASSWORD = 23;     // OraText*
 inline constexpr ub4 OCI_ATTR_STMT_TYPE = 24;    // ub2: OCI_STMT_ code
@@ -153,6 +155,13 @@ inline constexpr int OCI_NUMBER_SIZE = 22;
 using OCICallbackDefine = sb4 (*)(void* octxp, OCIDefine* defnp, ub4 iter, void** bufpp, ub4** alenp,
                                   ub1* piecep, void** indp, ub2** rcodep);
 
+// The callbacks of a dynamic bind: the in-callback gives the value to send (a RETURNING
+// INTO variable sends none), the out-callback the buffer for each value returned.
+using OCICallbackInBind = sb4 (*)(void* ictxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4* alenp,
+                                  ub1* piecep, void** indp);
+using OCICallbackOutBind = sb4 (*)(void* octxp, OCIBind* bindp, ub4 iter, ub4 index, void** bufpp, ub4** alenp,
+                                   ub1* piecep, void** indp, ub2** rcodep);
+
 extern "C" {
 
 sword OCIEnvNlsCreate(OCIEnv** envhpp, ub4 mode, void* ctxp, void* (*malocfp)(void*, size_t),
@@ -183,6 +192,8 @@ sword OCIParamGet(const void* hndlp, ub4 htype, OCIError* errhp, void** parmdpp,
 sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder,
                      sb4 placeh_len, void* valuep, sb8 value_sz, ub2 dty, void* indp, ub4* alenp, ub2* rcodep,
                      ub4 maxarr_len, ub4* curelep, ub4 mode);
+sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                     OCICallbackOutBind ocbfp);
 sword OCIDefineByPos2(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, void* valuep,
                       sb8 value_sz, ub2 dty, void* indp, ub4* rlenp, ub2* rcodep, ub4 mode);
 sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallbackDefine ocbfp);

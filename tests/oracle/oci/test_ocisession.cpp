@@ -233,6 +233,22 @@ TEST_F(OciSession, DmlCountsRowsAndOpensTheTransaction)
     EXPECT_EQ(rowsOf(run(*other, "select * from tx_t")).size(), 5u);
 }
 
+TEST_F(OciSession, DmlReturnsValuesIntoItsVariables)
+{
+    run(*session, "create table ret_t (id number, name varchar2(10))");
+    std::vector<ora::Bind> binds = {bindOf("name", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("abc")),
+                                    bindOf("id", ora::Type::Number, ora::BindDirection::Out),
+                                    bindOf("rid", ora::Type::Rowid, ora::BindDirection::Out)};
+    EXPECT_EQ(session->execute("insert into ret_t values (7, :name) returning id, rowid into :id, :rid", binds).rowsProcessed, 1);
+    EXPECT_EQ(binds[1].value, ora::Value::integer(7));
+    EXPECT_EQ(rowsOf(run(*session, "select name from ret_t where rowid = :r",
+                         {bindOf("r", ora::Type::Rowid, ora::BindDirection::In, binds[2].value)})),
+              (std::vector<ora::Row>{{ora::Value::text("abc")}}));
+    std::vector<ora::Bind> none = {bindOf("id", ora::Type::Number, ora::BindDirection::Out, ora::Value::integer(5))};
+    EXPECT_EQ(session->execute("update ret_t set id = 8 where id = 0 returning id into :id", none).rowsProcessed, 0);
+    EXPECT_TRUE(none[0].value.isNull());
+}
+
 TEST_F(OciSession, ErrorsComeWithTheirPlaceInTheText)
 {
     const struct {

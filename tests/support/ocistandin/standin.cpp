@@ -11,6 +11,8 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/simbackend.h"
 
+#include <QRegularExpression>
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -83,6 +85,12 @@ struct Buffer : Handle {
 struct OCIBind : Buffer {
     OCIBind() : Buffer(OCI_HTYPE_BIND) {}
     QString name;
+    bool atExec = false;  // OCI_DATA_AT_EXEC: the value through callbacks
+    void* inContext = nullptr;
+    OCICallbackInBind in = nullptr;
+    void* outContext = nullptr;
+    OCICallbackOutBind out = nullptr;
+    ub4 rowsReturned = 0;
 };
 
 struct OCIDefine : Buffer {
@@ -220,6 +228,16 @@ QStringList placeholders(const QString& text)
         }
     }
     return names;
+}
+
+// The placeholders after RETURNING ... INTO of a DML statement, upper case.
+QStringList returningPlaceholders(const QString& text)
+{
+    static const QRegularExpression returning(QStringLiteral("\\bRETURNING\\b.*\\bINTO\\b(.*)$"),
+                                              QRegularExpression::CaseInsensitiveOption
+                                                  | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = returning.match(text);
+    return m.hasMatch() ? placeholders(m.captured(1)) : QStringList();
 }
 
 ora::Type typeOfDty(ub2 dty)
@@ -495,6 +513,8 @@ sword OCIAttrGet(const void* trgthndlp, ub4 trghndltyp, void* attributep, ub4* s
             return ok(errhp);
         default: break;
         }
+    } else if (trghndltyp == OCI_HTYPE_BIND && attrtype == OCI_ATTR_ROWS_RETURNED) {
+        return put(ub4(static_cast<const OCIBind*>(h)->rowsReturned));
     } else if (trghndltyp == OCI_HTYPE_SESSION && attrtype == OCI_ATTR_TRANSACTION_IN_PROGRESS) {
         const auto* s = static_cast<const OCISession*>(h);
         return put(int(s->sim && s->sim->inTransaction() ? 1 : 0));
@@ -606,7 +626,7 @@ sword OCIStmtRelease(OCIStmt* stmthp, OCIError* errhp, const OraText*, ub4, ub4)
 
 sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* placeholder, sb4 placeh_len,
                      void* valuep, sb8 value_sz, ub2 dty, void* indp, ub4* alenp, ub2* rcodep, ub4 maxarr_len, ub4*,
-                     ub4)
+                     ub4 mode)
 {
     if (!stmtp || !bindpp || stmtp->type != OCI_HTYPE_STMT)
         return OCI_INVALID_HANDLE;
@@ -619,6 +639,7 @@ sword OCIBindByName2(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const Or
     auto b = std::make_unique<OCIBind>();
     b->name = name;
     b->set(valuep, value_sz, dty, indp, alenp, rcodep);
+    b->atExec = mode & OCI_DATA_AT_EXEC;
     std::erase_if(stmtp->binds, [&](const auto& o) { return o->name.compare(name, Qt::CaseInsensitive) == 0; });
     *bindpp = b.get();
     stmtp->binds.push_back(std::move(b));
@@ -642,6 +663,18 @@ sword OCIDefineByPos2(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 p
     return ok(errhp);
 }
 
+sword OCIBindDynamic(OCIBind* bindp, OCIError* errhp, void* ictxp, OCICallbackInBind icbfp, void* octxp,
+                     OCICallbackOutBind ocbfp)
+{
+    if (!bindp || bindp->type != OCI_HTYPE_BIND || !bindp->atExec)
+        return OCI_INVALID_HANDLE;
+    bindp->inContext = ictxp;
+    bindp->in = icbfp;
+    bindp->outContext = octxp;
+    bindp->out = ocbfp;
+    return ok(errhp);
+}
+
 sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallbackDefine ocbfp)
 {
     if (!defnp || defnp->type != OCI_HTYPE_DEFINE || !defnp->dynamic)
@@ -662,16 +695,31 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
     if (stmtp->statementType == OCI_STMT_SELECT ? iters != 0 : iters == 0)
         return fail(errhp, 24333, QStringLiteral("ORA-24333: zero iteration count"));
     const bool plsql = statementKeywordIsPlsql(stmtp->statementType);
+    const QStringList returning = returningPlaceholders(stmtp->text);
     std::vector<ora::Bind> binds;
     for (const auto& b : stmtp->binds) {
+        if (b->atExec && (!b->in || !b->out))
+            return fail(errhp, 24369, QStringLiteral("ORA-24369: required callbacks not registered for one or more bind handles"));
+        if (!plsql && returning.contains(b->name.toUpper()) && !b->atExec)
+            return fail(errhp, 24369, QStringLiteral("ORA-24369: required callbacks not registered for one or more bind handles"));
         ora::Bind bind;
         bind.name = b->name;
         bind.type = typeOfDty(b->dty);
         bind.direction = b->dty == SQLT_RSET ? ora::BindDirection::Out
                          : plsql              ? ora::BindDirection::InOut
+                         : b->atExec          ? ora::BindDirection::Out
                                               : ora::BindDirection::In;
-        if (b->dty != SQLT_RSET)
+        if (b->atExec) {
+            // The value to send comes from the in-callback (none for RETURNING INTO).
+            void* buf = nullptr;
+            ub4 len = 0;
+            ub1 piece = OCI_ONE_PIECE;
+            void* ind = nullptr;
+            if (b->in(b->inContext, b.get(), 0, 0, &buf, &len, &piece, &ind) != OCI_CONTINUE)
+                return fail(errhp, 24343, QStringLiteral("ORA-24343: user defined callback error"));
+        } else if (b->dty != SQLT_RSET) {
             bind.value = readValue(*b);
+        }
         binds.push_back(bind);
     }
     stmtp->parseErrorOffset = 0;
@@ -698,6 +746,20 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
             if (target && target->type == OCI_HTYPE_STMT)
                 attach(target, v.asCursor(), svchp);
             continue;
+        }
+        if (b.atExec) {
+            // A RETURNING INTO value, into the buffer the out-callback gives.
+            b.rowsReturned = r.rowsProcessed > 0 ? 1 : 0;
+            if (b.rowsReturned == 0)
+                continue;
+            void* buf = nullptr;
+            ub4* len = nullptr;
+            ub1 piece = OCI_ONE_PIECE;
+            void* ind = nullptr;
+            ub2* rcode = nullptr;
+            if (b.out(b.outContext, &b, 0, 0, &buf, &len, &piece, &ind, &rcode) != OCI_CONTINUE)
+                return fail(errhp, 24343, QStringLiteral("ORA-24343: user defined callback error"));
+            b.set(buf, len ? *len : 0, b.dty, ind, len, rcode);
         }
         if (v.isNull()) {
             if (b.ind)
