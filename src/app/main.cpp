@@ -2,6 +2,7 @@
 // start) with the program's arguments, and the message loop until the main window
 // closes.
 #include "oracle/backends.h"
+#include "oracle/oci/ocibackend.h"
 #include "oracle/sim/simbackend.h"
 #include "schematools/tabstru.h"
 #include "shell/main.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     oracle::registerBackend(sim::servesConnectString, sim::backend());
+    oracle::registerDefaultBackend(oci::backend());
     registerToolWindows();
     TfmMain main(QApplication::arguments().mid(1));
     main.show();

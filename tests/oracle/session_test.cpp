@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "oracle/backends.h"
+#include "oracle/oci/ocibackend.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "support/testenv.h"
@@ -81,12 +82,15 @@ TEST_F(BackEndChoiceTest, ConnectStringsChooseTheBackEnd)
     EXPECT_EQ(oracle::resolveConnectString(QStringLiteral("sim:memory")), QStringLiteral("sim:memory"));
     EXPECT_EQ(oracle::resolveConnectString(QStringLiteral("ORCL")), QStringLiteral("ORCL"));
 
+    // Any other string reaches the default back end: here the OCI client over the
+    // stand-in library, whose demo database has no SCOTT.
     OracleSession session;
     session.setLogonUsername(QStringLiteral("scott"));
     session.setLogonPassword(QStringLiteral("tiger"));
     session.setLogonDatabase(QStringLiteral("ORCL"));
     EXPECT_EQ(errorOf([&] { session.logOn(); }).message(),
-              QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
+              QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    EXPECT_EQ(&oracle::backendFor(QStringLiteral("ORCL")), &oci::backend());
 }
 
 TEST(OracleSessionTest, ARegisteredBackEndServesItsConnectStrings)
