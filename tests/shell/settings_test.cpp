@@ -272,10 +272,10 @@ TEST_F(LocalLists, AliasMapGivesTheConnectStringOrTheAlias)
 TEST_F(LocalLists, SeveralInstallationsByTheFirstLineOfTheInstance)
 {
     EXPECT_FALSE(shell::readVecInstalacij()) << "no file";
-    writeConfigFile("vecInstalacij", "qpn2 true\r\nQPN false\r\nDEMO TRUE\r\nTEST\r\n");
+    writeConfigFile("vecInstalacij", "qpn2 true\r\nQPN false\r\nDEMO TRUE\r\nTEST\r\nTEST TRUE\r\n");
     const auto lines = shell::readVecInstalacij();
     ASSERT_TRUE(lines);
-    ASSERT_EQ(lines->size(), 4);
+    ASSERT_EQ(lines->size(), 5);
     EXPECT_EQ(lines->at(0), "qpn2 true") << "line ends are not part of a line";
     const struct {
         const char* instance;
@@ -285,7 +285,7 @@ TEST_F(LocalLists, SeveralInstallationsByTheFirstLineOfTheInstance)
         {"demo", true},
         {"QPN2", true},
         {"QPN", true},  // a prefix of QPN2, whose line comes first
-        {"TEST", false},
+        {"TEST", false},  // its first line decides, though a later one says TRUE
         {"NONE", false},
         {"DEMO1", false},
     };

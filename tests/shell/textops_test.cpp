@@ -56,6 +56,11 @@ TEST(TextOps, VenPodpicjeRemovesOnlyAFreeStandingSemicolon)
         {"begin null; end;" + twenty, "begin null; end;" + twenty},
         {"begin\r\n  x;\r\nEnd;" + twenty, "begin\r\n  x;\r\nEnd;" + twenty},
         {"select 1 from xend;" + twenty, "select 1 from xend;" + twenty},  // END within eleven
+        // END begins at the eleventh character before the semicolon (kept) or at the
+        // twelfth (only "ND" lies within the eleven), in any case.
+        {"x END12345678;" + twenty, "x END12345678;" + twenty},
+        {"x end12345678;" + twenty, "x end12345678;" + twenty},
+        {"x END123456789;" + twenty, "x END123456789" + twenty},
         {"select 'END', 1234567890 from dual;" + twenty, "select 'END', 1234567890 from dual" + twenty},
         {"update t set a=1;" + QString(300, ' '), "update t set a=1" + QString(200, ' ')},
         {"no semicolon" + twenty, "no semicolon" + twenty},
