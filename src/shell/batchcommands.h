@@ -81,7 +81,7 @@ public:
     template <class W>
     W* create(const QString& className, const WindowRequest& request = {})
     {
-        QWidget* w = createWindow(className, request);
+        QWidget* w = createWindow(className, context, request);
         W* typed = qobject_cast<W*>(w);
         if (w && !typed)
             delete w;

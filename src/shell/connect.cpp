@@ -4,9 +4,11 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/ikript.h"
+#include "shell/language.h"
 #include "shell/locallists.h"
 #include "shell/main.h"
 #include "shell/settings.h"
+#include "shell/toolwindow.h"
 #include "ui_connect.h"
 
 #include <QApplication>
@@ -55,17 +57,14 @@ TfmConnect::~TfmConnect() = default;
 
 void TfmConnect::applyLanguage()
 {
-    napakaConn = QStringLiteral("ACCESS DENIED ");
-    if (!fmMain || !fmMain->slovenian())
-        return;
-    ui->laUser->setText(QStringLiteral("Uporabnik:"));
-    ui->laPassword->setText(QStringLiteral("Geslo:"));
-    ui->laDatabase->setText(QStringLiteral("Baza:"));
-    ui->btConnect->setText(QStringLiteral("Prijava"));
-    ui->btExit->setText(QStringLiteral("Izhod"));
-    ui->cbConnect->setText(QStringLiteral("Shrani:"));
-    ui->cbSysdba->setText(QStringLiteral("Sysdba"));
-    napakaConn = QStringLiteral("NEDOVOLJEN DOSTOP ");
+    static const shell::SlovenianText slovenian[] = {
+        {"laUser", "Uporabnik:"}, {"laPassword", "Geslo:"},  {"laDatabase", "Baza:"}, {"btConnect", "Prijava"},
+        {"btExit", "Izhod"},      {"cbConnect", "Shrani:"}, {"cbSysdba", "Sysdba"},
+    };
+    static const shell::MessageText<TfmConnect> messages[] = {
+        {&TfmConnect::napakaConn, "ACCESS DENIED ", "NEDOVOLJEN DOSTOP "},
+    };
+    shell::applyLanguage(this, fmMain && fmMain->slovenian(), slovenian, messages);
 }
 
 bool TfmConnect::mainSession() const { return fmMain && doaOracle == fmMain->osOracle; }
@@ -133,21 +132,23 @@ void TfmConnect::btConnectClick()
     if (fmMain)
         fmMain->currOwner = shell::ownerAfterLogon(fmMain->currOwner, user);
     if (ui->cbConnect->isChecked()) {
-        shell::writeLogonKeys(user, alias);
-        TKript::shraniGeslo(alias, user, fmMain ? fmMain->connUser : QString(), password);
+        const bool keys = shell::writeLogonKeys(user, alias);
+        const bool saved = TKript::shraniGeslo(alias, user, fmMain ? fmMain->connUser : QString(), password);
+        if (!keys || !saved)
+            shell::reportSettingsNotWritten();
     }
-    const QString connection = QStringLiteral("  (") + user + u'@' + alias + u')';
     if (mainSession()) {
-        fmMain->setWindowTitle(fmMain->mainString + connection);
+        fmMain->setWindowTitle(fmMain->mainString + shell::connectionSuffix(user, alias));
         fmMain->connUser = user.toUpper();
         if (fmMain->connUser == QLatin1String("ZAQI_UTIL"))
             fmMain->connPasswordUtil = password;
         else
             fmMain->connPassword = password;
         fmMain->connServer = alias;
+    } else if (auto* window = qobject_cast<shell::ToolWindow*>(connForm.data())) {
+        window->showConnection(user, alias);
     } else if (connForm) {
-        const QVariant base = connForm->property("sCaption");
-        connForm->setWindowTitle((base.isValid() ? base.toString() : connForm->windowTitle()) + connection);
+        connForm->setWindowTitle(connForm->windowTitle() + shell::connectionSuffix(user, alias));
     }
     accept();
 }
@@ -157,5 +158,5 @@ void TfmConnect::btExitClick()
     const bool endProgram = mainSession();
     reject();
     if (endProgram)
-        fmMain->close();
+        fmMain->closeWithoutQuestion();
 }

@@ -16,9 +16,9 @@
 // currOwner follows the logon user; with "Save" ticked the user and alias go to
 // MONITOR.INI and the password to the password store; for the main session the
 // connection identity of the main window changes, for another session the caption of
-// connForm (its property sCaption, when it declares one, else its caption, then
-// "  (USER@ALIAS)"). Exit ends the program when the dialog serves the main session and
-// only closes the dialog otherwise.
+// connForm (a tool window's base caption sCaption, else its caption, then
+// "  (USER@ALIAS)"). A failed write of MONITOR.INI is reported. Exit ends the program
+// when the dialog serves the main session and only closes the dialog otherwise.
 #include <QDialog>
 #include <QPointer>
 #include <memory>

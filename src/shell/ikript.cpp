@@ -80,28 +80,28 @@ QString TKript::vzemiGeslo(const QString& instanca, const QString& upor)
     return deKriptiraj(instanca, upor, stored);
 }
 
-void TKript::shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
+bool TKript::shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
                          const QString& geslo)
 {
     if (geslo == QLatin1String("*"))
-        return;
+        return true;
     QString value;
     if (!geslo.isEmpty()) {
         value = kriptiraj(instanca, upor.toUpper(), geslo);
         if (value.isEmpty())
-            return;  // the names give no key: nothing can be saved
+            return true;  // the names give no key: nothing is to be saved
     }
     QString key = upor;
     if (key.isEmpty())
         key = uporTren.isEmpty() ? QStringLiteral("*****") : uporTren;
-    settingsFile().writeRawString(section(instanca.toUpper()), key, value);
+    return settingsFile().writeRawString(section(instanca.toUpper()), key, value);
 }
 
-void TKript::shraniGesla(const QString& instanca, const QString& sVlmr, const QString& sZaqiUtil,
+bool TKript::shraniGesla(const QString& instanca, const QString& sVlmr, const QString& sZaqiUtil,
                          const QString& sKornab)
 {
     const QString instance = instanca.toUpper();
-    shraniGeslo(instance, QStringLiteral("VLMR"), QString(), sVlmr);
-    shraniGeslo(instance, QStringLiteral("ZAQI_UTIL"), QString(), sZaqiUtil);
-    shraniGeslo(instance, QStringLiteral("KORNAB"), QString(), sKornab);
+    bool ok = shraniGeslo(instance, QStringLiteral("VLMR"), QString(), sVlmr);
+    ok = shraniGeslo(instance, QStringLiteral("ZAQI_UTIL"), QString(), sZaqiUtil) && ok;
+    return shraniGeslo(instance, QStringLiteral("KORNAB"), QString(), sKornab) && ok;
 }

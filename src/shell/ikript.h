@@ -25,11 +25,13 @@ public:
     // The saved password of a user on an instance; "" when none is saved.
     static QString vzemiGeslo(const QString& instanca, const QString& upor);
     // Saves one password: "*" leaves the entry as it is, "" clears it. The entry's key
-    // is `upor`, or `uporTren` when `upor` is empty, or "*****" when both are.
-    static void shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
+    // is `upor`, or `uporTren` when `upor` is empty, or "*****" when both are. False
+    // when the file could not be written.
+    static bool shraniGeslo(const QString& instanca, const QString& upor, const QString& uporTren,
                             const QString& geslo);
-    // Saves the passwords of VLMR, ZAQI_UTIL and KORNAB ("*" leaves one as it is).
-    static void shraniGesla(const QString& instanca, const QString& sVlmr, const QString& sZaqiUtil,
+    // Saves the passwords of VLMR, ZAQI_UTIL and KORNAB ("*" leaves one as it is). False
+    // when the file could not be written.
+    static bool shraniGesla(const QString& instanca, const QString& sVlmr, const QString& sZaqiUtil,
                             const QString& sKornab);
 
     static constexpr int kLength = 15;  // characters of a stored password

@@ -7,8 +7,10 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/language.h"
 #include "shell/locallists.h"
 #include "shell/startup.h"
+#include "shell/toolwindow.h"
 #include "ui_main.h"
 
 #include <QApplication>
@@ -26,63 +28,57 @@ TfmMain* fmMain = nullptr;
 
 namespace {
 
-struct SlovenianText {
-    const char* name;     // a menu or an action of the form
-    const char* caption;  // nullptr: the English caption stays
-    const char* hint;     // nullptr: no hint of its own
-};
-
 // Captions and hints of the menu and toolbar in Slovenian.
-const SlovenianText slovenianTexts[] = {
-    {"mmConnDisc", "&Prijava/Odjava", nullptr},
-    {"mmConnect", "Prijava", nullptr},
-    {"mmDisconnect", "Odjava", nullptr},
-    {"mmSetup", "Nastavitve", nullptr},
-    {"mmUserComments", "Komentarji", nullptr},
-    {"mmWorkSheet", "P&oizvedbe", nullptr},
-    {"mmNormal", "Klasične", nullptr},
-    {"mmMasterDetail", "Oče/otrok", nullptr},
-    {"mmScript", "Skripta", nullptr},
-    {"mmProject", "&Verzije", nullptr},
-    {"Project1", "Projekt", nullptr},
-    {"mmVersionCheck", "Verzije", nullptr},
-    {"mmInstalations", "Instalacije", nullptr},
-    {"mmEditPL", "&Urejevalnik", nullptr},
-    {"mmExecScript", "&Skripte", nullptr},
-    {"mmStructures", "S&trukture", nullptr},
-    {"mmTabStru", "Tabele", nullptr},
-    {"mmPLSQLStru", "PL/SQL bloki", nullptr},
-    {"mmGrantRevokerights", "Pravice", nullptr},
-    {"mmStatus", "&Napake", nullptr},
-    {"mmCompare", "Ra&zno", nullptr},
-    {"mmActivateLargeRB", "Velik RB Online", nullptr},
-    {"mmVelmoraLOGactivities", "Prijava/Odjava", nullptr},
-    {"mmShowVELMORAlog", "Prikaži VELMORA log", nullptr},
-    {"mmShowOraclesfile", "Prikaži Oracle datoteko", nullptr},
-    {"mmPipe", "Pipe", nullptr},
-    {"mmSistemskiParametri", "Sistemski parametri", nullptr},
-    {"mmRestrictedEnable", "Omejitev prijav na Oracle", nullptr},
-    {"mmRestrictedDisable", "Sprostitev prijav na Oracle", nullptr},
-    {"mmShowSession", "Prikaz nedovoljenih prijav", nullptr},
-    {"mmLongLogin", "Predolge prijave", nullptr},
-    {"mmRefreshTables", "Osveževanje tabel", nullptr},
-    {"mmCompare2", "Primerjava struktur", nullptr},
-    {"mmChecktables", "Preveri tabele", nullptr},
-    {"mmRepairtables", "Popravi Tabelo", nullptr},
-    {"mmConstraints", "Iskanje ukinjenih konstraintov", nullptr},
-    {"mmSearchfordisabledtriggers", "Iskanje ukinjenih triggerjev", nullptr},
-    {"mmSQLUtil", "Razni programi", nullptr},
-    {"mmTablesreccount", "Tabele-pomožni progami", nullptr},
-    {"mmSistem", "Oracle-pregled", nullptr},
-    {"mmGenerateProc", "generiraj Replace proceduro", nullptr},
-    {"mmInstalationsformoreusers", "Več uporabnikov-hosting", nullptr},
-    {"mmLockAudit", "Sistemska opravila", nullptr},
-    {"mmLock", "Zaklepanje", nullptr},
-    {"mmAudit", "Auditing", nullptr},
-    {"mmKocka", "Kocka", nullptr},
-    {"mmTableLength", "Dolžine tabel", nullptr},
-    {"mmAbout", "Pomoč", nullptr},
-    {"mmExit", "&Konec", nullptr},
+const shell::SlovenianText slovenianTexts[] = {
+    {"mmConnDisc", "&Prijava/Odjava"},
+    {"mmConnect", "Prijava"},
+    {"mmDisconnect", "Odjava"},
+    {"mmSetup", "Nastavitve"},
+    {"mmUserComments", "Komentarji"},
+    {"mmWorkSheet", "P&oizvedbe"},
+    {"mmNormal", "Klasične"},
+    {"mmMasterDetail", "Oče/otrok"},
+    {"mmScript", "Skripta"},
+    {"mmProject", "&Verzije"},
+    {"Project1", "Projekt"},
+    {"mmVersionCheck", "Verzije"},
+    {"mmInstalations", "Instalacije"},
+    {"mmEditPL", "&Urejevalnik"},
+    {"mmExecScript", "&Skripte"},
+    {"mmStructures", "S&trukture"},
+    {"mmTabStru", "Tabele"},
+    {"mmPLSQLStru", "PL/SQL bloki"},
+    {"mmGrantRevokerights", "Pravice"},
+    {"mmStatus", "&Napake"},
+    {"mmCompare", "Ra&zno"},
+    {"mmActivateLargeRB", "Velik RB Online"},
+    {"mmVelmoraLOGactivities", "Prijava/Odjava"},
+    {"mmShowVELMORAlog", "Prikaži VELMORA log"},
+    {"mmShowOraclesfile", "Prikaži Oracle datoteko"},
+    {"mmPipe", "Pipe"},
+    {"mmSistemskiParametri", "Sistemski parametri"},
+    {"mmRestrictedEnable", "Omejitev prijav na Oracle"},
+    {"mmRestrictedDisable", "Sprostitev prijav na Oracle"},
+    {"mmShowSession", "Prikaz nedovoljenih prijav"},
+    {"mmLongLogin", "Predolge prijave"},
+    {"mmRefreshTables", "Osveževanje tabel"},
+    {"mmCompare2", "Primerjava struktur"},
+    {"mmChecktables", "Preveri tabele"},
+    {"mmRepairtables", "Popravi Tabelo"},
+    {"mmConstraints", "Iskanje ukinjenih konstraintov"},
+    {"mmSearchfordisabledtriggers", "Iskanje ukinjenih triggerjev"},
+    {"mmSQLUtil", "Razni programi"},
+    {"mmTablesreccount", "Tabele-pomožni progami"},
+    {"mmSistem", "Oracle-pregled"},
+    {"mmGenerateProc", "generiraj Replace proceduro"},
+    {"mmInstalationsformoreusers", "Več uporabnikov-hosting"},
+    {"mmLockAudit", "Sistemska opravila"},
+    {"mmLock", "Zaklepanje"},
+    {"mmAudit", "Auditing"},
+    {"mmKocka", "Kocka"},
+    {"mmTableLength", "Dolžine tabel"},
+    {"mmAbout", "Pomoč"},
+    {"mmExit", "&Konec"},
     // Toolbar buttons: the hint is also the text of the button.
     {"tbConnect", "Prijava", "Prijava"},
     {"tbWorkSheet", "Poizvedbe", "Poizvedbe"},
@@ -98,14 +94,6 @@ const SlovenianText slovenianTexts[] = {
     {"tbOkna", "Prikaz odprtih oken", "Prikaz odprtih oken"},
     {"tbExit", "Izhod iz programa", "Izhod iz programa"},
 };
-
-// The action of a menu or action name of the form.
-QAction* formAction(const QObject* form, const QString& name)
-{
-    if (auto* menu = form->findChild<QMenu*>(name))
-        return menu->menuAction();
-    return form->findChild<QAction*>(name);
-}
 
 QString macroFilePath(const QString& file)
 {
@@ -168,7 +156,7 @@ void TfmMain::create(const QStringList& arguments)
         if (batchWindowsBusy())
             return;
         tiCloseForm->stop();
-        close();
+        closeWithoutQuestion();
     });
 
     mmActivateLargeRB = ui->mmActivateLargeRB;
@@ -241,17 +229,7 @@ void TfmMain::applyLanguage()
     p_verzijaPLSQL = QStringLiteral("     Ver.%1 (%2) ").arg(program.FsFileVersion, program.aiFileDateString());
     setWindowTitle(nizMain + p_verzijaPLSQL);
     ui->mmStructures->menuAction()->setToolTip(QStringLiteral("Table Structures"));
-    if (!slovenian())
-        return;
-    for (const SlovenianText& t : slovenianTexts) {
-        QAction* action = formAction(this, QLatin1String(t.name));
-        if (!action)
-            continue;
-        if (t.caption)
-            action->setText(QString::fromUtf8(t.caption));
-        if (t.hint)
-            action->setToolTip(QString::fromUtf8(t.hint));
-    }
+    shell::applyLanguage(this, slovenian(), slovenianTexts);
 }
 
 shell::ScreenMetrics TfmMain::screenMetrics() const
@@ -259,24 +237,6 @@ shell::ScreenMetrics TfmMain::screenMetrics() const
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen ? screen->geometry().size() : QSize(0, 0);
     return {size.width(), size.height(), width()};
-}
-
-bool TfmMain::SessionInTransaction() const
-{
-    const QString database = osOracle->logonDatabase();
-    const QByteArray signature = QMetaObject::normalizedSignature("jeVTransakciji(QString)");
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets) {
-        if (!w->objectName().startsWith(QLatin1String("WorkSheet")) ||
-            w->metaObject()->indexOfMethod(signature.constData()) < 0)
-            continue;
-        bool inTransaction = false;
-        QMetaObject::invokeMethod(w, "jeVTransakciji", Qt::DirectConnection, Q_RETURN_ARG(bool, inTransaction),
-                                  Q_ARG(QString, database));
-        if (inTransaction)
-            return true;
-    }
-    return false;
 }
 
 // --- Activation and shutdown ---------------------------------------------------------------
@@ -356,11 +316,44 @@ void TfmMain::takeLargeRBOffline()
     mmActivateLargeRBClick(this);
 }
 
+void TfmMain::closeWithoutQuestion()
+{
+    closeWithoutQuestion_ = true;
+    close();
+}
+
 void TfmMain::closeEvent(QCloseEvent* event)
 {
+    if (!closeWithoutQuestion_ && !endTransactionOnClose()) {
+        event->ignore();
+        return;
+    }
     closing_ = true;
     if (modalLoop_)
         modalLoop_->quit();
     takeLargeRBOffline();
     event->accept();
+}
+
+bool TfmMain::endTransactionOnClose()
+{
+    if (!osOracle->isConnected() || !(osOracle->inTransaction() || SessionInTransaction()))
+        return true;
+    const QString question = slovenian() ? QStringLiteral("Shrani trenutno transakcijo?")
+                                         : QStringLiteral("Commit current transaction");
+    const int answer = messageDialog(question, platform::DialogType::Notice,
+                                     platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel, 0);
+    if (answer != platform::mr::Yes && answer != platform::mr::No)
+        return false;
+    const bool commit = answer == platform::mr::Yes;
+    const QString database = osOracle->logonDatabase();
+    return shell::ToolWindow::guarded([&] {
+        for (shell::ToolWindow* w : toolWindows())
+            if (auto* holder = dynamic_cast<shell::TransactionWindow*>(w); holder && holder->jeVTransakciji(database))
+                holder->endTransaction(commit);
+        if (commit)
+            osOracle->commit();
+        else
+            osOracle->rollback();
+    });
 }

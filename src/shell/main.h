@@ -11,9 +11,13 @@
 //     not connected, sets the caption, runs the command lines once (the first
 //     activation only, after a logon), reloads the macro text and looks up the hosted
 //     installation of the user;
-//   - closing is never refused and writes no settings; a large rollback segment that a
-//     batch brought online is put offline first. Closing the main window ends the
-//     program.
+//   - closing writes no settings; a large rollback segment that a batch brought online is
+//     put offline first. Closing the main window ends the program. When the user closes
+//     it (Exit, the close box, the window manager) while the main session holds an open
+//     transaction, it asks whether to commit: Yes commits, No rolls back (each with the
+//     pending changes of the windows that keep their own, shell::TransactionWindow),
+//     Cancel keeps the program open. The program's own closes (the batch's close
+//     timer, a failed rights test, the login dialog's Exit) do not ask.
 // The tool windows live in the MDI area (mdiArea); the menu and toolbar handlers create
 // them through the window registry (toolwindows.h).
 #include "shell/batchcommands.h"
@@ -57,18 +61,12 @@ public:
     QMdiArea* mdiArea() const;
 
     // --- Window bookkeeping ---------------------------------------------------------------
-    int workSheetStevec = 0;   // number of the last worksheet opened
-    int datasetStevec = 0;     // counter for the names of the worksheets' own sessions
     int trenOkna = 0;
     QList<QPointer<QWidget>> aTrenOkna;   // the windows offered in the last pop-up list
     std::function<void()> lastPMFunction; // what the chooser's "New" runs
     int visinaCela = 0;        // height of the window at creation
     int visinaSlika = 0;       // height of its picture area at creation
     QString mainString;        // the caption right after creation
-
-    // True when an open window named "WorkSheet..." reports an open transaction on the
-    // main session's logon database (its invokable jeVTransakciji(QString)).
-    bool SessionInTransaction() const;
 
     // --- Activation and logon --------------------------------------------------------------
     // What an activation does; the window calls it (once at a time, later activations
@@ -88,6 +86,9 @@ public:
     void NastaviUserIPL();
 
     // --- Batch ---------------------------------------------------------------------------
+    // Closes the main window without the question about an open transaction.
+    void closeWithoutQuestion();
+
     // The run of the command lines, once, during the first activation: once for each
     // alias of instance.txt (at most 20; each logon confirmed in the login dialog), or
     // once. Each line is carried out by runCommandLine. The window closes one second
@@ -121,11 +122,15 @@ public:
     // --- Windows ---------------------------------------------------------------------------
     // The Errors button: offers the open invalid-objects windows, else opens a new one.
     void tbErrorsClick() override;
-    // A new tool window of a registered class (toolwindows.h), shown in the MDI area;
+    // A new tool window of a registered class (toolwindows.h), shown in the MDI area at
+    // its designed size (at most the area's) with the focus on its first control;
     // nullptr when the class has none.
-    QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {});
-    // The same shown modally; the dialog's result (0 when the class has none).
+    QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {}) override;
+    // The same shown modally, outside the MDI area: returns when the window has closed
+    // (a dialog's result; 0 for another window, or when the class has none).
     int showModalWindow(const QString& className, const shell::WindowRequest& request = {});
+    // The window classes the menu and toolbar open.
+    const QStringList& menuWindowClasses() const { return menuWindowClasses_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -160,6 +165,9 @@ private:
 
     // A large rollback segment that a batch brought online goes offline again.
     void takeLargeRBOffline();
+    // The question about an open transaction of the main session on closing; false when
+    // the program stays open.
+    bool endTransactionOnClose();
     void setRestrictedSession(const QString& mode);
     // The main window's batch commands.
     void batchLargeRB(const shell::CommandLine& line);
@@ -187,6 +195,8 @@ private:
     bool loggingOn_ = false;
     bool activationQueued_ = false;
     bool closing_ = false;
+    bool closeWithoutQuestion_ = false;
+    QStringList menuWindowClasses_;
     QString commandFileError_;
     QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened
     QPointer<QEventLoop> modalLoop_;         // the wait for a modal batch window

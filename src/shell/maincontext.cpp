@@ -7,7 +7,11 @@
 #include "shell/ikript.h"
 #include "shell/locallists.h"
 #include "shell/retarget.h"
+#include "shell/statements.h"
 #include "shell/textops.h"
+#include "shell/toolwindow.h"
+
+#include <QWidget>
 
 namespace shell {
 
@@ -45,25 +49,59 @@ std::optional<OracleVersionText> versionOfBanner(const QString& banner)
 
 namespace {
 
-template <class T>
-T* make(std::vector<std::unique_ptr<OracleStatement>>& owned, OracleSession* session, const char* name,
-        const QStringList& sql = {})
-{
-    auto statement = std::make_unique<T>(session);
-    statement->setObjectName(QString::fromLatin1(name));
-    statement->setSqlLines(sql);
-    T* raw = statement.get();
-    owned.push_back(std::move(statement));
-    return raw;
-}
-
-void declareStrings(OracleStatement* statement, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        statement->declareVariable(QString::fromLatin1(name), VariableType::String);
-}
+// The shared datasets and queries (all on osOracle).
+const shell::Statements statements = {
+    {"quTemporary"},
+    {"quDyn"},
+    {"quDateFormat"},
+    {"quSelAnyDict", {"select * from dba_tables"}},
+    {"quVersion", {"select value from v$parameter where name='compatible'"}},
+    {"quOracle", {"select value from v$parameter where name='compatible'"}},
+    {"quVersionRelease", {"select * from V$VERSION where upper(banner) like 'ORACLE%'"}},
+    {"quRestricted",
+     {"select userName,osUser,terminal,program from v$session ", "where username not in (",
+      "     select grantee from dba_role_privs", "    where granted_role=:grupa and",
+      "        exists (select grantee from dba_sys_privs where grantee=dba_role_privs.grantee and",
+      "                          privilege like '%RESTRICTED%')", "  )"},
+     {{"grupa", VariableType::String, "QPN"}}},
+    {"quLastVersionCheckDatabase",
+     {"select count(*) nasel from",
+      " (select script_name  from zaqi_util.zaqi_exs where script_stat='X' group by script_name) aa",
+      "where instr(','||:dovoljeno,','||script_name||',')>0"},
+     {{"dovoljeno"}}},
+    {"quUpdateStatusMU",
+     {"update zaqi_util.zaqi_instalations",
+      "   set  lastScriptStatus=:status, lastScriptDate=to_date(:datum,'DD.MM.YYYY HH24:MI:SS')",
+      "where userIndex=:upor"},
+     {{"status"}, {"datum"}, {"upor", VariableType::Integer}}},
+    {"quMoreInstall",
+     {"select instance,userIndex,user_VLMR,USER_KORNAB,pass_vlmr,pass_kornab",
+      "  from  ZAQI_UTIL.ZAQI_INSTALATIONS ", "  where userIndex in",
+      "       (select userindex from ZAQI_UTIL.ZAQI_INST_USERS  where username=:upor )", "", "union", "",
+      "select instance,userIndex,user_VLMR,USER_KORNAB,pass_vlmr,pass_kornab", "  from  ZAQI_UTIL.ZAQI_INSTALATIONS",
+      "        where (user_vlmr=:upor or user_kornab=:upor)"},
+     {{"upor"}}},
+    {"quCount",
+     {"select count(*)  stevilo ", "  from zaqi_util.zaqi_exs ", "where script_name=:skripta and script_owner=:upor"},
+     {{"skripta"}, {"upor"}}},
+    {"quTableExists", {"select count(*) stevilo from dba_tables", "where owner=:lastnik and table_name=:tabela"},
+     {{"lastnik"}, {"tabela"}}},
+    {"quDynSistem"},
+    {"quDynSistem1"},
+    {"quDynDS"},
+    {"quDsDyn"},
+};
 
 }  // namespace
+
+template <class T>
+T* MainContext::make(const char* name)
+{
+    std::unique_ptr<T> statement = shell::newStatement<T>(shell::statementDef(statements, name), osOracle);
+    T* raw = statement.get();
+    statements_.push_back(std::move(statement));
+    return raw;
+}
 
 MainContext::MainContext()
 {
@@ -72,61 +110,31 @@ MainContext::MainContext()
     osOracle->setObjectName(QStringLiteral("osOracle"));
     osOracle->setThreadSafe(true);
 
-    auto& owned = statements_;
-    OracleSession* s = osOracle;
-    quTemporary = make<OracleQuery>(owned, s, "quTemporary");
-    quDyn = make<OracleQuery>(owned, s, "quDyn");
-    quDateFormat = make<OracleQuery>(owned, s, "quDateFormat");
-    quSelAnyDict = make<OracleDataSet>(owned, s, "quSelAnyDict", {"select * from dba_tables"});
-    const QStringList compatible{"select value from v$parameter where name='compatible'"};
-    quVersion = make<OracleDataSet>(owned, s, "quVersion", compatible);
-    quOracle = make<OracleDataSet>(owned, s, "quOracle", compatible);
-    quVersionRelease = make<OracleDataSet>(owned, s, "quVersionRelease",
-                                           {"select * from V$VERSION where upper(banner) like 'ORACLE%'"});
-    quRestricted = make<OracleDataSet>(
-        owned, s, "quRestricted",
-        {"select userName,osUser,terminal,program from v$session ", "where username not in (",
-         "     select grantee from dba_role_privs", "    where granted_role=:grupa and",
-         "        exists (select grantee from dba_sys_privs where grantee=dba_role_privs.grantee and",
-         "                          privilege like '%RESTRICTED%')", "  )"});
-    declareStrings(quRestricted, {"grupa"});
-    quRestricted->setVariable(QStringLiteral("grupa"), QStringLiteral("QPN"));
-    quLastVersionCheckDatabase = make<OracleDataSet>(
-        owned, s, "quLastVersionCheckDatabase",
-        {"select count(*) nasel from",
-         " (select script_name  from zaqi_util.zaqi_exs where script_stat='X' group by script_name) aa",
-         "where instr(','||:dovoljeno,','||script_name||',')>0"});
-    declareStrings(quLastVersionCheckDatabase, {"dovoljeno"});
-    quUpdateStatusMU = make<OracleQuery>(
-        owned, s, "quUpdateStatusMU",
-        {"update zaqi_util.zaqi_instalations",
-         "   set  lastScriptStatus=:status, lastScriptDate=to_date(:datum,'DD.MM.YYYY HH24:MI:SS')",
-         "where userIndex=:upor"});
-    declareStrings(quUpdateStatusMU, {"status", "datum"});
-    quUpdateStatusMU->declareVariable(QStringLiteral("upor"), VariableType::Integer);
-    quMoreInstall = make<OracleDataSet>(
-        owned, s, "quMoreInstall",
-        {"select instance,userIndex,user_VLMR,USER_KORNAB,pass_vlmr,pass_kornab",
-         "  from  ZAQI_UTIL.ZAQI_INSTALATIONS ", "  where userIndex in",
-         "       (select userindex from ZAQI_UTIL.ZAQI_INST_USERS  where username=:upor )", "", "union", "",
-         "select instance,userIndex,user_VLMR,USER_KORNAB,pass_vlmr,pass_kornab",
-         "  from  ZAQI_UTIL.ZAQI_INSTALATIONS", "        where (user_vlmr=:upor or user_kornab=:upor)"});
-    declareStrings(quMoreInstall, {"upor"});
-    quCount = make<OracleDataSet>(owned, s, "quCount",
-                                  {"select count(*)  stevilo ", "  from zaqi_util.zaqi_exs ",
-                                   "where script_name=:skripta and script_owner=:upor"});
-    declareStrings(quCount, {"skripta", "upor"});
-    quTableExists = make<OracleDataSet>(owned, s, "quTableExists",
-                                        {"select count(*) stevilo from dba_tables",
-                                         "where owner=:lastnik and table_name=:tabela"});
-    declareStrings(quTableExists, {"lastnik", "tabela"});
-    quDynSistem = make<OracleDataSet>(owned, s, "quDynSistem");
-    quDynSistem1 = make<OracleDataSet>(owned, s, "quDynSistem1");
-    quDynDS = make<OracleDataSet>(owned, s, "quDynDS");
-    quDsDyn = make<OracleDataSet>(owned, s, "quDsDyn");
+    quTemporary = make<OracleQuery>("quTemporary");
+    quDyn = make<OracleQuery>("quDyn");
+    quDateFormat = make<OracleQuery>("quDateFormat");
+    quSelAnyDict = make<OracleDataSet>("quSelAnyDict");
+    quVersion = make<OracleDataSet>("quVersion");
+    quOracle = make<OracleDataSet>("quOracle");
+    quVersionRelease = make<OracleDataSet>("quVersionRelease");
+    quRestricted = make<OracleDataSet>("quRestricted");
+    quLastVersionCheckDatabase = make<OracleDataSet>("quLastVersionCheckDatabase");
+    quUpdateStatusMU = make<OracleQuery>("quUpdateStatusMU");
+    quMoreInstall = make<OracleDataSet>("quMoreInstall");
+    quCount = make<OracleDataSet>("quCount");
+    quTableExists = make<OracleDataSet>("quTableExists");
+    quDynSistem = make<OracleDataSet>("quDynSistem");
+    quDynSistem1 = make<OracleDataSet>("quDynSistem1");
+    quDynDS = make<OracleDataSet>("quDynDS");
+    quDsDyn = make<OracleDataSet>("quDsDyn");
 }
 
-MainContext::~MainContext() = default;
+MainContext::~MainContext()
+{
+    // The windows work on this context's session: none outlives it.
+    while (!toolWindows_.isEmpty())
+        delete toolWindows_.last();
+}
 
 void MainContext::readSettings(const shell::ScreenMetrics& screen)
 {
@@ -359,4 +367,21 @@ bool MainContext::sporocilo(const QString& niz) const
 {
     return platform::messageBox(niz, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No) ==
            platform::mr::Yes;
+}
+
+bool MainContext::SessionInTransaction() const
+{
+    const QString database = osOracle->logonDatabase();
+    for (shell::ToolWindow* w : toolWindows_)
+        if (auto* holder = dynamic_cast<shell::TransactionWindow*>(w); holder && holder->jeVTransakciji(database))
+            return true;
+    return false;
+}
+
+QWidget* MainContext::showToolWindow(const QString& className, const shell::WindowRequest& request)
+{
+    QWidget* w = shell::createWindow(className, *this, request);
+    if (w)
+        w->show();
+    return w;
 }

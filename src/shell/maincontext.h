@@ -8,7 +8,9 @@
 // variables; where a statement cannot take one (ALTER SESSION) the value is checked.
 #include "shell/mainstate.h"
 #include "shell/settings.h"
+#include "shell/toolwindows.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -16,12 +18,15 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 class OracleSession;
 class OracleStatement;
 class OracleQuery;
 class OracleDataSet;
 
 namespace shell {
+
+class ToolWindow;
 
 // The program's own date format (an Oracle format model), in which the program shows
 // and reads dates of its own; changeDateFormat sets it together with the session's.
@@ -118,6 +123,20 @@ public:
     bool execDyn(const QString& niz);
     // A Yes/No question; true for Yes.
     bool sporocilo(const QString& niz) const;
+    // True when an open window that keeps a transaction of its own state (a
+    // shell::TransactionWindow: the worksheets) reports an open transaction on the
+    // main session's logon database.
+    bool SessionInTransaction() const;
+
+    // --- Tool windows --------------------------------------------------------------------
+    // The open tool windows (shell::ToolWindow) of this context, oldest first. A tool
+    // window joins the list when it is created and leaves it when it is destroyed; the
+    // ones still open when the context ends are destroyed with it.
+    const QList<shell::ToolWindow*>& toolWindows() const { return toolWindows_; }
+    // A new tool window of a registered class (toolwindows.h) for a window that opens
+    // another, shown: the main window shows it in its MDI area; the context alone shows
+    // it as a window of its own. nullptr when the class has none.
+    virtual QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {});
 
 protected:
     // Whether a table exists (errors reach the caller).
@@ -135,6 +154,11 @@ protected:
     static QString firstValue(OracleDataSet* ds, const QString& column);
 
 private:
+    friend class shell::ToolWindow;
+    template <class T>
+    T* make(const char* name);
+
+    QList<shell::ToolWindow*> toolWindows_;
     std::unique_ptr<OracleSession> session_;
     std::vector<std::unique_ptr<OracleStatement>> statements_;  // destroyed before the session
     bool lookupFailureShown_ = false;

@@ -41,7 +41,7 @@ void TfmMain::tbConnectClick()
         quSelAnyDict->close();
     } catch (const std::exception&) {
         platform::showMessage(nizMissingRights);
-        close();
+        closeWithoutQuestion();
         return;
     }
 
@@ -49,7 +49,7 @@ void TfmMain::tbConnectClick()
         p_hostAudit = checkAuditHost();
     if (p_ScriptAudit) {
         if (p_hostAudit == QLatin1String("N")) {
-            close();
+            closeWithoutQuestion();
             return;
         }
         if (p_hostAudit == QLatin1String("Z")) {

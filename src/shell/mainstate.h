@@ -42,6 +42,10 @@ struct MainState {
     bool pExecuteScriptNapaka = false;  // a statement of a batch script failed
     QString currLargeRB = QStringLiteral("0");  // "0", "D" (brought online by a batch), "N"
 
+    // --- Window counters ---------------------------------------------------------------
+    int workSheetStevec = 0;  // number of the last worksheet opened
+    int datasetStevec = 0;    // counter for the names of the worksheets' own sessions
+
     // --- Hosted installation being served -------------------------------------------
     bool currMoreInstall = false;
     int currUserIndex = 0;

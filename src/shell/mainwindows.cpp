@@ -4,11 +4,13 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/main.h"
+#include "shell/toolwindow.h"
 #include "shell/toolwindows.h"
 #include "ui_main.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
@@ -31,9 +33,18 @@ QString itemText(const QString& caption)
 void TfmMain::connectActions()
 {
     auto on = [this](QAction* action, auto handler) { connect(action, &QAction::triggered, this, handler); };
-    auto window = [this](const char* className) {
-        return [this, className] { showToolWindow(QLatin1String(className)); };
+    // Every window class the menu and toolbar open is named once here.
+    auto uses = [this](const char* className) {
+        menuWindowClasses_.append(QLatin1String(className));
+        return QLatin1String(className);
     };
+    auto window = [this, uses](const char* className) {
+        return [this, className = uses(className)] { showToolWindow(className); };
+    };
+    auto modal = [this, uses](const char* className) {
+        return [this, className = uses(className)] { showModalWindow(className); };
+    };
+    uses("TfmWorkSheet");
     auto chooser = [this](QAction* button, const char* prefix, std::function<void()> open) {
         return [this, button, prefix, open] { chooseOrOpen(QLatin1String(prefix), buttonLeft(button), open); };
     };
@@ -52,18 +63,16 @@ void TfmMain::connectActions()
     on(ui->tbPLBlocks, chooser(ui->tbPLBlocks, "fmplSQLStru", window("TfmplSQLStru")));
     on(ui->tbMin, [this] { toggleMinimized(false); });
     on(ui->tbOkna, [this] { showWindowList(); });
-    on(ui->ToolButton4, [this] {
-        shell::WindowRequest autoSave;
-        autoSave.autoSave = true;
-        showModalWindow(QStringLiteral("TFmSetup"), autoSave);
+    on(ui->ToolButton4, [this, setup = uses("TFmSetup")] {
+        showModalWindow(setup, {{{QStringLiteral("autoSave"), true}}});
     });
     on(ui->tbExit, [this] { close(); });
 
     // Main menu.
     on(ui->mmConnect, [this] { mmConnectClick(); });
     on(ui->mmDisconnect, [this] { mmDisconnectClick(); });
-    on(ui->mmSetup, [this] { showModalWindow(QStringLiteral("TFmSetup")); });
-    on(ui->mmUserComments, [this] { showModalWindow(QStringLiteral("TfmComments")); });
+    on(ui->mmSetup, modal("TFmSetup"));
+    on(ui->mmUserComments, modal("TfmComments"));
     on(ui->mmNormal, [this] { openWorkSheet(); });
     on(ui->mmMasterDetail, window("TfmMasterDetail"));
     on(ui->mmScript, window("TfmSQLPart"));
@@ -85,7 +94,7 @@ void TfmMain::connectActions()
     on(ui->mmShowVELMORAlog, window("TfmZaqiLog"));
     on(ui->mmShowOraclesfile, window("TfmBeriFile"));
     on(ui->mmPipe, window("TfmPipes"));
-    on(ui->mmSistemskiParametri, [this] { showModalWindow(QStringLiteral("TfmSistemskiParametri")); });
+    on(ui->mmSistemskiParametri, modal("TfmSistemskiParametri"));
     on(ui->mmRestrictedEnable, [this] { setRestrictedSession(QStringLiteral("ENABLE")); });
     on(ui->mmRestrictedDisable, [this] { setRestrictedSession(QStringLiteral("DISABLE")); });
     on(ui->mmShowSession, [this] {
@@ -107,13 +116,13 @@ void TfmMain::connectActions()
     on(ui->mmLock, window("TfmLock"));
     on(ui->mmAudit, window("TfmAudit"));
     on(ui->mmKocka, window("TfmKocka"));
-    on(ui->mmMonitor, [this] {
+    on(ui->mmMonitor, [this, monitor = uses("TfmZaqiMonitor")] {
         openCounted(QStringLiteral("ZMON_%"), [](qint64 n) { return n > 1; }, QStringLiteral("Potrebna je nastavitev"),
-                    QStringLiteral("TfmZaqiMonitor"));
+                    monitor);
     });
-    on(ui->mmTableLength, [this] {
+    on(ui->mmTableLength, [this, lengths = uses("TFmDolTabel")] {
         openCounted(QStringLiteral("ZAQI_DT_%"), [](qint64 n) { return n == 3; }, QStringLiteral("INIT NEEDED"),
-                    QStringLiteral("TFmDolTabel"));
+                    lengths);
     });
     on(ui->mmAnalyzeTable, window("TfmAly"));
     on(ui->mmAbout, window("TfmAbout"));
@@ -133,7 +142,7 @@ void TfmMain::enableConnectedTools(bool on)
 
 QWidget* TfmMain::showToolWindow(const QString& className, const shell::WindowRequest& request)
 {
-    QWidget* w = shell::createWindow(className, request);
+    QWidget* w = shell::createWindow(className, *this, request);
     if (w)
         showInArea(w);
     return w;
@@ -141,22 +150,33 @@ QWidget* TfmMain::showToolWindow(const QString& className, const shell::WindowRe
 
 void TfmMain::showInArea(QWidget* w)
 {
+    // The window keeps the size it was made with (its form's), as far as the area has room.
+    const QSize designed = w->size();
     QMdiSubWindow* sub = ui->mdiArea->addSubWindow(w);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setAttribute(Qt::WA_DeleteOnClose, w->testAttribute(Qt::WA_DeleteOnClose));
     w->show();
     sub->show();
+    const QSize frame = sub->size() - w->size();
+    sub->resize((designed + frame).boundedTo(ui->mdiArea->viewport()->size()));
 }
 
 int TfmMain::showModalWindow(const QString& className, const shell::WindowRequest& request)
 {
-    QWidget* w = shell::createWindow(className, request);
+    QWidget* w = shell::createWindow(className, *this, request);
     if (!w)
         return 0;
     if (auto* dialog = qobject_cast<QDialog*>(w))
         return dialog->exec();
-    w->setAttribute(Qt::WA_DeleteOnClose);
+    // A tool window: the caller waits until it has closed (or gone).
+    QEventLoop wait;
+    connect(w, &QObject::destroyed, &wait, &QEventLoop::quit);
+    if (auto* tool = qobject_cast<shell::ToolWindow*>(w))
+        connect(tool, &shell::ToolWindow::closed, &wait, &QEventLoop::quit);
+    else
+        w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);
     w->show();
+    wait.exec();
     return 0;
 }
 
@@ -164,9 +184,9 @@ void TfmMain::openWorkSheet()
 {
     if (!shell::hasWindowClass(QStringLiteral("TfmWorkSheet")))
         return;
-    shell::WindowRequest request;
-    request.workStevec = ++workSheetStevec;
-    QWidget* w = shell::createWindow(QStringLiteral("TfmWorkSheet"), request);
+    ++workSheetStevec;
+    QWidget* w = shell::createWindow(QStringLiteral("TfmWorkSheet"), *this,
+                                     {{{QStringLiteral("WorkStevec"), workSheetStevec}}});
     if (!w)
         return;
     w->setObjectName(QStringLiteral("WorkSheet_") + QString::number(workSheetStevec));

@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include "platform/inifile.h"
+#include "platform/messages.h"
 #include "platform/paths.h"
 
 #include <optional>
@@ -163,6 +164,12 @@ bool writeLogonKeys(const QString& user, const QString& alias)
 bool writeLastVer(const QString& value)
 {
     return platform::IniFile(QString::fromLatin1(kMonitorIni)).writeString(kPlSql, QStringLiteral("VER_LAST"), value);
+}
+
+void reportSettingsNotWritten()
+{
+    platform::showMessage(QStringLiteral("Unable to write to ") +
+                          platform::IniFile(QString::fromLatin1(kMonitorIni)).path());
 }
 
 }  // namespace shell

@@ -49,6 +49,10 @@ bool writeLogonKeys(const QString& user, const QString& alias);
 // The last-version store: VER_LAST.
 bool writeLastVer(const QString& value);
 
+// Tells the user that MONITOR.INI could not be written ("Unable to write to " and the
+// file's path), so that nobody believes the settings were saved.
+void reportSettingsNotWritten();
+
 // Password saving is on ([MONITOR] CURR_SHRANI is "ECM1").
 inline bool passwordSavingOn(const MainState& state) { return state.currShrani == QLatin1String("ECM1"); }
 

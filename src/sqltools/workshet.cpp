@@ -1,18 +1,18 @@
 #include "sqltools/workshet.h"
 
 #include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
-#include "platform/idialogs.h"
 #include "platform/messages.h"
-#include "shell/main.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
 #include "ui_workshet.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QMdiSubWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTextCursor>
@@ -20,198 +20,82 @@
 
 using worksheet::StatementKind;
 
+namespace {
+
+// The window's datasets and queries. quDynWork and quDynQuery take the statement of a
+// run; quError's text depends on the server's version (worksheet::compileErrorSql).
+const shell::Statements statements = {
+    {"quDynWork"},
+    {"quDynQuery"},
+    {"quGetTime", {"select  sysdate cas from dual"}},
+    {"quError", {}, {{"trenCas", VariableType::Date}}},
+    {"quSid", {"select sid FROM gv$session ", "   WHERE user#=uid and status='ACTIVE'  and last_call_et=0", "   "}},
+    {"quTmp"},
+};
+// Run through quTmp at creation: server output of the main session.
+const char* const enableOutputBlock = "begin dbms_output.enable(200000); end;";
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------
-// Runs on a worker thread
-
-TWorkSheetThread::TWorkSheetThread(TfmWorkSheet* AForm) : formaT(AForm) {}
-
-void TWorkSheetThread::start(const std::shared_ptr<TWorkSheetThread>& thread)
-{
-    thread->sessionGuard_ = thread->session();
-    thread->formaT->runner_->run(
-        thread->session(),
-        [thread] {
-            // Whatever goes wrong here ends the run with an error, so that the window
-            // always hears of its end.
-            try {
-                thread->Execute();
-            } catch (const ora::OracleError& e) {
-                thread->failure_ = e;
-            } catch (const std::exception& e) {
-                thread->failure_ = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
-            } catch (...) {
-                thread->failure_ = ora::OracleError(0, QStringLiteral("Unknown error while running the statement"));
-            }
-        },
-        [thread](const RunOutcome&) { thread->deloKoncano(); });
-}
-
-void TWorkSheetThread::takeOutcome(OracleStatement& statement, const std::function<void()>& finish)
-{
-    auto fail = [this](const QString& message, int line, int position) {
-        napakaT = true;
-        errorMSG = message;
-        errorL = line;
-        errorP = position;
-    };
-    if (failure_) {
-        fail(failure_->message(), failure_->line(), failure_->position());
-        return;
-    }
-    try {
-        finish();
-    } catch (const ora::OracleError& e) {
-        fail(e.message(), statement.errorLine(), statement.errorPosition());
-    } catch (const std::exception& e) {
-        fail(QString::fromLocal8Bit(e.what()), 0, 0);
-    } catch (...) {
-        fail(QStringLiteral("Unknown error while running the statement"), 0, 0);
-    }
-}
-
-TSelectThread::TSelectThread(TfmWorkSheet* AForm) : TWorkSheetThread(AForm) {}
+// The runs
 
 void TSelectThread::Create(TfmWorkSheet* AForm)
 {
-    std::shared_ptr<TSelectThread> thread(new TSelectThread(AForm));
-    thread->request_ = AForm->quDynWork->prepareOpen();
-    start(thread);
+    AForm->runner()->open(AForm->quDynWork, [AForm](const RunOutcome& outcome) { AForm->selectDone(outcome); });
 }
-
-TSelectThread::~TSelectThread()
-{
-    if (result_.cursor && sessionGuard_)
-        sessionGuard_->releaseCursor(std::move(result_.cursor));
-}
-
-void TSelectThread::Execute() { result_ = OracleDataSet::runOpen(std::move(request_)); }
-
-void TSelectThread::deloKoncano()
-{
-    if (!formaT)
-        return;
-    OracleDataSet* ds = formaT->quDynWork;
-    takeOutcome(*ds, [&] { ds->finishOpen(result_); });
-    formaT->selectDone(*this);
-}
-
-TSQLThread::TSQLThread(TfmWorkSheet* AForm) : TWorkSheetThread(AForm) {}
 
 void TSQLThread::Create(TfmWorkSheet* AForm)
 {
-    std::shared_ptr<TSQLThread> thread(new TSQLThread(AForm));
-    thread->prepared_ = AForm->quDynQuery->prepare();
-    start(thread);
-}
-
-TSQLThread::~TSQLThread()
-{
-    if (outcome_.result.cursor && sessionGuard_)
-        sessionGuard_->releaseCursor(std::shared_ptr<ora::BackendCursor>(std::move(outcome_.result.cursor)));
-}
-
-void TSQLThread::Execute() { outcome_ = OracleStatement::run(std::move(prepared_)); }
-
-void TSQLThread::deloKoncano()
-{
-    if (!formaT)
-        return;
-    OracleQuery* q = formaT->quDynQuery;
-    takeOutcome(*q, [&] {
-        q->finishExecute(outcome_);
-        iRowsProcessed = q->rowsProcessed();
-    });
-    formaT->sqlDone(*this);
+    AForm->runner()->execute(AForm->quDynQuery, [AForm](const RunOutcome& outcome) { AForm->sqlDone(outcome); });
 }
 
 // ---------------------------------------------------------------------------------------
 // Creation
 
-namespace {
-
-template <class T>
-T* component(QObject* owner, const char* name)
-{
-    T* c = new T(owner);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-}  // namespace
-
-TfmWorkSheet::TfmWorkSheet(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfmWorkSheet>())
+TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmWorkSheet>())
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    runner_ = new OracleRunner(this);
+    ActiveControl = ui->meWork;
 
-    quDynWork = component<OracleDataSet>(this, "quDynWork");
+    // The session: the main one until the window logs on by itself.
+    currDataBase = main.osOracle;
+    quDynWork = makeStatement<OracleDataSet>(statements, "quDynWork", currDataBase);
     quDynWork->setReadBuffer(100);
     quDynWork->setQueryAllRecords(false);
     quDynWork->setLockOnEdit(false);
     quDynWork->setRefreshAfterInsert(true);
     quDynWork->setRefreshAfterUpdate(true);
-    quDynQuery = component<OracleQuery>(this, "quDynQuery");
-    quGetTime = component<OracleDataSet>(this, "quGetTime");
-    quGetTime->setSql(QStringLiteral("select  sysdate cas from dual"));
-    quError = component<OracleDataSet>(this, "quError");
-    quError->declareVariable(QStringLiteral("trenCas"), VariableType::Date);
-    quSid = component<OracleDataSet>(this, "quSid");
-    quSid->setSqlLines({QStringLiteral("select sid FROM gv$session "),
-                        QStringLiteral("   WHERE user#=uid and status='ACTIVE'  and last_call_et=0"),
-                        QStringLiteral("   ")});
-    quTmp = component<OracleDataSet>(this, "quTmp");
+    quDynQuery = makeStatement<OracleQuery>(statements, "quDynQuery", currDataBase);
+    quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", currDataBase);
+    quError = makeStatement<OracleDataSet>(statements, "quError", currDataBase);
+    quSid = makeStatement<OracleDataSet>(statements, "quSid", currDataBase);
+    quTmp = makeStatement<OracleDataSet>(statements, "quTmp", currDataBase);
 
-    dsWork = new OracleDataSetModel(quDynWork, this);
-    dsWork->setObjectName(QStringLiteral("dsWork"));
-    ui->dbgSelect->setModel(dsWork);
-    dsWork->bindSelectionModel(ui->dbgSelect->selectionModel());
-    connect(dsWork, &OracleDataSetModel::errorOccurred, this, [](const QString& message) { platform::showMessage(message); });
-    // Typing into the grid of an editable result opens the way to Commit and Rollback.
-    connect(quDynWork, &OracleDataSet::recordChanged, this, [this] {
-        const OracleDataSet::State s = quDynWork->state();
-        if ((s == OracleDataSet::State::Edit || s == OracleDataSet::State::Insert) && !ui->btCommit->isEnabled())
-            setTransactionButtons(true);
-    });
-    for (auto signal : {&OracleDataSet::afterOpen, &OracleDataSet::afterClose, &OracleDataSet::recordsReset,
-                        &OracleDataSet::afterPost, &OracleDataSet::afterDelete})
-        connect(quDynWork, signal, this, [this] { updateNavigator(); });
-    connect(quDynWork, &OracleDataSet::stateChanged, this, [this] { updateNavigator(); });
-    updateNavigator();
+    grid_ = new shell::GridBinding(quDynWork, ui->dbgSelect, QStringLiteral("dsWork"), this);
+    dsWork = grid_->model();
+    ui->oNavigator->setVisibleButtons({shell::DataNavigator::nbInsert, shell::DataNavigator::nbDelete,
+                                       shell::DataNavigator::nbEdit, shell::DataNavigator::nbRefresh});
+    grid_->setNavigator(ui->oNavigator);
+    grid_->setTransactionButtons(ui->btCommit, ui->btRollback);
 
-    tiCas = component<QTimer>(this, "tiCas");
+    tiCas = new QTimer(this);
+    tiCas->setObjectName(QStringLiteral("tiCas"));
     tiCas->setInterval(1000);
     connect(tiCas, &QTimer::timeout, this, [this] { showElapsed(false); });
 
-    ui->spExe->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui->spExe->setIconSize(QSize(24, 24));
-    ui->nbRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    ui->meRespSQL->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    ui->meRespError->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    showRunning(false);
+    for (QPlainTextEdit* memo : {ui->meRespSQL, ui->meRespError})
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     connect(ui->spExe, &QToolButton::clicked, this, [this] { spExeClick(); });
-    connect(ui->btCommit, &QPushButton::clicked, this, [this] { btCommitClick(); });
-    connect(ui->btRollback, &QPushButton::clicked, this, [this] { btRollbackClick(); });
     connect(ui->mmDBMS_Output, &QAction::triggered, this, [this] {
         // The action has checked itself already; the command decides the mark.
         ui->mmDBMS_Output->setChecked(!ui->mmDBMS_Output->isChecked());
         mmDBMS_OutputClick();
     });
-    connect(ui->nbInsert, &QToolButton::clicked, this, [this] { navigatorClick([this] { quDynWork->insert(); }, true); });
-    connect(ui->nbDelete, &QToolButton::clicked, this,
-            [this] { navigatorClick([this] { quDynWork->deleteRecord(); }, true); });
-    connect(ui->nbEdit, &QToolButton::clicked, this, [this] { navigatorClick([this] { quDynWork->edit(); }, true); });
-    connect(ui->nbRefresh, &QToolButton::clicked, this,
-            [this] { navigatorClick([this] { quDynWork->refresh(); }, false); });
-
-    // The session.
-    currDataBase = fmMain->osOracle;
-    quDynWork->setSession(currDataBase);
-    quDynQuery->setSession(currDataBase);
-    quGetTime->setSession(currDataBase);
-    quError->setSession(currDataBase);
-    quSid->setSession(currDataBase);
-    quTmp->setSession(currDataBase);
     initBuilders();
 
     // Taller on a tall screen.
@@ -230,29 +114,26 @@ TfmWorkSheet::TfmWorkSheet(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     initMacros();
     initHistory();
 
-    // Caption, time, first page.
+    // Caption, time, first page; the connection in the caption, also as the hint.
     sCaption = windowTitle();
     ui->laTime->clear();
     showPage(ui->TabRespError);
-
-    // The connection in the caption.
-    sUserCaption = sCaption + QStringLiteral("  (") + fmMain->connUser + QLatin1Char('@') + fmMain->connServer +
-                   QLatin1Char(')');
-    setWindowTitle(sUserCaption);
+    showConnection(main.connUser, main.connServer);
+    sUserCaption = windowTitle();
     setToolTip(sUserCaption);
 
     // Saved commands.
     loadHistory();
 
     // The own session, not connected yet.
-    ++fmMain->datasetStevec;
+    ++main.datasetStevec;
     tmpDataBase = new OracleSession(this);
-    tmpDataBase->setObjectName(QStringLiteral("ORA_TMP") + QString::number(fmMain->datasetStevec));
+    tmpDataBase->setObjectName(QStringLiteral("ORA_TMP") + QString::number(main.datasetStevec));
     setTransactionButtons(tmpDataBase->inTransaction());
 
     // Server output on the main session.
     try {
-        quTmp->setSql(QStringLiteral("begin dbms_output.enable(200000); end;"));
+        quTmp->setSql(QString::fromLatin1(enableOutputBlock));
         quTmp->open();
         quTmp->close();
     } catch (...) {
@@ -260,7 +141,7 @@ TfmWorkSheet::TfmWorkSheet(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     quTmp->clearSql();
 
     // The compile-error query for the server's version.
-    buildErrorQuery(fmMain->ORACLEVersion);
+    buildErrorQuery(main.ORACLEVersion);
 
     // Server output of the worksheet's session.
     mmDBMS_OutputClick();
@@ -274,41 +155,37 @@ TfmWorkSheet::TfmWorkSheet(QWidget* parent) : QWidget(parent), ui(std::make_uniq
     }
     quSid->close();
 
-    // Transaction buttons.
     setTransactionButtons(currDataBase->inTransaction());
 }
 
-TfmWorkSheet::~TfmWorkSheet()
-{
-    // No run may outlive the window (or the own session it may run on).
-    runner_->breakAndWait();
-    quDynWork->disconnect(this);
-    if (busyCursor_)
-        QApplication::restoreOverrideCursor();
-}
+TfmWorkSheet::~TfmWorkSheet() = default;
 
 void TfmWorkSheet::applyLanguage()
 {
-    const bool slo = fmMain->slovenian();
-    nizSpExeHint = slo ? QStringLiteral("izvedi") : QStringLiteral("Execute");
-    nizSpExeHintBreak = slo ? QStringLiteral("Prekini") : QStringLiteral("Break");
-    nizComCur = slo ? QStringLiteral("Shrani trenutno transakcijo?") : QStringLiteral("Commit current transaction");
-    nizCloseForm = slo ? QStringLiteral("Napaka pri zapiranju forme!") : QStringLiteral("Error on closing form !");
-    if (slo) {
-        setWindowTitle(QStringLiteral("SQL Poizvedbe"));
-        ui->spConvertToAscii->setToolTip(QStringLiteral("Pretvori v niz"));
-        ui->spBack->setToolTip(QStringLiteral("Prejšnji ukaz"));
-        ui->spNext->setToolTip(QStringLiteral("Naslednji ukaz"));
-        ui->spClear->setToolTip(QStringLiteral("Briši"));
-        ui->spExplain->setToolTip(QStringLiteral("Razloži potek poizvedbe"));
-        ui->spMakeLive->setToolTip(QStringLiteral("\"Live\" poizvedba"));
-        ui->spSaveHist->setToolTip(QStringLiteral("Shrani poizvedbo"));
-        ui->laTime->setText(QStringLiteral("Čas:"));
-        ui->btCommit->setText(fmMain->nizCommit);
-        ui->btRollback->setText(fmMain->nizRollback);
-        ui->mmDBMS_Output->setText(QStringLiteral("Prikaz DBMS_OUTPUT"));
-        ui->mmClearOutputON->setText(QStringLiteral("Brisanje ekrana"));
-        ui->mmEchoON->setText(QStringLiteral("Eho VKLOPLJEN"));
+    static const shell::SlovenianText slovenian[] = {
+        {"", "SQL Poizvedbe"},
+        {"spConvertToAscii", nullptr, "Pretvori v niz"},
+        {"spBack", nullptr, "Prejšnji ukaz"},
+        {"spNext", nullptr, "Naslednji ukaz"},
+        {"spClear", nullptr, "Briši"},
+        {"spExplain", nullptr, "Razloži potek poizvedbe"},
+        {"spMakeLive", nullptr, "\"Live\" poizvedba"},
+        {"spSaveHist", nullptr, "Shrani poizvedbo"},
+        {"laTime", "Čas:"},
+        {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
+        {"mmClearOutputON", "Brisanje ekrana"},
+        {"mmEchoON", "Eho VKLOPLJEN"},
+    };
+    static const shell::MessageText<TfmWorkSheet> messages[] = {
+        {&TfmWorkSheet::nizSpExeHint, "Execute", "izvedi"},
+        {&TfmWorkSheet::nizSpExeHintBreak, "Break", "Prekini"},
+        {&TfmWorkSheet::nizComCur, "Commit current transaction", "Shrani trenutno transakcijo?"},
+        {&TfmWorkSheet::nizCloseForm, "Error on closing form !", "Napaka pri zapiranju forme!"},
+    };
+    shell::applyLanguage(this, main.slovenian(), slovenian, messages);
+    if (main.slovenian()) {
+        ui->btCommit->setText(main.nizCommit);
+        ui->btRollback->setText(main.nizRollback);
     }
     ui->spExe->setToolTip(nizSpExeHint);
 }
@@ -321,21 +198,14 @@ void TfmWorkSheet::buildErrorQuery(const QString& version)
 
 void TfmWorkSheet::mmDBMS_OutputClick()
 {
-    if (ui->mmDBMS_Output->isChecked()) {
-        ui->mmDBMS_Output->setChecked(false);
-        try {
-            currDataBase->disableDbmsOutput();
-        } catch (const ora::OracleError& e) {
-            platform::showMessage(e.message());
-        }
-    } else {
-        ui->mmDBMS_Output->setChecked(true);
-        try {
+    const bool on = !ui->mmDBMS_Output->isChecked();
+    ui->mmDBMS_Output->setChecked(on);
+    guarded([&] {
+        if (on)
             currDataBase->enableDbmsOutput(100000);
-        } catch (const ora::OracleError& e) {
-            platform::showMessage(e.message());
-        }
-    }
+        else
+            currDataBase->disableDbmsOutput();
+    });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -383,16 +253,20 @@ void TfmWorkSheet::showExecError(int line, int position, const QString& message)
 // ---------------------------------------------------------------------------------------
 // Execute and Break
 
-void TfmWorkSheet::releaseButton()
+bool TfmWorkSheet::isRunning() const { return runner()->isRunning(); }
+
+void TfmWorkSheet::showRunning(bool running)
 {
-    ui->spExe->setChecked(false);
-    ui->spExe->setToolTip(nizSpExeHint);
+    // While a statement runs the button stays down and shows that it stops it.
+    ui->spExe->setChecked(running);
+    ui->spExe->setIcon(style()->standardIcon(running ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    ui->spExe->setToolTip(running ? nizSpExeHintBreak : nizSpExeHint);
 }
 
 void TfmWorkSheet::spExeClick()
 {
     const bool breakAsked = !ui->spExe->isChecked() && !pTipkaF9;
-    if (running_) {
+    if (isRunning()) {
         // One run at a time: a run key starts nothing; the button breaks the run, also
         // when pressed again after a break (a break that came between two calls of the
         // run reached nothing).
@@ -405,7 +279,7 @@ void TfmWorkSheet::spExeClick()
     }
     if (breakAsked) {
         // Nothing of this window runs: there is nothing to break.
-        releaseButton();
+        showRunning(false);
         return;
     }
     startRun();
@@ -430,12 +304,11 @@ void TfmWorkSheet::startRun()
                                rest.endsWith(QLatin1Char('\n'))))
         rest.chop(1);
     if (rest.isEmpty()) {
-        releaseButton();
+        showRunning(false);
         return;
     }
 
     ui->meRespError->clear();
-    ui->spExe->setChecked(true);
     ui->dbmMemo->clear();
     ui->dbmMemo->hide();
     quDynWork->setCachedUpdates(false);
@@ -443,17 +316,15 @@ void TfmWorkSheet::startRun()
 
     sent_ = worksheet::stripLeadingComments(text);
     if (sent_.text.isEmpty()) {
-        releaseButton();
+        showRunning(false);
         return;
     }
     sentLines_ = ui->meWork->lines();
     const worksheet::Statement st = worksheet::classifyStatement(sent_.text);
 
-    running_ = true;
     readStartStatistics();
     lError = true;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    busyCursor_ = true;
+    sqlWait_.emplace();
     lSelect = st.lSelect;
     lUpdate = st.lUpdate;
     lDelete = st.lDelete;
@@ -483,6 +354,7 @@ void TfmWorkSheet::startRun()
             tiCas->start();
             TSQLThread::Create(this);
         }
+        showRunning(true);
     } catch (const std::exception& e) {
         // The run could not start: it ends here, with the error on the error page.
         tiCas->stop();
@@ -499,11 +371,11 @@ void TfmWorkSheet::getServerTime()
     quGetTime->close();
 }
 
-void TfmWorkSheet::selectDone(TSelectThread& thread)
+void TfmWorkSheet::selectDone(const RunOutcome& outcome)
 {
     tiCas->stop();
-    if (thread.napakaT) {
-        showExecError(thread.errorL, thread.errorP, thread.errorMSG);
+    if (!outcome.ok) {
+        showExecError(outcome.errorLine, outcome.errorPosition, outcome.errorMessage);
     } else {
         showElapsed(true);
         lError = false;
@@ -512,11 +384,11 @@ void TfmWorkSheet::selectDone(TSelectThread& thread)
     afterRun();
 }
 
-void TfmWorkSheet::sqlDone(TSQLThread& thread)
+void TfmWorkSheet::sqlDone(const RunOutcome& outcome)
 {
     tiCas->stop();
-    if (thread.napakaT) {
-        showExecError(thread.errorL, thread.errorP, thread.errorMSG);
+    if (!outcome.ok) {
+        showExecError(outcome.errorLine, outcome.errorPosition, outcome.errorMessage);
     } else {
         bool compileErrors = false;
         if (!lUpdate) {
@@ -535,14 +407,14 @@ void TfmWorkSheet::sqlDone(TSQLThread& thread)
         if (!compileErrors) {
             lError = false;
             showElapsed(true);
-            addLine(ui->meRespSQL, fmMain->nizDone);
+            addLine(ui->meRespSQL, main.nizDone);
             if (ui->mmEchoON->isChecked()) {
                 for (const QString& line : sentLines_)
                     addLine(ui->meRespSQL, QLatin1Char('>') + line);
                 addLine(ui->meRespSQL, QString());
             }
             if (lDelete || lUpdate || lInsert)
-                addLine(ui->meRespSQL, QString::number(thread.iRowsProcessed) + QStringLiteral(" rows processed"));
+                addLine(ui->meRespSQL, QString::number(outcome.rowsProcessed) + QStringLiteral(" rows processed"));
             showPage(ui->TabRespSQL);
         }
     }
@@ -565,128 +437,49 @@ void TfmWorkSheet::readServerOutput()
 
 void TfmWorkSheet::afterRun()
 {
-    if (busyCursor_) {
-        QApplication::restoreOverrideCursor();
-        busyCursor_ = false;
-    }
+    sqlWait_.reset();
     if (!lError)
         showRunStatistics();
     rememberStatement(sentLines_.join(QStringLiteral("\r\n")));
     ui->meWork->selectAll();
-    running_ = false;
-    releaseButton();
+    showRunning(false);
 }
 
 // ---------------------------------------------------------------------------------------
-// Transactions and the grid's navigator
+// Transactions
 
-void TfmWorkSheet::setTransactionButtons(bool on)
-{
-    ui->btCommit->setEnabled(on);
-    ui->btRollback->setEnabled(on);
-}
-
-void TfmWorkSheet::btCommitClick()
-{
-    try {
-        currDataBase->applyUpdates({quDynWork}, true);
-        setTransactionButtons(false);
-        currDataBase->commit();
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-    }
-}
-
-void TfmWorkSheet::btRollbackClick()
-{
-    try {
-        quDynWork->cancelUpdates();
-    } catch (...) {
-    }
-    try {
-        currDataBase->rollback();
-    } catch (...) {
-    }
-    setTransactionButtons(false);
-}
-
-void TfmWorkSheet::navigatorClick(const std::function<void()>& action, bool enableTransaction)
-{
-    try {
-        action();
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-        return;
-    }
-    setTransactionButtons(enableTransaction || currDataBase->inTransaction());
-}
-
-void TfmWorkSheet::updateNavigator()
-{
-    const bool editable = quDynWork->canModify();
-    ui->nbInsert->setEnabled(editable);
-    ui->nbDelete->setEnabled(editable && !quDynWork->isEmpty());
-    ui->nbEdit->setEnabled(editable && quDynWork->state() == OracleDataSet::State::Browse && !quDynWork->isEmpty());
-    ui->nbRefresh->setEnabled(quDynWork->isActive());
-}
+void TfmWorkSheet::setTransactionButtons(bool on) { grid_->setTransactionButtons(on); }
 
 bool TfmWorkSheet::jeVTransakciji(const QString& ime)
 {
     return currDataBase && currDataBase->logonDatabase().toUpper() == ime.toUpper() && ui->btCommit->isEnabled();
 }
 
+void TfmWorkSheet::endTransaction(bool commit)
+{
+    if (commit)
+        grid_->commit();
+    else
+        grid_->rollback();
+}
+
 // ---------------------------------------------------------------------------------------
 // Closing
 
-bool TfmWorkSheet::event(QEvent* event)
+void TfmWorkSheet::FormClose()
 {
-    if (event->type() == QEvent::ParentChange)
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            frame->installEventFilter(this);
-    return QWidget::event(event);
-}
-
-bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Close && watched == parentWidget())
-        frameClosing_ = true;
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfmWorkSheet::closeEvent(QCloseEvent* event)
-{
-    event->accept();
-    if (closed_)
-        return;
-    closed_ = true;
-    // Closed by itself inside an MDI frame: the frame goes too.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && !frameClosing_)
-        QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-    if (fmMain && fmMain->workSheetStevec == WorkStevec)
-        --fmMain->workSheetStevec;
-    if (running_) {
+    if (main.workSheetStevec == WorkStevec)
+        --main.workSheetStevec;
+    if (isRunning()) {
         // Break the statement and wait for it; its outcome is dropped.
-        runner_->breakAndWait();
+        runner()->breakAndWait();
         tiCas->stop();
-        if (busyCursor_) {
-            QApplication::restoreOverrideCursor();
-            busyCursor_ = false;
-        }
-        running_ = false;
+        sqlWait_.reset();
     }
     if (!currDataBase)
         return;
     try {
-        if (currDataBase->isConnected() && (currDataBase->inTransaction() || ui->btCommit->isEnabled())) {
-            if (messageDialog(nizComCur, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-                platform::mr::Yes) {
-                // The grid's cached changes go with the commit, as Commit sends them.
-                currDataBase->applyUpdates({quDynWork}, true);
-            } else {
-                quDynWork->cancelUpdates();
-                currDataBase->rollback();
-            }
-        }
+        grid_->askToCommit(nizComCur);
         if (currDataBase->objectName() != QLatin1String("osOracle") && currDataBase->isConnected())
             currDataBase->logOff();
     } catch (...) {

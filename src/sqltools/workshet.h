@@ -2,37 +2,37 @@
 // The worksheet: the user types one SQL statement or PL/SQL block, presses Execute and
 // sees the rows in a grid fetched on demand, an output page with the rows processed and
 // the server output, or an error page with the statement echoed and a marker under the
-// place of the error. The statement runs on a worker thread (TSelectThread for a
+// place of the error. The statement runs on the window's runner (TSelectThread for a
 // SELECT or a describe, TSQLThread for anything else) so that the window stays
 // responsive; Execute pressed again breaks it.
 //
-// The window runs everything on currDataBase, the main window's shared session until
-// the worksheet logs on by itself (then its own tmpDataBase). It is a tool window of the
-// main window's MDI area; the main window names it "WorkSheet_" + its number and sets
+// The window runs everything on currDataBase, the main session until the worksheet
+// logs on by itself (then its own tmpDataBase). It is a tool window of the main
+// window's MDI area; the main window names it "WorkSheet_" + its number and sets
 // WorkStevec. Closing it breaks a running statement and waits for it, asks whether to
-// commit an open transaction, logs an own session off and frees the window (with its
-// MDI frame, when the window itself was closed).
+// commit an open transaction, logs an own session off and frees the window.
 //
 // One run at a time: while a statement runs, a run key (pTipkaF9 set) is ignored and
 // the Execute button only breaks (again, when pressed again); the outcome of a run that
 // the window no longer waits for (it closed) is dropped.
-#include "oracle/common/error.h"
 #include "oracle/common/value.h"
-#include "oracle/oracledataset.h"
-#include "oracle/oraclequery.h"
+#include "shell/toolwindow.h"
 #include "sqltools/worksheetlogic.h"
 
 #include <QDateTime>
-#include <QPointer>
-#include <QWidget>
-#include <memory>
 #include <optional>
 
+class OracleDataSet;
 class OracleDataSetModel;
-class OracleRunner;
+class OracleQuery;
 class OracleSession;
 class QPlainTextEdit;
 class QTimer;
+struct RunOutcome;
+
+namespace shell {
+class GridBinding;
+}
 
 namespace Ui {
 class TfmWorkSheet;
@@ -40,85 +40,33 @@ class TfmWorkSheet;
 
 class TfmWorkSheet;
 
-// A run of the worksheet on a worker thread. The body (Execute) runs there and talks
-// only to the server; the completion (deloKoncano) runs on the interface thread, takes
-// the result into the statement object and reports to the window. Nobody keeps a
-// reference to a run: it lives until its completion, or until the window drops it.
-class TWorkSheetThread {
-public:
-    virtual ~TWorkSheetThread() = default;
-
-    QPointer<TfmWorkSheet> formaT;
-    bool napakaT = false;  // the run failed
-    int errorL = 0;        // where the server placed the error (from 1; 0 when unknown)
-    int errorP = 0;
-    QString errorMSG;
-
-protected:
-    explicit TWorkSheetThread(TfmWorkSheet* AForm);
-    // Hands the run to the window's runner; throws when it cannot start.
-    static void start(const std::shared_ptr<TWorkSheetThread>& thread);
-    virtual OracleSession* session() const = 0;
-    virtual void Execute() = 0;      // worker thread
-    virtual void deloKoncano() = 0;  // interface thread
-    // The completion's part that is the same for both: the error a statement object
-    // reports (its error line and position), or a failure of another kind.
-    void takeOutcome(OracleStatement& statement, const std::function<void()>& finish);
-
-    // A failure that escaped the body (of any kind), as an error to report.
-    std::optional<ora::OracleError> failure_;
-    // The run's session, for freeing a result nobody took.
-    QPointer<OracleSession> sessionGuard_;
-};
-
+// The two runs of the worksheet on its runner; each reports to the window when it ends.
 // Opens the grid dataset quDynWork.
-class TSelectThread : public TWorkSheetThread {
+class TSelectThread {
 public:
     static void Create(TfmWorkSheet* AForm);
-    ~TSelectThread() override;  // frees the cursor of a result nobody took
-
-private:
-    explicit TSelectThread(TfmWorkSheet* AForm);
-    OracleSession* session() const override { return request_.prepared.session; }
-    void Execute() override;
-    void deloKoncano() override;
-
-    OracleDataSet::OpenRequest request_;
-    OracleDataSet::OpenResult result_;
 };
-
-// Executes the query quDynQuery and records the rows processed.
-class TSQLThread : public TWorkSheetThread {
+// Executes the query quDynQuery (its rows processed come with the outcome).
+class TSQLThread {
 public:
     static void Create(TfmWorkSheet* AForm);
-    ~TSQLThread() override;
-
-    qint64 iRowsProcessed = 0;
-
-private:
-    explicit TSQLThread(TfmWorkSheet* AForm);
-    OracleSession* session() const override { return prepared_.session; }
-    void Execute() override;
-    void deloKoncano() override;
-
-    OracleStatement::Prepared prepared_;
-    OracleStatement::Outcome outcome_;
 };
 
-class TfmWorkSheet : public QWidget {
+class TfmWorkSheet : public shell::ToolWindow, public shell::TransactionWindow {
     Q_OBJECT
     Q_PROPERTY(int WorkStevec MEMBER WorkStevec)
 public:
-    // Creation binds the window to the main window's session (fmMain must exist).
-    explicit TfmWorkSheet(QWidget* parent = nullptr);
+    explicit TfmWorkSheet(MainContext& context, QWidget* parent = nullptr);
     ~TfmWorkSheet() override;
 
     // True when this worksheet holds an open transaction (Commit is enabled) on the
     // database whose logon alias is `ime` (compared without regard to case).
-    Q_INVOKABLE bool jeVTransakciji(const QString& ime);
+    bool jeVTransakciji(const QString& ime) override;
+    // Commit or Rollback, as the buttons do.
+    void endTransaction(bool commit) override;
 
     // A statement of this worksheet is running.
-    bool isRunning() const { return running_; }
+    bool isRunning() const;
 
     // --- Components --------------------------------------------------------------------
     OracleSession* currDataBase = nullptr;  // everything of the window runs here
@@ -143,12 +91,9 @@ public:
     void spExeClick();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void FormClose() override;
 
 private:
-    friend class TWorkSheetThread;
     friend class TSelectThread;
     friend class TSQLThread;
 
@@ -156,21 +101,17 @@ private:
     void buildErrorQuery(const QString& version);
     void mmDBMS_OutputClick();
     void setTransactionButtons(bool on);
-    void btCommitClick();
-    void btRollbackClick();
-    void navigatorClick(const std::function<void()>& action, bool enableTransaction);
-    void updateNavigator();
 
     // A run.
     void breakRun();
     void startRun();
     void getServerTime();
-    void selectDone(TSelectThread& thread);
-    void sqlDone(TSQLThread& thread);
+    void selectDone(const RunOutcome& outcome);
+    void sqlDone(const RunOutcome& outcome);
     void showExecError(int line, int position, const QString& message);
     void readServerOutput();
     void afterRun();
-    void releaseButton();
+    void showRunning(bool running);
     void showElapsed(bool final);
     void showPage(QWidget* page);
     static void addLine(QPlainTextEdit* memo, const QString& line);
@@ -187,7 +128,8 @@ private:
     void rememberStatement(const QString& text);  // the in-memory command ring
 
     std::unique_ptr<Ui::TfmWorkSheet> ui;
-    OracleRunner* runner_ = nullptr;
+    shell::GridBinding* grid_ = nullptr;
+    std::optional<shell::BusyCursor> sqlWait_;  // while a statement runs
 
     ora::DateTime dtOra;  // server time before a non-SELECT statement
     QDateTime currdt;     // local time at the start of the run
@@ -197,7 +139,6 @@ private:
     bool lDelete = false;
     bool lInsert = false;
     QString zadnjiEkran;  // "GRID" or "MEMO": the page of the last run
-    QString sCaption;
     QString sUserCaption;
 
     QString nizSpExeHint;
@@ -205,10 +146,6 @@ private:
     QString nizComCur;
     QString nizCloseForm;
 
-    bool running_ = false;
-    bool busyCursor_ = false;
-    bool closed_ = false;
-    bool frameClosing_ = false;  // the MDI frame around the window is closing it
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
 };

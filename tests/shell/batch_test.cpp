@@ -76,7 +76,7 @@ protected:
         run("create table VLMR.PR107PAR (attr_007 varchar2(30), val1_107 varchar2(30))");
         run("insert into VLMR.PR107PAR values ('aiOrganizationBPI', '0815')");
         run("commit");
-        shell::registerWindowClass("TfmStandIn", [this](const shell::WindowRequest&) {
+        shell::registerWindowClass("TfmStandIn", [this](MainContext&, const shell::WindowRequest&) {
             auto* w = new StandInWindow;
             opened.append(w);
             return w;

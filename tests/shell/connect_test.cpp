@@ -5,9 +5,11 @@
 #include "shell/connect.h"
 #include "shell/ikript.h"
 #include "shell/main.h"
+#include "shell/toolwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +175,23 @@ TEST_F(LoginDialog, SaveAsZaqiUtil)
     EXPECT_EQ(main.currOwner, "ZAQI_UTIL");
 }
 
+TEST_F(LoginDialog, ASaveThatCannotBeWrittenIsReported)
+{
+    // A folder where MONITOR.INI would be: nothing can be written there.
+    ASSERT_TRUE(QDir().mkpath(configDir() + "/MONITOR.INI"));
+    TfmMain main;
+    whenModalShown([&](QWidget* dialog) {
+        type(dialog, "VLMR", "VLMR");
+        choose(dialog, "QPN");
+        child<QCheckBox>(dialog, "cbConnect")->setChecked(true);
+        connectPressed(dialog);
+    });
+    ScriptedMessages answers{platform::mr::OK};
+    main.tbConnectClick();
+    EXPECT_TRUE(main.osOracle->isConnected()) << "the logon stands";
+    EXPECT_EQ(answers.texts(), QStringList{"Unable to write to " + configDir() + "/MONITOR.INI"});
+}
+
 TEST_F(LoginDialog, Sysdba)
 {
     TfmMain main;
@@ -204,8 +223,10 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
     TfmMain main;
     shelltest::CloseWatch watch(&main);
     OracleSession own;
-    QWidget form;
-    form.setProperty("sCaption", "WorkSheet");
+    // A tool window that shows its connection already: the new one replaces it.
+    shell::ToolWindow form(main);
+    form.setWindowTitle("WorkSheet");
+    form.showConnection("KORNAB", "QPN");
 
     auto* dialog = new TfmConnect;
     dialog->doaOracle = &own;

@@ -1,5 +1,7 @@
 // The main window's logon flow, its activation and its start from arguments, against the
 // simulated server.
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/idialogs.h"
 #include "shell/connect.h"
@@ -357,6 +359,51 @@ TEST_F(LogonFlow, ClosingTakesTheLargeRBOffline)
         EXPECT_FALSE(main.mmActivateLargeRB->isChecked()) << "offline";
         EXPECT_EQ(answers.texts(), QStringList{"LARGERB :OFFLINE"});
     }
+}
+
+TEST_F(LogonFlow, ClosingWithAnOpenTransactionAsksWhetherToCommit)
+{
+    run("create table VLMR.CLOSE_T (id number)");
+    const struct {
+        int answer;
+        bool closed;
+        int committedRows;
+    } cases[] = {
+        {platform::mr::Cancel, false, 0},
+        {platform::mr::No, true, 0},
+        {platform::mr::Yes, true, 1},
+    };
+    for (const auto& c : cases) {
+        TfmMain main;
+        logOn(main, "VLMR", "VLMR");
+        OracleQuery insert(main.osOracle);
+        insert.setSql("insert into close_t values (1)");
+        insert.execute();
+        ScriptedMessages answers{c.answer};
+        const bool closed = main.close();
+        ASSERT_EQ(answers.shown().size(), 1u) << c.answer;
+        EXPECT_EQ(answers.shown()[0].text, "Commit current transaction");
+        EXPECT_EQ(answers.shown()[0].buttons, platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel);
+        EXPECT_EQ(closed, c.closed) << c.answer;
+        EXPECT_EQ(main.osOracle->inTransaction(), !c.closed) << c.answer;
+        OracleDataSet count(&admin);
+        count.setSql("select count(*) from VLMR.CLOSE_T");
+        count.open();
+        EXPECT_EQ(count.field(0).asInteger(), c.committedRows) << c.answer;
+        run("delete from VLMR.CLOSE_T");
+        admin.commit();
+    }
+
+    // The program's own close (the batch's close timer) does not ask.
+    TfmMain main;
+    shelltest::CloseWatch watch(&main);
+    logOn(main, "VLMR", "VLMR");
+    OracleQuery insert(main.osOracle);
+    insert.setSql("insert into close_t values (2)");
+    insert.execute();
+    main.tiCloseForm->setInterval(0);
+    main.tiCloseForm->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 5000));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "shell/ikript.h"
 #include "shell/main.h"
+#include "shell/toolwindow.h"
 
 #include <QMenu>
 #include <QScreen>
@@ -14,17 +15,18 @@
 
 #include "support/testenv.h"
 
-// A window that reports a transaction the way worksheets do.
-class FakeWorkSheet : public QWidget {
-    Q_OBJECT
+// A tool window that reports a transaction the way worksheets do.
+class FakeWorkSheet : public shell::ToolWindow, public shell::TransactionWindow {
 public:
+    using ToolWindow::ToolWindow;
     bool dirty = false;
     QString asked;
-    Q_INVOKABLE bool jeVTransakciji(const QString& ime)
+    bool jeVTransakciji(const QString& ime) override
     {
         asked = ime;
         return dirty;
     }
+    void endTransaction(bool) override {}
 };
 
 namespace {
@@ -75,10 +77,14 @@ TEST_F(MainWindow, EveryFieldOfTheContextExists)
                       &main.visinaCela, &main.visinaSlika, &main.currMinTop, &main.currMinLeft,
                       &main.currEditWidth, &main.currEditHeight, &main.nrMacros, &main.mcUkaz};
     [[maybe_unused]] QStringList* buffers[] = {&main.meVhod, &main.meVhodParam, &main.meMU, &main.currMacros};
-    main.aTrenOkna.append(&main);
-    main.lastPMFunction = [] {};
-    TTableInfo info{"EMP", 14};
-    EXPECT_EQ(info.Count, 14);
+    // The window lists start empty; a table record starts without a name and count.
+    EXPECT_EQ(main.trenOkna, 0);
+    EXPECT_TRUE(main.aTrenOkna.isEmpty());
+    EXPECT_FALSE(main.lastPMFunction);
+    EXPECT_TRUE(main.toolWindows().isEmpty());
+    const TTableInfo info;
+    EXPECT_TRUE(info.Name.isEmpty());
+    EXPECT_EQ(info.Count, 0);
 
     // The starting values of creation.
     EXPECT_EQ(main.currLargeRB, "0");
@@ -162,18 +168,19 @@ TEST_F(MainWindow, SessionInTransactionAsksTheWorksheets)
     main.osOracle->setLogonDatabase("QPN");
     EXPECT_FALSE(main.SessionInTransaction()) << "no worksheet open";
 
-    FakeWorkSheet clean, dirty, other;
-    clean.setObjectName("WorkSheet_1");
+    // The windows that keep a transaction are asked, whatever their names; other tool
+    // windows are not.
+    FakeWorkSheet clean(main), dirty(main);
+    shell::ToolWindow other(main);
+    clean.setObjectName("fmFirst");
     dirty.setObjectName("WorkSheet_2");
-    other.setObjectName("fmScript");
-    other.dirty = true;
+    other.setObjectName("WorkSheet_3");
     EXPECT_FALSE(main.SessionInTransaction());
     EXPECT_EQ(clean.asked, "QPN");
-    EXPECT_TRUE(other.asked.isEmpty());
+    EXPECT_EQ(dirty.asked, "QPN");
     dirty.dirty = true;
     EXPECT_TRUE(main.SessionInTransaction());
 }
 
 }  // namespace
 
-#include "main_test.moc"

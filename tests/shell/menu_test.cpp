@@ -53,11 +53,11 @@ protected:
     void windowClass(const QString& className, const QString& name)
     {
         registered_ << className;
-        shell::registerWindowClass(className, [this, name](const shell::WindowRequest& request) {
+        shell::registerWindowClass(className, [this, name](MainContext&, const shell::WindowRequest& request) {
             auto* w = new QWidget;
             w->setObjectName(name);
             w->setWindowTitle(name + " " + QString::number(++created[name]) + "/" +
-                              QString::number(request.workStevec));
+                              QString::number(request.fields.value("WorkStevec").toInt()));
             return w;
         });
     }

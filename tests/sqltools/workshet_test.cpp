@@ -3,10 +3,11 @@
 #include "sqltools/workshet.h"
 
 #include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
-#include "oracle/sim/server.h"
 #include "platform/editor.h"
-#include "shell/main.h"
+#include "platform/idialogs.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -16,126 +17,49 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
-#include <QToolButton>
-#include <gtest/gtest.h>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
 
 #include "support/scriptedmessages.h"
-#include "support/testenv.h"
+#include "support/window/windowfixture.h"
 
 namespace {
 
 using testsupport::ScriptedMessages;
 
-void logOn(OracleSession& session)
-{
-    session.setLogonUsername(QStringLiteral("SYSTEM"));
-    session.setLogonPassword(QStringLiteral("MANAGER"));
-    session.setLogonDatabase(QStringLiteral("sim:memory"));
-    session.logOn();
-}
-
-// The lines of a memo as the worksheet writes them (each line ends with a line break).
-QStringList memoLines(const QPlainTextEdit* memo)
-{
-    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-class WorkSheet : public testsupport::TempFolders {
+class WorkSheet : public testsupport::WindowTest {
 protected:
     void SetUp() override
     {
-        TempFolders::SetUp();
-        main = std::make_unique<TfmMain>();
-        logOn(*main->osOracle);
-        main->connUser = QStringLiteral("SYSTEM");
-        main->connServer = QStringLiteral("sim:memory");
-        server = sim::Server::find(QStringLiteral("sim:memory"));
-        ASSERT_TRUE(server);
+        WindowTest::SetUp();
         sql("create table acc_t (id number(6) primary key, name varchar2(20))");
         sql("insert into acc_t values (1, 'one')");
         sql("insert into acc_t values (2, 'two')");
         sql("insert into acc_t values (3, 'three')");
         main->osOracle->commit();
     }
-    void TearDown() override
-    {
-        for (const QPointer<TfmWorkSheet>& w : sheets)
-            delete w.data();
-        {
-            std::lock_guard<std::mutex> g(server->hooks().m);
-            server->hooks().blockUntilCancelled.reset();
-        }
-        server.reset();
-        main.reset();
-        TempFolders::TearDown();
-    }
 
-    void sql(const QString& text)
-    {
-        OracleQuery q(main->osOracle);
-        q.setSql(text);
-        q.execute();
-    }
     // The names of ACC_T in id order, as another session sees them.
     QStringList committedNames()
     {
-        OracleSession other;
-        logOn(other);
-        OracleDataSet ds(&other);
-        ds.setSql(QStringLiteral("select name from acc_t order by id"));
-        ds.open();
         QStringList out;
-        for (; !ds.eof(); ds.next())
-            out << ds.field(0).asString();
+        for (const QStringList& row : rowsOf("select name from acc_t order by id"))
+            out << row[0];
         return out;
-    }
-    // The statements the server received since the last call.
-    QStringList statements()
-    {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        QStringList out;
-        for (const auto& e : server->hooks().log)
-            out << e.sql;
-        server->hooks().log.clear();
-        return out;
-    }
-    void blockStatements(const QString& pattern)
-    {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().blockUntilCancelled = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
-    }
-    bool received(const QString& pattern)
-    {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-        for (const auto& e : server->hooks().log)
-            if (re.match(e.sql).hasMatch())
-                return true;
-        return false;
     }
 
+    // A new worksheet as the main window opens it (without the statements of its creation).
     TfmWorkSheet* open()
     {
-        auto* w = new TfmWorkSheet;
+        auto* w = WindowTest::open<TfmWorkSheet>();
         w->setObjectName(QStringLiteral("WorkSheet_%1").arg(++main->workSheetStevec));
         w->WorkStevec = main->workSheetStevec;
-        sheets << w;
         statements();
         return w;
-    }
-    template <class T>
-    static T* part(TfmWorkSheet* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
     static void type(TfmWorkSheet* w, const QString& text) { part<platform::Editor>(w, "meWork")->setText(text); }
     static QToolButton* exe(TfmWorkSheet* w) { return part<QToolButton>(w, "spExe"); }
@@ -165,9 +89,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<TfmMain> main;
-    std::shared_ptr<sim::Server> server;
-    QList<QPointer<TfmWorkSheet>> sheets;
 };
 
 TEST_F(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)

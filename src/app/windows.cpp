@@ -1,0 +1,22 @@
+#include "app/windows.h"
+
+#include "schematools/tabstru.h"
+#include "shell/maincontext.h"
+#include "shell/sistemskiparametri.h"
+#include "shell/toolwindows.h"
+#include "sqltools/workshet.h"
+
+namespace app {
+
+void registerToolWindows()
+{
+    shell::registerWindowClass<TfmWorkSheet>(QStringLiteral("TfmWorkSheet"));
+    shell::registerWindowClass(QStringLiteral("TfmSistemskiParametri"),
+                               [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
+                                   // A dialog over the main window.
+                                   return new TfmSistemskiParametri(context, dynamic_cast<QWidget*>(&context));
+                               });
+    shell::registerWindowClass<TfmTableStru>(QStringLiteral("TfmTableStru"));
+}
+
+}  // namespace app

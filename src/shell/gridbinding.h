@@ -1,0 +1,59 @@
+#pragma once
+// A dataset shown in a grid, the way the windows with a result grid (the worksheet, the
+// script sheet, the browsers) show it: the grid model (the window's data source, named
+// as the window names it), the grid's current row and the dataset's current record kept
+// in step, a server error of the model shown through the message seam, the navigator
+// acting on the dataset, and the Commit and Rollback buttons, which are always enabled
+// or disabled together (setTransactionButtons):
+//   - on when the grid's data change while the dataset is in the edit or insert state,
+//     and when the navigator's Insert, Delete or Edit is pressed;
+//   - after any other navigator button by the session's transaction state;
+//   - Commit applies the dataset's cached updates on its session with commit and turns
+//     them off; Rollback cancels the cached updates and rolls the session back, each
+//     step ignoring its own error, and turns them off.
+// The window calls setTransactionButtons itself after its own statements (by the
+// session's transaction state).
+#include <QObject>
+#include <QPointer>
+
+class OracleDataSet;
+class OracleDataSetModel;
+class QAbstractButton;
+class QTableView;
+
+namespace shell {
+
+class DataNavigator;
+
+class GridBinding : public QObject {
+    Q_OBJECT
+public:
+    // The binding and the model are children of `owner` (the window).
+    GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString& modelName, QObject* owner);
+
+    OracleDataSet* dataSet() const { return dataSet_; }
+    OracleDataSetModel* model() const { return model_; }
+
+    void setNavigator(DataNavigator* navigator);
+    // The buttons, and their clicks (Commit: commit() with a server error shown;
+    // Rollback: rollback()).
+    void setTransactionButtons(QAbstractButton* commit, QAbstractButton* rollback);
+    void setTransactionButtons(bool on);
+    bool transactionButtons() const;  // Commit is enabled
+
+    void commit();    // throws ora::OracleError
+    void rollback();
+    // The question on closing a window: when the dataset's session is connected and has
+    // an open transaction or Commit is enabled, asks `question` (the own message dialog,
+    // Yes and No): Yes commits with the cached updates, any other answer rolls back.
+    // Errors reach the caller.
+    void askToCommit(const QString& question);
+
+private:
+    OracleDataSet* dataSet_;
+    OracleDataSetModel* model_;
+    QPointer<QAbstractButton> commit_;
+    QPointer<QAbstractButton> rollback_;
+};
+
+}  // namespace shell

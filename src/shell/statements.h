@@ -1,0 +1,57 @@
+#pragma once
+// The datasets and queries of a window as data: each window keeps one table of them at
+// the top of its unit (component name, SQL lines, bind variables), and creation makes
+// the components from it. Code replaces single lines or the whole text at run time and
+// sets the variables; it writes no SQL of a component's design anywhere else.
+//
+//   const shell::Statements statements = {
+//       {"quGetTime", {"select  sysdate cas from dual"}},
+//       {"quError", {}, {{"trenCas", VariableType::Date}}},
+//       {"quRestricted", {"select ... :grupa ..."}, {{"grupa", VariableType::String, "QPN"}}},
+//   };
+//   quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);  // ToolWindow
+#include "oracle/oraclestatement.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class OracleSession;
+
+namespace shell {
+
+struct StatementVariable {
+    const char* name;
+    VariableType type = VariableType::String;
+    const char* value = nullptr;  // a starting value, as text; nullptr: none
+};
+
+struct StatementDef {
+    const char* name;                           // the component's name
+    QStringList sql = {};                       // the design-time text; empty: set at run time
+    std::vector<StatementVariable> variables = {};
+};
+
+using Statements = std::vector<StatementDef>;
+
+// The definition of a component; a name the table lacks is a fault of the window (it
+// aborts with the name).
+const StatementDef& statementDef(const Statements& table, const char* name);
+
+// A new statement object (OracleQuery, OracleDataSet) of the definition, on the session
+// (which may be null: set later), with no parent.
+template <class T>
+std::unique_ptr<T> newStatement(const StatementDef& def, OracleSession* session)
+{
+    auto statement = std::make_unique<T>(session);
+    statement->setObjectName(QString::fromLatin1(def.name));
+    statement->setSqlLines(def.sql);
+    for (const StatementVariable& v : def.variables) {
+        statement->declareVariable(QString::fromLatin1(v.name), v.type);
+        if (v.value)
+            statement->setVariable(QString::fromLatin1(v.name), QString::fromUtf8(v.value));
+    }
+    return statement;
+}
+
+}  // namespace shell

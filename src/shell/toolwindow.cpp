@@ -1,0 +1,101 @@
+#include "shell/toolwindow.h"
+
+#include "oracle/oraclerunner.h"
+#include "platform/messages.h"
+#include "shell/maincontext.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+namespace shell {
+
+QString connectionSuffix(const QString& user, const QString& alias)
+{
+    return QStringLiteral("  (") + user + u'@' + alias + u')';
+}
+
+BusyCursor::BusyCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }
+
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+ToolWindow::ToolWindow(MainContext& context, QWidget* parent) : QWidget(parent), main(context)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The first child: it breaks the runs and waits for them before the components the
+    // runs use go.
+    runner_ = new OracleRunner(this);
+    main.toolWindows_.append(this);
+}
+
+ToolWindow::~ToolWindow()
+{
+    runner_->breakAndWait();
+    main.toolWindows_.removeOne(this);
+}
+
+void ToolWindow::showConnection(const QString& user, const QString& alias)
+{
+    if (sCaption.isNull())
+        sCaption = windowTitle();
+    setWindowTitle(sCaption + connectionSuffix(user, alias));
+}
+
+void ToolWindow::reportError(const ora::OracleError& error) { platform::showMessage(error.message()); }
+
+QMdiSubWindow* ToolWindow::frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void ToolWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    closed_ = false;
+    frameClosing_ = false;
+    // After the frame's own activation, which would put the focus on the window's
+    // first widget.
+    if (ActiveControl)
+        QTimer::singleShot(0, ActiveControl, [control = QPointer<QWidget>(ActiveControl)] {
+            if (control && control->isVisible())
+                control->setFocus(Qt::OtherFocusReason);
+        });
+}
+
+bool ToolWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        if (QMdiSubWindow* f = frame())
+            f->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == parentWidget())
+        frameClosing_ = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    if (!FormCloseQuery()) {
+        frameClosing_ = false;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    closed_ = true;
+    // Closed by itself inside an MDI frame: the frame goes (or hides) too.
+    if (QMdiSubWindow* f = frame(); f && !frameClosing_)
+        QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+    FormClose();
+    emit closed();
+}
+
+}  // namespace shell

@@ -1,0 +1,133 @@
+#pragma once
+// The base of the tool windows (the worksheet, the script sheet, the browsers, the
+// administration consoles ...): what every one of them does the same way.
+//
+//   - The application context. A window is made with the MainContext it works in
+//     (TfmMain in the program, a bare context in a test) and reaches the main window's
+//     fields and shared operations through `main` (main.osOracle, main.connUser,
+//     main.nizDone, main.execDyn(...)), never through the global fmMain. The context
+//     keeps the list of its open tool windows.
+//   - Off-thread runs: runner(), the window's OracleRunner; it breaks its runs and waits
+//     for them before the window's components go.
+//   - The caption: sCaption is the base caption (in the window's language); the windows
+//     that show their connection call showConnection(user, alias), which appends
+//     "  (USER@ALIAS)". The login dialog calls it again after a window's own logon.
+//   - Server errors: guarded(action) runs a handler's database work and shows the
+//     server's message of an ora::OracleError through the message seam.
+//   - The first control: ActiveControl gets the keyboard focus when the window shows.
+//   - Closing: the window frees itself when it closes (unless it clears
+//     Qt::WA_DeleteOnClose, then it only hides). In the MDI area the window and its
+//     frame close together, whichever the user closed. FormCloseQuery() may refuse;
+//     FormClose() holds the window's own close steps (break a run, the transaction
+//     question, log an own session off). closed() is emitted when it has closed.
+//
+// Helpers for a window's parts: BusyCursor (the SQL-wait cursor while a guard lives),
+// TransactionWindow (a window whose open transaction the main window asks about),
+// language.h (texts in both languages), statements.h (the window's SQL as data),
+// gridbinding.h and navigator.h (a dataset in a grid with its navigator and Commit and
+// Rollback buttons).
+#include "oracle/common/error.h"
+#include "shell/statements.h"
+
+#include <QString>
+#include <QWidget>
+
+class MainContext;
+class OracleRunner;
+class OracleSession;
+class QMdiSubWindow;
+
+namespace shell {
+
+// "  (USER@ALIAS)": the connection as windows append it to their captions.
+QString connectionSuffix(const QString& user, const QString& alias);
+
+// Shows the SQL-wait cursor over the whole program while it lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(Qt::CursorShape shape = Qt::BusyCursor);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// A window that keeps an open transaction of its own state (the worksheet: its Commit
+// button). The main window asks the open ones (MainContext::SessionInTransaction) and,
+// when it closes with an open transaction of the main session, ends theirs.
+class TransactionWindow {
+public:
+    virtual ~TransactionWindow() = default;
+    // True when the window holds an open transaction on the database whose logon alias
+    // is `ime` (compared without regard to case).
+    virtual bool jeVTransakciji(const QString& ime) = 0;
+    // Ends it as the window's Commit (commit true: with the window's pending changes) or
+    // Rollback does. Errors reach the caller.
+    virtual void endTransaction(bool commit) = 0;
+};
+
+class ToolWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolWindow(MainContext& context, QWidget* parent = nullptr);
+    ~ToolWindow() override;
+
+    MainContext& context() const { return main; }
+
+    QString sCaption;  // the caption without the connection
+    // The caption becomes sCaption (the current caption, the first time) with the
+    // connection appended.
+    void showConnection(const QString& user, const QString& alias);
+
+    QWidget* ActiveControl = nullptr;  // gets the focus when the window shows
+
+    // Shows the server's message of an error through the message seam.
+    static void reportError(const ora::OracleError& error);
+    // Runs the action; an ora::OracleError it throws is shown (reportError): false then.
+    template <class F>
+    static bool guarded(F&& action)
+    {
+        try {
+            action();
+            return true;
+        } catch (const ora::OracleError& e) {
+            reportError(e);
+            return false;
+        }
+    }
+
+signals:
+    void closed();
+
+protected:
+    OracleRunner* runner() const { return runner_; }
+    // A dataset or query of the window's statement table (statements.h), a child of the
+    // window, on the session.
+    template <class T>
+    T* makeStatement(const Statements& table, const char* name, OracleSession* session)
+    {
+        T* statement = newStatement<T>(statementDef(table, name), session).release();
+        statement->setParent(this);
+        return statement;
+    }
+    // The MDI frame around the window, or nullptr.
+    QMdiSubWindow* frame() const;
+
+    // Whether the window may close now (true by default).
+    virtual bool FormCloseQuery() { return true; }
+    // The window's own steps on closing.
+    virtual void FormClose() {}
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    MainContext& main;  // the application context
+
+private:
+    OracleRunner* runner_ = nullptr;
+    bool closed_ = false;
+    bool frameClosing_ = false;  // the MDI frame around the window is closing it
+};
+
+}  // namespace shell

@@ -1,0 +1,304 @@
+// The pieces every tool window is built of: the base window (context, caption, closing
+// in the MDI area), the texts of both languages, the registry with its fields, and a
+// dataset in a grid with its navigator and transaction buttons.
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "platform/idialogs.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/navigator.h"
+#include "shell/toolwindow.h"
+#include "shell/toolwindows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+// A small tool window with a field, an edit field, a check box, a page and a grid.
+class TfmSample : public shell::ToolWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool pAuto MEMBER pAuto)
+public:
+    explicit TfmSample(MainContext& context) : ToolWindow(context)
+    {
+        setObjectName("fmSample");
+        setWindowTitle("Sample");
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{edName = new QLineEdit, cbAll = new QCheckBox("All"),
+                                                          laName = new QLabel("Name:"), pages = new QTabWidget,
+                                                          grid = new QTableView, navigator = new shell::DataNavigator,
+                                                          btCommit = new QPushButton("Commit"),
+                                                          btRollback = new QPushButton("Rollback")})
+            layout->addWidget(w);
+        edName->setObjectName("edName");
+        cbAll->setObjectName("cbAll");
+        laName->setObjectName("laName");
+        auto* page = new QWidget;
+        page->setObjectName("tsFirst");
+        pages->addTab(page, "First");
+        mmRun = new QAction("Run", this);
+        mmRun->setObjectName("mmRun");
+        auto* menu = new QMenu("File", this);
+        menu->setObjectName("mmFile");
+        btCommit->setObjectName("btCommit");
+        btRollback->setObjectName("btRollback");
+    }
+    bool FormCloseQuery() override { return mayClose; }
+    void FormClose() override { ++closes; }
+
+    bool pAuto = false;
+    bool mayClose = true;
+    int closes = 0;
+    QString nizDone;
+    QLineEdit* edName;
+    QCheckBox* cbAll;
+    QLabel* laName;
+    QTabWidget* pages;
+    QTableView* grid;
+    shell::DataNavigator* navigator;
+    QPushButton* btCommit;
+    QPushButton* btRollback;
+    QAction* mmRun;
+};
+
+using ToolWindow = testsupport::WindowTest;
+
+TEST_F(ToolWindow, TheContextKnowsItsOpenWindowsAndEndsThem)
+{
+    QPointer<TfmSample> first = open<TfmSample>();
+    QPointer<TfmSample> second = open<TfmSample>();
+    EXPECT_EQ(main->toolWindows(), (QList<shell::ToolWindow*>{first, second}));
+    delete first.data();
+    EXPECT_EQ(main->toolWindows(), QList<shell::ToolWindow*>{second});
+    main.reset();  // its windows work on its session: they go with it
+    EXPECT_TRUE(second.isNull());
+}
+
+TEST_F(ToolWindow, TheCaptionShowsOneConnection)
+{
+    TfmSample* w = open<TfmSample>();
+    w->showConnection("SYSTEM", "QPN");
+    EXPECT_EQ(w->windowTitle(), "Sample  (SYSTEM@QPN)");
+    EXPECT_EQ(w->sCaption, "Sample");
+    w->showConnection("VLMR", "DEMO");  // an own logon later
+    EXPECT_EQ(w->windowTitle(), "Sample  (VLMR@DEMO)");
+}
+
+TEST_F(ToolWindow, AServerErrorOfAHandlerIsShown)
+{
+    ScriptedMessages answers{platform::mr::OK};
+    const bool done = shell::ToolWindow::guarded([] { throw ora::OracleError(942, "ORA-00942: table or view does not exist"); });
+    EXPECT_FALSE(done);
+    EXPECT_EQ(answers.texts(), QStringList{"ORA-00942: table or view does not exist"});
+    EXPECT_TRUE(shell::ToolWindow::guarded([] {}));
+}
+
+TEST_F(ToolWindow, InTheMdiAreaTheWindowAndItsFrameCloseTogetherUnlessItRefuses)
+{
+    QMdiArea area;
+    area.show();
+    const struct {
+        bool byFrame;
+        bool mayClose;
+        bool freed;  // the window frees itself (or only hides)
+    } cases[] = {
+        {false, true, true}, {true, true, true}, {false, false, true}, {true, false, true}, {true, true, false},
+        {false, true, false},
+    };
+    for (const auto& c : cases) {
+        QPointer<TfmSample> w = open<TfmSample>();
+        w->mayClose = c.mayClose;
+        w->setAttribute(Qt::WA_DeleteOnClose, c.freed);
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(w);
+        frame->setAttribute(Qt::WA_DeleteOnClose, c.freed);
+        frame->show();
+        if (c.byFrame)
+            frame->close();
+        else
+            w->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const bool closed = c.mayClose;
+        EXPECT_EQ(frame.isNull(), closed && c.freed) << c.byFrame << c.mayClose << c.freed;
+        EXPECT_EQ(w.isNull(), closed && c.freed) << c.byFrame << c.mayClose << c.freed;
+        if (w) {
+            EXPECT_EQ(w->closes, closed ? 1 : 0);
+            EXPECT_EQ(frame->isVisible(), !closed);
+            delete frame.data();
+        }
+    }
+}
+
+TEST_F(ToolWindow, TextsOfBothLanguages)
+{
+    const shell::SlovenianText slovenian[] = {
+        {"", "Vzorec"},     {"laName", "Ime:"}, {"cbAll", "Vse", "Vse vrstice"}, {"mmRun", "Zaženi"},
+        {"mmFile", "Datoteka"}, {"tsFirst", "Prva"},
+    };
+    const shell::MessageText<TfmSample> messages[] = {{&TfmSample::nizDone, "Done", "Narejeno."}};
+    for (const bool slo : {false, true}) {
+        TfmSample* w = open<TfmSample>();
+        shell::applyLanguage(w, slo, slovenian, messages);
+        EXPECT_EQ(w->nizDone, slo ? "Narejeno." : "Done");
+        EXPECT_EQ(w->windowTitle(), slo ? "Vzorec" : "Sample");
+        EXPECT_EQ(w->laName->text(), slo ? "Ime:" : "Name:");
+        EXPECT_EQ(w->cbAll->text(), slo ? "Vse" : "All");
+        EXPECT_EQ(w->cbAll->toolTip(), slo ? "Vse vrstice" : "");
+        EXPECT_EQ(w->mmRun->text(), slo ? "Zaženi" : "Run");
+        EXPECT_EQ(w->findChild<QMenu*>("mmFile")->menuAction()->text(), slo ? "Datoteka" : "File");
+        EXPECT_EQ(w->pages->tabText(0), slo ? "Prva" : "First");
+    }
+}
+
+TEST_F(ToolWindow, TheRegistryFillsTheFieldsOfANewWindow)
+{
+    shell::registerWindowClass<TfmSample>("TfmSample");
+    auto* w = qobject_cast<TfmSample*>(shell::createWindow(
+        "TfmSample", *main, {{{"pAuto", true}, {"edName", "EMP"}, {"cbAll", true}}}));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->pAuto);
+    EXPECT_EQ(w->edName->text(), "EMP");
+    EXPECT_TRUE(w->cbAll->isChecked());
+    EXPECT_FALSE(shell::setWindowField(w, "noSuchField", 1));
+    delete w;
+    EXPECT_EQ(shell::createWindow("TfmNone", *main), nullptr);
+
+    // A window that opens another asks the context, which shows it.
+    QWidget* shown = main->showToolWindow("TfmSample", {{{"pAuto", true}}});
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    ASSERT_EQ(main->opened.size(), 1u);
+    EXPECT_EQ(main->opened[0].first, "TfmSample");
+    delete shown;
+    shell::registerWindowClass("TfmSample", {});
+    EXPECT_FALSE(shell::hasWindowClass("TfmSample"));
+}
+
+class GridBinding : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create table grid_t (id number primary key, name varchar2(10))");
+        sql("insert into grid_t values (1, 'one')");
+        sql("insert into grid_t values (2, 'two')");
+        main->osOracle->commit();
+        w = open<TfmSample>();
+        quGrid = new OracleDataSet(main->osOracle, w);
+        binding = new shell::GridBinding(quGrid, w->grid, "dsGrid", w);
+        binding->setNavigator(w->navigator);
+        binding->setTransactionButtons(w->btCommit, w->btRollback);
+        binding->setTransactionButtons(false);
+    }
+    QToolButton* button(shell::DataNavigator::Button b) const { return w->navigator->button(b); }
+    bool buttonsOn() const
+    {
+        EXPECT_EQ(w->btCommit->isEnabled(), w->btRollback->isEnabled());
+        return w->btCommit->isEnabled();
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (const QStringList& row : rowsOf("select name from grid_t order by id"))
+            out << row[0];
+        return out;
+    }
+
+    TfmSample* w = nullptr;
+    OracleDataSet* quGrid = nullptr;
+    shell::GridBinding* binding = nullptr;
+};
+
+TEST_F(GridBinding, TheNavigatorFollowsTheDataSet)
+{
+    using N = shell::DataNavigator;
+    EXPECT_EQ(binding->model()->objectName(), "dsGrid");
+    EXPECT_EQ(w->grid->model(), binding->model());
+    for (N::Button b : {N::nbFirst, N::nbNext, N::nbInsert, N::nbRefresh, N::nbPost})
+        EXPECT_FALSE(button(b)->isEnabled()) << b << " closed";
+    EXPECT_EQ(button(N::nbInsert)->objectName(), "nbInsert");
+
+    quGrid->setSql("select name from grid_t order by id");  // read-only
+    quGrid->open();
+    EXPECT_FALSE(button(N::nbFirst)->isEnabled());
+    EXPECT_TRUE(button(N::nbNext)->isEnabled());
+    EXPECT_FALSE(button(N::nbInsert)->isEnabled());
+    EXPECT_TRUE(button(N::nbRefresh)->isEnabled());
+    button(N::nbLast)->click();
+    EXPECT_EQ(quGrid->currentRow(), 1);
+    EXPECT_TRUE(button(N::nbFirst)->isEnabled());
+    EXPECT_FALSE(button(N::nbNext)->isEnabled());
+
+    quGrid->close();
+    quGrid->setSql("select t.rowid, t.* from grid_t t order by id");  // editable
+    quGrid->open();
+    EXPECT_TRUE(button(N::nbInsert)->isEnabled());
+    EXPECT_TRUE(button(N::nbEdit)->isEnabled());
+    EXPECT_FALSE(button(N::nbPost)->isEnabled());
+    button(N::nbEdit)->click();
+    EXPECT_TRUE(buttonsOn()) << "Edit opens the way to Commit";
+    EXPECT_TRUE(button(N::nbPost)->isEnabled());
+    EXPECT_FALSE(button(N::nbEdit)->isEnabled());
+    button(N::nbCancel)->click();
+    EXPECT_FALSE(buttonsOn()) << "other buttons follow the session";
+    button(N::nbInsert)->click();
+    EXPECT_TRUE(buttonsOn());
+    EXPECT_EQ(quGrid->state(), OracleDataSet::State::Insert);
+}
+
+TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
+{
+    quGrid->setCachedUpdates(true);
+    quGrid->setSql("select t.rowid, t.name from grid_t t order by id");
+    quGrid->open();
+    ASSERT_TRUE(binding->model()->setData(binding->model()->index(0, 1), "uno"));
+    EXPECT_TRUE(buttonsOn()) << "typing into the grid";
+    w->btRollback->click();
+    EXPECT_FALSE(buttonsOn());
+    EXPECT_EQ(binding->model()->data(binding->model()->index(0, 1)).toString(), "one");
+
+    ASSERT_TRUE(binding->model()->setData(binding->model()->index(1, 1), "dos"));
+    w->btCommit->click();
+    EXPECT_FALSE(buttonsOn());
+    EXPECT_EQ(names(), (QStringList{"one", "dos"}));
+
+    // Nothing pending: no question.
+    binding->askToCommit("Commit current transaction");
+    const struct {
+        int answer;
+        QStringList names;
+    } cases[] = {{platform::mr::No, {"one", "dos"}}, {platform::mr::Yes, {"one", "zwei"}}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(binding->model()->setData(binding->model()->index(1, 1), "zwei"));
+        ScriptedMessages answers{c.answer};
+        binding->askToCommit("Commit current transaction");
+        EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction"});
+        EXPECT_EQ(names(), c.names);
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        binding->setTransactionButtons(false);
+        quGrid->refresh();
+    }
+}
+
+}  // namespace
+
+#include "toolwindow_test.moc"

@@ -1,0 +1,81 @@
+#pragma once
+// The fixture of a tool window's tests (a suite named after the window's class without
+// "Tfm": class WorkSheet : public testsupport::WindowTest). It gives:
+//   - main: the application context, logged on as SYSTEM to a fresh simulated server
+//     (sim:memory), connUser "SYSTEM", connServer "sim:memory", the English shared
+//     texts; no TfmMain. The windows it is asked to open (showToolWindow) are recorded
+//     in main->opened (and made when their class is registered);
+//   - open<W>(...): a window W(*main, ...), freed at the end of the test at the latest;
+//   - the server: sql() runs a statement on the main session, rowsOf() reads what another
+//     session of SYSTEM sees (the committed rows), statements() the statements the server received
+//     since the last call, blockStatements() makes matching statements wait until their
+//     session is cancelled, received() tells whether one has come;
+//   - part<T>(window, name): a component by name; memoLines(memo): a memo's lines.
+// Questions and notices are answered with testsupport::ScriptedMessages in the test.
+#include "shell/maincontext.h"
+#include "shell/toolwindows.h"
+#include "support/testenv.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QPlainTextEdit;
+
+namespace sim {
+class Server;
+}
+
+namespace testsupport {
+
+class TestContext : public MainContext {
+public:
+    QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {}) override;
+    std::vector<std::pair<QString, shell::WindowRequest>> opened;
+};
+
+class WindowTest : public TempFolders {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    template <class W, class... A>
+    W* open(A&&... args)
+    {
+        auto* w = new W(*main, std::forward<A>(args)...);
+        windows_ << w;
+        return w;
+    }
+
+    // Logs a session on to the test's server.
+    static void logOn(OracleSession& session, const QString& user = QStringLiteral("SYSTEM"),
+                      const QString& password = QStringLiteral("MANAGER"));
+    void sql(const QString& text);
+    QList<QStringList> rowsOf(const QString& query);
+    QStringList statements();
+    void blockStatements(const QString& pattern);
+    bool received(const QString& pattern);
+
+    template <class T>
+    static T* part(const QObject* window, const char* name)
+    {
+        T* c = window->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    // The lines of a memo (a line break after the last line makes no further line).
+    static QStringList memoLines(const QPlainTextEdit* memo);
+
+    std::unique_ptr<TestContext> main;
+    std::shared_ptr<sim::Server> server;
+
+private:
+    QList<QPointer<QWidget>> windows_;
+};
+
+}  // namespace testsupport
