@@ -1,0 +1,133 @@
+#include "admin/jobpanel.h"
+
+#include "oracle/common/error.h"
+#include "platform/messages.h"
+#include "ui_jobpanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+
+// The columns a panel can show, with their label and edit.
+struct ColumnControls {
+    const char* column;
+    const char* label;  // none for WHAT
+    const char* edit;
+};
+
+constexpr ColumnControls kColumns[] = {
+    {"JOB", "laJob", "edJob"},
+    {"LOG_USER", "laUser", "edLogUser"},
+    {"LAST_DATE", "laLastDate", "edLastDate"},
+    {"NEXT_DATE", "laNextDate", "edNextDate"},
+    {"BROKEN", "laBroken", "edBroken"},
+    {"WHAT", nullptr, "edWhat"},
+    {"FAILURES", "laFailures", "edFailures"},
+    {"TOTAL_TIME", "laTotalTime", "edTotalTime"},
+};
+
+}  // namespace
+
+JobPanel::JobPanel(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::JobPanel>())
+{
+    ui->setupUi(this);
+    for (const ColumnControls& c : kColumns) {
+        QLineEdit* e = findChild<QLineEdit*>(QLatin1String(c.edit));
+        QPalette p = e->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Window));
+        e->setPalette(p);
+    }
+    connect(ui->btJobRefresh, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::refreshJob); });
+    connect(ui->btStart, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStartClick); });
+    connect(ui->btStopJob, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopJobClick); });
+    connect(ui->btStop, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopClick); });
+}
+
+JobPanel::~JobPanel() = default;
+
+void JobPanel::setJob(std::unique_ptr<admin::ServerJob> job)
+{
+    job_ = std::move(job);
+    job_->afterRefresh = [this] {
+        showJob();
+        emit jobRefreshed();
+    };
+    const admin::ServerJobConfig& c = job_->config();
+    for (const ColumnControls& col : kColumns) {
+        const bool shown = c.shownColumns.contains(QLatin1String(col.column));
+        findChild<QLineEdit*>(QLatin1String(col.edit))->setVisible(shown);
+        if (col.label)
+            findChild<QLabel*>(QLatin1String(col.label))->setVisible(shown);
+    }
+    if (c.failuresInRed) {
+        QPalette p = ui->edFailures->palette();
+        p.setColor(QPalette::Text, Qt::red);
+        ui->edFailures->setPalette(p);
+    }
+    ui->laJobFailure->setVisible(c.failureLabel);
+    ui->laJobFailure->clear();
+    ui->btStop->setVisible(!c.stopLines.isEmpty());
+    applyLanguage();
+    showJob();
+}
+
+void JobPanel::applyLanguage()
+{
+    const admin::ServerJobConfig& c = job_->config();
+    const bool sl = job_->slovenian();
+    auto set = [sl](auto* control, const admin::Bilingual& text) {
+        if (!text.isEmpty())
+            control->setText(text.in(sl));
+    };
+    set(ui->laJob, c.jobLabel);
+    set(ui->laUser, c.userLabel);
+    set(ui->laBroken, c.brokenLabel);
+    set(ui->laLastDate, c.lastDateLabel);
+    set(ui->laNextDate, c.nextDateLabel);
+    set(ui->laFailures, c.failuresLabel);
+    set(ui->laTotalTime, c.totalTimeLabel);
+    set(ui->btStart, c.startCaption);
+    set(ui->btStop, c.stopCaption);
+    set(ui->btJobRefresh, c.refreshCaption);
+    set(ui->btStopJob, c.killCaption);
+}
+
+void JobPanel::showJob()
+{
+    for (const ColumnControls& c : kColumns)
+        findChild<QLineEdit*>(QLatin1String(c.edit))->setText(job_->value(QLatin1String(c.column)));
+    ui->edWhat->setCursorPosition(0);
+    const bool known = job_->refreshed();
+    ui->btStart->setEnabled(!known || !job_->p_jobIsRunning);
+    ui->btStopJob->setEnabled(!known || job_->p_jobIsRunning);
+}
+
+void JobPanel::refresh() { guarded(&admin::ServerJob::refreshJob); }
+
+void JobPanel::guarded(void (admin::ServerJob::*work)())
+{
+    if (!job_)
+        return;
+    try {
+        ((*job_).*work)();
+    } catch (const ora::OracleError& e) {
+        platform::showMessage(e.message());
+    }
+}
+
+QPushButton* JobPanel::btStart() const { return ui->btStart; }
+QPushButton* JobPanel::btStop() const { return ui->btStop; }
+QPushButton* JobPanel::btJobRefresh() const { return ui->btJobRefresh; }
+QPushButton* JobPanel::btStopJob() const { return ui->btStopJob; }
+QLabel* JobPanel::laJobFailure() const { return ui->laJobFailure; }
+
+QLineEdit* JobPanel::edit(const QString& column) const
+{
+    for (const ColumnControls& c : kColumns)
+        if (column == QLatin1String(c.column))
+            return findChild<QLineEdit*>(QLatin1String(c.edit));
+    return nullptr;
+}

@@ -1,0 +1,419 @@
+#include "admin/serverjob.h"
+
+#include "oracle/oraclesession.h"
+#include "platform/idialogs.h"
+#include "platform/messages.h"
+#include "shell/maincontext.h"
+
+namespace admin {
+
+namespace {
+
+// --- Statements ----------------------------------------------------------------------------
+
+const QStringList kGrantSql = {
+    QStringLiteral("select count(*) stevilo from dba_sys_privs"),
+    QStringLiteral("   where grantee= :upor  and"),
+    QStringLiteral("             privilege='EXECUTE ANY PROCEDURE'"),
+};
+
+const QStringList kSelectShort = {QStringLiteral("select job,log_user,next_date,broken,what,failures  from dba_jobs")};
+const QStringList kSelectLong = {QStringLiteral("select job,log_user,last_date,next_date,broken,what,failures,total_time"),
+                                 QStringLiteral(" from dba_jobs")};
+const QStringList kSelectAll = {QStringLiteral("select *"), QStringLiteral("from dba_jobs")};
+
+QString killBlock(const QString& job)
+{
+    return QStringLiteral("begin dbms_job.broken(") + job + QStringLiteral(",true); dbms_job.remove(") + job +
+           QStringLiteral("); end;");
+}
+
+// --- Texts the windows share ----------------------------------------------------------------
+
+const Bilingual kJobLabel{QStringLiteral("JOB : "), QStringLiteral("OPRAVILO:")};
+const Bilingual kUserLabel{QStringLiteral("User : "), QStringLiteral("Uporabnik :")};
+const Bilingual kBrokenLabel{QStringLiteral("Broken :"), QStringLiteral("Ukinjen :")};
+const Bilingual kRefresh{QStringLiteral("Refresh"), QStringLiteral("Osveži")};
+const Bilingual kKillServer{QStringLiteral("Stop job"), QStringLiteral("Nasilno ustavi")};
+const Bilingual kRights{QStringLiteral("User %1 need EXECUTE ANY PROCEDURE privilegee"),
+                        QStringLiteral("Uporabnik %1 potrebuje EXECUTE ANY PROCEDURE pravico")};
+const Bilingual kKillOwner{QStringLiteral("JOB CAN BE STOP ONLY BY USER, WHO CREATE IT !"),
+                           QStringLiteral("PROCESS LAHKO USTAVI SAMO UPORABNIK, KI GA JE KREIRAL !")};
+const Bilingual kKillQuestion{QStringLiteral("STOP THE JOB? "), QStringLiteral("ALI ZARES NASILNO USTAVLJAŠ PROCESS?")};
+const Bilingual kKillDone{QStringLiteral("JOB STOPPED !"), QStringLiteral("PROCES USTAVLJEN !")};
+const Bilingual kKillRaised{QStringLiteral("JOB IS NOT STOPED !"), QStringLiteral("PROCES NI USTAVLJEN!")};
+
+QString submit(const char* what, const char* next, const char* interval)
+{
+    return QStringLiteral("dbms_job.submit(job,'%1',%2,%3);")
+        .arg(QLatin1String(what), QLatin1String(next), QLatin1String(interval));
+}
+
+// What the lock, audit and analyze panels share.
+ServerJobConfig serverPanel(const QString& pattern, const QStringList& select)
+{
+    ServerJobConfig c;
+    c.pattern = pattern;
+    c.selectLines = select;
+    c.jobLabel = kJobLabel;
+    c.userLabel = kUserLabel;
+    c.brokenLabel = kBrokenLabel;
+    c.refreshCaption = kRefresh;
+    c.killCaption = kKillServer;
+    c.rights = kRights;
+    c.killOwner = kKillOwner;
+    c.killQuestion = kKillQuestion;
+    c.killDone = kKillDone;
+    c.killRaised = kKillRaised;
+    return c;
+}
+
+// The semaphore and audit servers: a job that runs the server once, at once, and a
+// shutdown procedure that ends it.
+ServerJobConfig serverConsole(const QString& pattern, const char* what, const QString& shutdown, int refreshes)
+{
+    ServerJobConfig c = serverPanel(pattern, kSelectShort);
+    c.shownColumns = {"JOB", "LOG_USER", "NEXT_DATE", "BROKEN", "WHAT"};
+    c.failureLabel = true;
+    c.submitLines = {submit(what, "sysdate", "null")};
+    c.stopLines = {QStringLiteral("begin"), shutdown, QStringLiteral("end;")};
+    c.stopRefreshes = refreshes;
+    return c;
+}
+
+}  // namespace
+
+// --- The six windows -------------------------------------------------------------------------
+
+ServerJobConfig ServerJobConfig::lock()
+{
+    ServerJobConfig c = serverConsole(QStringLiteral("%PCKSEMAPHORSERVER.SERVER%"),
+                                      "begin vlmr.pckSemaphorServer.server; end;",
+                                      QStringLiteral(" vlmr.pckSemaphor.ShutdownSemaphor;"), 3);
+    c.questions = QuestionStyle::ConfirmDlg;
+    c.nextDateLabel = {QStringLiteral("Start Date: "), QStringLiteral("Začetek :")};
+    c.startCaption = {QStringLiteral("&Start Semaphor Server"), QStringLiteral("Start Semaforjev")};
+    c.stopCaption = {QStringLiteral("&Stop Semaphor Server"), QStringLiteral("Stop Semaforjev")};
+    c.startQuestion = {QStringLiteral("POTRDI ZAGON SEMAFOR SERVERJA !"), {}};
+    c.startNok = {QStringLiteral("Cannot start semaphor server !"), QStringLiteral("Zagon semaforjev NEUSPEŠEN !")};
+    c.startRaised = c.startNok;
+    c.stopQuestion = {QStringLiteral("POTRDI USTAVITEV SEMAFOR SERVERJA !"), {}};
+    c.stopRaised = {QStringLiteral("Cannot stop semaphor server !"), QStringLiteral("Ustavljanje semaforjev NEUSPEŠNO !")};
+    return c;
+}
+
+ServerJobConfig ServerJobConfig::audit()
+{
+    ServerJobConfig c = serverConsole(QStringLiteral("%PCKAUDITSERVER.SERVER%"), "begin vlmr.pckAuditServer.server; end;",
+                                      QStringLiteral("        vlmr.PCKAUDITKLIENT.SHUTDOWNAUDIT;"), 10);
+    c.nextDateLabel = {QStringLiteral("Start Date: "), {}};
+    c.startCaption = {QStringLiteral("&Start Audit Server"), QStringLiteral("Start AUDITINGA")};
+    c.stopCaption = {QStringLiteral("&Stop Audit Server"), QStringLiteral("Stop AUDITINGA")};
+    c.startQuestion = {QStringLiteral("POTRDI ZAGON AUDIT SERVERJA !"), {}};
+    c.startNok = {QStringLiteral("Cannot start audit server !"), QStringLiteral("AUDIT zagon NEUSPEŠEN !")};
+    c.startRaised = c.startNok;
+    c.stopQuestion = {QStringLiteral("POTRDI USTAVITEV AUDIT SERVERJA !"), {}};
+    c.stopRaised = {QStringLiteral("Cannot stop audit server !"), QStringLiteral("Ustavljanje auditiranja NEUSPEŠNO !")};
+    return c;
+}
+
+// The analyze job computes the statistics of the application's tables once at the start
+// and then every night at one o'clock.
+ServerJobConfig ServerJobConfig::analyze()
+{
+    ServerJobConfig c = serverPanel(QStringLiteral("%ZAQI_ANALYZE%"), kSelectLong);
+    c.shownColumns = {"JOB", "LOG_USER", "LAST_DATE", "NEXT_DATE", "BROKEN", "WHAT", "TOTAL_TIME"};
+    c.submitLines = {submit("begin ZAQI_UTIL.ZAQI_ANALYZE; end;", "sysdate", "'TRUNC(SYSDATE+1)+1/24'")};
+    c.lastDateLabel = {QStringLiteral("Start Date: "), {}};
+    c.nextDateLabel = {QStringLiteral("Next Date: "), {}};
+    c.totalTimeLabel = {QStringLiteral("Total time: "), {}};
+    c.startCaption = {QStringLiteral("&Start ZAQI_ANALYZE"), QStringLiteral("Start ZAQI_ANALYZE")};
+    c.startQuestion = {QStringLiteral("POTRDI ZAGON ZAQI_ANALYZE !"), {}};
+    c.startNok = {QStringLiteral("Cannot start ZAQI_ANALYZE job !"), QStringLiteral("Zagon ZAQI_ANALYZE NEUSPEŠEN !")};
+    c.startRaised = c.startNok;
+    return c;
+}
+
+ServerJobConfig ServerJobConfig::cube()
+{
+    ServerJobConfig c;
+    c.pattern = QStringLiteral("%FILL_ETL_MDW%");
+    c.selectLines = kSelectAll;
+    c.shownColumns = {"JOB", "LOG_USER", "LAST_DATE", "NEXT_DATE", "BROKEN", "WHAT", "FAILURES", "TOTAL_TIME"};
+    c.failuresInRed = true;
+    c.submitLines = {
+        QStringLiteral("SYS.DBMS_JOB.SUBMIT(job => :nJob,"),
+        QStringLiteral("  what      => 'begin vlmr.FILL_ETL_MDW('''||:Podjetje||''', ''TRUE''); end;',"),
+        QStringLiteral("  next_date => to_date(:Datum,'DD.MM.YYYY HH24:MI'),"),
+        QStringLiteral("  interval  => 'TRUNC(SYSDATE+1)',"),
+        QStringLiteral("  no_parse  => FALSE);"),
+    };
+    c.startVariables = {{QStringLiteral("nJob"), VariableType::Integer, ora::BindDirection::Out},
+                        {QStringLiteral("Podjetje")},
+                        {QStringLiteral("Datum")}};
+    c.jobLabel = {QStringLiteral("JOB : "), {}};
+    c.userLabel = {QStringLiteral("User : "), {}};
+    c.brokenLabel = {QStringLiteral("Broken :"), {}};
+    c.nextDateLabel = {QStringLiteral("Naslednji dat.: "), {}};
+    c.lastDateLabel = {QStringLiteral("Zadnji dat.:"), {}};
+    c.failuresLabel = {QStringLiteral("Napak:"), {}};
+    c.totalTimeLabel = {QStringLiteral("Celotni čas:"), {}};
+    c.startCaption = {QStringLiteral("&Zagon procesa"), {}};
+    c.refreshCaption = {QStringLiteral("Osveži"), {}};
+    c.killCaption = {QStringLiteral("Prekini proces"), {}};
+    c.rights = {QStringLiteral("NIMATE DOVOLJENJA ZA ZAGON KOCKA STREŽNIKA"), {}};
+    c.startQuestion = {QStringLiteral("POTRDI ZAGON KOCKA STREŽNIKA !"), {}};
+    c.startNok = {QStringLiteral("NEUPEŠEN ZAGON! KOCKA STREŽNIK JE ŽE V TEKU!"), {}};
+    c.startRaised = {QStringLiteral("NEUSPEŠEN ZAGON KOCKA STREŽNIKA"), {}};
+    c.killOwner = {QStringLiteral("Proces lahko prekine samo lastnik!"), {}};
+    c.killQuestion = {QStringLiteral("Zaustavljate proces?"), {}};
+    c.killDone = {QStringLiteral("Uspešno ustavljen proces"), {}};
+    c.killRaised = {QStringLiteral("Neuspešno ustavljen proces"), {}};
+    return c;
+}
+
+ServerJobConfig ServerJobConfig::monitor()
+{
+    ServerJobConfig c;
+    c.pattern = QStringLiteral("%ZAQI_MON%");
+    c.selectLines = kSelectLong;
+    c.shownColumns = {"JOB", "LOG_USER", "LAST_DATE", "NEXT_DATE", "BROKEN", "WHAT", "FAILURES"};
+    c.submitLines = {submit("begin ZAQI_UTIL.ZAQI_MONITOR; end;", "to_date (:startnaUra,'DD.MM.YYYY HH24:MI')",
+                            "'sysdate+1/(24*12)'")};
+    c.startVariables = {{QStringLiteral("startnaUra")}};
+    c.jobLabel = {QStringLiteral("JOB : "), {}};
+    c.userLabel = {QStringLiteral("User : "), {}};
+    c.brokenLabel = {QStringLiteral("Broken :"), {}};
+    c.nextDateLabel = {QStringLiteral("Next Date: "), {}};
+    c.lastDateLabel = {QStringLiteral("Last Date: "), {}};
+    c.failuresLabel = {QStringLiteral("Napak:"), {}};
+    c.startCaption = {QStringLiteral("&Start Job"), {}};
+    c.refreshCaption = {QStringLiteral("Refresh"), {}};
+    c.killCaption = {QStringLiteral("&Stop Job"), {}};
+    c.rights = {QStringLiteral("Nimate pravice da zaženete opravilo: EXECUTE ANY PROCEDURE"), {}};
+    c.startNok = {QStringLiteral("Opravilo ni zagnano!"), {}};
+    c.startRaised = c.startNok;
+    c.killOwner = {QStringLiteral("Prijavite se kot uporabnik, ki je zagnal proces!"), {}};
+    c.killQuestion = {QStringLiteral("Ali res ustavljate opravilo?"), {}};
+    return c;
+}
+
+ServerJobConfig ServerJobConfig::tableLengths()
+{
+    ServerJobConfig c;
+    c.pattern = QStringLiteral("%ZAQI_DT%");
+    c.selectLines = kSelectLong;
+    c.shownColumns = {"JOB", "LOG_USER", "LAST_DATE", "NEXT_DATE", "BROKEN", "WHAT"};
+    c.submitLines = {submit("begin ZAQI_DT_COUNT; end;", "trunc(sysdate)+:startnaUra/24", "'sysdate+1'")};
+    c.startVariables = {{QStringLiteral("startnaUra"), VariableType::Integer}};
+    c.jobLabel = {QStringLiteral("JOB : "), QStringLiteral("Opravilo:")};
+    c.userLabel = kUserLabel;
+    c.brokenLabel = kBrokenLabel;
+    c.nextDateLabel = {QStringLiteral("Next Date: "), QStringLiteral("Naslednji datum:")};
+    c.lastDateLabel = {QStringLiteral("Last Date: "), QStringLiteral("Zadnji datum:")};
+    c.startCaption = {QStringLiteral("&Start Job"), QStringLiteral("Vključi opravilo")};
+    c.refreshCaption = kRefresh;
+    c.killCaption = {QStringLiteral("&Stop Job"), QStringLiteral("Zaključi opravilo")};
+    c.rights = kRights;
+    c.startQuestion = {QStringLiteral("Starting Job?"), QStringLiteral("POTRDI ZAGON OPRAVILA ZA DOLŽINE TABEL !")};
+    c.startNok = {QStringLiteral("Cannot start job !"), QStringLiteral("Zagon opravila NEUSPEŠEN !")};
+    c.startRaised = c.startNok;
+    c.killOwner = kKillOwner;
+    c.killQuestion = {QStringLiteral("STOP THE JOB? "), QStringLiteral("ALI ZARES USTAVLJAŠ PROCESS?")};
+    return c;
+}
+
+Bilingual commitQuestion()
+{
+    return {QStringLiteral("Commit current transaction?"), QStringLiteral("Potrdi transakcijo?")};
+}
+
+// --- ServerJob -------------------------------------------------------------------------------
+
+QStringList ServerJob::startBlock(const ServerJobConfig& config)
+{
+    QStringList lines = {
+        QStringLiteral("DECLARE"),
+        QStringLiteral("  job BINARY_INTEGER;"),
+        QStringLiteral("  stevilo NUMBER;"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  select count(*) into stevilo from dba_jobs where upper(what) like '%1';").arg(config.pattern),
+        QStringLiteral("  IF stevilo > 0 THEN"),
+        QStringLiteral("    :rez := 'NOK';"),
+        QStringLiteral("  ELSE"),
+    };
+    for (const QString& line : config.submitLines)
+        lines << QStringLiteral("    ") + line;
+    lines << QStringLiteral("    COMMIT;") << QStringLiteral("    :rez := 'OK';") << QStringLiteral("  END IF;")
+          << QStringLiteral("END;");
+    return lines;
+}
+
+ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(context), config_(std::move(config))
+{
+    auto make = [this]<class T>(T* statement, const char* name) {
+        statement->setObjectName(QLatin1String(name));
+        statements_.emplace_back(statement);
+        return statement;
+    };
+    OracleSession* session = context_.osOracle;
+    quJobs = make(new OracleDataSet(session), "quJobs");
+    quJobs->setSqlLines(config_.selectLines);
+    quJobs->addSqlLine(QStringLiteral("where upper(what) like '%1'").arg(config_.pattern));
+    quGrant = make(new OracleDataSet(session), "quGrant");
+    quGrant->setSqlLines(kGrantSql);
+    quGrant->declareVariable(QStringLiteral("upor"), VariableType::String);
+    quStart = make(new OracleQuery(session), "quStart");
+    quStart->setSqlLines(startBlock(config_));
+    quStart->declareVariable(QStringLiteral("rez"), VariableType::String, ora::BindDirection::Out);
+    for (const ServerJobConfig::Variable& v : config_.startVariables)
+        quStart->declareVariable(v.name, v.type, v.direction);
+    quStop = make(new OracleQuery(session), "quStop");
+    quStop->setSqlLines(config_.stopLines);
+
+    slovenian_ = context_.slovenian();
+    const bool sl = slovenian_;
+    nizStartGrant = config_.rights.in(sl).replace(QLatin1String("%1"), context_.connUser);
+    nizStartQuestion = config_.startQuestion.in(sl);
+    nizStartNok = config_.startNok.in(sl);
+    nizStartError = config_.startRaised.in(sl);
+    nizStopQuestion = config_.stopQuestion.in(sl);
+    nizStopError = config_.stopRaised.in(sl);
+    nizKillMess = config_.killQuestion.in(sl);
+    nizKillUser = config_.killOwner.in(sl);
+    nizKillJobYes = config_.killDone.in(sl);
+    nizKillJobNo = config_.killRaised.in(sl);
+    nizCommitQuestion = commitQuestion().in(sl);
+}
+
+ServerJob::~ServerJob() = default;
+
+bool ServerJob::jobFound() const
+{
+    return quJobs->isActive() && !quJobs->isEmpty();
+}
+
+QString ServerJob::value(const QString& column) const
+{
+    if (!jobFound())
+        return {};
+    const OracleField* field = quJobs->findField(column);
+    return field ? field->asString() : QString();
+}
+
+void ServerJob::refreshJob()
+{
+    p_jobFailure = false;
+    p_jobIsRunning = false;
+    quJobs->close();
+    try {
+        quJobs->open();
+    } catch (...) {
+        refreshed_ = true;
+        if (afterRefresh)
+            afterRefresh();
+        throw;
+    }
+    refreshed_ = true;
+    if (jobFound()) {
+        const QString failures = value(QStringLiteral("FAILURES"));
+        p_jobFailure = !failures.isEmpty() && failures != QLatin1String("0");
+        p_jobIsRunning = quJobs->fieldByName(QStringLiteral("JOB")).asInteger() > 0;
+    }
+    if (afterRefresh)
+        afterRefresh();
+}
+
+bool ServerJob::rightsTest()
+{
+    if (context_.connUser == QLatin1String("VLMR"))
+        return true;
+    quGrant->close();
+    quGrant->setVariable(QStringLiteral("upor"), context_.connUser);
+    quGrant->open();
+    const qint64 count = quGrant->isEmpty() ? 0 : quGrant->field(0).asInteger();
+    quGrant->close();
+    if (count > 0)
+        return true;
+    platform::showMessage(nizStartGrant);
+    return false;
+}
+
+bool ServerJob::ask(const QString& question) const
+{
+    using platform::Btn;
+    if (config_.questions == QuestionStyle::ConfirmDlg && slovenian_)
+        return ::messageDialog(question, platform::DialogType::Confirmation, Btn::Yes | Btn::No, 0) ==
+               platform::mr::Yes;
+    return context_.sporocilo(question);
+}
+
+void ServerJob::btStartClick()
+{
+    if (!rightsTest())
+        return;
+    if (!nizStartQuestion.isEmpty() && !ask(nizStartQuestion))
+        return;
+    // The submit commits the shared session, with whatever other windows left in it.
+    if (context_.osOracle->inTransaction() && !ask(nizCommitQuestion))
+        return;
+    if (prepareStart)
+        prepareStart(*quStart);
+    QString rez;
+    try {
+        quStart->execute();
+        rez = quStart->variableText(QStringLiteral("rez"));
+    } catch (const ora::OracleError&) {
+        platform::showMessage(nizStartError);
+        refreshJob();
+        return;
+    }
+    if (rez == QLatin1String("NOK"))
+        platform::showMessage(nizStartNok);
+    refreshJob();
+}
+
+void ServerJob::btStopJobClick()
+{
+    const QString job = value(QStringLiteral("JOB"));
+    if (job.isEmpty())
+        return;
+    if (context_.connUser != value(QStringLiteral("LOG_USER"))) {
+        platform::showMessage(nizKillUser);
+        return;
+    }
+    if (ask(nizKillMess)) {
+        OracleQuery* quDyn = context_.quDyn;
+        quDyn->clearSql();
+        quDyn->setSql(killBlock(job));
+        bool killed = false;
+        try {
+            quDyn->execute();
+            killed = true;
+        } catch (const ora::OracleError& e) {
+            platform::showMessage(nizKillJobNo.isEmpty() ? e.message() : nizKillJobNo + QLatin1Char('\n') + e.message());
+        }
+        if (killed) {
+            if (!nizKillJobYes.isEmpty())
+                platform::showMessage(nizKillJobYes);
+            if (afterKill)
+                afterKill();
+        }
+    }
+    refreshJob();
+}
+
+void ServerJob::btStopClick()
+{
+    if (config_.stopLines.isEmpty() || !ask(nizStopQuestion))
+        return;
+    try {
+        quStop->execute();
+    } catch (const ora::OracleError&) {
+        platform::showMessage(nizStopError);
+    }
+    for (int i = 0; i < config_.stopRefreshes; ++i)
+        refreshJob();
+}
+
+}  // namespace admin

@@ -1,0 +1,165 @@
+#pragma once
+// One server job of the job queue (DBMS_JOB) as the job windows look after it: the job's
+// row found in DBA_JOBS by a pattern on its WHAT text, and Start (submit), Refresh (read
+// the row again), Kill (mark it broken and remove it) and, where the server has a
+// shutdown procedure, Stop server. Six windows use it (lock, audit, analyze, cube,
+// monitor, table lengths); ServerJobConfig holds what differs between them, and the
+// widget JobPanel (jobpanel.h) shows it. No widgets here.
+//
+// Every statement runs on the main session osOracle of the context. Questions go through
+// the context's Yes/No question (the lock window: its own confirmation, see
+// QuestionStyle); notices through the plain message box of the message seam.
+//
+// Start:  rights test; the window's question; when the main session holds a transaction,
+//         the question "Commit current transaction?" (the submit commits the session, and
+//         so every window's work on it); then the guarded block: it counts the jobs whose
+//         WHAT matches the pattern and answers "NOK" when there is one, else submits the
+//         job, commits and answers "OK"; then Refresh. Every window's Start is guarded, so
+//         a second Start never submits a second job.
+// Kill:   nothing without a job; refused unless the session user submitted the job; the
+//         question; the broken + remove block; a refusal shows the server's message;
+//         then Refresh (also after No).
+// Errors of the job and rights queries are not caught here: they reach the caller.
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class MainContext;
+
+namespace admin {
+
+// A text in English and Slovenian; an empty Slovenian text means the English one.
+struct Bilingual {
+    QString en;
+    QString sl;
+    QString in(bool slovenian) const { return slovenian && !sl.isEmpty() ? sl : en; }
+    bool isEmpty() const { return en.isEmpty(); }
+};
+
+// How a window asks its Yes/No questions.
+enum class QuestionStyle {
+    Sporocilo,   // the main window's question (the platform's confirmation box)
+    ConfirmDlg,  // English: the platform's confirmation box; Slovenian: the own message dialog
+};
+
+// What a job window's panel shows, submits and says.
+struct ServerJobConfig {
+    // --- The job row -----------------------------------------------------------------
+    QString pattern;            // upper(what) like pattern, e.g. "%ZAQI_ANALYZE%"
+    QStringList selectLines;    // the query before its where-line
+    QStringList shownColumns;   // the columns the panel shows, of JOB, LOG_USER,
+                                // LAST_DATE, NEXT_DATE, BROKEN, WHAT, FAILURES, TOTAL_TIME
+    bool failuresInRed = false;
+    bool failureLabel = false;  // the panel carries a failure label (lock, audit)
+
+    // --- Start -------------------------------------------------------------------------
+    // The submit call(s) inside the guarded block, which declares a local `job`.
+    QStringList submitLines;
+    struct Variable {
+        QString name;
+        VariableType type = VariableType::String;
+        ora::BindDirection direction = ora::BindDirection::In;
+    };
+    std::vector<Variable> startVariables;  // the window sets them in prepareStart
+
+    // --- Stop server (empty: the window has none) ----------------------------------------
+    QStringList stopLines;
+    int stopRefreshes = 1;
+
+    QuestionStyle questions = QuestionStyle::Sporocilo;
+
+    // --- Captions ------------------------------------------------------------------------
+    Bilingual jobLabel, userLabel, brokenLabel, nextDateLabel, lastDateLabel, failuresLabel, totalTimeLabel;
+    Bilingual startCaption, stopCaption, refreshCaption, killCaption;
+
+    // --- Messages ------------------------------------------------------------------------
+    // The rights text; "%1" stands for the connection user.
+    Bilingual rights;
+    Bilingual startQuestion;  // empty: Start asks nothing
+    Bilingual startNok;       // a matching job is there already
+    Bilingual startRaised;    // the start block failed
+    Bilingual stopQuestion;
+    Bilingual stopRaised;
+    Bilingual killOwner;
+    Bilingual killQuestion;
+    Bilingual killDone;       // empty: no notice after a kill
+    Bilingual killRaised;     // shown with the server's message; empty: the message alone
+
+    // The six windows.
+    static ServerJobConfig lock();
+    static ServerJobConfig audit();
+    static ServerJobConfig analyze();
+    static ServerJobConfig cube();          // variables nJob (out), Podjetje, Datum
+    static ServerJobConfig monitor();       // variable startnaUra ('DD.MM.YYYY HH24:MI')
+    static ServerJobConfig tableLengths();  // variable startnaUra (an hour)
+};
+
+// The question asked before a submit commits a session that holds a transaction.
+Bilingual commitQuestion();
+
+class ServerJob {
+public:
+    // Binds the job's statements to the context's session and sets the texts for the
+    // context's language and connection user (as they are now).
+    ServerJob(MainContext& context, ServerJobConfig config);
+    ~ServerJob();
+    ServerJob(const ServerJob&) = delete;
+    ServerJob& operator=(const ServerJob&) = delete;
+
+    const ServerJobConfig& config() const { return config_; }
+    bool slovenian() const { return slovenian_; }
+
+    // --- Operations ----------------------------------------------------------------------
+    void refreshJob();      // reads the job row again
+    void btStartClick();    // Start
+    void btStopJobClick();  // Kill
+    void btStopClick();     // Stop server (windows that have one)
+    // The rights test of Start: passes for VLMR, else when the user holds EXECUTE ANY
+    // PROCEDURE granted to him directly; a failure shows nizStartGrant.
+    bool rightsTest();
+
+    // --- The row shown -----------------------------------------------------------------
+    bool refreshed() const { return refreshed_; }  // read at least once
+    bool jobFound() const;
+    // A column's display text in the row found; empty without a row.
+    QString value(const QString& column) const;
+
+    // --- State ---------------------------------------------------------------------------
+    bool p_jobFailure = false;    // FAILURES of the row is neither empty nor "0"
+    bool p_jobIsRunning = false;  // a row was found and its JOB is above 0
+
+    // --- Texts (set at creation) ---------------------------------------------------------
+    QString nizStartGrant, nizStartQuestion, nizStartNok, nizStartError, nizStopQuestion, nizStopError,
+        nizKillMess, nizKillUser, nizKillJobYes, nizKillJobNo, nizCommitQuestion;
+
+    // --- Datasets (on osOracle) ----------------------------------------------------------
+    OracleDataSet* quJobs = nullptr;
+    OracleDataSet* quGrant = nullptr;
+    OracleQuery* quStart = nullptr;  // :rez, and the window's variables
+    OracleQuery* quStop = nullptr;
+
+    // --- Hooks of the window ---------------------------------------------------------------
+    std::function<void(OracleQuery& quStart)> prepareStart;  // sets the window's variables
+    std::function<void()> afterKill;                          // the kill block succeeded
+    std::function<void()> afterRefresh;                       // after every refresh (the panel)
+
+    // The start block as it runs.
+    static QStringList startBlock(const ServerJobConfig& config);
+
+private:
+    bool ask(const QString& question) const;
+
+    MainContext& context_;
+    ServerJobConfig config_;
+    bool slovenian_ = false;
+    bool refreshed_ = false;
+    std::vector<std::unique_ptr<OracleStatement>> statements_;
+};
+
+}  // namespace admin
