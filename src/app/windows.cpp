@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "admin/ZAQI_ANALYZE.h"
 #include "schematools/tabstru.h"
 #include "shell/maincontext.h"
 #include "shell/sistemskiparametri.h"
@@ -17,6 +18,7 @@ void registerToolWindows()
                                    return new TfmSistemskiParametri(context, dynamic_cast<QWidget*>(&context));
                                });
     shell::registerWindowClass<TfmTableStru>(QStringLiteral("TfmTableStru"));
+    shell::registerWindowClass<TfmAly>(QStringLiteral("TfmAly"));
 }
 
 }  // namespace app
