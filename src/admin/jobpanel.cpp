@@ -1,7 +1,6 @@
 #include "admin/jobpanel.h"
 
-#include "oracle/common/error.h"
-#include "platform/messages.h"
+#include "shell/toolwindow.h"
 #include "ui_jobpanel.h"
 
 #include <QLabel>
@@ -109,13 +108,8 @@ void JobPanel::refresh() { guarded(&admin::ServerJob::refreshJob); }
 
 void JobPanel::guarded(void (admin::ServerJob::*work)())
 {
-    if (!job_)
-        return;
-    try {
-        ((*job_).*work)();
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-    }
+    if (job_)
+        shell::ToolWindow::guarded([&] { ((*job_).*work)(); });
 }
 
 QPushButton* JobPanel::btStart() const { return ui->btStart; }

@@ -4,6 +4,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "shell/maincontext.h"
+#include "shell/statements.h"
 
 namespace admin {
 
@@ -11,16 +12,31 @@ namespace {
 
 // --- Statements ----------------------------------------------------------------------------
 
-const QStringList kGrantSql = {
-    QStringLiteral("select count(*) stevilo from dba_sys_privs"),
-    QStringLiteral("   where grantee= :upor  and"),
-    QStringLiteral("             privilege='EXECUTE ANY PROCEDURE'"),
+// The job row's query, the start block and the stop block come from the window's
+// configuration.
+const shell::Statements statements = {
+    {"quJobs"},
+    {"quGrant",
+     {"select count(*) stevilo from dba_sys_privs", "   where grantee= :upor  and",
+      "             privilege='EXECUTE ANY PROCEDURE'"},
+     {{"upor"}}},
+    {"quStart"},
+    {"quStop"},
 };
 
 const QStringList kSelectShort = {QStringLiteral("select job,log_user,next_date,broken,what,failures  from dba_jobs")};
 const QStringList kSelectLong = {QStringLiteral("select job,log_user,last_date,next_date,broken,what,failures,total_time"),
                                  QStringLiteral(" from dba_jobs")};
 const QStringList kSelectAll = {QStringLiteral("select *"), QStringLiteral("from dba_jobs")};
+
+template <class T>
+T* make(std::vector<std::unique_ptr<OracleStatement>>& owned, OracleSession* session, const char* name)
+{
+    std::unique_ptr<T> statement = shell::newStatement<T>(shell::statementDef(statements, name), session);
+    T* raw = statement.get();
+    owned.push_back(std::move(statement));
+    return raw;
+}
 
 QString killBlock(const QString& job)
 {
@@ -251,24 +267,17 @@ QStringList ServerJob::startBlock(const ServerJobConfig& config)
 
 ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(context), config_(std::move(config))
 {
-    auto make = [this]<class T>(T* statement, const char* name) {
-        statement->setObjectName(QLatin1String(name));
-        statements_.emplace_back(statement);
-        return statement;
-    };
     OracleSession* session = context_.osOracle;
-    quJobs = make(new OracleDataSet(session), "quJobs");
+    quJobs = make<OracleDataSet>(statements_, session, "quJobs");
     quJobs->setSqlLines(config_.selectLines);
     quJobs->addSqlLine(QStringLiteral("where upper(what) like '%1'").arg(config_.pattern));
-    quGrant = make(new OracleDataSet(session), "quGrant");
-    quGrant->setSqlLines(kGrantSql);
-    quGrant->declareVariable(QStringLiteral("upor"), VariableType::String);
-    quStart = make(new OracleQuery(session), "quStart");
+    quGrant = make<OracleDataSet>(statements_, session, "quGrant");
+    quStart = make<OracleQuery>(statements_, session, "quStart");
     quStart->setSqlLines(startBlock(config_));
     quStart->declareVariable(QStringLiteral("rez"), VariableType::String, ora::BindDirection::Out);
     for (const ServerJobConfig::Variable& v : config_.startVariables)
         quStart->declareVariable(v.name, v.type, v.direction);
-    quStop = make(new OracleQuery(session), "quStop");
+    quStop = make<OracleQuery>(statements_, session, "quStop");
     quStop->setSqlLines(config_.stopLines);
 
     slovenian_ = context_.slovenian();

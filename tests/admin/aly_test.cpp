@@ -19,7 +19,7 @@ class Aly : public jobtest::JobFixture {
 protected:
     TfmAly& open()
     {
-        window = std::make_unique<TfmAly>(*context);
+        window = WindowTest::open<TfmAly>();
         window->show();
         return *window;
     }
@@ -30,12 +30,7 @@ protected:
         return window->findChild<QPushButton*>(QLatin1String(name))->text();
     }
     QString field(const char* column) const { return window->paJob()->edit(QLatin1String(column))->text(); }
-    void TearDown() override
-    {
-        window.reset();
-        JobFixture::TearDown();
-    }
-    std::unique_ptr<TfmAly> window;
+    TfmAly* window = nullptr;
 };
 
 TEST_F(Aly, TextsInBothLanguages)
@@ -65,7 +60,7 @@ TEST_F(Aly, TextsInBothLanguages)
             EXPECT_EQ(text(t.name), QString::fromUtf8(sl ? t.slovenian : t.english)) << t.name;
         EXPECT_FALSE(w.paJob()->btStop()->isVisible());
         EXPECT_FALSE(w.paJob()->edit(QStringLiteral("FAILURES"))->isVisible());
-        window.reset();
+        window->close();
     }
 }
 
@@ -74,7 +69,7 @@ TEST_F(Aly, OpensWithoutReadingItsJob)
     submitAs(QStringLiteral("SYSTEM"), QStringLiteral("begin ZAQI_UTIL.ZAQI_ANALYZE; end;"));
     connect(QStringLiteral("SYSTEM"));
     TfmAly& w = open();
-    EXPECT_TRUE(statements().isEmpty());
+    EXPECT_TRUE(sessionStatements().isEmpty());
     EXPECT_EQ(field("JOB"), "");
     w.paJob()->btJobRefresh()->click();
     EXPECT_EQ(field("WHAT"), "begin ZAQI_UTIL.ZAQI_ANALYZE; end;");
@@ -117,7 +112,7 @@ TEST_F(Aly, AUserWithoutTheRightIsRefused)
         w.paJob()->btStart()->click();
         EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(refusal)});
         EXPECT_TRUE(jobs().isEmpty());
-        window.reset();
+        window->close();
     }
 }
 

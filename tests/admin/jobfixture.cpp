@@ -1,21 +1,15 @@
 #include "jobfixture.h"
 
-#include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/sim/server.h"
 
+#include <QRegularExpression>
 #include <QTest>
+#include <mutex>
 
 namespace jobtest {
 
 namespace {
-
-void logOn(OracleSession& session, const QString& user)
-{
-    session.setLogonUsername(user);
-    session.setLogonPassword(user == QLatin1String("SYSTEM") ? QStringLiteral("MANAGER") : user);
-    session.setLogonDatabase(QStringLiteral("sim:memory"));
-    session.logOn();
-}
 
 void execute(OracleSession& session, const QString& text)
 {
@@ -24,19 +18,21 @@ void execute(OracleSession& session, const QString& text)
     q.execute();
 }
 
+QString passwordOf(const QString& user)
+{
+    return user == QLatin1String("SYSTEM") ? QStringLiteral("MANAGER") : user;
+}
+
 }  // namespace
 
 ora::DateTime startTime() { return ora::DateTime::fromParts(2010, 5, 10, 10, 50, 0); }
 
 void JobFixture::SetUp()
 {
-    TempFolders::SetUp();
-    logOn(admin, QStringLiteral("SYSTEM"));
-    server = sim::Server::find(QStringLiteral("sim:memory"));
-    ASSERT_TRUE(server);
-    server->setClock(startTime());
+    WindowTest::SetUp();
+    logOn(admin);
+    setClock(startTime());
     for (const char* s : {"alter system set job_queue_processes=0",
-                          "alter session set nls_date_format='DD.MM.YYYY HH24:MI:SS'",
                           // May read the dictionary, has no right to start jobs.
                           "create user NOPRIV identified by NOPRIV",
                           "grant create session, select any dictionary to NOPRIV",
@@ -47,31 +43,31 @@ void JobFixture::SetUp()
                           "grant create session, select any dictionary to ROLEUSER",
                           "grant JOBROLE, DBA to ROLEUSER"})
         execute(admin, QLatin1String(s));
+    connect(QStringLiteral("SYSTEM"));
 }
 
 void JobFixture::TearDown()
 {
-    context.reset();
-    server.reset();
     admin.logOff();
-    TempFolders::TearDown();
+    WindowTest::TearDown();
 }
 
 MainContext& JobFixture::connect(const QString& user, const QString& language)
 {
-    context.reset();
-    context = std::make_unique<MainContext>();
-    logOn(*context->osOracle, user);
-    context->connUser = user;
-    context->connServer = QStringLiteral("sim:memory");
-    context->currLanguage = language;
-    context->setSharedTexts();
-    execute(*context->osOracle, QStringLiteral("alter session set nls_date_format='DD.MM.YYYY HH24:MI:SS'"));
-    statements();
-    return *context;
+    logOn(*main->osOracle, user, passwordOf(user));
+    main->connUser = user;
+    main->currLanguage = language;
+    main->setSharedTexts();
+    execute(*main->osOracle, QStringLiteral("alter session set nls_date_format='DD.MM.YYYY HH24:MI:SS'"));
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        sid_ = server->hooks().log.back().session;
+        server->hooks().log.clear();
+    }
+    return *main;
 }
 
-void JobFixture::sql(const QString& text)
+void JobFixture::asSystem(const QString& text)
 {
     execute(admin, text);
     admin.commit();
@@ -79,16 +75,9 @@ void JobFixture::sql(const QString& text)
 
 QStringList JobFixture::rows(const QString& query)
 {
-    OracleDataSet ds(&admin);
-    ds.setSql(query);
-    ds.open();
     QStringList out;
-    for (; !ds.eof(); ds.next()) {
-        QStringList row;
-        for (int i = 0; i < ds.fieldCount(); ++i)
-            row << ds.field(i).asString();
+    for (const QStringList& row : rowsOf(query))
         out << row.join(QLatin1Char('|'));
-    }
     return out;
 }
 
@@ -97,7 +86,7 @@ QStringList JobFixture::jobs() { return rows(QStringLiteral("select job, log_use
 QString JobFixture::submitAs(const QString& user, const QString& what, const QString& next, const QString& interval)
 {
     OracleSession s;
-    logOn(s, user);
+    logOn(s, user, passwordOf(user));
     OracleQuery q(&s);
     q.setSql(QStringLiteral("declare j binary_integer; begin dbms_job.submit(j, :what, %1, %2); :job := j; commit; end;")
                  .arg(next, interval));
@@ -108,21 +97,26 @@ QString JobFixture::submitAs(const QString& user, const QString& what, const QSt
     return q.variableText(QStringLiteral("job"));
 }
 
-QStringList JobFixture::statements()
+QStringList JobFixture::sessionStatements()
 {
     std::lock_guard<std::mutex> g(server->hooks().m);
     QStringList out;
-    const QString user = context ? context->connUser : QString();
     for (const auto& e : server->hooks().log)
-        if (e.user == user)
+        if (e.session == sid_)
             out << e.sql;
     server->hooks().log.clear();
     return out;
 }
 
+void JobFixture::failNext(const QString& pattern, int code)
+{
+    std::lock_guard<std::mutex> g(server->hooks().m);
+    server->hooks().faults.push_back({QRegularExpression(pattern), 1, code, {}});
+}
+
 void JobFixture::setClock(const ora::DateTime& time) { server->setClock(time); }
 
-void JobFixture::startQueue() { sql(QStringLiteral("alter system set job_queue_processes=1")); }
+void JobFixture::startQueue() { asSystem(QStringLiteral("alter system set job_queue_processes=1")); }
 
 bool JobFixture::waitFor(const QString& query, const QString& expected)
 {

@@ -46,7 +46,7 @@ class JobPanelTest : public jobtest::JobFixture {
 protected:
     ServerJob& job(const ServerJobConfig& config)
     {
-        job_ = std::make_unique<ServerJob>(*context, config);
+        job_ = std::make_unique<ServerJob>(*main, config);
         return *job_;
     }
     ServerJob& job(const Window& w)
@@ -55,7 +55,7 @@ protected:
         j.prepareStart = w.prepare;
         return j;
     }
-    // A new context; the job of the last one goes first.
+    // The context logged on again; the job of the last logon goes first.
     MainContext& connect(const QString& user, const QString& language = QStringLiteral("ANG"))
     {
         job_.reset();
@@ -103,10 +103,7 @@ TEST_F(JobPanel, RefreshFindsTheFirstMatchingRowAndItsFailureFlag)
 
     // A failed run counts a failure.
     OracleSession vlmr;
-    vlmr.setLogonUsername(QStringLiteral("VLMR"));
-    vlmr.setLogonPassword(QStringLiteral("VLMR"));
-    vlmr.setLogonDatabase(QStringLiteral("sim:memory"));
-    vlmr.logOn();
+    logOn(vlmr, QStringLiteral("VLMR"), QStringLiteral("VLMR"));
     OracleQuery run(&vlmr);
     run.setSql(QStringLiteral("begin dbms_job.run(%1); end;").arg(n));
     EXPECT_THROW(run.execute(), ora::OracleError);
@@ -143,7 +140,7 @@ TEST_F(JobPanel, StartSubmitsOneJobAndNeverASecond)
             EXPECT_EQ(answers.texts().last(), j.nizStartNok);
         }
         EXPECT_EQ(jobs().size(), 1);
-        sql(QStringLiteral("begin dbms_job.remove(%1); end;").arg(j.value(QStringLiteral("JOB"))));
+        asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(j.value(QStringLiteral("JOB"))));
     }
 }
 
@@ -169,7 +166,7 @@ TEST_F(JobPanel, AnswerNoSubmitsNothingAndReadsNothing)
     ServerJob& j = job(ServerJobConfig::analyze());
     ScriptedMessages answers{No};
     j.btStartClick();
-    EXPECT_EQ(statements().filter(QStringLiteral("dba_jobs")).size(), 0);
+    EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_jobs")).size(), 0);
     EXPECT_FALSE(j.refreshed());
     EXPECT_TRUE(jobs().isEmpty());
 }
@@ -177,10 +174,7 @@ TEST_F(JobPanel, AnswerNoSubmitsNothingAndReadsNothing)
 TEST_F(JobPanel, AFailingStartBlockShowsTheStartFailure)
 {
     connect(QStringLiteral("SYSTEM"));
-    {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().faults.push_back({QRegularExpression(QStringLiteral("dbms_job.submit")), 1, 1031, {}});
-    }
+    failNext(QStringLiteral("dbms_job.submit"), 1031);
     ServerJob& j = job(ServerJobConfig::monitor());
     j.prepareStart = kWindows[4].prepare;
     ScriptedMessages answers{OK};
@@ -219,7 +213,7 @@ TEST_F(JobPanel, RightsTest)
             j.btStartClick();
             EXPECT_EQ(answers.texts(), QStringList{refused ? QString::fromUtf8(c.refusal) : j.nizStartQuestion});
         }
-        EXPECT_EQ(statements().filter(QStringLiteral("dba_sys_privs")).size(), c.asksServer ? 1 : 0);
+        EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_sys_privs")).size(), c.asksServer ? 1 : 0);
         EXPECT_TRUE(jobs().isEmpty());
     }
 }
@@ -227,7 +221,7 @@ TEST_F(JobPanel, RightsTest)
 // The submit commits the shared session: with a transaction open the user is asked first.
 TEST_F(JobPanel, StartAsksBeforeCommittingTheSharedSession)
 {
-    sql(QStringLiteral("create table work_t (n number)"));
+    asSystem(QStringLiteral("create table work_t (n number)"));
     MainContext& ctx = connect(QStringLiteral("SYSTEM"));
     OracleQuery insert(ctx.osOracle);
     insert.setSql(QStringLiteral("insert into work_t values (1)"));
@@ -249,7 +243,7 @@ TEST_F(JobPanel, StartAsksBeforeCommittingTheSharedSession)
     EXPECT_EQ(jobs().size(), 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from work_t")), QStringList{"1"});
     // Without a transaction there is no such question.
-    sql(QStringLiteral("begin dbms_job.remove(%1); end;").arg(j.value(QStringLiteral("JOB"))));
+    asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(j.value(QStringLiteral("JOB"))));
     ScriptedMessages answers{Yes};
     j.btStartClick();
     EXPECT_EQ(jobs().size(), 1);
@@ -264,16 +258,16 @@ TEST_F(JobPanel, KillWithoutAJobOrByAnotherUser)
     ServerJob& j = job(ServerJobConfig::analyze());
     // Nothing shown yet: nothing happens, not even a refresh.
     j.btStopJobClick();
-    EXPECT_TRUE(statements().isEmpty());
+    EXPECT_TRUE(sessionStatements().isEmpty());
     // SYSTEM could remove nothing of VLMR's anyway, but is refused before trying.
     j.refreshJob();
-    statements();
+    sessionStatements();
     {
         ScriptedMessages answers{OK};
         j.btStopJobClick();
         EXPECT_EQ(answers.texts(), QStringList{"PROCESS LAHKO USTAVI SAMO UPORABNIK, KI GA JE KREIRAL !"});
     }
-    EXPECT_TRUE(statements().isEmpty());
+    EXPECT_TRUE(sessionStatements().isEmpty());
     EXPECT_EQ(jobs().size(), 1);
     EXPECT_EQ(jobs()[0].section('|', 0, 0), n);
 }
@@ -286,14 +280,14 @@ TEST_F(JobPanel, KillBreaksAndRemovesTheJob)
     int killed = 0;
     j.afterKill = [&] { ++killed; };
     j.refreshJob();
-    statements();
+    sessionStatements();
     {
         // No: the job stays, the row is read again.
         ScriptedMessages answers{No};
         j.btStopJobClick();
         EXPECT_EQ(answers.texts(), QStringList{"STOP THE JOB? "});
     }
-    EXPECT_EQ(statements().filter(QStringLiteral("dba_jobs")).size(), 1);
+    EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_jobs")).size(), 1);
     EXPECT_EQ(jobs().size(), 1);
     EXPECT_EQ(killed, 0);
     {
@@ -301,7 +295,7 @@ TEST_F(JobPanel, KillBreaksAndRemovesTheJob)
         j.btStopJobClick();
         EXPECT_EQ(answers.texts(), (QStringList{"STOP THE JOB? ", "JOB STOPPED !"}));
     }
-    EXPECT_TRUE(statements().contains(QStringLiteral("begin dbms_job.broken(%1,true); dbms_job.remove(%1); end;").arg(n)));
+    EXPECT_TRUE(sessionStatements().contains(QStringLiteral("begin dbms_job.broken(%1,true); dbms_job.remove(%1); end;").arg(n)));
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_FALSE(j.jobFound());
     EXPECT_EQ(killed, 1);
@@ -330,7 +324,7 @@ TEST_F(JobPanel, ARefusedKillShowsTheServersMessage)
         j.afterKill = [&] { ++killed; };
         j.refreshJob();
         // Removed in the meantime by the user's other session.
-        sql(QStringLiteral("begin dbms_job.remove(%1); end;").arg(n));
+        asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(n));
         ScriptedMessages answers{Yes, OK};
         j.btStopJobClick();
         ASSERT_EQ(answers.texts().size(), 2);
@@ -361,18 +355,15 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
             ScriptedMessages answers{No};
             j.btStopClick();
         }
-        EXPECT_TRUE(statements().isEmpty());
+        EXPECT_TRUE(sessionStatements().isEmpty());
         {
             ScriptedMessages answers{Yes};
             j.btStopClick();
         }
-        QStringList s = statements();
+        QStringList s = sessionStatements();
         EXPECT_TRUE(s.first().contains(QLatin1String(c.call)));
         EXPECT_EQ(s.filter(QStringLiteral("from dba_jobs")).size(), c.refreshes);
-        {
-            std::lock_guard<std::mutex> g(server->hooks().m);
-            server->hooks().faults.push_back({QRegularExpression(QLatin1String(c.call)), 1, 6550, {}});
-        }
+        failNext(QLatin1String(c.call), 6550);
         ScriptedMessages answers{Yes, OK};
         j.btStopClick();
         EXPECT_EQ(answers.texts().last(), QLatin1String(c.failure));
@@ -388,7 +379,8 @@ TEST_F(JobPanel, TheRowFollowsTheJobAsTheQueueRunsIt)
         ScriptedMessages answers{Yes};
         j.btStartClick();
     }
-    const QString row = QStringLiteral("select last_date, next_date, broken, failures from dba_jobs");
+    const QString row = QStringLiteral("select to_char(last_date, 'DD.MM.YYYY HH24:MI:SS'), "
+                                       "to_char(next_date, 'DD.MM.YYYY HH24:MI:SS'), broken, failures from dba_jobs");
     EXPECT_EQ(j.value(QStringLiteral("LAST_DATE")), "");
     EXPECT_EQ(j.value(QStringLiteral("NEXT_DATE")), "10.05.2010 10:50:00");
     startQueue();
@@ -441,7 +433,7 @@ TEST_F(JobPanel, PanelShowsTheWindowsColumnsAndCaptions)
         SCOPED_TRACE(c.buttons[0].toStdString());
         connect(QStringLiteral("SYSTEM"), QLatin1String(c.language));
         ::JobPanel panel;
-        panel.setJob(std::make_unique<ServerJob>(*context, c.config()));
+        panel.setJob(std::make_unique<ServerJob>(*main, c.config()));
         panel.show();
         const char* labelNames[] = {"laJob", "laUser", "laBroken", "laNextDate", "laLastDate"};
         for (int i = 0; i < 5; ++i) {
@@ -469,7 +461,7 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
 {
     connect(QStringLiteral("SYSTEM"));
     ::JobPanel panel;
-    panel.setJob(std::make_unique<ServerJob>(*context, ServerJobConfig::analyze()));
+    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::analyze()));
     int refreshes = 0;
     QObject::connect(&panel, &::JobPanel::jobRefreshed, [&] { ++refreshes; });
     // Nothing read yet: both may be pressed.
@@ -503,11 +495,11 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
 // panel stays usable.
 TEST_F(JobPanel, PanelShowsAFailingRead)
 {
-    sql(QStringLiteral("create user PLAIN identified by PLAIN"));
-    sql(QStringLiteral("grant create session to PLAIN"));
+    asSystem(QStringLiteral("create user PLAIN identified by PLAIN"));
+    asSystem(QStringLiteral("grant create session to PLAIN"));
     connect(QStringLiteral("PLAIN"));
     ::JobPanel panel;
-    panel.setJob(std::make_unique<ServerJob>(*context, ServerJobConfig::analyze()));
+    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::analyze()));
     ScriptedMessages answers{OK};
     panel.btJobRefresh()->click();
     ASSERT_EQ(answers.texts().size(), 1);
