@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     main.connUser = QStringLiteral("SYSTEM");
     main.connServer = QStringLiteral("sim:memory:worksheetbench");
 
-    auto* sheet = new TfmWorkSheet;
+    auto* sheet = new TfmWorkSheet(main);
     sheet->resize(900, 700);
     sheet->show();
     auto* grid = sheet->findChild<QTableView*>(QStringLiteral("dbgSelect"));
