@@ -219,16 +219,21 @@ TEST_F(TableStru, EveryPageOfADemoTable)
     EXPECT_EQ(triggers->fieldByName("TRIGGER_NAME").asString(), "AUDIT_PARTNERJI");
     EXPECT_TRUE(child<QPlainTextEdit>(w, "dbmTrigger")->toPlainText().contains("INSERT INTO zaqi_audit.aud_partnerji"));
 
-    // Without a table pattern the page lists every view of the owner.
-    child<QLineEdit>(w, "edTabela")->clear();
+    // The views of the owner whose text names the table pattern.
     showPage(w, "tabView");
     OracleDataSet* views = w->quViews;
+    auto viewNames = [views] {
+        QStringList names;
+        for (views->first(); !views->eof(); views->next())
+            names << views->fieldByName("VIEW_NAME").asString();
+        return names;
+    };
     ASSERT_TRUE(views->isActive());
-    QStringList names;
-    for (views->first(); !views->eof(); views->next())
-        names << views->fieldByName("VIEW_NAME").asString();
-    EXPECT_TRUE(names.contains("NAROCILA_PARTNERJEV")) << names.join(",").toStdString();
+    EXPECT_EQ(viewNames(), QStringList{"NAROCILA_PARTNERJEV"});
     EXPECT_TRUE(child<QPlainTextEdit>(w, "dbmView")->toPlainText().contains("PARTNERJI", Qt::CaseInsensitive));
+    child<QLineEdit>(w, "edTabela")->setText("NO_VIEW_NAMES_THIS");
+    w->btRefreshClick();
+    EXPECT_EQ(viewNames(), QStringList{});
 
     showPage(w, "tabDep");
     EXPECT_EQ(treeLines(child<QTreeWidget>(w, "tvDep")), (QStringList{"PARTNERJI_PK (VLMR)   PARTNER_ID", "  NAROCILA"}));
@@ -519,6 +524,7 @@ TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
     sql("insert into dokumenti values (1, 'Prvi', 'dolgo besedilo')", remote.get());
     remote->commit();
     {
+        // The error a server gives for LOB columns read over a link.
         std::lock_guard<std::mutex> g(server->hooks().m);
         server->hooks().faults.push_back({QRegularExpression("SELECT \\* FROM KORNAB\\.DOKUMENTI@HISTLINK"), 1, 22992, {}});
     }
@@ -635,7 +641,6 @@ protected:
         TableStru::SetUp();
         auto vlmr = logOn("VLMR");
         sql("grant references on partnerji to kornab", vlmr.get());
-        sql("grant references on partnerji to system", vlmr.get());
         sql("create table pogodbe (id number primary key, partner_id number, constraint pogodbe_partnerji_fk "
             "foreign key (partner_id) references vlmr.partnerji on delete set null)",
             logOn("KORNAB").get());
