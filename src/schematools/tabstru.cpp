@@ -301,11 +301,7 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{ui->sgConstraint, ui->sgIndex, ui->dbgTrigger})
         w->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->sgConstraint, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        const int row = ui->sgConstraint->currentRow();
-        if (row >= 0 && ui->sgConstraint->item(row, 3))
-            ui->mmConsEnable->setText(ui->sgConstraint->item(row, 3)->text() == QLatin1String("ENABLED")
-                                          ? QStringLiteral("Disable")
-                                          : QStringLiteral("Enable"));
+        constraintMenuPopup();
         QMenu menu;
         menu.addAction(ui->mmConsDrop);
         menu.addAction(ui->mmConsEnable);
@@ -1256,6 +1252,16 @@ void TfmTableStru::constraintDrop()
     if (execDyn(QLatin1String("alter table ") + currOwner + QLatin1Char('.') + currTableName + QLatin1Char(' ') +
                 QLatin1String("drop constraint ") + ui->sgConstraint->item(row, 0)->text()))
         btRefreshClick();
+}
+
+void TfmTableStru::constraintMenuPopup()
+{
+    // The same captions in both languages.
+    const int row = ui->sgConstraint->currentRow();
+    if (row >= 0 && ui->sgConstraint->item(row, 3))
+        ui->mmConsEnable->setText(ui->sgConstraint->item(row, 3)->text() == QLatin1String("ENABLED")
+                                      ? QStringLiteral("Disable")
+                                      : QStringLiteral("Enable"));
 }
 
 void TfmTableStru::constraintEnableDisable()

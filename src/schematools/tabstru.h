@@ -110,6 +110,7 @@ public:
     void btDisableClick();
     void btEnableClick();
     // Pop-up actions.
+    void constraintMenuPopup();          // captions of the menu for the selected row
     void constraintDrop();
     void constraintEnableDisable();
     void indexDrop();

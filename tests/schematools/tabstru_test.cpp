@@ -341,10 +341,22 @@ TEST_F(TableStru, ConstraintAndIndexActions)
     const int fk = int(rows.indexOf(QStringList{"POSTAVKE_ARTIKLI_FK", "ARTIKLI_PK  -  ARTIKEL_ID", "Ref.", "ENABLED"}));
     ASSERT_GE(fk, 0);
     grid->setCurrentCell(fk, 0);
-    child<QAction>(w, "mmConsEnable")->setText("Disable");
+    auto* toggle = child<QAction>(w, "mmConsEnable");
+    w->constraintMenuPopup();
+    EXPECT_EQ(toggle->text(), "Disable");
     w->constraintEnableDisable();
     EXPECT_EQ(grid->item(fk, 3)->text(), "DISABLED");
     EXPECT_EQ(value("select status from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "DISABLED");
+    w->constraintMenuPopup();
+    EXPECT_EQ(toggle->text(), "Enable");
+    w->constraintEnableDisable();
+    EXPECT_EQ(value("select status from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "ENABLED");
+
+    // Drop refreshes the page.
+    grid->setCurrentCell(fk, 0);
+    w->constraintDrop();
+    EXPECT_FALSE(gridRows(grid).contains(QStringList{"POSTAVKE_ARTIKLI_FK", "ARTIKLI_PK  -  ARTIKEL_ID", "Ref.", "ENABLED"}));
+    EXPECT_EQ(value("select count(*) from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "0");
 
     showPage(w, "tabIndexs");
     auto* indexes = child<QTableWidget>(w, "sgIndex");
@@ -361,6 +373,40 @@ TEST_F(TableStru, ConstraintAndIndexActions)
     EXPECT_FALSE(w->execDyn("drop index VLMR.NO_SUCH_IX"));
     EXPECT_EQ(answers.texts(), QStringList{"ORA-01418: specified index does not exist"});
     EXPECT_EQ(indexes->rowCount(), 1);
+}
+
+TEST_F(TableStru, ColumnSearchMakesTheRowsTableCurrentAndAddsFavourites)
+{
+    TfmTableStru* w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    child<QCheckBox>(w, "cbCol")->setChecked(true);
+    auto* column = child<QLineEdit>(w, "edKolona");
+    EXPECT_TRUE(column->isEnabled());
+    column->setText("PARTNER");
+    execute(w, "VLMR", "");
+    OracleDataSet* found = w->quColumns;
+    ASSERT_TRUE(found->isActive());
+    QStringList tables;
+    for (found->first(); !found->eof(); found->next())
+        tables << found->fieldByName("TABLE_NAME").asString() + "." + found->fieldByName("COLUMN_NAME").asString();
+    EXPECT_TRUE(tables.contains("NAROCILA.PARTNER_ID"));
+    EXPECT_TRUE(tables.contains("PARTNERJI.PARTNER_ID"));
+    // Moving in the grid while it has the focus makes the row's table current.
+    auto* grid = child<QTableView>(w, "dbgKolone");
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    found->moveTo(int(tables.indexOf("PARTNERJI.PARTNER_ID")));
+    EXPECT_EQ(w->currTableName, "PARTNERJI");
+    emit grid->doubleClicked(grid->currentIndex());
+    ASSERT_EQ(w->favourites().size(), 1u);
+    EXPECT_EQ(w->favourites()[0].text, "PARTNERJI.VLMR");
+    // Cleared, the column field is emptied and the table list is back.
+    child<QCheckBox>(w, "cbCol")->setChecked(false);
+    EXPECT_FALSE(column->isEnabled());
+    EXPECT_EQ(column->text(), "");
+    EXPECT_FALSE(grid->isVisibleTo(w));
 }
 
 TEST_F(TableStru, TriggerActions)
