@@ -9,7 +9,11 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/navigator.h"
+#include "shell/sharedsession.h"
 #include "ui_tabstru.h"
 
 #include <QApplication>
@@ -30,70 +34,70 @@ using namespace tabstru;
 
 namespace {
 
-const char* const kUsers = "SELECT USERNAME FROM ALL_USERS\norder by USERNAME";
-const char* const kTables =
-    "SELECT owner,table_name,tablespace_name FROM  ALL_TABLES WHERE OWNER like :upor AND TABLE_NAME like :tabela  "
-    "order by owner,table_name";
-const char* const kColumns =
-    "SELECT OWNER,TABLE_NAME ,COLUMN_NAME , DATA_TYPE ,  decode(DATA_TYPE,'NUMBER',DATA_PRECISION,DATA_LENGTH) "
-    "DATA_LENGTH,  decode(DATA_TYPE,'NUMBER',DATA_SCALE,DATA_PRECISION) DATA_PRECISION,  nullable , COLUMN_ID, "
-    "DATA_DEFAULT  FROM  ALL_TAB_COLUMNS  WHERE OWNER like :upor  AND  TABLE_NAME like :tabela AND  column_name like "
-    ":kolona order by owner,table_name,column_id";
-// The sort column (%1) is one of the entries of the sort box.
-const char* const kTabCol =
-    "SELECT tabCol.* , tabCom.Comments FROM  ALL_TAB_COLUMNS tabCol, DBA_COL_COMMENTS tabCom  WHERE tabCol.OWNER=:upor "
-    "AND tabCol.TABLE_NAME= :tabela and        tabCom.OWNER=:upor AND tabCom.TABLE_NAME= :tabela and        "
-    "tabCom.COLUMN_NAME=tabCol.COLUMN_NAME  order by tabCol.%1";
-const char* const kIdx = "SELECT * from all_indexes   where table_owner=:upor and table_name=:tabela";
-const char* const kIdxCol =
-    "SELECT * from all_ind_columns  where index_owner=:owner and index_name=:index_name  order by column_position";
-const char* const kConstraint =
-    "SELECT con.constraint_name,con.validated,con.constraint_type, con.r_constraint_name,con.search_condition,"
-    "con.status,col.column_name FROM  ALL_CONSTRAINTS con,    (select constraint_name,column_name from "
-    "all_cons_columns        where  owner=:UPOR and table_name=:TABELA ) col  WHERE con.OWNER=:UPOR  AND  "
-    "con.TABLE_NAME=:TABELA  and        col.constraint_name(+)=con.constraint_name";
-const char* const kTrigg =
-    "select trigger_name,status,trigger_type,triggering_event,referencing_names,       when_clause,description,"
-    "trigger_body from all_triggers  where owner=:upor and table_name=:tabela";
-const char* const kViews =
-    "select * from dba_views\n"
-    "where owner like :upor and (:tabela='*' or \n"
-    "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_views.view_name,:tabela)>0 )";
-const char* const kViewsPlain = "select * from dba_views\nwhere owner like :upor";
-const char* const kMViews =
-    "select * from dba_Mviews\n"
-    "where owner like  :upor and (:tabela='*' or \n"
-    "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_mviews.mview_name,:tabela)>0 )";
-const char* const kDBLinks = "select db_link,userName from dba_db_links";
-// One row per column of each foreign key that references the table's primary key; the
-// columns are those of the foreign key, under its own owner.
-const char* const kAllFK =
-    "select fk.owner,fk.table_name,fk.constraint_name,col.column_name,col.position,\n"
-    "       fk.delete_rule,fk.deferrable,fk.deferred\n"
-    "   from all_constraints fk,all_constraints pk,all_cons_columns col\n"
-    "  where   pk.owner= :upor and pk.table_name= :tabela and pk.constraint_type='P' and\n"
-    "               fk.r_owner= pk.owner  and fk.r_constraint_name=pk.constraint_name  and\n"
-    "               col.owner=fk.owner and col.constraint_name=fk.constraint_name\n"
-    "order by fk.owner,fk.constraint_name,col.position ";
-// The row as the server holds it now, to see whether someone changed it since it was read.
-const char* const kRowNow = "SELECT %1 FROM %2 WHERE ROWID = :RID";
+const shell::Statements statements = {
+    {"quUsers", {"SELECT USERNAME FROM ALL_USERS", "order by USERNAME"}},
+    {"quTables",
+     {"SELECT owner,table_name,tablespace_name FROM  ALL_TABLES WHERE OWNER like :upor AND TABLE_NAME like :tabela  "
+      "order by owner,table_name"},
+     {{"upor"}, {"tabela"}}},
+    {"quColumns",
+     {"SELECT OWNER,TABLE_NAME ,COLUMN_NAME , DATA_TYPE ,  decode(DATA_TYPE,'NUMBER',DATA_PRECISION,DATA_LENGTH) "
+      "DATA_LENGTH,  decode(DATA_TYPE,'NUMBER',DATA_SCALE,DATA_PRECISION) DATA_PRECISION,  nullable , COLUMN_ID, "
+      "DATA_DEFAULT  FROM  ALL_TAB_COLUMNS  WHERE OWNER like :upor  AND  TABLE_NAME like :tabela AND  column_name "
+      "like :kolona order by owner,table_name,column_id"},
+     {{"upor"}, {"tabela"}, {"kolona"}}},
+    // Built by the Columns loader: the sort column (%1) is an entry of the sort box.
+    {"quTabCol",
+     {"SELECT tabCol.* , tabCom.Comments FROM  ALL_TAB_COLUMNS tabCol, DBA_COL_COMMENTS tabCom  WHERE "
+      "tabCol.OWNER=:upor AND tabCol.TABLE_NAME= :tabela and        tabCom.OWNER=:upor AND tabCom.TABLE_NAME= "
+      ":tabela and        tabCom.COLUMN_NAME=tabCol.COLUMN_NAME  order by tabCol.%1"},
+     {{"upor"}, {"tabela"}}},
+    {"quIdx", {"SELECT * from all_indexes   where table_owner=:upor and table_name=:tabela"}, {{"upor"}, {"tabela"}}},
+    {"quIdxCol",
+     {"SELECT * from all_ind_columns  where index_owner=:owner and index_name=:index_name  order by column_position"},
+     {{"owner"}, {"index_name"}}},
+    {"quConstraint",
+     {"SELECT con.constraint_name,con.validated,con.constraint_type, con.r_constraint_name,con.search_condition,"
+      "con.status,col.column_name FROM  ALL_CONSTRAINTS con,    (select constraint_name,column_name from "
+      "all_cons_columns        where  owner=:UPOR and table_name=:TABELA ) col  WHERE con.OWNER=:UPOR  AND  "
+      "con.TABLE_NAME=:TABELA  and        col.constraint_name(+)=con.constraint_name"},
+     {{"UPOR"}, {"TABELA"}}},
+    {"quTrigg",
+     {"select trigger_name,status,trigger_type,triggering_event,referencing_names,       when_clause,description,"
+      "trigger_body from all_triggers  where owner=:upor and table_name=:tabela"},
+     {{"upor"}, {"tabela"}}},
+    {"quViews",
+     {"select * from dba_views", "where owner like :upor and (:tabela='*' or ",
+      "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_views.view_name,:tabela)>0 )"},
+     {{"upor"}, {"tabela"}}},
+    {"quMViews",
+     {"select * from dba_Mviews", "where owner like  :upor and (:tabela='*' or ",
+      "    vlmr.pckZaqiMemo.instrAllViews(:upor,dba_mviews.mview_name,:tabela)>0 )"},
+     {{"upor"}, {"tabela"}}},
+    {"quDBLinks", {"select db_link,userName from dba_db_links"}},
+    {"quData"},
+    // One row per column of each foreign key that references the table's primary key; the
+    // columns are those of the foreign key, under its own owner.
+    {"quAllFK",
+     {"select fk.owner,fk.table_name,fk.constraint_name,col.column_name,col.position,",
+      "       fk.delete_rule,fk.deferrable,fk.deferred",
+      "   from all_constraints fk,all_constraints pk,all_cons_columns col",
+      "  where   pk.owner= :upor and pk.table_name= :tabela and pk.constraint_type='P' and",
+      "               fk.r_owner= pk.owner  and fk.r_constraint_name=pk.constraint_name  and",
+      "               col.owner=fk.owner and col.constraint_name=fk.constraint_name",
+      "order by fk.owner,fk.constraint_name,col.position "},
+     {{"upor"}, {"tabela"}}},
+    {"quDyn"},
+    // The edited row as the server holds it now (columns %1 of table %2).
+    {"quRowNow", {"SELECT %1 FROM %2 WHERE ROWID = :RID"}, {{"RID", VariableType::Rowid}}},
+};
+// The views query without the server's filter function.
+const QStringList viewsPlain = {"select * from dba_views", "where owner like :upor"};
+
+QString sqlText(const char* name) { return shell::statementDef(statements, name).sql.join(QLatin1Char('\n')); }
 
 // Pages that need local objects, hidden over a database link.
 const char* const kLocalPages[] = {"tabConstr", "tabDep", "tabEnDis", "tabRef", "tabView"};
-
-template <class T>
-T* component(QObject* owner, const char* name, MainContext& ctx)
-{
-    T* c = new T(ctx.osOracle, owner);
-    c->setObjectName(QLatin1String(name));
-    return c;
-}
-
-void declareStrings(OracleStatement* s, std::initializer_list<const char*> names)
-{
-    for (const char* name : names)
-        s->declareVariable(QLatin1String(name), VariableType::String);
-}
 
 QString fieldText(OracleDataSet* ds, const char* name)
 {
@@ -107,61 +111,42 @@ QString fieldText(OracleDataSet* ds, const char* name)
 // Creation
 
 TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
-    : QWidget(parent), ctx_(context), ui(std::make_unique<Ui::TfmTableStru>())
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmTableStru>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmTableStru"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    ActiveControl = ui->edTabela;
 
-    quUsers = component<OracleDataSet>(this, "quUsers", ctx_);
-    quUsers->setSql(QLatin1String(kUsers));
-    quTables = component<OracleDataSet>(this, "quTables", ctx_);
-    declareStrings(quTables, {"upor", "tabela"});
-    quColumns = component<OracleDataSet>(this, "quColumns", ctx_);
-    declareStrings(quColumns, {"upor", "tabela", "kolona"});
-    quTabCol = component<OracleDataSet>(this, "quTabCol", ctx_);
-    declareStrings(quTabCol, {"upor", "tabela"});
-    quIdx = component<OracleDataSet>(this, "quIdx", ctx_);
-    declareStrings(quIdx, {"upor", "tabela"});
-    quIdxCol = component<OracleDataSet>(this, "quIdxCol", ctx_);
-    declareStrings(quIdxCol, {"owner", "index_name"});
-    quConstraint = component<OracleDataSet>(this, "quConstraint", ctx_);
-    declareStrings(quConstraint, {"UPOR", "TABELA"});
-    quTrigg = component<OracleDataSet>(this, "quTrigg", ctx_);
-    declareStrings(quTrigg, {"upor", "tabela"});
-    quViews = component<OracleDataSet>(this, "quViews", ctx_);
-    quViews->setSql(QLatin1String(kViews));
-    declareStrings(quViews, {"upor", "tabela"});
-    quMViews = component<OracleDataSet>(this, "quMViews", ctx_);
-    quMViews->setSql(QLatin1String(kMViews));
-    declareStrings(quMViews, {"upor", "tabela"});
-    quDBLinks = component<OracleDataSet>(this, "quDBLinks", ctx_);
-    quDBLinks->setSql(QLatin1String(kDBLinks));
-    quData = component<OracleDataSet>(this, "quData", ctx_);
+    OracleSession* session = main.osOracle;
+    for (auto [slot, name] : std::initializer_list<std::pair<OracleDataSet**, const char*>>{
+             {&quUsers, "quUsers"}, {&quTables, "quTables"}, {&quColumns, "quColumns"}, {&quTabCol, "quTabCol"},
+             {&quIdx, "quIdx"}, {&quIdxCol, "quIdxCol"}, {&quConstraint, "quConstraint"}, {&quTrigg, "quTrigg"},
+             {&quViews, "quViews"}, {&quMViews, "quMViews"}, {&quDBLinks, "quDBLinks"}, {&quData, "quData"},
+             {&quAllFK, "quAllFK"}, {&quRowNow_, "quRowNow"}})
+        *slot = makeStatement<OracleDataSet>(statements, name, session);
+    quDyn = makeStatement<OracleQuery>(statements, "quDyn", session);
     quData->setReadBuffer(50);
-    quAllFK = component<OracleDataSet>(this, "quAllFK", ctx_);
+    quData->setQueryByExample(true);
     quAllFK->setReadBuffer(100);
-    quAllFK->setSql(QLatin1String(kAllFK));
-    declareStrings(quAllFK, {"upor", "tabela"});
-    quDyn = component<OracleQuery>(this, "quDyn", ctx_);
-    refTree_ = std::make_unique<shell::ReferenceTree>(ctx_.osOracle);
+    quTabCol->setQueryAllRecords(true);
+    refTree_ = std::make_unique<shell::ReferenceTree>(session);
 
-    // Grids on datasets.
-    auto bind = [this](QTableView* view, OracleDataSet* ds, const char* name) {
-        auto* model = new OracleDataSetModel(ds, this);
-        model->setObjectName(QLatin1String(name));
-        view->setModel(model);
-        model->bindSelectionModel(view->selectionModel());
-        connect(model, &OracleDataSetModel::errorOccurred, this, [](const QString& m) { platform::showMessage(m); });
+    // Grids on datasets; the data page's with its navigator.
+    auto bind = [this](OracleDataSet* ds, QTableView* view, const char* name) {
+        auto* binding = new shell::GridBinding(ds, view, QLatin1String(name), this);
         view->horizontalHeader()->setMaximumSectionSize(320);
         connect(ds, &OracleDataSet::afterOpen, view, [view] { view->resizeColumnsToContents(); });
-        return model;
+        return binding;
     };
-    dsTables = bind(ui->dbgTables, quTables, "dsTables");
-    dsColumns = bind(ui->dbgKolone, quColumns, "dsColumns");
-    dsTrigg = bind(ui->dbgTrigger, quTrigg, "dsTrigg");
-    dsViews = bind(ui->dbgView, quViews, "dsViews");
-    dsData = bind(ui->dbgData, quData, "dsData");
+    bind(quTables, ui->dbgTables, "dsTables");
+    bind(quColumns, ui->dbgKolone, "dsColumns");
+    bind(quTrigg, ui->dbgTrigger, "dsTrigg");
+    dsViews = bind(quViews, ui->dbgView, "dsViews")->model();
+    shell::GridBinding* data = bind(quData, ui->dbgData, "dsData");
+    using Nav = shell::DataNavigator;
+    ui->OracleNavigator1->setVisibleButtons({Nav::nbInsert, Nav::nbDelete, Nav::nbEdit, Nav::nbPost, Nav::nbCancel,
+                                             Nav::nbEnterQBE, Nav::nbExecuteQBE, Nav::nbRefresh});
+    data->setNavigator(ui->OracleNavigator1);
     ui->dbgData->setSelectionBehavior(QAbstractItemView::SelectItems);
     for (QTableWidget* g : {ui->sgColumns, ui->sgIndex, ui->sgConstraint})
         g->horizontalHeader()->setMaximumSectionSize(400);
@@ -204,17 +189,12 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     ui->spltMain->setStretchFactor(1, 1);
     ui->spltMain->setSizes({180, width() - 180});
 
-    connect(ui->btStru, &QPushButton::clicked, this, [this] { guarded([this] { btStruClick(); }); });
+    connect(ui->btStru, &QPushButton::clicked, this, [this] { guarded([&] { btStruClick(); }); });
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<QWidget*>(parentWidget()); frame && frame->inherits("QMdiSubWindow"))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btExit, &QPushButton::clicked, this, [this] { close(); });
     connect(ui->cbCol, &QCheckBox::toggled, this, [this] { applySearchColumns(); });
-    connect(ui->edTabela, &QLineEdit::returnPressed, this, [this] { guarded([this] { btStruClick(); }); });
-    connect(ui->cbUser->lineEdit(), &QLineEdit::returnPressed, this, [this] { guarded([this] { btStruClick(); }); });
+    connect(ui->edTabela, &QLineEdit::returnPressed, this, [this] { guarded([&] { btStruClick(); }); });
+    connect(ui->cbUser->lineEdit(), &QLineEdit::returnPressed, this, [this] { guarded([&] { btStruClick(); }); });
     connect(ui->cbUser, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         // The owner box names the owner until a table is current; then the table's own
         // owner holds.
@@ -231,7 +211,7 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     });
     connect(ui->cbColOrder, &QComboBox::currentTextChanged, this, [this](const QString& sort) {
         if (!currTableName.isEmpty())
-            guarded([this, sort] { loadColumns(sort); });
+            guarded([&] { loadColumns(sort); });
     });
     connect(ui->cbMaterlaizedView, &QCheckBox::toggled, this, [this] {
         showViewsGrid();
@@ -246,31 +226,10 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     });
 
     // Data page.
-    connect(ui->btWhere, &QPushButton::clicked, this, [this] { guarded([this] { btWhereClick(); }); });
-    connect(ui->edFilter, &QLineEdit::returnPressed, this, [this] { guarded([this] { btWhereClick(); }); });
+    connect(ui->btWhere, &QPushButton::clicked, this, [this] { guarded([&] { btWhereClick(); }); });
+    connect(ui->edFilter, &QLineEdit::returnPressed, this, [this] { guarded([&] { btWhereClick(); }); });
     connect(ui->dbgData->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgDataTitleClick(column); });
-    auto nav = [this](QToolButton* b, std::function<void()> action) {
-        connect(b, &QToolButton::clicked, this, [this, action] { guarded(action); });
-    };
-    nav(ui->nbInsert, [this] { quData->insert(); });
-    nav(ui->nbDelete, [this] { quData->deleteRecord(); });
-    nav(ui->nbEdit, [this] { quData->edit(); });
-    nav(ui->nbPost, [this] { quData->post(); });
-    nav(ui->nbCancel, [this] { quData->cancel(); });
-    nav(ui->nbQbe, [this] {
-        quData->setQueryByExample(true);
-        quData->enterQbe();
-    });
-    nav(ui->nbQbeExecute, [this] { quData->executeQbe(); });
-    nav(ui->nbRefresh, [this] { quData->refresh(); });
-    const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
-        {ui->nbInsert, QStyle::SP_FileDialogNewFolder}, {ui->nbDelete, QStyle::SP_TrashIcon},
-        {ui->nbEdit, QStyle::SP_FileDialogContentsView}, {ui->nbPost, QStyle::SP_DialogApplyButton},
-        {ui->nbCancel, QStyle::SP_DialogCancelButton},   {ui->nbQbe, QStyle::SP_FileDialogInfoView},
-        {ui->nbQbeExecute, QStyle::SP_MediaPlay},        {ui->nbRefresh, QStyle::SP_BrowserReload}};
-    for (const auto& [b, icon] : icons)
-        b->setIcon(style()->standardIcon(icon));
     ui->dbCelMemo->hide();
     ui->dbCelMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
@@ -283,7 +242,7 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     });
 
     // Favourites.
-    connect(ui->tvSelected, &QTreeWidget::itemClicked, this, [this] { guarded([this] { chooseFavourite(); }); });
+    connect(ui->tvSelected, &QTreeWidget::itemClicked, this, [this] { guarded([&] { chooseFavourite(); }); });
     connect(ui->tvSelected, &QTreeWidget::itemSelectionChanged, this,
             [this] { ui->spDelete->setEnabled(!ui->tvSelected->selectedItems().isEmpty()); });
     connect(ui->btSaveSelected, &QPushButton::clicked, this, [this] { saveFavourites(); });
@@ -293,7 +252,7 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
 
     // Foreign-key scripts.
     connect(ui->cbDrop, &QCheckBox::toggled, this, [this] { setScriptButtons(); });
-    connect(ui->btPrepare, &QPushButton::clicked, this, [this] { guarded([this] { btPrepareClick(); }); });
+    connect(ui->btPrepare, &QPushButton::clicked, this, [this] { guarded([&] { btPrepareClick(); }); });
     connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
     connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
 
@@ -330,14 +289,12 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     ui->dbCelMemo->viewport()->installEventFilter(this);
     connect(quData, &OracleDataSet::afterScroll, this, [this] { showCelMemo(); });
 
-    // 1-2: texts, focus, caption.
+    // 1-2: texts, the connection in the caption.
     applyLanguage();
-    ui->edTabela->setFocus();
-    captionBase_ = windowTitle();
-    setWindowTitle(captionBase_ + QLatin1String("  (") + ctx_.connUser + QLatin1Char('@') + ctx_.connServer +
-                   QLatin1Char(')'));
+    sCaption = windowTitle();
+    showConnection(main.connUser, main.connServer);
     // 3: panel, memory, label, search mode, page, favourites.
-    ui->paSelected->setVisible(ctx_.CurrStructureSelected == QLatin1String("D"));
+    ui->paSelected->setVisible(main.CurrStructureSelected == QLatin1String("D"));
     ui->SpeedButton1->setChecked(!ui->paSelected->isHidden());
     clearTabMemory();
     ui->laCurrTable->clear();
@@ -349,70 +306,70 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     }
     readFavourites();
     // 4-5: owners, the owner of the settings.
-    guarded([this] { fillOwners(); });
-    ui->cbUser->setCurrentText(ctx_.currOwner.toUpper());
+    guarded([&] { fillOwners(); });
+    ui->cbUser->setCurrentText(main.currOwner.toUpper());
     currOwner = ui->cbUser->currentText();
     // 7-8: the view filter, the links.
     probeViewFilter();
-    guarded([this] { readLinks(); });
+    guarded([&] { readLinks(); });
 }
 
 TfmTableStru::~TfmTableStru() = default;
 
 void TfmTableStru::applyLanguage()
 {
-    nizSucc = QStringLiteral("SUCCESFULL");
-    nizUnSucc = QStringLiteral("UNSUCCESFULL");
-    nizDrop = QStringLiteral("Drop References");
-    nizCreate = QStringLiteral("Create References");
-    nizDisable = QStringLiteral("Disable References");
-    nizEnable = QStringLiteral("Enable References");
-    nizBack = QStringLiteral("Script is saved into ");
-    nizConflict = QStringLiteral("The row was changed by another session after it was read.\r\n"
-                                 "Overwrite that change?");
-    nizOpenTransaction = QStringLiteral("Other windows hold an open transaction on this session; saving the row "
-                                        "commits it as well.\r\nSave the row?");
-    nizNotSaved = QStringLiteral("The script cannot be saved into ");
-    nizOverwrite = QStringLiteral("The file %1 holds another script.\r\nOverwrite it?");
-    if (!ctx_.slovenian())
+    static const shell::SlovenianText slovenian[] = {
+        {"", "TABELE-strukture,podatki..."},
+        {"laOwner", "Upor.:"},
+        {"laTable", "Tabela:"},
+        {"laCol", "Polje:"},
+        {"cbCol", "Iskanje kolon"},
+        {"laSelection", "Izbira"},
+        {"tabTables", "Tabele"},
+        {"TabColumns", "Struktura"},
+        {"tabConstr", "Konstrainti"},
+        {"tabData", "P O D A T K I"},
+        {"tabDep", "Odvisnosti"},
+        {"tabEnDis", "Ukini/Dovoli"},
+        {"tabIndexs", "Indeksi"},
+        {"tabRef", "Reference"},
+        {"tabTrigg", "Trigerji"},
+        {"tabView", "VIEWS"},
+        {"cbDrop", "Tip brisanja"},
+        {"btPrepare", "Pripravi skripto"},
+        {"btDisable", "Izklopi reference"},
+        {"btEnable", "Vklopi reference"},
+    };
+    static const shell::MessageText<TfmTableStru> messages[] = {
+        {&TfmTableStru::nizSucc, "SUCCESFULL", "USPEŠNO"},
+        {&TfmTableStru::nizUnSucc, "UNSUCCESFULL", "NEUSPEŠNO"},
+        {&TfmTableStru::nizDrop, "Drop References", "Briši reference"},
+        {&TfmTableStru::nizCreate, "Create References", "Kreiraj reference"},
+        {&TfmTableStru::nizDisable, "Disable References", "Izklopi reference"},
+        {&TfmTableStru::nizEnable, "Enable References", "Vklopi reference"},
+        {&TfmTableStru::nizBack, "Script is saved into ", "Skripta je shranjena v datoteko "},
+        {&TfmTableStru::nizConflict,
+         "The row was changed by another session after it was read.\r\nOverwrite that change?",
+         "Vrstico je po branju spremenila druga seja.\r\nPrepišem njeno spremembo?"},
+        {&TfmTableStru::nizOpenTransaction,
+         "Other windows hold an open transaction on this session.\r\nCommit it before the row is saved?",
+         "Druga okna imajo na tej seji odprto transakcijo.\r\nJo potrdim, preden se vrstica shrani?"},
+        {&TfmTableStru::nizNotSaved, "The script cannot be saved into ", "Skripte ni mogoče shraniti v datoteko "},
+        {&TfmTableStru::nizOverwrite, "The file %1 holds another script.\r\nOverwrite it?",
+         "Datoteka %1 že vsebuje drugo skripto.\r\nJo prepišem?"},
+    };
+    shell::applyLanguage(this, main.slovenian(), slovenian, messages);
+    if (!main.slovenian())
         return;
-    setWindowTitle(QStringLiteral("TABELE-strukture,podatki..."));
-    ui->laOwner->setText(QStringLiteral("Upor.:"));
-    ui->laTable->setText(QStringLiteral("Tabela:"));
-    ui->laCol->setText(QStringLiteral("Polje:"));
-    ui->cbCol->setText(QStringLiteral("Iskanje kolon"));
-    ui->btRefresh->setText(ctx_.nizRefresh);
-    ui->btExit->setText(ctx_.nizExit);
-    ui->laSelection->setText(QStringLiteral("Izbira"));
-    ui->btSaveSelected->setText(ctx_.nizSave);
-    const std::pair<QWidget*, const char*> pages[] = {
-        {ui->tabTables, "Tabele"},     {ui->TabColumns, "Struktura"}, {ui->tabConstr, "Konstrainti"},
-        {ui->tabData, "P O D A T K I"}, {ui->tabDep, "Odvisnosti"},   {ui->tabEnDis, "Ukini/Dovoli"},
-        {ui->tabIndexs, "Indeksi"},    {ui->tabRef, "Reference"},    {ui->tabTrigg, "Trigerji"},
-        {ui->tabView, "VIEWS"}};
-    for (const auto& [page, text] : pages)
-        ui->pcTable->setTabText(ui->pcTable->indexOf(page), QString::fromUtf8(text));
-    ui->sgColumns->setHorizontalHeaderLabels(
-        {"Prik.", "Ime polja", "Tip", "Dol", "Dec", "Prazno", "Komentar", QString::fromUtf8("Zap.št"), "Prednast."});
+    // Texts of the main window and grid titles.
+    ui->btRefresh->setText(main.nizRefresh);
+    ui->btExit->setText(main.nizExit);
+    ui->btSaveSelected->setText(main.nizSave);
+    ui->sgColumns->setHorizontalHeaderLabels({"Prik.", "Ime polja", "Tip", "Dol", "Dec", "Prazno", "Komentar",
+                                              QString::fromUtf8("Zap.št"), "Prednast."});
     ui->sgIndex->setHorizontalHeaderLabels({"Indeks", "Polje"});
     ui->sgConstraint->setHorizontalHeaderLabels(
         {"Konstraint", QString::fromUtf8("Primarni ključ /Vrednost"), "Tip", "Status"});
-    ui->cbDrop->setText(QStringLiteral("Tip brisanja"));
-    ui->btPrepare->setText(QStringLiteral("Pripravi skripto"));
-    ui->btDisable->setText(QStringLiteral("Izklopi reference"));
-    ui->btEnable->setText(QStringLiteral("Vklopi reference"));
-    nizDrop = QString::fromUtf8("Briši reference");
-    nizCreate = QStringLiteral("Kreiraj reference");
-    nizDisable = QStringLiteral("Izklopi reference");
-    nizEnable = QStringLiteral("Vklopi reference");
-    nizBack = QStringLiteral("Skripta je shranjena v datoteko ");
-    nizSucc = QString::fromUtf8("USPEŠNO");
-    nizUnSucc = QString::fromUtf8("NEUSPEŠNO");
-    nizConflict = QString::fromUtf8("Vrstico je po branju spremenila druga seja.\r\nPrepišem njeno spremembo?");
-    nizOpenTransaction = QString::fromUtf8("Druga okna imajo na tej seji odprto transakcijo; shranjevanje vrstice "
-                                           "jo potrdi.\r\nShranim vrstico?");
-    nizNotSaved = QString::fromUtf8("Skripte ni mogoče shraniti v datoteko ");
-    nizOverwrite = QString::fromUtf8("Datoteka %1 že vsebuje drugo skripto.\r\nJo prepišem?");
 }
 
 void TfmTableStru::fillOwners()
@@ -437,9 +394,9 @@ void TfmTableStru::probeViewFilter()
         p_viewAll = true;
     } catch (const ora::OracleError&) {
         p_viewAll = false;
-        quViews->setSql(QLatin1String(kViewsPlain));
+        quViews->setSqlLines(viewsPlain);
         quViews->deleteVariables();
-        declareStrings(quViews, {"upor"});
+        quViews->declareVariable(QStringLiteral("upor"), VariableType::String);
     }
     quViews->close();
 }
@@ -474,15 +431,6 @@ void TfmTableStru::applySearchColumns()
 
 // ---------------------------------------------------------------------------------------
 // Helpers
-
-void TfmTableStru::guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-    }
-}
 
 QString TfmTableStru::linkName() const { return ui->cbDBLink->currentText().trimmed(); }
 
@@ -561,19 +509,19 @@ void TfmTableStru::btStruClick()
 {
     ui->pcTable->setCurrentWidget(ui->tabTables);
     quTables->close();
-    quTables->setSql(dictSql(QLatin1String(kTables)));
+    quTables->setSql(dictSql(sqlText("quTables")));
     quTables->setVariable(QStringLiteral("upor"), ui->cbUser->currentText() + QLatin1Char('%'));
     quTables->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
     quTables->open();
     if (ui->cbCol->isChecked()) {
         quColumns->close();
-        quColumns->setSql(dictSql(QLatin1String(kColumns)));
+        quColumns->setSql(dictSql(sqlText("quColumns")));
         quColumns->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
         quColumns->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
         quColumns->setVariable(QStringLiteral("kolona"), ui->edKolona->text() + QLatin1Char('%'));
         quColumns->open();
         if (OracleField* type = quColumns->findField(QStringLiteral("DATA_TYPE")))
-            type->setDisplaySize(ctx_.ORACLEVersion == QLatin1String("7") ? 9 : 106);
+            type->setDisplaySize(main.ORACLEVersion == QLatin1String("7") ? 9 : 106);
         ui->dbgKolone->setFocus();
     } else {
         ui->dbgTables->setFocus();
@@ -594,7 +542,7 @@ void TfmTableStru::tableRowChanged()
         return;
     makeCurrent(fieldText(quTables, "OWNER"), fieldText(quTables, "TABLE_NAME"));
     ui->edFilter->clear();
-    guarded([this] {
+    guarded([&] {
         if (ctTabCol != currentKey())
             loadColumns(QStringLiteral("Column_id"));
         if (ui->pcTable->currentWidget() != ui->TabColumns)
@@ -627,9 +575,9 @@ void TfmTableStru::dbgTablesCellClick()
     if (currTableName.isEmpty())
         return;
     ui->pcTable->setCurrentWidget(ui->tabData);
-    setWindowTitle(currTableName + QLatin1String("  (") + ctx_.connUser + QLatin1Char('@') + ctx_.connServer +
-                   QLatin1Char(')'));
-    guarded([this] { loadData(); });
+    sCaption = currTableName;
+    showConnection(main.connUser, main.connServer);
+    guarded([&] { loadData(); });
 }
 
 void TfmTableStru::pcTableChange()
@@ -639,7 +587,7 @@ void TfmTableStru::pcTableChange()
     if (page != ui->tabTrigg)
         quTrigg->close();
     else if (!quTrigg->isActive() && ctTriggers == currentKey() && !ctTriggers.isEmpty())
-        guarded([this] { quTrigg->open(); });
+        guarded([&] { quTrigg->open(); });
     if (page != ui->tabData) {
         ui->dbCelMemo->hide();
     }
@@ -647,7 +595,7 @@ void TfmTableStru::pcTableChange()
         return;
     ui->btStru->setDefault(true);
     ui->btWhere->setDefault(false);
-    guarded([this, page] {
+    guarded([&] {
         if (page == ui->tabIndexs)
             loadIndexes();
         else if (page == ui->tabTrigg)
@@ -701,7 +649,7 @@ void TfmTableStru::loadColumns(const QString& sortColumn)
     }
     ctTabCol = currentKey();
     quTabCol->close();
-    quTabCol->setSql(dictSql(QString::fromLatin1(kTabCol).arg(sort)));
+    quTabCol->setSql(dictSql(sqlText("quTabCol").arg(sort)));
     quTabCol->setVariable(QStringLiteral("upor"), currOwner);
     quTabCol->setVariable(QStringLiteral("tabela"), currTableName);
     quTabCol->setQueryAllRecords(true);
@@ -726,9 +674,9 @@ void TfmTableStru::loadIndexes()
     if (!pageNeedsLoad(ctIndexes))
         return;
     quIdx->close();
-    quIdx->setSql(dictSql(QLatin1String(kIdx)));
+    quIdx->setSql(dictSql(sqlText("quIdx")));
     quIdxCol->close();
-    quIdxCol->setSql(dictSql(QLatin1String(kIdxCol)));
+    quIdxCol->setSql(dictSql(sqlText("quIdxCol")));
     quIdx->setVariable(QStringLiteral("upor"), currOwner);
     quIdx->setVariable(QStringLiteral("tabela"), currTableName);
     quIdx->open();
@@ -753,7 +701,7 @@ void TfmTableStru::loadConstraints()
     if (!pageNeedsLoad(ctConstraints))
         return;
     quConstraint->close();
-    quConstraint->setSql(dictSql(QLatin1String(kConstraint)));
+    quConstraint->setSql(dictSql(sqlText("quConstraint")));
     quConstraint->setVariable(QStringLiteral("UPOR"), currOwner);
     quConstraint->setVariable(QStringLiteral("TABELA"), currTableName);
     quConstraint->open();
@@ -772,7 +720,7 @@ void TfmTableStru::loadTriggers()
         return;
     quTrigg->close();
     ui->dbmTrigger->clear();
-    quTrigg->setSql(dictSql(QLatin1String(kTrigg)));
+    quTrigg->setSql(dictSql(sqlText("quTrigg")));
     quTrigg->setVariable(QStringLiteral("upor"), currOwner);
     quTrigg->setVariable(QStringLiteral("tabela"), currTableName);
     quTrigg->open();
@@ -954,12 +902,8 @@ bool TfmTableStru::dataPostAllowed(OracleDataSet& ds)
             table = QLatin1Char('"') + c.baseOwner + QLatin1String("\".\"") + c.baseTable + QLatin1Char('"');
         }
         if (!fields.empty() && !rowid.isNull()) {
-            if (!quRowNow_) {
-                quRowNow_ = component<OracleDataSet>(this, "quRowNow", ctx_);
-                quRowNow_->declareVariable(QStringLiteral("RID"), VariableType::Rowid);
-            }
             quRowNow_->close();
-            quRowNow_->setSql(QString::fromLatin1(kRowNow).arg(names.join(QLatin1Char(',')), table));
+            quRowNow_->setSql(sqlText("quRowNow").arg(names.join(QLatin1Char(',')), table));
             quRowNow_->setVariable(QStringLiteral("RID"), rowid);
             quRowNow_->open();
             bool changed = false;
@@ -976,11 +920,7 @@ bool TfmTableStru::dataPostAllowed(OracleDataSet& ds)
         }
     }
     // A post commits at once, on the session every window shares.
-    if (ds.commitOnPost() && ctx_.osOracle->inTransaction() &&
-        platform::messageBox(nizOpenTransaction, platform::DialogType::Confirmation,
-                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
-        return false;
-    return true;
+    return !ds.commitOnPost() || shell::commitOpenWorkFirst(*main.osOracle, nizOpenTransaction);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1040,7 +980,7 @@ bool TfmTableStru::eventFilter(QObject* watched, QEvent* event)
             celMemoField_ = -1;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1116,7 +1056,7 @@ void TfmTableStru::SpeedButton1Click()
     const bool show = ui->paSelected->isHidden();
     ui->paSelected->setVisible(show);
     ui->SpeedButton1->setChecked(show);
-    ctx_.CurrStructureSelected = show ? QStringLiteral("D") : QStringLiteral("N");
+    main.CurrStructureSelected = show ? QStringLiteral("D") : QStringLiteral("N");
 }
 
 void TfmTableStru::chooseFavourite()
@@ -1197,7 +1137,7 @@ void TfmTableStru::btPrepareClick()
 
     // A back script of this table that differs from the new one (its keys may be dropped
     // by now) is not overwritten without a question.
-    const QString file = backScriptFile(ctx_.currCommentsFile, currOwner, currTableName);
+    const QString file = backScriptFile(main.currCommentsFile, currOwner, currTableName);
     const std::optional<QStringList> old = platform::readTextLines(file);
     if (old && !old->isEmpty() && *old != scripts.back &&
         platform::messageBox(nizOverwrite.arg(file), platform::DialogType::Confirmation,

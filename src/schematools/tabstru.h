@@ -16,6 +16,7 @@
 // chosen favourite.
 #include "schematools/tabstrulogic.h"
 #include "shell/reftree.h"
+#include "shell/toolwindow.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,7 +36,7 @@ namespace Ui {
 class TfmTableStru;
 }
 
-class TfmTableStru : public QWidget {
+class TfmTableStru : public shell::ToolWindow {
     Q_OBJECT
 public:
     // Binds the window to the context's shared session.
@@ -154,20 +155,12 @@ private:
     QString runScriptLines(QPlainTextEdit* memo);
     int currentFavourite() const;  // the selected favourite when it is the current table
     void showCelMemo();
-    // Runs a handler: a server error is shown with its message.
-    void guarded(const std::function<void()>& action);
 
-    MainContext& ctx_;
     std::unique_ptr<Ui::TfmTableStru> ui;
-    OracleDataSetModel* dsTables = nullptr;
-    OracleDataSetModel* dsColumns = nullptr;
-    OracleDataSetModel* dsTrigg = nullptr;
-    OracleDataSetModel* dsViews = nullptr;
-    OracleDataSetModel* dsData = nullptr;
+    OracleDataSetModel* dsViews = nullptr;  // the views or the materialized views
     std::unique_ptr<shell::ReferenceTree> refTree_;
     std::vector<tabstru::Favourite> favourites_;
     bool lobRetry_ = false;       // a data query is being run again without its LOB columns
-    QString captionBase_;
     OracleDataSet* quRowNow_ = nullptr;  // the edited row as the server holds it now
     QString dataSelect_;                 // the select line of the data query
     int celMemoField_ = -1;              // the field the cell memo shows

@@ -27,6 +27,7 @@
 
 #include "support/scriptedmessages.h"
 #include "support/testenv.h"
+#include "support/window/windowfixture.h"
 
 namespace {
 
@@ -57,45 +58,21 @@ QList<QStringList> gridRows(const QTableWidget* grid, int columns = -1)
     return rows;
 }
 
-class TableStru : public testsupport::TempFolders {
+class TableStru : public testsupport::WindowTest {
 protected:
     void SetUp() override
     {
-        TempFolders::SetUp();
-        ctx = std::make_unique<MainContext>();
-        ctx->osOracle->setLogonUsername("SYSTEM");
-        ctx->osOracle->setLogonPassword("MANAGER");
-        ctx->osOracle->setLogonDatabase("sim:memory");
-        ctx->osOracle->logOn();
-        ctx->connUser = "SYSTEM";
-        ctx->connServer = "sim:memory";
-        ctx->currOwner = "vlmr";
-        ctx->CurrStructureSelected = "D";
-        ctx->currCommentsFile = configDir() + "/kom/";
-        server = sim::Server::find("sim:memory");
-        ASSERT_TRUE(server);
-    }
-    void TearDown() override
-    {
-        for (const QPointer<TfmTableStru>& w : windows)
-            delete w.data();
-        server.reset();
-        ctx.reset();
-        TempFolders::TearDown();
+        WindowTest::SetUp();
+        main->currOwner = "vlmr";
+        main->CurrStructureSelected = "D";
+        main->currCommentsFile = configDir() + "/kom/";
     }
 
-    TfmTableStru* open()
-    {
-        auto* w = new TfmTableStru(*ctx);
-        windows << w;
-        return w;
-    }
+    TfmTableStru* open() { return WindowTest::open<TfmTableStru>(); }
     template <class T>
     static T* child(TfmTableStru* w, const char* name)
     {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(c) << name;
-        return c;
+        return part<T>(w, name);
     }
     // Execute with an owner pattern and a table pattern.
     static void execute(TfmTableStru* w, const QString& owner, const QString& table)
@@ -110,21 +87,20 @@ protected:
         pages->setCurrentWidget(child<QWidget>(w, page));
     }
 
-    void sql(const QString& text, OracleSession* session = nullptr)
+    using WindowTest::sql;
+    static void sql(const QString& text, OracleSession* session)
     {
-        OracleQuery q(session ? session : ctx->osOracle);
+        OracleQuery q(session);
         q.setSql(text);
         q.execute();
     }
     QString value(const QString& text)
     {
-        OracleDataSet ds(ctx->osOracle);
-        ds.setSql(text);
-        ds.open();
-        return ds.isEmpty() ? QString() : ds.field(0).asString();
+        const QList<QStringList> rows = rowsOf(text);
+        return rows.isEmpty() ? QString() : rows[0].value(0);
     }
-    // A session of its own as another user of the demo database.
-    std::unique_ptr<OracleSession> logOn(const QString& user, const QString& database = "sim:memory")
+    // A session of its own as another user (password = user name) of a demo database.
+    static std::unique_ptr<OracleSession> session(const QString& user, const QString& database = "sim:memory")
     {
         auto s = std::make_unique<OracleSession>();
         s->setLogonUsername(user);
@@ -135,24 +111,14 @@ protected:
     }
 
     // The statements the server ran since the last call that hold the text.
-    int ranSince(const QString& part)
+    int ranSince(const QString& text)
     {
-        std::lock_guard<std::mutex> g(server->hooks().m);
         int n = 0;
-        for (const auto& e : server->hooks().log)
-            n += e.sql.contains(part, Qt::CaseInsensitive) ? 1 : 0;
-        server->hooks().log.clear();
+        for (const QString& sql : statements())
+            n += sql.contains(text, Qt::CaseInsensitive) ? 1 : 0;
         return n;
     }
-    void clearLog()
-    {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().log.clear();
-    }
-
-    std::unique_ptr<MainContext> ctx;
-    std::shared_ptr<sim::Server> server;
-    QList<QPointer<TfmTableStru>> windows;
+    void clearLog() { statements(); }
 };
 
 TEST_F(TableStru, CreationListsOwnersLinksAndTheCaption)
@@ -181,15 +147,15 @@ TEST_F(TableStru, CreationListsOwnersLinksAndTheCaption)
 
 TEST_F(TableStru, SlovenianTexts)
 {
-    ctx->currLanguage = "SLO";
-    ctx->setSharedTexts();
+    main->currLanguage = "SLO";
+    main->setSharedTexts();
     TfmTableStru* w = open();
     EXPECT_EQ(w->windowTitle(), "TABELE-strukture,podatki...  (SYSTEM@sim:memory)");
     auto* pages = child<QTabWidget>(w, "pcTable");
     EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(w, "tabData"))), "P O D A T K I");
     EXPECT_EQ(pages->tabText(pages->indexOf(child<QWidget>(w, "TabColumns"))), "Struktura");
     EXPECT_EQ(child<QTableWidget>(w, "sgColumns")->horizontalHeaderItem(7)->text(), QString::fromUtf8("Zap.št"));
-    EXPECT_EQ(child<QPushButton>(w, "btRefresh")->text(), ctx->nizRefresh);
+    EXPECT_EQ(child<QPushButton>(w, "btRefresh")->text(), main->nizRefresh);
     EXPECT_EQ(w->nizSucc, QString::fromUtf8("USPEŠNO"));
 }
 
@@ -278,7 +244,7 @@ TEST_F(TableStru, AnotherOwnersTableOfTheSameNameLoadsItsOwnPages)
     sql("create user vlmr2 identified by vlmr2");
     sql("grant create session, create table to vlmr2");
     sql("create table vlmr2.partnerji (oznaka varchar2(10) constraint p2_pk primary key, ime varchar2(20))",
-        logOn("VLMR2").get());
+        session("VLMR2").get());
     TfmTableStru* w = open();
     // The pattern VLMR% lists both owners' tables.
     execute(w, "VLMR", "PARTNERJI");
@@ -457,8 +423,8 @@ TEST_F(DataPage, MarkedColumnsFilterAndAnEditThatCommits)
     w->quData->first();
     w->quData->fieldByName("NAZIV").setAsString("Novo ime");
     w->quData->post();
-    EXPECT_FALSE(ctx->osOracle->inTransaction());
-    auto other = logOn("VLMR");
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    auto other = session("VLMR");
     OracleDataSet check(other.get());
     check.setSql("select naziv from partnerji where partner_id = 1");
     check.open();
@@ -475,7 +441,7 @@ TEST_F(DataPage, AnEditOfARowChangedMeanwhileAsksBeforeOverwriting)
 {
     TfmTableStru* w = browse();
     filter(w, "WHERE PARTNER_ID = 1");
-    auto other = logOn("VLMR");
+    auto other = session("VLMR");
     sql("update partnerji set naziv = 'Drugi' where partner_id = 1", other.get());
     other->commit();
 
@@ -513,7 +479,7 @@ TEST_F(DataPage, APostThatWouldCommitOtherWindowsWorkAsksFirst)
     TfmTableStru* w = browse();
     filter(w, "WHERE PARTNER_ID = 2");
     sql("update vlmr.artikli set cena = cena + 1 where artikel_id = 1");
-    ASSERT_TRUE(ctx->osOracle->inTransaction());
+    ASSERT_TRUE(main->osOracle->inTransaction());
     w->quData->first();
     w->quData->fieldByName("NAZIV").setAsString("X");
     {
@@ -523,12 +489,12 @@ TEST_F(DataPage, APostThatWouldCommitOtherWindowsWorkAsksFirst)
         EXPECT_TRUE(answers.texts()[0].startsWith("Other windows hold an open transaction"));
     }
     EXPECT_EQ(w->quData->state(), OracleDataSet::State::Edit);
-    EXPECT_TRUE(ctx->osOracle->inTransaction());
+    EXPECT_TRUE(main->osOracle->inTransaction());
     {
         ScriptedMessages answers{platform::mr::Yes};
         w->quData->post();
     }
-    EXPECT_FALSE(ctx->osOracle->inTransaction());
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 TEST_F(DataPage, AFailingFilterShowsTheStatementAndWhere)
@@ -565,7 +531,7 @@ TEST_F(DataPage, TitleClicksExtendTheFilterOrShowTheValue)
 
 TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
 {
-    auto remote = logOn("KORNAB", "sim:memory:HISTORY");
+    auto remote = session("KORNAB", "sim:memory:HISTORY");
     sql("create table dokumenti (id number primary key, naziv varchar2(20), vsebina clob)", remote.get());
     sql("insert into dokumenti values (1, 'Prvi', 'dolgo besedilo')", remote.get());
     remote->commit();
@@ -670,11 +636,11 @@ TEST_F(Favourites, DeletingAChildDeletesItsFavouriteAndTheToggleIsRemembered)
     EXPECT_EQ(again->favourites()[0].filter, "WHERE X=1");
 
     w->SpeedButton1Click();
-    EXPECT_EQ(ctx->CurrStructureSelected, "N");
+    EXPECT_EQ(main->CurrStructureSelected, "N");
     EXPECT_FALSE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
     w->addFavourite("C.O", "", "");
     EXPECT_TRUE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
-    EXPECT_EQ(ctx->CurrStructureSelected, "N");
+    EXPECT_EQ(main->CurrStructureSelected, "N");
 }
 
 // --- Foreign-key scripts -------------------------------------------------------------------
@@ -685,11 +651,11 @@ protected:
     void SetUp() override
     {
         TableStru::SetUp();
-        auto vlmr = logOn("VLMR");
+        auto vlmr = session("VLMR");
         sql("grant references on partnerji to kornab", vlmr.get());
         sql("create table pogodbe (id number primary key, partner_id number, constraint pogodbe_partnerji_fk "
             "foreign key (partner_id) references vlmr.partnerji on delete set null)",
-            logOn("KORNAB").get());
+            session("KORNAB").get());
     }
     QString fkState(const char* name)
     {
@@ -707,7 +673,7 @@ TEST_F(FkScriptsPage, DisableAndEnableTheKeysOfTwoSchemas)
     TfmTableStru* w = open();
     execute(w, "VLMR", "PARTNERJI");
     showPage(w, "tabEnDis");
-    const QString file = ctx->currCommentsFile + "VLMR.PARTNERJI.SQL";
+    const QString file = main->currCommentsFile + "VLMR.PARTNERJI.SQL";
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btPrepareClick();
@@ -776,7 +742,7 @@ TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
         ASSERT_EQ(answers.texts().size(), 1u);
         EXPECT_TRUE(answers.texts()[0].contains("holds another script"));
     }
-    EXPECT_EQ(platform::readTextLines(ctx->currCommentsFile + "VLMR.PARTNERJI.SQL")->size(), 4);
+    EXPECT_EQ(platform::readTextLines(main->currCommentsFile + "VLMR.PARTNERJI.SQL")->size(), 4);
 }
 
 TEST_F(FkScriptsPage, AFailedStatementMakesTheRunUnsuccessful)
