@@ -54,7 +54,12 @@ TEST_F(Aly, TextsInBothLanguages)
         SCOPED_TRACE(language);
         const bool sl = QLatin1String(language) == QLatin1String("SLO");
         connect(QStringLiteral("SYSTEM"), QLatin1String(language));
-        TfmAly& w = open();
+        // The main window shows a window at its designed size: the panel must fit in it.
+        window = WindowTest::open<TfmAly>();
+        EXPECT_GE(window->width(), window->minimumSizeHint().width());
+        EXPECT_GE(window->height(), window->minimumSizeHint().height());
+        window->show();
+        TfmAly& w = *window;
         EXPECT_EQ(w.windowTitle(), "Analyze");
         for (const auto& t : texts)
             EXPECT_EQ(text(t.name), QString::fromUtf8(sl ? t.slovenian : t.english)) << t.name;
