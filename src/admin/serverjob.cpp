@@ -4,6 +4,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "shell/maincontext.h"
+#include "shell/sharedsession.h"
 #include "shell/statements.h"
 
 namespace admin {
@@ -364,7 +365,7 @@ void ServerJob::btStartClick()
     if (!nizStartQuestion.isEmpty() && !ask(nizStartQuestion))
         return;
     // The submit commits the shared session, with whatever other windows left in it.
-    if (context_.osOracle->inTransaction() && !ask(nizCommitQuestion))
+    if (!shell::commitOpenWorkFirst(*context_.osOracle, nizCommitQuestion))
         return;
     if (prepareStart)
         prepareStart(*quStart);

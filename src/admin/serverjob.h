@@ -11,11 +11,12 @@
 // QuestionStyle); notices through the plain message box of the message seam.
 //
 // Start:  rights test; the window's question; when the main session holds a transaction,
-//         the question "Commit current transaction?" (the submit commits the session, and
-//         so every window's work on it); then the guarded block: it counts the jobs whose
-//         WHAT matches the pattern and answers "NOK" when there is one, else submits the
-//         job, commits and answers "OK"; then Refresh. Every window's Start is guarded, so
-//         a second Start never submits a second job.
+//         the shared-session question "Commit current transaction?" (the submit commits
+//         the session, and so every window's work on it; sharedsession.h); then the
+//         guarded block: it counts the jobs whose WHAT matches the pattern and answers
+//         "NOK" when there is one, else submits the job, commits and answers "OK"; then
+//         Refresh. Every window's Start is guarded, so a second Start never submits a
+//         second job.
 // Kill:   nothing without a job; refused unless the session user submitted the job; the
 //         question; the broken + remove block; a refusal shows the server's message;
 //         then Refresh (also after No).
