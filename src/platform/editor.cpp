@@ -1,5 +1,6 @@
 #include "platform/editor.h"
 
+#include <QFontDatabase>
 #include <Qsci/qscilexersql.h>
 
 namespace platform {
@@ -20,6 +21,8 @@ Editor::Editor(QWidget* parent) : QsciScintilla(parent), lexer_(new QsciLexerSQL
     setUtf8(true);
     setEolMode(EolUnix);
     setLexer(lexer_);
+    // Code and comments alike in the desktop's fixed-width font.
+    setFontName(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }
 
 int Editor::documentLines() const { return int(SendScintilla(SCI_GETLINECOUNT)); }

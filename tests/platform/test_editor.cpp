@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <Qsci/qscilexersql.h>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 #include "support/testenv.h"
@@ -126,6 +127,18 @@ TEST_F(EditorFiles, LoadAndSaveRoundTrip)
 
     EXPECT_FALSE(e.loadFile(configDir() + "/missing.sql"));
     EXPECT_EQ(e.lineCount(), 2);  // unchanged
+}
+
+TEST(Editor, CodeAndCommentsAreInAFixedWidthFont)
+{
+    platform::Editor e;
+    // Every character as wide as every other, in each style (comments were in a serif face).
+    for (const int style : {QsciLexerSQL::Default, QsciLexerSQL::Keyword, QsciLexerSQL::Comment,
+                            QsciLexerSQL::CommentLine, QsciLexerSQL::SingleQuotedString}) {
+        const QFontMetrics metrics(e.sqlLexer()->font(style));
+        EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W')) << style;
+    }
+    EXPECT_EQ(e.sqlLexer()->font(QsciLexerSQL::Comment).family(), e.fontName());
 }
 
 TEST(Editor, FontNameChangesTheFamilyOfEveryStyle)
