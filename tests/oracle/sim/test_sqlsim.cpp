@@ -8,9 +8,11 @@
 
 namespace {
 
-QString runSqlsim(const QStringList& args, const QByteArray& input = {})
+QString runSqlsim(const QStringList& args, const QByteArray& input = {},
+                  const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(SQLSIM_PATH), args);
     p.write(input);
     p.closeWriteChannel();
@@ -53,6 +55,16 @@ TEST(Sqlsim, ReadsAFileAndChangesSessionOnConnect)
     EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM/MANAGER@sim:memory"), f.fileName()}),
               QStringLiteral("OK\nOK\nConnected.\nUSER\nU1\n(1 rows)\n"
                              "ORA-01017: invalid username/password; logon denied\nUSER\nU1\n(1 rows)\n"));
+}
+
+TEST(Sqlsim, DemoIsTheUsersDemoDatabase)
+{
+    QTemporaryDir data;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    EXPECT_EQ(runSqlsim({QStringLiteral("VLMR/VLMR@demo")}, "select user from dual;\n", env),
+              QStringLiteral("USER\nVLMR\n(1 rows)\n"));
+    EXPECT_TRUE(QFile::exists(data.filePath(QStringLiteral("plsqled/demo.db"))));
 }
 
 TEST(Sqlsim, RefusesAWrongLogon)

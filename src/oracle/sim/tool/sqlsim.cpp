@@ -1,6 +1,7 @@
 // sqlsim USER/PASSWORD@CONNECT [FILE]: a line client. "sim:" connect strings reach the
 // simulated server directly; any other goes through the OCI back end to a real server
 // (or to whatever client library PLSQLED_OCI_LIBRARY names).
+#include "oracle/backends.h"
 #include "oracle/common/convert.h"
 #include "oracle/common/datetime.h"
 #include "oracle/oci/ocibackend.h"
@@ -37,7 +38,7 @@ bool parseLogon(const QString& text, const QString& currentDb, ora::LogonInfo& l
         return false;
     logon.user = rest.left(slash);
     logon.password = rest.mid(slash + 1);
-    logon.database = db;
+    logon.database = oracle::resolveConnectString(db);
     logon.mode = ora::ConnectMode::Normal;
     if (logon.password.endsWith(QLatin1String(" as sysdba"), Qt::CaseInsensitive)) {
         logon.password.chop(10);
