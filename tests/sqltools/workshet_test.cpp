@@ -8,13 +8,16 @@
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
 #include "platform/idialogs.h"
+#include "shell/main.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -66,6 +69,14 @@ protected:
     static QStringList output(TfmWorkSheet* w) { return memoLines(part<QPlainTextEdit>(w, "meRespSQL")); }
     static QStringList errors(TfmWorkSheet* w) { return memoLines(part<QPlainTextEdit>(w, "meRespError")); }
     static QString page(TfmWorkSheet* w) { return part<QStackedWidget>(w, "pcResponse")->currentWidget()->objectName(); }
+    // The Execute button shows the stop sign (a statement runs) or the start sign.
+    static bool showsStop(TfmWorkSheet* w)
+    {
+        const auto image = [w](QStyle::StandardPixmap p) { return w->style()->standardIcon(p).pixmap(24).toImage(); };
+        const QImage shown = exe(w)->icon().pixmap(24).toImage();
+        EXPECT_TRUE(shown == image(QStyle::SP_MediaStop) || shown == image(QStyle::SP_MediaPlay));
+        return shown == image(QStyle::SP_MediaStop);
+    }
     static bool transactionButtons(TfmWorkSheet* w)
     {
         const bool commit = part<QPushButton>(w, "btCommit")->isEnabled();
@@ -110,6 +121,33 @@ TEST_F(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)
                              "dbmMemo", "TabRespGrid", "TabRespSQL", "TabRespError", "meRespSQL", "meRespError",
                              "meWork", "laTime", "btCommit", "btRollback", "oNavigator", "tiCas"})
         EXPECT_NE(w->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
+}
+
+TEST_F(WorkSheet, InTheMainWindowItOpensAtItsSizeWithTheFocusInTheEditor)
+{
+    shell::registerWindowClass<TfmWorkSheet>("TfmWorkSheet");
+    const struct {
+        QSize mainWindow;
+        bool fits;  // the area has room for the designed size
+    } cases[] = {{{1400, 1000}, true}, {{500, 420}, false}};
+    for (const auto& c : cases) {
+        TfmMain frame;
+        logOn(*frame.osOracle);
+        frame.resize(c.mainWindow);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        auto* w = qobject_cast<TfmWorkSheet*>(frame.showToolWindow("TfmWorkSheet"));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        if (c.fits)
+            EXPECT_EQ(w->size(), QSize(760, 540));
+        else
+            EXPECT_EQ(sub->size(), frame.mdiArea()->viewport()->size());
+        EXPECT_EQ(w->focusWidget(), part<platform::Editor>(w, "meWork"));
+    }
+    shell::registerWindowClass("TfmWorkSheet", {});
 }
 
 TEST_F(WorkSheet, SlovenianTexts)
@@ -262,6 +300,8 @@ TEST_F(WorkSheet, BreakStopsALongRunningStatementWithTheCancelError)
         exe(w)->click();
         ASSERT_TRUE(w->isRunning());
         EXPECT_EQ(exe(w)->toolTip(), "Break");
+        EXPECT_TRUE(exe(w)->isChecked());
+        EXPECT_TRUE(showsStop(w));
         ASSERT_TRUE(QTest::qWaitFor([&] { return received(QRegularExpression::escape(c.statement)); }, 10000));
 
         // A run key while the statement runs starts nothing.
@@ -275,6 +315,7 @@ TEST_F(WorkSheet, BreakStopsALongRunningStatementWithTheCancelError)
         EXPECT_EQ(page(w), "TabRespError");
         EXPECT_EQ(errors(w).last(), "ORA-01013: user requested cancel of current operation") << c.statement;
         EXPECT_FALSE(exe(w)->isChecked());
+        EXPECT_FALSE(showsStop(w));
         EXPECT_EQ(statements().filter(QString::fromLatin1(c.statement)).size(), 1) << c.statement;
 
         // The session is usable again.
