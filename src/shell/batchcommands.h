@@ -55,8 +55,9 @@ class BatchHost {
 public:
     virtual ~BatchHost() = default;
     virtual MainContext& batchContext() = 0;
-    // Shows a window in the main window's area; for Shown::Modal returns once it has
-    // closed. The host keeps the window to ask it before closing (BusyWindow).
+    // Shows a window: Shown::Modal as a modal window, returning once it has closed
+    // (TfmMain::showModalWindow); Shown::Modeless in the main window's area. The host
+    // keeps the window to ask it before closing (BusyWindow).
     virtual void showBatchWindow(QWidget* window, Shown how) = 0;
     // The Errors toolbar button: offers the open invalid-objects windows, else opens one.
     virtual void tbErrorsClick() = 0;

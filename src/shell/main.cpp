@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
@@ -329,8 +328,6 @@ void TfmMain::closeEvent(QCloseEvent* event)
         return;
     }
     closing_ = true;
-    if (modalLoop_)
-        modalLoop_->quit();
     takeLargeRBOffline();
     event->accept();
 }

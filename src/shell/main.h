@@ -31,7 +31,6 @@
 #include <memory>
 
 class QAction;
-class QEventLoop;
 class QMdiArea;
 class QMenu;
 class QTimer;
@@ -157,6 +156,9 @@ private:
     void showWindowList();
     void toggleMinimized(bool force);
     void showInArea(QWidget* w);
+    // Shows a window modally and returns once it has closed: a dialog's result, 0 for a
+    // tool window.
+    int execWindow(QWidget* w);
     void openWorkSheet();
     // Opens the window when the count of ZAQI_UTIL tables like the pattern is enough,
     // else shows the notice.
@@ -199,7 +201,6 @@ private:
     QStringList menuWindowClasses_;
     QString commandFileError_;
     QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened
-    QPointer<QEventLoop> modalLoop_;         // the wait for a modal batch window
 };
 
 extern TfmMain* fmMain;

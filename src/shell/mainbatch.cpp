@@ -11,10 +11,7 @@
 #include "shell/main.h"
 #include "shell/startup.h"
 
-#include <QEvent>
-#include <QEventLoop>
 #include <QFile>
-#include <QMdiSubWindow>
 #include <QTimer>
 
 namespace {
@@ -24,38 +21,6 @@ constexpr int kMaxInstances = 20;
 
 // The file a failed check of the last executed version writes.
 const char* const kVersionErrorFile = "c:\\prenos\\zaqi_sql.err";
-
-// Watches a window a batch command showed in the area: once the window has closed
-// (a close may still be refused, so this looks after the event), its frame goes too
-// and a modal wait ends.
-class ClosedWatch : public QObject {
-public:
-    explicit ClosedWatch(QWidget* window) : QObject(window), window_(window)
-    {
-        frame_ = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-        window->installEventFilter(this);
-    }
-    std::function<void()> onClosed;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
-            QTimer::singleShot(0, this, [this] {
-                if (!window_->isHidden())
-                    return;
-                if (onClosed)
-                    onClosed();  // the waiting run frees the frame
-                else if (frame_)
-                    frame_->deleteLater();
-            });
-        return false;
-    }
-
-private:
-    QWidget* window_;
-    QPointer<QMdiSubWindow> frame_;
-};
 
 }  // namespace
 
@@ -242,27 +207,10 @@ void TfmMain::showBatchWindow(QWidget* window, shell::Shown how)
     if (!window)
         return;
     batchWindows_.append(window);
-    showInArea(window);
-    auto* watch = new ClosedWatch(window);
-    if (how == shell::Shown::Modeless)
-        return;
-    // The run waits until the window has closed (or the main window closes).
-    QPointer<QWidget> shown = window;
-    QEventLoop loop;
-    watch->onClosed = [&loop] { loop.quit(); };
-    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    const QPointer<QEventLoop> previous = modalLoop_;
-    modalLoop_ = &loop;
-    if (!window->isHidden() && !closing_)
-        loop.exec();
-    modalLoop_ = previous;
-    if (!shown)
-        return;
-    watch->onClosed = nullptr;
-    if (shown->isHidden()) {
-        if (auto* frame = qobject_cast<QMdiSubWindow*>(shown->parentWidget()))
-            delete frame;
-    }
+    if (how == shell::Shown::Modal)
+        execWindow(window);
+    else
+        showInArea(window);
 }
 
 bool TfmMain::batchWindowsBusy() const

@@ -163,8 +163,11 @@ void TfmMain::showInArea(QWidget* w)
 int TfmMain::showModalWindow(const QString& className, const shell::WindowRequest& request)
 {
     QWidget* w = shell::createWindow(className, *this, request);
-    if (!w)
-        return 0;
+    return w ? execWindow(w) : 0;
+}
+
+int TfmMain::execWindow(QWidget* w)
+{
     if (auto* dialog = qobject_cast<QDialog*>(w))
         return dialog->exec();
     // A tool window: the caller waits until it has closed (or gone).

@@ -9,6 +9,7 @@
 #include "shell/batch.h"
 #include "shell/batchcommands.h"
 #include "shell/main.h"
+#include "shell/toolwindow.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -50,9 +51,10 @@ TEST(BatchFileName, FolderPrefixAndRegistrationNumber)
 }
 
 // A tool window a batch command fills and shows.
-class StandInWindow : public QWidget, public shell::BusyWindow {
+class StandInWindow : public shell::ToolWindow, public shell::BusyWindow {
     Q_OBJECT
 public:
+    using ToolWindow::ToolWindow;
     QString edOwner, edUporabnik;
     bool pAuto = false;
     bool working = false;
@@ -76,8 +78,8 @@ protected:
         run("create table VLMR.PR107PAR (attr_007 varchar2(30), val1_107 varchar2(30))");
         run("insert into VLMR.PR107PAR values ('aiOrganizationBPI', '0815')");
         run("commit");
-        shell::registerWindowClass("TfmStandIn", [this](MainContext&, const shell::WindowRequest&) {
-            auto* w = new StandInWindow;
+        shell::registerWindowClass("TfmStandIn", [this](MainContext& context, const shell::WindowRequest&) {
+            auto* w = new StandInWindow(context);
             opened.append(w);
             return w;
         });
@@ -142,12 +144,12 @@ TEST_F(BatchRun, TheDispatchFillsTheWindowAndTheRunWaitsForAModalOne)
         EXPECT_FALSE(w->isHidden());
         EXPECT_EQ(call.context.currOwner, "KORNAB") << "the line before has run";
         log << "window works";
+        QObject::connect(w, &shell::ToolWindow::closed, [this] { log << "closed"; });
     });
-    TfmMain main(commandFile("OWNER KORNAB\r\nGRANT vlmr \"qpn role\"\r\nNOSUCH X\r\nOWNER ZAQI\r\n"));
+    TfmMain main(commandFile("OWNER KORNAB\r\nGRANT vlmr \"qpn role\"\r\nNOSUCH X\r\nGRANT second\r\nOWNER ZAQI\r\n"));
     const bool closes = runLines(main);
-    EXPECT_EQ(log, (QStringList{"GRANT VLMR", "window works"}));
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].isNull()) << "closed and freed before the next line";
+    EXPECT_EQ(log, (QStringList{"GRANT VLMR", "window works", "closed", "GRANT SECOND", "window works", "closed"}));
+    EXPECT_EQ(opened.size(), 2);
     EXPECT_EQ(main.currOwner, "ZAQI") << "the unknown keyword did nothing";
     EXPECT_TRUE(closes);
 }
