@@ -1,10 +1,13 @@
 #include "app/windows.h"
 
 #include "admin/ZAQI_ANALYZE.h"
+#include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
+#include "shell/batchcommands.h"
 #include "shell/maincontext.h"
 #include "shell/sistemskiparametri.h"
 #include "shell/toolwindows.h"
+#include "sqltools/errors.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -19,6 +22,9 @@ void registerToolWindows()
                                });
     shell::registerWindowClass<TfmTableStru>(QStringLiteral("TfmTableStru"));
     shell::registerWindowClass<TfmAly>(QStringLiteral("TfmAly"));
+    shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
+    shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
+    shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));
 }
 
 }  // namespace app

@@ -55,7 +55,10 @@ bool ShraniLastVer(MainState& state, const QString& ver)
     if (!list)
         return true;
     state.currLastVer = *list;
-    return writeLastVer(state.currLastVer);
+    if (writeLastVer(state.currLastVer))
+        return true;
+    reportSettingsNotWritten();
+    return false;
 }
 
 QString GetLastVer(const MainState& state) { return lastVerOf(state.currLastVer, state.connServer, state.connUser); }

@@ -23,7 +23,8 @@ std::optional<QString> withLastVer(const QString& list, const QString& alias, co
 QString lastVerOf(const QString& list, const QString& alias, const QString& user);
 
 // Stores `ver` for connServer and connUser in currLastVer and writes VER_LAST at once;
-// nothing is written when the entry is stored already. False when the write failed.
+// nothing is written when the entry is stored already. A failed write is reported
+// (reportSettingsNotWritten) and gives false.
 bool ShraniLastVer(MainState& state, const QString& ver);
 // The version stored for connServer and connUser.
 QString GetLastVer(const MainState& state);

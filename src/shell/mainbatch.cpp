@@ -89,9 +89,8 @@ bool TfmMain::runCommandLine(const shell::CommandLine& line, int lineNumber, Bat
             // The list of allowed versions tells the operator what was missing.
             flags.close = platform::writeTextLines(QString::fromLatin1(kVersionErrorFile), {line.p1});
             if (!flags.close)
-                platform::showMessage(
-                    (slovenian() ? QStringLiteral("Ne morem zapisati datoteke ") : QStringLiteral("Cannot write the file ")) +
-                    platform::localPath(QString::fromLatin1(kVersionErrorFile)));
+                platform::showMessage(QStringLiteral("Unable to write to ") +
+                                      platform::localPath(QString::fromLatin1(kVersionErrorFile)));
             flags.importFailed = false;
             return false;
         }

@@ -24,6 +24,7 @@ struct StatementVariable {
     const char* name;
     VariableType type = VariableType::String;
     const char* value = nullptr;  // a starting value, as text; nullptr: none
+    ora::BindDirection direction = ora::BindDirection::In;  // Out: a block's result
 };
 
 struct StatementDef {
@@ -47,7 +48,7 @@ std::unique_ptr<T> newStatement(const StatementDef& def, OracleSession* session)
     statement->setObjectName(QString::fromLatin1(def.name));
     statement->setSqlLines(def.sql);
     for (const StatementVariable& v : def.variables) {
-        statement->declareVariable(QString::fromLatin1(v.name), v.type);
+        statement->declareVariable(QString::fromLatin1(v.name), v.type, v.direction);
         if (v.value)
             statement->setVariable(QString::fromLatin1(v.name), QString::fromUtf8(v.value));
     }

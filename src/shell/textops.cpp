@@ -2,6 +2,8 @@
 
 #include "platform/messages.h"
 
+#include <QRegularExpression>
+
 namespace shell {
 
 namespace {
@@ -193,6 +195,14 @@ QString postaviLiveQuery(const QString& tekst)
     if (name.isEmpty())
         return t;
     return t.left(nameEnd) + QLatin1String(" xxx") + requalify(t.mid(nameEnd), name);
+}
+
+QString sqlName(const QString& name)
+{
+    static const QRegularExpression ordinary(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
+    if (ordinary.match(name).hasMatch())
+        return name;
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 }  // namespace shell

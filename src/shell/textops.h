@@ -37,6 +37,10 @@ QString pretvoriDescriptor(const QString& currDescriptor);
 // A text the rewrite does not understand may come back in a form the server refuses.
 QString postaviLiveQuery(const QString& tekst);
 
+// An identifier as a statement writes it: as it is when it is an ordinary upper-case
+// name, else in double quotes (a name in small letters or with other characters).
+QString sqlName(const QString& name);
+
 // The message the live rewrite shows for GROUP BY.
 inline constexpr const char* kLiveGroupByMessage = "SQL stavek z GROUP BY ukazom ne morem pretvoriti v LIVE";
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +16,18 @@ namespace shell {
 QString connectionSuffix(const QString& user, const QString& alias)
 {
     return QStringLiteral("  (") + user + u'@' + alias + u')';
+}
+
+void typedInCapitals(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int at = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(at);
+    });
 }
 
 BusyCursor::BusyCursor(Qt::CursorShape shape) { QApplication::setOverrideCursor(shape); }

@@ -35,12 +35,16 @@
 class MainContext;
 class OracleRunner;
 class OracleSession;
+class QLineEdit;
 class QMdiSubWindow;
 
 namespace shell {
 
 // "  (USER@ALIAS)": the connection as windows append it to their captions.
 QString connectionSuffix(const QString& user, const QString& alias);
+
+// What the user types into the field is put into capitals (the caret stays where it was).
+void typedInCapitals(QLineEdit* edit);
 
 // Shows the SQL-wait cursor over the whole program while it lives.
 class BusyCursor {

@@ -1,16 +1,10 @@
 #include "sqltools/errorslogic.h"
 
-#include <QRegularExpression>
+#include "shell/textops.h"
 
 namespace invalidobjects {
 
-QString sqlName(const QString& name)
-{
-    static const QRegularExpression ordinary(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (ordinary.match(name).hasMatch())
-        return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
+using shell::sqlName;
 
 QString compileStatement(const QString& listedType, const QString& owner, const QString& name)
 {

@@ -1,13 +1,10 @@
 #pragma once
 // What the invalid-objects window (TfmErrors) decides without widgets: the statements
-// that compile and drop an object as the list shows it, and the order line of its list.
+// that compile and drop an object as the list shows it (a name that is no ordinary
+// identifier quoted, shell::sqlName), and the order line of its list.
 #include <QString>
 
 namespace invalidobjects {
-
-// An identifier as a statement writes it: as it is when it is an ordinary upper-case
-// name, else in double quotes (a name in small letters or with other characters).
-QString sqlName(const QString& name);
 
 // The statement that compiles an object of the list: "ALTER " type " " owner "." name
 // " COMPILE " suffix, where a package specification (a type of at most seven

@@ -1,5 +1,8 @@
 // The program run headless on a command file: it logs on by itself, runs the lines and
 // ends with exit code 0.
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -36,6 +39,50 @@ TEST_F(BatchProgram, AFailedLastVersionCheckWritesItsFileAndEnds)
 {
     EXPECT_EQ(runProgram("CONNECT\r\nLASTVERSIONCHECK \"NO_SUCH\"\r\nIMPORT X\r\n"), 0);
     EXPECT_EQ(platform::readTextLines(dataDir() + "/drives/c/prenos/zaqi_sql.err"), QStringList{"NO_SUCH"});
+}
+
+// The demo database (DEMO in the data folder) as SYSTEM sees it.
+class DemoDatabase {
+public:
+    DemoDatabase()
+    {
+        session.setLogonUsername("SYSTEM");
+        session.setLogonPassword("MANAGER");
+        session.setLogonDatabase("DEMO");
+        session.logOn();
+    }
+    void run(const QString& sql)
+    {
+        OracleQuery q(&session);
+        q.setSql(sql);
+        q.execute();
+    }
+    qint64 invalidObjectsOf(const QString& owner)
+    {
+        OracleDataSet ds(&session);
+        ds.setSql("select count(*) from dba_objects where status='INVALID' and owner='" + owner + "'");
+        ds.open();
+        return ds.field(0).asInteger();
+    }
+    OracleSession session;
+};
+
+TEST_F(BatchProgram, ErrorsRecompilesTheOwnersInvalidObjectsAndEnds)
+{
+    {
+        DemoDatabase demo;
+        demo.run("create table VLMR.T_BATCH (a number)");
+        demo.run("create or replace procedure VLMR.P_BATCH is n number; "
+                 "begin select count(*) into n from VLMR.T_BATCH; end;");
+        demo.run("create or replace view VLMR.V_BATCH as select a from VLMR.T_BATCH");
+        demo.run("alter table VLMR.T_BATCH add (b number)");
+        demo.run("alter table VLMR.T_BATCH drop column a");
+        demo.run("alter table VLMR.T_BATCH add (a number)");
+        ASSERT_EQ(demo.invalidObjectsOf("VLMR"), 2);
+    }
+    EXPECT_EQ(runProgram("CONNECT\r\nERRORS VLMR\r\n"), 0);
+    DemoDatabase demo;
+    EXPECT_EQ(demo.invalidObjectsOf("VLMR"), 0);
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST_F(BatchRun, AnErrorFileThatCannotBeWrittenKeepsTheProgramOpen)
     EXPECT_FALSE(runLines(main));
     EXPECT_NE(main.currOwner, "AFTER");
     ASSERT_EQ(answers.texts().size(), 1);
-    EXPECT_TRUE(answers.texts()[0].startsWith("Cannot write the file ")) << answers.texts()[0].toStdString();
+    EXPECT_TRUE(answers.texts()[0].startsWith("Unable to write to ")) << answers.texts()[0].toStdString();
 }
 
 TEST_F(BatchRun, AVersionThatPassedRenamesItsFile)
@@ -357,7 +357,11 @@ TEST_F(BatchRun, RestrictedLogin)
          {platform::mr::No, platform::mr::Yes},
          {"ALTER SYSTEM ENABLE RESTRICTED SESSION []", "ALTER SYSTEM DISABLE RESTRICTED SESSION []"},
          false},
-        {"RESTRICTEDLOGIN ENABLE\r\n", {{"SCOTT", "sqlplus", "T1", "scott"}}, {}, {"ALTER SYSTEM ENABLE RESTRICTED SESSION []"}, true},
+        {"RESTRICTEDLOGIN ENABLE\r\n",
+         {{"SCOTT", "sqlplus", "T1", "scott"}},
+         {},
+         {"ALTER SYSTEM ENABLE RESTRICTED SESSION []"},
+         true},
         {"RESTRICTEDLOGIN DISABLE\r\n", {}, {}, {"ALTER SYSTEM DISABLE RESTRICTED SESSION []"}, true},
         // No text of the file reaches the statement but the two words.
         {"RESTRICTEDLOGIN \"ENABLE RESTRICTED SESSION; DROP\"\r\n", {}, {}, {}, true},

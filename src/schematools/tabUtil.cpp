@@ -1,0 +1,207 @@
+#include "schematools/tabUtil.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "platform/messages.h"
+#include "shell/language.h"
+#include "shell/lastversion.h"
+#include "shell/maincontext.h"
+#include "shell/textops.h"
+#include "ui_tabUtil.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+QPointer<TfmtableUtil> fmtableUtil;
+
+namespace {
+
+// The window's datasets and queries. The owner and the table prefix are bound, so that
+// no text typed into the fields becomes part of a statement.
+const shell::Statements statements = {
+    {"quTmp"},
+    {"quTmp1"},
+    {"quVseh",
+     {"declare",
+      "  c integer;",
+      "  n number;",
+      "  rc integer;",
+      "  tabel number := 0;",
+      "  vseh number := 0;",
+      "begin",
+      "  for r in (select owner,table_name from dba_tables where owner in ('VLMR','KORNAB')) loop",
+      "    tabel := tabel + 1;",
+      "    begin",
+      "      c := dbms_sql.open_cursor;",
+      "      dbms_sql.parse(c, 'select count(*) from ' || r.owner || '.' || r.table_name, dbms_sql.v7);",
+      "      dbms_sql.define_column(c, 1, n);",
+      "      rc := dbms_sql.execute(c);",
+      "      if dbms_sql.fetch_rows(c) > 0 then",
+      "        dbms_sql.column_value(c, 1, n);",
+      "      end if;",
+      "      dbms_sql.close_cursor(c);",
+      "    exception when others then",
+      "      n := -1;",
+      "      if dbms_sql.is_open(c) then dbms_sql.close_cursor(c); end if;",
+      "    end;",
+      "    if n is null then n := 0; end if;",
+      "    if n >= 0 then vseh := vseh + n; end if;",
+      "  end loop;",
+      "  :retTabel := tabel;",
+      "  :retVseh := vseh;",
+      "end;"},
+     {{"retTabel", VariableType::Integer, nullptr, ora::BindDirection::Out},
+      {"retVseh", VariableType::Float, nullptr, ora::BindDirection::Out}}},
+};
+
+const QStringList tablesSql = {"select table_name from dba_tables where owner=:owner"};
+const QStringList lastUpdatesSql = {
+    "select object_name,timestamp cas from DBA_OBJECTS where object_type='TABLE' and owner=:owner"};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Tabele- pomožni programi"},
+    {"tsReccounts", "Št.Zapisov"},
+    {"tsLastUpdates", "Zadnja ažuriranja"},
+    {"laOwner", "Lastnik:"},
+    {"laTable", "Tabela:"},
+    {"laRecc", "Zapisov >:"},
+    {"btExit", "Konec"},
+};
+
+const shell::MessageText<TfmtableUtil> messageTexts[] = {
+    {&TfmtableUtil::errNumber, "Number is incorrect", "Številka je napačna"},
+};
+
+const QString tabs = QStringLiteral("\t\t\t");
+
+}  // namespace
+
+TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmtableUtil>())
+{
+    ui->setupUi(this);
+    fmtableUtil = this;
+    setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
+    ActiveControl = ui->edOwner;
+    shell::typedInCapitals(ui->edOwner);
+    shell::typedInCapitals(ui->edTable);
+    quTmp = makeStatement<OracleDataSet>(statements, "quTmp", main.osOracle);
+    quTmp1 = makeStatement<OracleDataSet>(statements, "quTmp1", main.osOracle);
+    quVseh = makeStatement<OracleQuery>(statements, "quVseh", main.osOracle);
+
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    connect(ui->btVseh, &QPushButton::clicked, this, [this] { guarded([this] { btVsehClick(); }); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+
+    // The lines are columns separated by tabs: a font of fixed width keeps them aligned.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (QPlainTextEdit* memo : {ui->meReccounts, ui->meLastUpdates}) {
+        memo->setFont(fixed);
+        memo->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(u' ') * 8);
+    }
+
+    applyLanguage();
+    ui->edOwner->setText(main.currOwner.toUpper());
+}
+
+TfmtableUtil::~TfmtableUtil() = default;
+
+bool TfmtableUtil::ShraniLastVer(MainState& state, const QString& ver) { return shell::ShraniLastVer(state, ver); }
+
+QString TfmtableUtil::GetLastVer(const MainState& state) { return shell::GetLastVer(state); }
+
+void TfmtableUtil::applyLanguage()
+{
+    ui->btRefresh->setText(main.nizRefresh);
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+void TfmtableUtil::btRefreshClick()
+{
+    if (ui->pcUtil->currentWidget() == ui->tsReccounts)
+        countRecords();
+    else
+        listLastUpdates();
+}
+
+// Binds the owner and, when the prefix field is not empty, adds the condition on the
+// name column and binds the prefix.
+static void setOwnerAndPrefix(OracleDataSet* ds, QStringList sql, const QString& nameColumn, const QString& owner,
+                              const QString& prefix, const QString& order)
+{
+    ds->close();
+    ds->deleteVariables();
+    if (!prefix.isEmpty())
+        sql.append(QStringLiteral(" and ") + nameColumn + QStringLiteral(" like :prefix"));
+    sql.append(order);
+    ds->setSqlLines(sql);
+    ds->declareVariable(QStringLiteral("owner"), VariableType::String);
+    ds->setVariable(QStringLiteral("owner"), owner.toUpper());
+    if (!prefix.isEmpty()) {
+        ds->declareVariable(QStringLiteral("prefix"), VariableType::String);
+        ds->setVariable(QStringLiteral("prefix"), prefix.toUpper() + u'%');
+    }
+}
+
+void TfmtableUtil::countRecords()
+{
+    bool isNumber = false;
+    const qint64 threshold = ui->edRecc->text().trimmed().toLongLong(&isNumber);
+    if (!isNumber) {
+        platform::showMessage(errNumber);
+        ui->edRecc->setFocus();
+        return;
+    }
+    ui->meReccounts->clear();
+    const QString owner = ui->edOwner->text();
+    QPointer<TfmtableUtil> self = this;
+    shell::BusyCursor busy;
+    setOwnerAndPrefix(quTmp, tablesSql, QStringLiteral("table_name"), owner, ui->edTable->text(),
+                      QStringLiteral(" order by table_name"));
+    quTmp->open();
+    for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
+        const QString table = quTmp->field(0).asString();
+        QString line;
+        try {
+            quTmp1->close();
+            quTmp1->setSql(QStringLiteral("select count(*) stevec from ") + shell::sqlName(owner) + u'.' +
+                           shell::sqlName(table));
+            quTmp1->open();
+            const qint64 n = quTmp1->field(0).asInteger();
+            if (n >= threshold)
+                line = table + tabs + QString::number(n).rightJustified(10);
+        } catch (const ora::OracleError& e) {
+            line = table + tabs + e.message();
+        }
+        quTmp1->close();
+        if (!line.isEmpty())
+            ui->meReccounts->appendPlainText(line);
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+    }
+    quTmp->close();
+}
+
+void TfmtableUtil::listLastUpdates()
+{
+    ui->meLastUpdates->clear();
+    shell::BusyCursor busy;
+    setOwnerAndPrefix(quTmp, lastUpdatesSql, QStringLiteral("object_name"), ui->edOwner->text(), ui->edTable->text(),
+                      QStringLiteral("  order by timestamp desc"));
+    quTmp->open();
+    for (quTmp->first(); !quTmp->eof(); quTmp->next())
+        ui->meLastUpdates->appendPlainText(quTmp->fieldByName(QStringLiteral("OBJECT_NAME")).asString() + tabs +
+                                           quTmp->fieldByName(QStringLiteral("CAS")).asString());
+    quTmp->close();
+}
+
+void TfmtableUtil::btVsehClick()
+{
+    {
+        shell::BusyCursor busy;
+        quVseh->execute();
+    }
+    ui->meReccounts->appendPlainText(QStringLiteral("Tabel   : ") + quVseh->variableText(QStringLiteral("retTabel")));
+    ui->meReccounts->appendPlainText(QStringLiteral("Zapisov : ") + quVseh->variableText(QStringLiteral("retVseh")));
+}

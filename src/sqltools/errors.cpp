@@ -1,0 +1,348 @@
+#include "sqltools/errors.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "sqltools/errorslogic.h"
+#include "ui_errors.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QThread>
+
+QPointer<TfmErrors> fmErrors;
+
+namespace {
+
+// The window's datasets and queries. Line 11 of quInvalid (index 10) is its order line.
+const shell::Statements statements = {
+    {"quInvalid",
+     {"select substr(object_name,1,40) object_name,object_type||'     ' object_type,status,",
+      "          substr(timestamp,9,2)||'.'||substr(timestamp,6,2)||'.'||substr(timestamp,1,4)||'  '||substr(timestamp,12,5)||",
+      "           '                ' last_modification ,timestamp,",
+      "          decode(object_Name,'GETSEQUENCE','@',",
+      "          decode(object_type,'PACKAGE','A',",
+      "          decode(object_type,'PACKAGE BODY','B','C'))) poz",
+      "from dba_objects",
+      "where  owner=:lastnik and ",
+      "   (:stat like 'ALL' or status='INVALID' )  and (:ime is null  or object_name like :ime) and ",
+      "    object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')",
+      "order by Poz,object_type,object_name"},
+     {{"lastnik"}, {"stat"}, {"ime"}}},
+    {"quErrors", {"select * from dba_errors where owner=:lastnik", " order by name,sequence"}, {{"lastnik"}}},
+    {"quCompile"},
+    {"quStillInvalid",
+     {"select object_name from dba_objects", "where owner=:upor and (:ime is null or object_name=:ime)",
+      "  and object_type=:tip and status='INVALID'"},
+     {{"upor"}, {"ime"}, {"tip"}}},
+};
+constexpr int kOrderLine = 10;
+
+// The columns of the error list; TEXT shows below it.
+const char* const errorColumns[] = {"NAME", "TYPE", "LINE", "POSITION"};
+
+// How long Recompile All pauses before it returns.
+constexpr unsigned long kClosingPauseMs = 100;
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"tbInvalid", nullptr, "Objekti z napakami"},
+    {"tbSP", nullptr, "Status objektov"},
+    {"tbErrors", nullptr, "Napake"},
+    {"tbCompile", nullptr, "Prevedi trenuten objekt"},
+    {"tbCompileAll", nullptr, "Prevedi vse objekte"},
+    {"tbExit", nullptr, "Izhod"},
+    {"laOwner", "Lastnik:"},
+    {"gbOrder", "Vrstni red"},
+    {"rbType", "Tip"},
+    {"rbName", "Ime"},
+    {"rbLastModification", "Zadnji popravek"},
+    {"cbInvalid", "z napakami"},
+    {"laSearch", "Išči:"},
+    {"btDropObject", "Briši objekt"},
+    {"cbPrekini", "Prekini"},
+};
+
+const shell::MessageText<TfmErrors> messageTexts[] = {
+    {&TfmErrors::nizInvalid, "INVALID OBJECTS", "OBJEKTI Z NAPAKAMI"},
+    {&TfmErrors::nizState, "OBJECTS STATE", "OBJEKTI-STANJE,ZADNJI POPRAVKI"},
+    {&TfmErrors::nizErrors, "ERRORS", "NAPAKE"},
+    {&TfmErrors::nizErrDrop, "ERROR ON DROPPING", "NAPAKA PRI BRISANJE OBJEKTA"},
+    {&TfmErrors::nizDroped, "DROPED", "BRISAN"},
+};
+
+}  // namespace
+
+TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmErrors>())
+{
+    ui->setupUi(this);
+    fmErrors = this;
+    ActiveControl = ui->dbgInvalid;
+    const QStyle* s = style();
+    ui->tbInvalid->setIcon(s->standardIcon(QStyle::SP_MessageBoxWarning));
+    ui->tbSP->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->tbErrors->setIcon(s->standardIcon(QStyle::SP_MessageBoxCritical));
+    ui->tbCompile->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    ui->tbCompileAll->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+    ui->tbExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    shell::typedInCapitals(ui->edOwner);
+    shell::typedInCapitals(ui->edSearch);
+
+    quInvalid = makeStatement<OracleDataSet>(statements, "quInvalid", main.osOracle);
+    quErrors = makeStatement<OracleDataSet>(statements, "quErrors", main.osOracle);
+    quCompile = makeStatement<OracleQuery>(statements, "quCompile", main.osOracle);
+    quStillInvalid = makeStatement<OracleDataSet>(statements, "quStillInvalid", main.osOracle);
+    invalidGrid_ = new shell::GridBinding(quInvalid, ui->dbgInvalid, QStringLiteral("dsInvalid"), this);
+    dsInvalid = invalidGrid_->model();
+    errorsGrid_ = new shell::GridBinding(quErrors, ui->dbgErrors, QStringLiteral("dsErrors"), this);
+    dsErrors = errorsGrid_->model();
+    connect(dsErrors, &OracleDataSetModel::currentRowChanged, this, [this] {
+        ui->meText->setPlainText(quErrors->isEmpty() ? QString()
+                                                     : quErrors->fieldByName(QStringLiteral("TEXT")).asString());
+    });
+    connect(dsErrors, &QAbstractItemModel::modelReset, this, [this] {
+        // Only the four columns; the text shows below the grid.
+        for (int c = 0; c < dsErrors->columnCount(); ++c) {
+            const QString name = dsErrors->headerData(c, Qt::Horizontal).toString();
+            ui->dbgErrors->setColumnHidden(c, std::find(std::begin(errorColumns), std::end(errorColumns), name) ==
+                                                  std::end(errorColumns));
+        }
+    });
+
+    connect(ui->tbInvalid, &QToolButton::clicked, this, [this] { guarded([this] { tbInvalidClick(); }); });
+    connect(ui->tbSP, &QToolButton::clicked, this, [this] { guarded([this] { tbSPClick(); }); });
+    connect(ui->tbErrors, &QToolButton::clicked, this, [this] { guarded([this] { tbErrorsClick(); }); });
+    connect(ui->tbCompile, &QToolButton::clicked, this, [this] { guarded([this] { tbCompileClick(); }); });
+    connect(ui->tbCompileAll, &QToolButton::clicked, this, [this] { guarded([this] { tbCompileAllClick(); }); });
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->dbgInvalid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (ui->tbCompile->isEnabled())
+            guarded([this] { tbCompileClick(); });
+    });
+    connect(ui->btDropObject, &QPushButton::clicked, this, [this] { guarded([this] { btDropObjectClick(); }); });
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    for (QRadioButton* rb : {ui->rbType, ui->rbName, ui->rbLastModification})
+        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { reorder(); }); });
+
+    // Creation.
+    applyLanguage();
+    ui->tbCompile->setEnabled(false);
+    ui->cbPrekini->hide();
+    if (owner().isEmpty())
+        setOwner(main.currOwner);
+    guarded([this] { tbInvalidClick(); });
+}
+
+TfmErrors::~TfmErrors()
+{
+    // The datasets go after this part of the window: their last signals find no one.
+    disconnect(dsErrors, nullptr, this, nullptr);
+}
+
+void TfmErrors::applyLanguage()
+{
+    ui->btRefresh->setText(main.nizRefresh);
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+QString TfmErrors::owner() const { return ui->edOwner->text(); }
+
+void TfmErrors::setOwner(const QString& owner) { ui->edOwner->setText(owner.toUpper()); }
+
+// --- Views ---------------------------------------------------------------------------------------
+
+void TfmErrors::showView(View view)
+{
+    setWindowTitle(view == View::Invalid ? nizInvalid : view == View::State ? nizState : nizErrors);
+    ui->tbCompile->setEnabled(view == View::Invalid);
+    if (view == View::Errors) {
+        ui->paDesno->hide();
+        ui->pcErrors->setCurrentWidget(ui->tsErrors);
+        return;
+    }
+    if (view == View::State)
+        ui->paDesno->show();
+    const bool state = view == View::State;
+    for (QWidget* w : {static_cast<QWidget*>(ui->gbOrder), static_cast<QWidget*>(ui->btDropObject),
+                       static_cast<QWidget*>(ui->laSearch), static_cast<QWidget*>(ui->edSearch)})
+        w->setVisible(state);
+    ui->pcErrors->setCurrentWidget(ui->tsObjects);
+}
+
+QString TfmErrors::radioOrder() const
+{
+    using invalidobjects::Order;
+    return invalidobjects::orderLine(ui->rbType->isChecked()   ? Order::Type
+                                     : ui->rbName->isChecked() ? Order::Name
+                                                               : Order::LastModification);
+}
+
+void TfmErrors::listObjects(const QString& stat)
+{
+    quInvalid->close();
+    quInvalid->setSqlLine(kOrderLine, stat == QLatin1String("INVALID")
+                                          ? invalidobjects::orderLine(invalidobjects::Order::Invalid)
+                                          : radioOrder());
+    quInvalid->setVariable(QStringLiteral("stat"), stat);
+    quInvalid->setVariable(QStringLiteral("ime"), QStringLiteral("%"));
+    quInvalid->setVariable(QStringLiteral("lastnik"), owner());
+    quInvalid->open();
+}
+
+void TfmErrors::tbInvalidClick()
+{
+    listObjects(QStringLiteral("INVALID"));
+    showView(View::Invalid);
+}
+
+void TfmErrors::tbSPClick()
+{
+    listObjects(QStringLiteral("ALL"));
+    showView(View::State);
+}
+
+void TfmErrors::tbErrorsClick()
+{
+    quErrors->close();
+    quErrors->setVariable(QStringLiteral("lastnik"), owner());
+    quErrors->open();
+    showView(View::Errors);
+}
+
+void TfmErrors::reorder()
+{
+    if (!quInvalid->isActive())
+        return;
+    quInvalid->close();
+    quInvalid->setSqlLine(kOrderLine, radioOrder());
+    quInvalid->open();
+}
+
+void TfmErrors::btRefreshClick()
+{
+    if (ui->gbOrder->isHidden()) {
+        tbInvalidClick();
+        return;
+    }
+    quInvalid->close();
+    quInvalid->setSqlLine(kOrderLine, radioOrder());
+    quInvalid->setVariable(QStringLiteral("ime"), u'%' + ui->edSearch->text() + u'%');
+    quInvalid->setVariable(QStringLiteral("lastnik"), owner());
+    quInvalid->setVariable(QStringLiteral("stat"),
+                           ui->cbInvalid->isChecked() ? QStringLiteral("INVALID") : QStringLiteral("ALL"));
+    quInvalid->open();
+}
+
+// --- Compile and drop ----------------------------------------------------------------------------
+
+void TfmErrors::tbCompileClick()
+{
+    lNapaka = false;
+    if (quInvalid->isEmpty() || quInvalid->eof())
+        return;
+    const QString type = quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+    const QString name = quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+    try {
+        shell::BusyCursor busy;
+        quCompile->setSql(invalidobjects::compileStatement(type, owner(), name));
+        quCompile->execute();
+    } catch (const ora::OracleError& e) {
+        // A statement that fails is no compile that left the object invalid.
+        platform::showMessage(e.message());
+        return;
+    }
+    quStillInvalid->close();
+    quStillInvalid->setVariable(QStringLiteral("upor"), owner());
+    quStillInvalid->setVariable(QStringLiteral("ime"), name);
+    quStillInvalid->setVariable(QStringLiteral("tip"), type.trimmed());
+    quStillInvalid->open();
+    lNapaka = !quStillInvalid->isEmpty();
+    quStillInvalid->close();
+}
+
+void TfmErrors::tbCompileAllClick()
+{
+    QPointer<TfmErrors> self = this;
+    quInvalid->first();
+    while (!quInvalid->eof() && !quInvalid->isEmpty() && !ui->cbPrekini->isChecked()) {
+        // "Cancel" can be ticked between objects; a tick stops before the next one.
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        if (ui->cbPrekini->isChecked())
+            break;
+        tbCompileClick();
+        if (lNapaka && ui->cbPrekini->isHidden()) {
+            ui->cbPrekini->setChecked(false);
+            ui->cbPrekini->show();
+        }
+        quInvalid->next();
+    }
+    tbInvalidClick();
+    ui->cbPrekini->hide();
+    ui->cbPrekini->setChecked(false);
+    QThread::msleep(kClosingPauseMs);
+}
+
+void TfmErrors::btDropObjectClick()
+{
+    if (quInvalid->isEmpty() || quInvalid->eof())
+        return;
+    const QString type = quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString().trimmed();
+    const QString name = quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+    const QString object = owner() + u'.' + name;
+    try {
+        shell::BusyCursor busy;
+        quCompile->setSql(invalidobjects::dropStatement(type, owner(), name));
+        quCompile->execute();
+    } catch (const ora::OracleError&) {
+        platform::showMessage(nizErrDrop + u' ' + object + u' ' + type);
+        return;
+    }
+    platform::showMessage(object + u' ' + type + QStringLiteral("  ") + nizDroped);
+}
+
+// --- The batch command ERRORS ------------------------------------------------------------------
+
+void TfmErrors::batchErrors(shell::BatchCall& call)
+{
+    call.host.tbErrorsClick();
+    QPointer<TfmErrors> w = fmErrors;
+    if (!w)
+        return;
+    const MainContext& m = call.context;
+    QString owner = call.line.p1;
+    if (owner.isEmpty() || owner == QLatin1String("AUDIT"))
+        owner = m.connUser;
+    if (call.hosted) {
+        // The installation's schemas stand for the application's.
+        if (owner == QLatin1String("VLMR"))
+            owner = m.currUserAsVlmr;
+        else if (owner == QLatin1String("KORNAB"))
+            owner = m.currUserAsKornab;
+    }
+    w->setOwner(owner);
+    // A list that cannot be read is no list without invalid objects.
+    if (!guarded([&] { w->tbInvalidClick(); })) {
+        call.keepProgramOpen();
+        return;
+    }
+    for (int round = 0; round < 3; ++round) {
+        w->quInvalid->first();
+        QCoreApplication::processEvents();
+        if (!w)
+            return;
+        if (!w->quInvalid->isEmpty() && !guarded([&] { w->tbCompileAllClick(); }))
+            break;
+        if (!w)
+            return;
+    }
+    if (w->quInvalid->isEmpty() || call.hosted)
+        w->close();
+    else
+        call.keepProgramOpen();
+}

@@ -1,0 +1,164 @@
+// The table-utilities window against the simulated server, in both languages.
+#include "oracle/common/datetime.h"
+#include "oracle/sim/server.h"
+#include "platform/messages.h"
+#include "schematools/tabUtil.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class tableUtil : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create user APP identified by APP");
+        int day = 1;
+        for (const auto& [table, rows] : {std::pair{"T_EMPTY", 0}, std::pair{"T_ONE", 1}, std::pair{"T_THREE", 3},
+                                          std::pair{"X_TWO", 2}}) {
+            server->setClock(ora::DateTime::fromParts(2024, 3, day++, 10, 0, 0));
+            sql(QString("create table APP.%1 (a number)").arg(table));
+            for (int i = 0; i < rows; ++i)
+                sql(QString("insert into APP.%1 values (%2)").arg(table).arg(i));
+        }
+        server->setClock(std::nullopt);
+        sql("commit");
+        main->currOwner = "app";
+    }
+    static QString countLine(const QString& table, int n)
+    {
+        return table + "\t\t\t" + QString::number(n).rightJustified(10);
+    }
+};
+
+TEST_F(tableUtil, RecordCountsFromTheThreshold)
+{
+    auto* w = open<TfmtableUtil>();
+    EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "APP");
+    EXPECT_EQ(part<QLineEdit>(w, "edRecc")->text(), "0");
+    auto* refresh = part<QPushButton>(w, "btRefresh");
+    auto* memo = part<QPlainTextEdit>(w, "meReccounts");
+    refresh->click();
+    EXPECT_EQ(memoLines(memo), (QStringList{countLine("T_EMPTY", 0), countLine("T_ONE", 1), countLine("T_THREE", 3),
+                                            countLine("X_TWO", 2)}))
+        << "a threshold of 0 lists every table, the empty ones too";
+    part<QLineEdit>(w, "edRecc")->setText("2");
+    part<QLineEdit>(w, "edTable")->setText("T");
+    refresh->click();
+    EXPECT_EQ(memoLines(memo), QStringList{countLine("T_THREE", 3)});
+}
+
+TEST_F(tableUtil, ACountThatFailsShowsItsMessage)
+{
+    server->hooks().faults.push_back({QRegularExpression("T_ONE"), 1, 1578, {}});
+    auto* w = open<TfmtableUtil>();
+    part<QPushButton>(w, "btRefresh")->click();
+    const QStringList lines = memoLines(part<QPlainTextEdit>(w, "meReccounts"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[1].startsWith("T_ONE\t\t\tORA-01578")) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], countLine("T_THREE", 3)) << "the count goes on";
+}
+
+TEST_F(tableUtil, AThresholdThatIsNoNumber)
+{
+    auto* w = open<TfmtableUtil>();
+    w->show();
+    part<QPlainTextEdit>(w, "meReccounts")->setPlainText("before");
+    part<QLineEdit>(w, "edRecc")->setText("1x");
+    ScriptedMessages answers{platform::mr::OK};
+    statements();
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_EQ(answers.texts(), QStringList{"Number is incorrect"});
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meReccounts")->toPlainText(), "before");
+    EXPECT_TRUE(statements().isEmpty());
+}
+
+// The owner and the prefix are values, not parts of the statement.
+TEST_F(tableUtil, FieldTextNeverBecomesSql)
+{
+    auto* w = open<TfmtableUtil>();
+    part<QLineEdit>(w, "edOwner")->setText("APP' OR 'A'='A");
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_TRUE(memoLines(part<QPlainTextEdit>(w, "meReccounts")).isEmpty());
+    part<QTabWidget>(w, "pcUtil")->setCurrentIndex(1);
+    part<QLineEdit>(w, "edOwner")->setText("APP");
+    part<QLineEdit>(w, "edTable")->setText("T_%' OR 'A'='A");
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_TRUE(memoLines(part<QPlainTextEdit>(w, "meLastUpdates")).isEmpty());
+}
+
+TEST_F(tableUtil, LastUpdatesLatestFirst)
+{
+    auto* w = open<TfmtableUtil>();
+    part<QTabWidget>(w, "pcUtil")->setCurrentIndex(1);
+    part<QLineEdit>(w, "edTable")->setText("t_");
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meLastUpdates")),
+              (QStringList{"T_THREE\t\t\t2024-03-03:10:00:00", "T_ONE\t\t\t2024-03-02:10:00:00",
+                           "T_EMPTY\t\t\t2024-03-01:10:00:00"}));
+}
+
+TEST_F(tableUtil, RowsOfTheApplicationSchemas)
+{
+    int tables = 0;
+    qint64 rows = 0;
+    const QString tablesOfBoth = "select owner||'.'||table_name from dba_tables where owner in ('VLMR','KORNAB')";
+    for (const QStringList& t : rowsOf(tablesOfBoth)) {
+        ++tables;
+        rows += rowsOf("select count(*) from " + t[0]).value(0).value(0).toLongLong();
+    }
+    ASSERT_GT(tables, 0);
+    auto* w = open<TfmtableUtil>();
+    auto* memo = part<QPlainTextEdit>(w, "meReccounts");
+    memo->setPlainText("kept");
+    part<QPushButton>(w, "btVseh")->click();
+    EXPECT_EQ(memoLines(memo), (QStringList{"kept", "Tabel   : " + QString::number(tables),
+                                            "Zapisov : " + QString::number(rows)}));
+}
+
+TEST_F(tableUtil, ClosingHidesAndTheStoreNeedsNoWindow)
+{
+    main->connServer = "db1";
+    main->connUser = "vlmr";
+    main->currLastVer = "#DB1/VLMR/v7#";
+    EXPECT_EQ(TfmtableUtil::GetLastVer(*main), "V7");
+    EXPECT_TRUE(TfmtableUtil::ShraniLastVer(*main, "V8"));
+    EXPECT_EQ(main->currLastVer, "#DB1/VLMR/V8#");
+
+    QPointer<TfmtableUtil> w = open<TfmtableUtil>();
+    w->show();
+    part<QPushButton>(w, "btExit")->click();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isHidden());
+}
+
+TEST_F(tableUtil, Slovenian)
+{
+    main->currLanguage = "SLO";
+    main->setSharedTexts();
+    auto* w = open<TfmtableUtil>();
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Tabele- pomožni programi"));
+    auto* pages = part<QTabWidget>(w, "pcUtil");
+    EXPECT_EQ(pages->tabText(0), QString::fromUtf8("Št.Zapisov"));
+    EXPECT_EQ(pages->tabText(1), QString::fromUtf8("Zadnja ažuriranja"));
+    EXPECT_EQ(part<QPushButton>(w, "btExit")->text(), "Konec");
+    EXPECT_EQ(part<QPushButton>(w, "btVseh")->text(), "Vseh vrstic");
+    part<QLineEdit>(w, "edRecc")->setText("x");
+    ScriptedMessages answers{platform::mr::OK};
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8("Številka je napačna")});
+}
+
+}  // namespace
