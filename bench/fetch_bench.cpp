@@ -3,6 +3,7 @@
 // times; the optional argument sets the size of that table (the rows are its cube).
 // Last, a result of ten columns read through the OCI back end over the stand-in client
 // library and straight from the simulated server, and the ratio of the two times.
+#include "benchutil.h"
 #include "oracle/backends.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
@@ -26,17 +27,7 @@ void run(OracleSession& session, const QString& sql)
     q.execute();
 }
 
-// Peak resident memory of the process in MB (VmHWM), or -1 when unknown.
-double peakMegabytes()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
+using bench::peakMegabytes;
 
 void figure(const char* name, double value, const char* unit)
 {

@@ -3,6 +3,7 @@
 //   - fetching 1,000,000 rows of 10 columns through a server cursor, against a raw
 //     sqlite3_step loop over the same SQLite table in the same process.
 // One line per figure, with its ratio.
+#include "benchutil.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
@@ -29,16 +30,7 @@ std::unique_ptr<ora::BackendSession> logon()
     return sim::backend().connect(l);
 }
 
-void exec(ora::BackendSession& s, const QString& sql)
-{
-    std::vector<ora::Bind> b;
-    ora::ExecResult r = s.execute(sql, b);
-    if (r.cursor) {
-        std::vector<ora::Row> rows;
-        while (r.cursor->fetch(1000, rows))
-            rows.clear();
-    }
-}
+using bench::exec;
 
 // Heap bytes in use, in MB (freed memory that the allocator keeps does not count).
 double heapMegabytes()

@@ -101,24 +101,48 @@ QString DateTime::isoText() const
         return QString();
     int y, m, d;
     civilFromDays(secs_ / 86400, y, m, d);
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hour(), minute(), second());
+    // Written digit by digit: the server formats every DATE it stores.
+    char16_t out[19];
+    auto put = [&out](int at, int v, int width) {
+        for (int i = width - 1; i >= 0; --i, v /= 10)
+            out[at + i] = char16_t(u'0' + v % 10);
+    };
+    put(0, y, 4);
+    out[4] = u'-';
+    put(5, m, 2);
+    out[7] = u'-';
+    put(8, d, 2);
+    out[10] = u' ';
+    put(11, hour(), 2);
+    out[13] = u':';
+    put(14, minute(), 2);
+    out[16] = u':';
+    put(17, second(), 2);
+    return QString(reinterpret_cast<const QChar*>(out), 19);
 }
 
 DateTime DateTime::fromIsoText(const QString& t)
 {
-    if (t.size() != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+    if (t.size() != 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u' ' || t[13] != u':' || t[16] != u':')
         return DateTime();
-    bool ok[6];
-    const int y = t.mid(0, 4).toInt(&ok[0]);
-    const int mo = t.mid(5, 2).toInt(&ok[1]);
-    const int d = t.mid(8, 2).toInt(&ok[2]);
-    const int h = t.mid(11, 2).toInt(&ok[3]);
-    const int mi = t.mid(14, 2).toInt(&ok[4]);
-    const int s = t.mid(17, 2).toInt(&ok[5]);
-    for (bool b : ok)
-        if (!b)
-            return DateTime();
-    return fromParts(y, mo, d, h, mi, s);
+    const QChar* c = t.constData();
+    bool ok = true;
+    auto field = [&](int at, int width) {
+        int v = 0;
+        for (int i = at; i < at + width; ++i) {
+            const char16_t u = c[i].unicode();
+            ok = ok && u >= u'0' && u <= u'9';
+            v = v * 10 + int(u - u'0');
+        }
+        return v;
+    };
+    const int y = field(0, 4);
+    const int mo = field(5, 2);
+    const int d = field(8, 2);
+    const int h = field(11, 2);
+    const int mi = field(14, 2);
+    const int s = field(17, 2);
+    return ok ? fromParts(y, mo, d, h, mi, s) : DateTime();
 }
 
 bool Value::isNull() const

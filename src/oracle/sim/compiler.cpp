@@ -76,9 +76,12 @@ QString visibleRowsSql(const RelationMeta& table, int sessionId, bool ownPending
     const QString t = sqlIdent(table.storageName);
     if (!ownPending)
         return QStringLiteral("(SELECT rowid AS _rid,rowid AS _prow,_x AS _px,_s AS _ps%1 FROM %2 WHERE _x=0)").arg(cols, t);
-    return QStringLiteral("(SELECT coalesce(_o,rowid) AS _rid,rowid AS _prow,_x AS _px,_s AS _ps%1 FROM %2 WHERE "
-                          "(_x=0 AND rowid NOT IN (SELECT _o FROM %2 WHERE _x=%3 AND _o IS NOT NULL)) OR "
-                          "(_x=%3 AND _d=0))")
+    // A committed row shows unless the session has a version of it: one look into the
+    // partial index of versions per row ("_x<>0" beside "_x=<sid>" lets SQLite use it),
+    // so the cost does not grow with the number of the session's versions.
+    return QStringLiteral("(SELECT coalesce(_o,rowid) AS _rid,rowid AS _prow,_x AS _px,_s AS _ps%1 FROM %2 AS _vr WHERE "
+                          "(_x=0 AND NOT EXISTS (SELECT 1 FROM %2 AS _vv WHERE _vv._x=%3 AND _vv._x<>0 AND "
+                          "_vv._o=_vr.rowid)) OR (_x=%3 AND _x<>0 AND _d=0))")
         .arg(cols, t)
         .arg(sessionId);
 }

@@ -116,7 +116,38 @@ ora::Value columnValue(Session& s, const RelationMeta& rel, const ColumnMeta& co
 // ---------------------------------------------------------------------------------------
 // Row checks
 
-RowChecks::RowChecks(Session& s, const RelationMeta& rel) : s_(s), rel_(rel)
+namespace {
+
+std::vector<int> columnIndexes(const RelationMeta& rel, const QStringList& columns)
+{
+    std::vector<int> idx;
+    for (const QString& c : columns)
+        idx.push_back(rel.columnIndex(c));
+    return idx;
+}
+
+ora::Row project(const std::vector<ora::Value>& row, const std::vector<int>& idx)
+{
+    ora::Row r;
+    r.reserve(idx.size());
+    for (int i : idx)
+        r.push_back(row[size_t(i)]);
+    return r;
+}
+
+bool changed(const std::vector<ora::Value>& row, const std::vector<ora::Value>* old, const std::vector<int>& idx)
+{
+    if (!old)
+        return true;
+    for (int i : idx)
+        if (!((*old)[size_t(i)] == row[size_t(i)]) || (*old)[size_t(i)].isNull() != row[size_t(i)].isNull())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+RowChecks::RowChecks(Session& s, const RelationMeta& rel, Kind kind) : s_(s), rel_(rel), kind_(kind)
 {
     cat_ = s.server().catalog();
     for (const ConstraintMeta* c : cat_->constraintsOf(rel.obj.owner, rel.obj.name)) {
@@ -124,28 +155,32 @@ RowChecks::RowChecks(Session& s, const RelationMeta& rel) : s_(s), rel_(rel)
             continue;
         if (c->type == 'C' && !c->notNull)
             checks_.push_back(c);
-        else if (c->type == 'P' || c->type == 'U')
-            keys_.push_back({c->owner, c->name, c->columns});
-        else if (c->type == 'R')
-            foreign_.push_back(c);
+        else if ((c->type == 'P' || c->type == 'U') && kind != Kind::Delete)
+            keys_.push_back({c->owner, c->name, c->columns, columnIndexes(rel, c->columns), {}, false});
+        else if (c->type == 'R' && kind != Kind::Delete)
+            foreign_.push_back({c, columnIndexes(rel, c->columns), {}});
     }
-    for (const IndexMeta* i : cat_->indexesOf(rel.obj.owner, rel.obj.name)) {
-        bool plain = i->unique && !i->generated;
-        for (const QString& col : i->columns)
-            plain = plain && rel.columnIndex(col) >= 0;
-        if (plain)
-            keys_.push_back({i->owner, i->name, i->columns});
-    }
-    for (const ConstraintMeta* c : cat_->referencingConstraints(rel.obj.owner, rel.obj.name))
-        if (c->enabled)
-            referencing_.push_back(c);
+    if (kind != Kind::Delete)
+        for (const IndexMeta* i : cat_->indexesOf(rel.obj.owner, rel.obj.name)) {
+            bool plain = i->unique && !i->generated;
+            for (const QString& col : i->columns)
+                plain = plain && rel.columnIndex(col) >= 0;
+            if (plain)
+                keys_.push_back({i->owner, i->name, i->columns, columnIndexes(rel, i->columns), {}, false});
+        }
+    if (kind != Kind::Insert)
+        for (const ConstraintMeta* c : cat_->referencingConstraints(rel.obj.owner, rel.obj.name)) {
+            const ConstraintMeta* key = c->enabled ? cat_->constraint(c->rOwner, c->rConstraint) : nullptr;
+            if (key && key->tableName == rel.obj.name && key->owner == rel.obj.owner)
+                referencing_.push_back({c, columnIndexes(rel, key->columns), {}});
+        }
 }
 
-void RowChecks::checkRow(const std::vector<ora::Value>& row, bool update)
+void RowChecks::checkRow(const std::vector<ora::Value>& row)
 {
     for (int i = 0; i < rel_.columns.size(); ++i)
         if (!rel_.columns[i].nullable && row[i].isNull())
-            ora::raiseError(update ? 1407 : 1400, {columnPath(rel_, rel_.columns[i])});
+            ora::raiseError(kind_ == Kind::Update ? 1407 : 1400, {columnPath(rel_, rel_.columns[i])});
     if (checks_.empty())
         return;
     if (checkSql_.empty()) {
@@ -172,131 +207,149 @@ void RowChecks::checkRow(const std::vector<ora::Value>& row, bool update)
     }
 }
 
-void RowChecks::checkKeys(const std::vector<Touched>& rows, bool keysOnlyIfChanged)
+void RowChecks::note(qint64 rid, const std::vector<ora::Value>& values, const std::vector<ora::Value>* old)
 {
+    if (rows_++ == 0) {
+        firstRid_ = rid;
+        first_ = values;
+    }
+    for (Key& k : keys_) {
+        if (k.many || !changed(values, old, k.index))
+            continue;
+        bool allNull = true;
+        for (int i : k.index)
+            allNull = allNull && values[size_t(i)].isNull();
+        if (allNull)
+            continue;
+        if (k.rows.size() < kRowsLookedUp) {
+            k.rows.emplace_back(rid, project(values, k.index));
+        } else {
+            k.many = true;
+            k.rows = {};
+        }
+    }
+    for (Reference& f : foreign_) {
+        bool anyNull = false;
+        for (int i : f.index)
+            anyNull = anyNull || values[size_t(i)].isNull();
+        if (!anyNull && changed(values, old, f.index))
+            f.values.push_back(project(values, f.index));
+    }
+    // A key other rows may reference: deleted, or changed by an update.
+    for (Reference& r : referencing_) {
+        if (!old || (kind_ == Kind::Update && !changed(values, old, r.index)))
+            continue;
+        bool anyNull = false;
+        for (int i : r.index)
+            anyNull = anyNull || (*old)[size_t(i)].isNull();
+        if (!anyNull)
+            r.values.push_back(project(*old, r.index));
+    }
+}
+
+void RowChecks::checkKeys()
+{
+    bool any = false;
+    for (const Key& k : keys_)
+        any = any || k.many || !k.rows.empty();
+    if (!any)
+        return;
     Connection& conn = *s_.activeConnection();
     const QString t = sqlIdent(rel_.storageName);
     // The rows a key must be unique among: committed rows the session has not replaced,
     // the session's own versions, and rows other sessions are inserting. Rows whose key
     // columns are all NULL hold no key; NULLs in part of a key compare equal.
-    const QString live = QStringLiteral("_d=0 AND NOT (_x=0 AND rowid IN (SELECT _o FROM %1 WHERE _x=%2 AND _x<>0 AND "
-                                        "_o IS NOT NULL)) AND (_x=0 OR _x=%2 OR _o IS NULL)")
+    const QString live = QStringLiteral("_kr._d=0 AND NOT (_kr._x=0 AND EXISTS (SELECT 1 FROM %1 AS _kv WHERE _kv._x=%2 "
+                                        "AND _kv._x<>0 AND _kv._o=_kr.rowid)) AND (_kr._x=0 OR _kr._x=%2 OR _kr._o IS "
+                                        "NULL)")
                              .arg(t)
                              .arg(s_.sid());
     for (const Key& k : keys_) {
-        std::vector<int> idx;
         QStringList cols;
         QStringList isNull;
         for (const QString& col : k.columns) {
-            idx.push_back(rel_.columnIndex(col));
             cols << sqlIdent(col);
             isNull << sqlIdent(col) + QStringLiteral(" IS NULL");
         }
-        if (rows.size() > 500) {
+        if (k.many) {
             // Many rows: one look at the whole table finds any key held twice.
-            SqliteStmt& st = conn.prepared(QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND NOT (%3) GROUP BY %4 HAVING "
-                                                          "count(*)>1 LIMIT 1")
+            SqliteStmt& st = conn.prepared(QStringLiteral("SELECT 1 FROM %1 AS _kr WHERE %2 AND NOT (%3) GROUP BY %4 "
+                                                          "HAVING count(*)>1 LIMIT 1")
                                                .arg(t, live, isNull.join(QStringLiteral(" AND ")),
                                                     cols.join(QLatin1Char(','))));
             if (st.step())
                 ora::raiseError(1, {k.owner, k.name});
             continue;
         }
+        if (k.rows.empty())
+            continue;
         QString where;
-        for (size_t i = 0; i < idx.size(); ++i)
-            where += QStringLiteral(" AND %1 IS ?%2").arg(cols[qsizetype(i)]).arg(i + 2);
-        const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE coalesce(_o,rowid)<>?1%2 AND %3 LIMIT 1").arg(t, where, live);
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            where += QStringLiteral(" AND %1 IS ?%2").arg(cols[i]).arg(i + 2);
+        const QString sql =
+            QStringLiteral("SELECT 1 FROM %1 AS _kr WHERE coalesce(_o,rowid)<>?1%2 AND %3 LIMIT 1").arg(t, where, live);
         SqliteStmt& st = conn.prepared(sql);
-        for (const Touched& r : rows) {
-            if (keysOnlyIfChanged && !r.changed(idx))
-                continue;
-            bool allNull = true;
-            for (int i : idx)
-                allNull = allNull && r.values[i].isNull();
-            if (allNull)
-                continue;
+        for (const auto& [rid, key] : k.rows) {
             st.reset();
-            st.bindInt(0, r.rid);
-            for (size_t i = 0; i < idx.size(); ++i)
-                bindValue(st, int(i) + 1, r.values[idx[i]]);
+            st.bindInt(0, rid);
+            for (size_t i = 0; i < key.size(); ++i)
+                bindValue(st, int(i) + 1, key[i]);
             if (st.step())
                 ora::raiseError(1, {k.owner, k.name});
         }
     }
 }
 
-void RowChecks::checkParents(const std::vector<Touched>& rows, bool keysOnlyIfChanged)
+void RowChecks::checkParents()
 {
     Connection& conn = *s_.activeConnection();
-    for (const ConstraintMeta* fk : foreign_) {
+    for (const Reference& f : foreign_) {
+        const ConstraintMeta* fk = f.constraint;
         const ConstraintMeta* key = cat_->constraint(fk->rOwner, fk->rConstraint);
-        if (!key)
+        if (!key || f.values.empty())
             continue;
         const RelationMeta* parent = cat_->relation(key->owner, key->tableName);
         if (!parent)
             continue;
-        std::vector<int> idx;
-        for (const QString& col : fk->columns)
-            idx.push_back(rel_.columnIndex(col));
         QString where;
         for (int i = 0; i < key->columns.size(); ++i)
             where += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(key->columns[i])).arg(i + 1);
         const QString sql = QStringLiteral("SELECT 1 FROM %1 AS p WHERE %2 LIMIT 1")
                                 .arg(visibleRowsSql(*parent, s_.sid(), s_.hasPending(parent->obj.id)), where);
         SqliteStmt& st = conn.prepared(sql);
-        for (const Touched& r : rows) {
-            if (keysOnlyIfChanged && !r.changed(idx))
-                continue;
-            bool anyNull = false;
-            for (int i : idx)
-                anyNull = anyNull || r.values[i].isNull();
-            if (anyNull)
-                continue;
+        for (const ora::Row& v : f.values) {
             st.reset();
-            for (size_t i = 0; i < idx.size(); ++i)
-                bindValue(st, int(i), r.values[idx[i]]);
+            for (size_t i = 0; i < v.size(); ++i)
+                bindValue(st, int(i), v[i]);
             if (!st.step())
                 ora::raiseError(2291, {fk->owner, fk->name});
         }
     }
 }
 
-void RowChecks::checkChildren(const std::vector<Touched>& rows, bool deleted)
+void RowChecks::checkChildren()
 {
-    for (const ConstraintMeta* fk : referencing_) {
-        const ConstraintMeta* key = cat_->constraint(fk->rOwner, fk->rConstraint);
-        if (!key || key->tableName != rel_.obj.name || key->owner != rel_.obj.owner)
-            continue;
+    const bool deleted = kind_ == Kind::Delete;
+    for (const Reference& r : referencing_) {
+        const ConstraintMeta* fk = r.constraint;
         const RelationMeta* child = cat_->relation(fk->owner, fk->tableName);
         if (!child)
             continue;
-        std::vector<int> idx;
-        for (const QString& col : key->columns)
-            idx.push_back(rel_.columnIndex(col));
-        for (const Touched& r : rows) {
-            if (!deleted && !r.changed(idx))
-                continue;
+        const QString table = sqlIdent(child->obj.owner) + QLatin1Char('.') + sqlIdent(child->obj.name);
+        QString where;
+        for (int i = 0; i < fk->columns.size(); ++i)
+            where += QStringLiteral("%1%2=:K%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(fk->columns[i])).arg(i);
+        for (const ora::Row& v : r.values) {
             std::vector<ora::Bind> binds;
-            QString where;
-            bool anyNull = false;
-            for (size_t i = 0; i < idx.size(); ++i) {
-                const ora::Value& v = deleted || r.old.empty() ? (r.old.empty() ? r.values[idx[i]] : r.old[idx[i]])
-                                                               : r.old[idx[i]];
-                anyNull = anyNull || v.isNull();
+            for (size_t i = 0; i < v.size(); ++i) {
                 ora::Bind b;
                 b.name = QStringLiteral("K%1").arg(i);
-                b.value = v;
-                b.type = v.kind() == ora::Value::Kind::Date ? ora::Type::Date
-                         : v.isNumber()                     ? ora::Type::Number
-                                                            : ora::Type::Varchar2;
+                b.value = v[i];
+                b.type = v[i].kind() == ora::Value::Kind::Date ? ora::Type::Date
+                         : v[i].isNumber()                     ? ora::Type::Number
+                                                               : ora::Type::Varchar2;
                 binds.push_back(b);
-                where += QStringLiteral("%1%2=:K%3").arg(i ? QStringLiteral(" AND ") : QString(),
-                                                         sqlIdent(fk->columns[int(i)]))
-                             .arg(i);
             }
-            if (anyNull)
-                continue;
-            const QString table = sqlIdent(child->obj.owner) + QLatin1Char('.') + sqlIdent(child->obj.name);
             if (deleted && fk->deleteRule == QLatin1String("CASCADE")) {
                 s_.runInternal(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), binds);
             } else if (deleted && fk->deleteRule == QLatin1String("SET NULL")) {
@@ -313,16 +366,6 @@ void RowChecks::checkChildren(const std::vector<Touched>& rows, bool deleted)
             }
         }
     }
-}
-
-bool RowChecks::Touched::changed(const std::vector<int>& idx) const
-{
-    if (old.empty())
-        return true;
-    for (int i : idx)
-        if (!(old[i] == values[i]) || old[i].isNull() != values[i].isNull())
-            return true;
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -442,6 +485,12 @@ void fireRowTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bo
 {
     if (const auto& runner = s.server().triggerRunner())
         runner(s, rel, int(event), before, oldRow, newRow, updatedColumns);
+}
+
+bool hasRowTriggers(Session& s, const RelationMeta& rel)
+{
+    const auto& probe = s.server().triggerProbe();
+    return probe ? probe(s, rel) : bool(s.server().triggerRunner());
 }
 
 void fireStatementTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bool before,
@@ -608,8 +657,8 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
                 for (size_t i = 0; i < defaults.size(); ++i)
                     defaultValues.push_back(cellValue(d, int(i), defaultQuery.columns[i].type));
         }
-        RowChecks checks(s, *rel);
-        std::vector<RowChecks::Touched> touched;
+        RowChecks checks(s, *rel, RowChecks::Kind::Insert);
+        const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Insert, true);
         while (const ora::Row* next = nextSourceRow()) {
             const ora::Row& row = *next;
@@ -618,25 +667,27 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
                 full[defaultCols[i]] = columnValue(s, *rel, rel->columns[defaultCols[i]], defaultValues[i]);
             for (size_t i = 0; i < targetCols.size(); ++i)
                 full[targetCols[i]] = columnValue(s, *rel, rel->columns[targetCols[i]], row[i]);
-            fireRowTriggers(s, *rel, TriggerEvent::Insert, true, nullptr, &full);
-            checks.checkRow(full, false);
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Insert, true, nullptr, &full);
+            checks.checkRow(full);
             SqliteStmt& ins = conn.prepared(insertSql);
             for (size_t i = 0; i < full.size(); ++i)
                 bindValue(ins, int(i), full[i]);
             ins.bindInt(int(full.size()), statement);
             ins.run();
             const qint64 rid = conn.db.lastInsertRowid();
-            touched.push_back({rid, full, {}});
-            fireRowTriggers(s, *rel, TriggerEvent::Insert, false, nullptr, &full);
+            checks.note(rid, full);
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Insert, false, nullptr, &full);
         }
-        checks.checkKeys(touched, false);
-        checks.checkParents(touched, false);
+        checks.checkKeys();
+        checks.checkParents();
         fireStatementTriggers(s, *rel, TriggerEvent::Insert, false);
-        if (st.returning && touched.size() == 1)
-            setReturning(s, *rel, *st.returning, touched[0].values, touched[0].rid, text, binds);
+        if (st.returning && checks.rows() == 1)
+            setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
         s.markTransaction();
-        return dmlResult(qint64(touched.size()));
+        return dmlResult(checks.rows());
     });
 }
 
@@ -659,7 +710,13 @@ std::vector<Target> readTargets(Session& s, Connection& conn, const CompiledQuer
 {
     refreshDynamicViews(conn, q.sql);
     fillRemoteTables(s, conn, q.remotes);
-    SqliteStmt st = conn.db.prepare(q.sql);
+    // The connection keeps the statement for the next run (a loop of PL/SQL runs one
+    // text many times), unless it calls stored functions: their SQL may need the cache.
+    SqliteStmt fresh;
+    const bool keep = !q.sql.contains(QLatin1String("ora_plsql_call"));
+    if (!keep)
+        fresh = conn.db.prepare(q.sql);
+    SqliteStmt& st = keep ? conn.prepared(q.sql) : fresh;
     bindParams(st, q.params, binds);
     std::vector<Target> out;
     const int n = rel.columns.size();
@@ -790,15 +847,17 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
             return *blocker;
         s.touchTable(rel->obj.id);
-        RowChecks checks(s, *rel);
-        std::vector<RowChecks::Touched> touched;
+        RowChecks checks(s, *rel, RowChecks::Kind::Update);
+        const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols);
+        QSet<int> changedCols;
         for (Target& t : targets) {
             std::vector<ora::Value> row = t.old;
             for (size_t k = 0; k < setCols.size(); ++k)
                 row[setCols[k]] = columnValue(s, *rel, rel->columns[setCols[k]], t.extra[k]);
-            fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
-            checks.checkRow(row, true);
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
+            checks.checkRow(row);
             keepImage(s, conn, *rel, t);
             SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
             for (size_t i = 0; i < row.size(); ++i)
@@ -807,15 +866,20 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
             if (t.owner == 0)
                 w.bindInt(int(row.size()) + 1, statement);
             w.run();
-            touched.push_back({t.rid, row, t.old});
-            fireRowTriggers(s, *rel, TriggerEvent::Update, false, &t.old, &row, &setCols);
+            checks.note(t.rid, row, &t.old);
+            for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
+                if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
+                    changedCols.insert(i);
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Update, false, &t.old, &row, &setCols);
         }
-        checks.checkKeys(touched, true);
-        checks.checkParents(touched, true);
-        checks.checkChildren(touched, false);
+        s.touchColumns(rel->obj.id, changedCols);
+        checks.checkKeys();
+        checks.checkParents();
+        checks.checkChildren();
         fireStatementTriggers(s, *rel, TriggerEvent::Update, false, &setCols);
-        if (st.returning && touched.size() == 1)
-            setReturning(s, *rel, *st.returning, touched[0].values, touched[0].rid, text, binds);
+        if (st.returning && checks.rows() == 1)
+            setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
         s.markTransaction();
         return dmlResult(qint64(targets.size()));
@@ -832,6 +896,11 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
     const Expr* where = st.currentOf ? currentOfWhere(s, st.currentOf, currentOf) : st.where.get();
     CompiledQuery q = compiler.compileTargetRows({rel, alias}, {}, where);
     const QString t = sqlIdent(rel->storageName);
+    // A committed row gets a tombstone version that hides it until commit; a version of
+    // the session's is marked deleted, or goes when it is a row the session inserted.
+    const QString tombstoneSql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(s.sid());
+    const QString markSql = QStringLiteral("UPDATE %1 SET _d=1 WHERE rowid=?1").arg(t);
+    const QString removeSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(t);
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
@@ -844,30 +913,23 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
             return *blocker;
         s.touchTable(rel->obj.id);
-        RowChecks checks(s, *rel);
-        std::vector<RowChecks::Touched> touched;
+        RowChecks checks(s, *rel, RowChecks::Kind::Delete);
+        const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, true);
         for (const Target& x : targets) {
-            fireRowTriggers(s, *rel, TriggerEvent::Delete, true, &x.old, nullptr);
-            QString sql;
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Delete, true, &x.old, nullptr);
             keepImage(s, conn, *rel, x);
-            if (x.owner == 0) {
-                // A committed row: a tombstone version hides it until commit.
-                sql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(s.sid());
-            } else if (x.prow != x.rid) {
-                sql = QStringLiteral("UPDATE %1 SET _d=1 WHERE rowid=?1").arg(t);
-            } else {
-                sql = QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(t);
-            }
-            SqliteStmt& w = conn.prepared(sql);
+            SqliteStmt& w = conn.prepared(x.owner == 0 ? tombstoneSql : x.prow != x.rid ? markSql : removeSql);
             w.bindInt(0, x.owner == 0 ? x.rid : x.prow);
             if (x.owner == 0)
                 w.bindInt(1, statement);
             w.run();
-            touched.push_back({x.rid, x.old, x.old});
-            fireRowTriggers(s, *rel, TriggerEvent::Delete, false, &x.old, nullptr);
+            checks.note(x.rid, x.old, &x.old);
+            if (rowTriggers)
+                fireRowTriggers(s, *rel, TriggerEvent::Delete, false, &x.old, nullptr);
         }
-        checks.checkChildren(touched, true);
+        checks.checkChildren();
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, false);
         ws.commit();
         s.markTransaction();

@@ -38,6 +38,7 @@ std::map<const Server*, std::shared_ptr<ServerState>>& states()
 
 void runTriggers(Session& s, const RelationMeta& rel, int event, bool before, const std::vector<ora::Value>* oldRow,
                  std::vector<ora::Value>* newRow, const std::vector<int>* updatedColumns);
+bool hasRowTriggers(Session& s, const RelationMeta& rel);
 
 }  // namespace
 
@@ -49,6 +50,7 @@ ServerState& serverState(Server& server)
         st = std::make_shared<ServerState>();
         st->server = server.weak_from_this();
         server.setTriggerRunner(runTriggers);
+        server.setTriggerProbe(hasRowTriggers);
     }
     return *st;
 }
@@ -553,6 +555,17 @@ bool whenHolds(Session& s, const RelationMeta& rel, const ServerState::TriggerIn
     const bool holds = st.step() && !st.isNull(0) && st.columnInt(0) != 0;
     st.reset();
     return holds;
+}
+
+bool hasRowTriggers(Session& s, const RelationMeta& rel)
+{
+    ServerState& st = serverState(s.server());
+    loadTriggers(s, st);
+    std::lock_guard<std::mutex> g(st.m);
+    for (const ServerState::TriggerInfo& t : st.triggers)
+        if (t.enabled && t.row && t.tableOwner == rel.obj.owner && t.tableName == rel.obj.name)
+            return true;
+    return false;
 }
 
 void runTriggers(Session& s, const RelationMeta& rel, int event, bool before, const std::vector<ora::Value>* oldRow,

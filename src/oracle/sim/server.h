@@ -199,6 +199,11 @@ public:
                                              const std::vector<int>* updatedColumns)>;
     void setTriggerRunner(TriggerRunner r) { triggerRunner_ = std::move(r); }
     const TriggerRunner& triggerRunner() const { return triggerRunner_; }
+    // Whether a table has enabled row triggers (a statement without any skips the runner
+    // for each row).
+    using TriggerProbe = std::function<bool(Session&, const RelationMeta&)>;
+    void setTriggerProbe(TriggerProbe p) { triggerProbe_ = std::move(p); }
+    const TriggerProbe& triggerProbe() const { return triggerProbe_; }
 
     // Work done when the server closes, before its storage goes (the PL/SQL side stops
     // its job queue there).
@@ -241,6 +246,7 @@ private:
     std::atomic<bool> restricted_{false};
     std::set<int> killed_;
     TriggerRunner triggerRunner_;
+    TriggerProbe triggerProbe_;
     std::mutex closeLock_;
     std::vector<std::function<void()>> closeHooks_;
 };

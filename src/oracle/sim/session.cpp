@@ -308,28 +308,31 @@ void Session::commitWork()
         ConnectionLease c = server_->borrow(this);
         c->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            for (qint64 table : std::as_const(pending_)) {
-                const RelationMeta* rel = cat->relationById(table);
+            for (auto p = pending_.cbegin(); p != pending_.cend(); ++p) {
+                const RelationMeta* rel = cat->relationById(p.key());
                 if (!rel)
                     continue;
+                // Each step reads only the session's versions, through the partial index
+                // of versions ("_x<>0" beside "_x=<sid>"): the work is linear in the
+                // rows changed, whatever the table's size.
                 const QString t = sqlIdent(rel->storageName);
+                QStringList sets;
                 QStringList cols;
-                QStringList vcols;
-                for (const ColumnMeta& col : rel->columns) {
-                    cols << sqlIdent(col.name);
-                    vcols << QStringLiteral("v.") + sqlIdent(col.name);
-                }
-                const QString s = QString::number(sid_);
+                for (int i = 0; i < rel->columns.size(); ++i)
+                    if (p.value().contains(i)) {
+                        sets << QStringLiteral("%1=v.%1").arg(sqlIdent(rel->columns[i].name));
+                        cols << sqlIdent(rel->columns[i].name);
+                    }
+                const QString mine = QStringLiteral("_x=%1 AND _x<>0").arg(sid_);
                 if (!cols.isEmpty())
-                    c->db.exec(QStringLiteral("UPDATE %1 AS t SET (%2)=(SELECT %3 FROM %1 AS v WHERE v._x=%4 AND "
-                                              "v._o=t.rowid AND v._d=0) WHERE t._x=0 AND t.rowid IN (SELECT _o FROM "
-                                              "%1 WHERE _x=%4 AND _d=0 AND _o IS NOT NULL)")
-                                   .arg(t, cols.join(QLatin1Char(',')), vcols.join(QLatin1Char(',')), s));
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=0 AND rowid IN (SELECT _o FROM %1 WHERE _x=%2 "
-                                          "AND _d=1)")
-                               .arg(t, s));
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _o IS NOT NULL").arg(t, s));
-                c->db.exec(QStringLiteral("UPDATE %1 SET _x=0 WHERE _x=%2").arg(t, s));
+                    c->db.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o,%3 FROM %1 WHERE %4 AND _d=0 AND _o "
+                                              "IS NOT NULL) AS v WHERE %1.rowid=v._o")
+                                   .arg(t, sets.join(QLatin1Char(',')), cols.join(QLatin1Char(',')), mine));
+                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o IS "
+                                          "NOT NULL)")
+                               .arg(t, mine));
+                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 AND _o IS NOT NULL").arg(t, mine));
+                c->db.exec(QStringLiteral("UPDATE %1 SET _x=0 WHERE %2").arg(t, mine));
             }
             SqliteStmt undo = c->db.prepare(QStringLiteral("DELETE FROM sys_undo WHERE sid=?1"));
             undo.bindInt(0, sid_);
@@ -362,9 +365,9 @@ void Session::rollbackWork()
         std::shared_ptr<const Catalog> cat = server_->catalog();
         ConnectionLease c = server_->borrow(this);
         c->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        for (qint64 table : std::as_const(pending_))
-            if (const RelationMeta* rel = cat->relationById(table))
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2").arg(sqlIdent(rel->storageName)).arg(sid_));
+        for (auto p = pending_.cbegin(); p != pending_.cend(); ++p)
+            if (const RelationMeta* rel = cat->relationById(p.key()))
+                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _x<>0").arg(sqlIdent(rel->storageName)).arg(sid_));
         c->db.exec(QStringLiteral("DELETE FROM sys_undo WHERE sid=%1").arg(sid_));
         c->db.exec(QStringLiteral("COMMIT"));
         pending_.clear();
@@ -463,9 +466,9 @@ void Session::rollbackTo(const Savepoint& sp)
         drop.bindInt(1, sp.statement);
         drop.run();
         // The versions written since the savepoint go.
-        for (qint64 table : std::as_const(pending_))
-            if (const RelationMeta* rel = cat->relationById(table))
-                c.db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _s>%3")
+        for (auto p = pending_.cbegin(); p != pending_.cend(); ++p)
+            if (const RelationMeta* rel = cat->relationById(p.key()))
+                c.db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _x<>0 AND _s>%3")
                               .arg(sqlIdent(rel->storageName))
                               .arg(sid_)
                               .arg(sp.statement));

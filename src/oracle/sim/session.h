@@ -87,7 +87,10 @@ public:
     // A table stays marked until commit or rollback, also when a statement that wrote
     // in it was undone (reading it the long way is then merely slower).
     bool hasPending(qint64 table) const { return pending_.contains(table); }
-    void touchTable(qint64 table) { pending_.insert(table); }
+    void touchTable(qint64 table) { pending_[table]; }
+    // The columns an UPDATE changed in a table: commit copies only these from the
+    // versions into the committed rows.
+    void touchColumns(qint64 table, const QSet<int>& columns) { pending_[table].unite(columns); }
     void markTransaction() { transaction_ = true; }
     // Commits or rolls back the session's transaction (also used by DDL's implicit
     // commit and by PL/SQL COMMIT/ROLLBACK).
@@ -169,7 +172,7 @@ private:
     bool loggedOn_ = true;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> callDepth_{0};
-    QSet<qint64> pending_;
+    QHash<qint64, QSet<int>> pending_;  // table -> the columns updates changed
     bool transaction_ = false;
     QHash<qint64, double> currvals_;
     bool outputEnabled_ = false;

@@ -344,7 +344,9 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_next_day", 2, [](Connection&, const Args& a) { return dateValue(ora::nextDay(date(a[0]), text(a[1]))); });
 
     // The session and the server.
-    add(c, "ora_sysdate", 0, [](Connection& cn, const Args&) { return ora::Value::date(cn.server.now()); }, false, false);
+    // SYSDATE is one value per statement, as in Oracle: deterministic, so SQLite reads the
+    // clock once per run of a statement rather than once per row.
+    add(c, "ora_sysdate", 0, [](Connection& cn, const Args&) { return ora::Value::date(cn.server.now()); }, false, true);
     add(c, "ora_user", 0, [](Connection& cn, const Args&) {
         return ora::Value::text(sessionOf(cn) ? sessionOf(cn)->userName() : QStringLiteral("SYS"));
     }, false);

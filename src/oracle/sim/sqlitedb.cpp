@@ -16,6 +16,10 @@ namespace {
 
 SqliteDb::SqliteDb(const QString& path)
 {
+    // SQLite's count of the memory it uses takes a global lock on every allocation; the
+    // server does not read it. The setting holds only before SQLite starts.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)configured;
     const QByteArray p = path.toUtf8();
     const int rc = sqlite3_open_v2(p.constData(), &db_,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
@@ -139,9 +143,15 @@ QString SqliteStmt::columnName(int i) const { return QString::fromUtf8(sqlite3_c
 
 QString sqlIdent(const QString& name)
 {
-    QString r = name;
-    r.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + r + QLatin1Char('"');
+    QString r;
+    r.reserve(name.size() + 2);
+    r += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        r += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        r += name;
+    r += QLatin1Char('"');
+    return r;
 }
 
 QString sqlString(const QString& text)

@@ -1,0 +1,209 @@
+// Transactions at scale on the simulated server, side by side with plain SQLite doing
+// the same work in the same run (one line per figure):
+//   - a mix: INSERT ... SELECT of 200,000 rows, an UPDATE of every row, 40,000
+//     single-row UPDATEs by key in a PL/SQL loop (SQLite: a prepared statement in a
+//     loop) and a DELETE of half the rows, each committed; its time against SQLite's
+//     (target <= 8) and the peak resident memory (target < 300 MB);
+//   - COMMIT after UPDATEs of 20,000 and of 100,000 committed rows of a table of 100,000
+//     (linear: the ratio of the two times near 5);
+//   - 5,000 key lookups on that table with nothing pending, with an uncommitted change
+//     of the session, and with one of another session (the same cost).
+// An optional argument scales the row counts (default 200000).
+#include "benchutil.h"
+#include "oracle/sim/simbackend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+std::unique_ptr<ora::BackendSession> logon(const QString& db)
+{
+    ora::LogonInfo l;
+    l.user = QStringLiteral("SYSTEM");
+    l.password = QStringLiteral("MANAGER");
+    l.database = db;
+    return sim::backend().connect(l);
+}
+
+using bench::exec;
+using bench::peakMegabytes;
+
+// The mix is timed in CPU time of the thread (user and system): on a busy machine wall
+// time measures the neighbours as much as the work.
+class CpuTimer {
+public:
+    void start() { start_ = now(); }
+    double elapsed() const { return now() - start_; }
+
+private:
+    static double now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    }
+    double start_ = 0;
+};
+
+double seconds(CpuTimer& t)
+{
+    const double s = t.elapsed();
+    t.start();
+    return s;
+}
+
+const char* kCreate = "create table t (id number primary key, n number, s varchar2(40), d date)";
+
+struct Mix {
+    double load = 0, update = 0, keyed = 0, del = 0;
+    double total() const { return load + update + keyed + del; }
+};
+
+Mix simMix(ora::BackendSession& s, int rows)
+{
+    Mix m;
+    exec(s, QString::fromLatin1(kCreate));
+    CpuTimer t;
+    t.start();
+    exec(s, QStringLiteral("insert into t select level, mod(level, 1000), 'row ' || level, sysdate - mod(level, 3650) "
+                           "from dual connect by level <= %1")
+                .arg(rows));
+    exec(s, QStringLiteral("commit"));
+    m.load = seconds(t);
+    exec(s, QStringLiteral("update t set n = n + 1, s = s || 'x'"));
+    exec(s, QStringLiteral("commit"));
+    m.update = seconds(t);
+    exec(s, QStringLiteral("begin for i in 1 .. %1 loop update t set n = n * 2 where id = i * 5; end loop; commit; end;")
+                .arg(rows / 5));
+    m.keyed = seconds(t);
+    exec(s, QStringLiteral("delete from t where mod(id, 2) = 0"));
+    exec(s, QStringLiteral("commit"));
+    m.del = seconds(t);
+    exec(s, QStringLiteral("drop table t"));
+    return m;
+}
+
+void sqliteExec(sqlite3* db, const char* sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::printf("sqlite: %s\n", err);
+        sqlite3_free(err);
+    }
+}
+
+Mix sqliteMix(const QString& path, int rows)
+{
+    Mix m;
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqliteExec(db, "pragma journal_mode=wal; pragma synchronous=normal");
+    // The table as the server declares it: the key is an index of its own, as in Oracle.
+    sqliteExec(db, kCreate);
+    CpuTimer t;
+    t.start();
+    const QByteArray load = QStringLiteral("begin; with recursive c(x) as (select 1 union all select x + 1 from c "
+                                           "where x < %1) insert into t select x, x % 1000, 'row ' || x, "
+                                           "datetime('now', '-' || (x % 3650) || ' days') from c; commit")
+                                .arg(rows)
+                                .toLatin1();
+    sqliteExec(db, load.constData());
+    m.load = seconds(t);
+    sqliteExec(db, "begin; update t set n = n + 1, s = s || 'x'; commit");
+    m.update = seconds(t);
+    sqliteExec(db, "begin");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "update t set n = n * 2 where id = ?1", -1, &st, nullptr);
+    for (int i = 1; i <= rows / 5; ++i) {
+        sqlite3_bind_int(st, 1, i * 5);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqliteExec(db, "commit");
+    m.keyed = seconds(t);
+    sqliteExec(db, "begin; delete from t where id % 2 = 0; commit");
+    m.del = seconds(t);
+    sqlite3_close(db);
+    return m;
+}
+
+// Seconds for `n` lookups of one row by key.
+double lookups(ora::BackendSession& s, int n, int rows)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i) {
+        std::vector<ora::Bind> b(1);
+        b[0].name = QStringLiteral("K");
+        b[0].type = ora::Type::Number;
+        b[0].value = ora::Value::integer(1 + (i * 7919) % rows);
+        exec(s, QStringLiteral("select s from t where id = :K"), b);
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::max(1000, QString::fromLocal8Bit(argv[1]).toInt()) : 200000;
+    QTemporaryDir dir;
+    const QString db = QStringLiteral("sim:memory:TXN");
+
+    auto s = logon(db);
+    const Mix sim = simMix(*s, rows);
+    const double peak = peakMegabytes();
+    const Mix raw = sqliteMix(dir.filePath(QStringLiteral("raw.db")), rows);
+    std::printf("mix of %d rows, simulated server / SQLite (CPU s): load %.2f / %.2f, update all %.2f / %.2f, "
+                "%d keyed updates in PL/SQL %.2f / %.2f, delete half %.2f / %.2f\n",
+                rows, sim.load, raw.load, sim.update, raw.update, rows / 5, sim.keyed, raw.keyed, sim.del, raw.del);
+    std::printf("mix total: %.2f s; SQLite %.2f s; ratio %.1f (target <= 8); peak resident memory %.0f MB "
+                "(target < 300)\n",
+                sim.total(), raw.total(), sim.total() / raw.total(), peak);
+
+    // COMMIT after updating committed rows: linear in the rows changed.
+    exec(*s, QString::fromLatin1(kCreate));
+    const int tableRows = rows / 2;
+    exec(*s, QStringLiteral("insert into t select level, level, 'row ' || level, sysdate from dual "
+                            "connect by level <= %1")
+                 .arg(tableRows));
+    exec(*s, QStringLiteral("commit"));
+    double commit[2];
+    const int changed[2] = {tableRows / 5, tableRows};
+    for (int k = 0; k < 2; ++k) {
+        exec(*s, QStringLiteral("update t set n = n + 1 where id <= %1").arg(changed[k]));
+        QElapsedTimer t;
+        t.start();
+        exec(*s, QStringLiteral("commit"));
+        commit[k] = t.nsecsElapsed() / 1e9;
+    }
+    std::printf("commit after updating %d rows: %.3f s; %d rows: %.3f s; ratio %.1f (linear: about %.0f)\n", changed[0],
+                commit[0], changed[1], commit[1], commit[1] / commit[0], double(changed[1]) / changed[0]);
+
+    // Key lookups with and without uncommitted changes in the table.
+    const int n = 5000;
+    const double clean = lookups(*s, n, tableRows);
+    exec(*s, QStringLiteral("update t set n = 0 where id = 17"));
+    const double own = lookups(*s, n, tableRows);
+    exec(*s, QStringLiteral("rollback"));
+    auto other = logon(db);
+    exec(*other, QStringLiteral("update t set n = 0 where id = 17"));
+    const double others = lookups(*s, n, tableRows);
+    exec(*other, QStringLiteral("rollback"));
+    other->logoff();
+    std::printf("%d key lookups: nothing pending %.3f s; with an own uncommitted change %.3f s; with another "
+                "session's %.3f s\n",
+                n, clean, own, others);
+    s->logoff();
+    return 0;
+}
