@@ -2,9 +2,9 @@
 // The plain state of the main window, which every tool window reads and writes: the
 // connection identity, the run parameters and batch results, the identity of the
 // hosted installation being served, every setting of MONITOR.INI, the macro tables,
-// the hidden line buffers and the texts several windows share. TfmMain carries it (by
-// way of MainContext), so the fields are reached as fmMain->connUser and so on; tests
-// use it without a window.
+// the hidden line buffers, the window counters and the texts several windows share.
+// TfmMain carries it (by way of MainContext); a tool window reaches the fields through
+// its context (main.connUser, shell::ToolWindow); tests use it without a window.
 #include <QString>
 #include <QStringList>
 
