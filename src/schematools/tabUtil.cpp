@@ -90,6 +90,9 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     quVseh = makeStatement<OracleQuery>(statements, "quVseh", main.osOracle);
 
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    // Refresh is the default button: Enter in a field presses it.
+    for (QLineEdit* field : {ui->edOwner, ui->edTable, ui->edRecc})
+        connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
     connect(ui->btVseh, &QPushButton::clicked, this, [this] { guarded([this] { btVsehClick(); }); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 

@@ -48,13 +48,14 @@ const char* const errorColumns[] = {"NAME", "TYPE", "LINE", "POSITION"};
 // How long Recompile All pauses before it returns.
 constexpr unsigned long kClosingPauseMs = 100;
 
+// The toolbar shows icons; a button's text is its hint.
 const shell::SlovenianText slovenianTexts[] = {
-    {"tbInvalid", nullptr, "Objekti z napakami"},
-    {"tbSP", nullptr, "Status objektov"},
-    {"tbErrors", nullptr, "Napake"},
-    {"tbCompile", nullptr, "Prevedi trenuten objekt"},
-    {"tbCompileAll", nullptr, "Prevedi vse objekte"},
-    {"tbExit", nullptr, "Izhod"},
+    {"tbInvalid", "Objekti z napakami", "Objekti z napakami"},
+    {"tbSP", "Status objektov", "Status objektov"},
+    {"tbErrors", "Napake", "Napake"},
+    {"tbCompile", "Prevedi trenuten objekt", "Prevedi trenuten objekt"},
+    {"tbCompileAll", "Prevedi vse objekte", "Prevedi vse objekte"},
+    {"tbExit", "Izhod", "Izhod"},
     {"laOwner", "Lastnik:"},
     {"gbOrder", "Vrstni red"},
     {"rbType", "Tip"},
@@ -104,6 +105,8 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
         ui->meText->setPlainText(quErrors->isEmpty() ? QString()
                                                      : quErrors->fieldByName(QStringLiteral("TEXT")).asString());
     });
+    // Each list's columns as wide as what they show (the padded type and time widen theirs).
+    connect(dsInvalid, &QAbstractItemModel::modelReset, ui->dbgInvalid, &QTableView::resizeColumnsToContents);
     connect(dsErrors, &QAbstractItemModel::modelReset, this, [this] {
         // Only the four columns; the text shows below the grid.
         for (int c = 0; c < dsErrors->columnCount(); ++c) {
@@ -111,6 +114,7 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
             ui->dbgErrors->setColumnHidden(c, std::find(std::begin(errorColumns), std::end(errorColumns), name) ==
                                                   std::end(errorColumns));
         }
+        ui->dbgErrors->resizeColumnsToContents();
     });
 
     connect(ui->tbInvalid, &QToolButton::clicked, this, [this] { guarded([this] { tbInvalidClick(); }); });

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -55,7 +56,7 @@ TEST_F(tableUtil, RecordCountsFromTheThreshold)
         << "a threshold of 0 lists every table, the empty ones too";
     part<QLineEdit>(w, "edRecc")->setText("2");
     part<QLineEdit>(w, "edTable")->setText("T");
-    refresh->click();
+    QTest::keyClick(part<QLineEdit>(w, "edTable"), Qt::Key_Return);  // Refresh is the default button
     EXPECT_EQ(memoLines(memo), QStringList{countLine("T_THREE", 3)});
 }
 
