@@ -17,6 +17,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 
 namespace {
 
@@ -47,9 +49,25 @@ void prepare(OracleSession& session, const QString& database, int side)
     session.commit();
 }
 
-// Milliseconds to open and read to the end a result of ten columns (four numbers, three
-// texts, three dates) with the grid's reads of 500 rows.
-double readTenColumns(OracleSession& session, qint64& rows)
+// The processor time of this thread in milliseconds: all of a read through the OCI back
+// end over the stand-in, as of the direct path, happens on this thread, and its time does
+// not count the waits of a busy machine.
+double threadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Read {
+    double ms = 1e300;     // elapsed
+    double cpuMs = 1e300;  // processor time of the thread
+    qint64 rows = 0;
+};
+
+// Opens and reads to the end a result of ten columns (four numbers, three texts, three
+// dates) with the grid's reads of 500 rows; keeps the better times in best.
+void readTenColumns(OracleSession& session, Read& best)
 {
     OracleDataSet ds(&session);
     ds.setReadBuffer(500);
@@ -58,11 +76,13 @@ double readTenColumns(OracleSession& session, qint64& rows)
     OracleDataSetModel model(&ds);
     QElapsedTimer t;
     t.start();
+    const double cpu = threadMs();
     ds.open();
     while (model.canFetchMore({}))
         model.fetchMore({});
-    rows = model.rowCount();
-    return double(t.nsecsElapsed()) / 1e6;
+    best.cpuMs = std::min(best.cpuMs, threadMs() - cpu);
+    best.ms = std::min(best.ms, double(t.nsecsElapsed()) / 1e6);
+    best.rows = model.rowCount();
 }
 
 }  // namespace
@@ -117,22 +137,23 @@ int main(int argc, char** argv)
     session.logOff();
 
     // The same kind of result through the OCI back end over the stand-in client library,
-    // against the simulated server reached directly, in turns; the better of two runs.
+    // against the simulated server reached directly, in turns; the best of five runs each
+    // (the least disturbed by whatever else the machine does).
     if (qEnvironmentVariableIsEmpty("PLSQLED_OCI_LIBRARY"))
         qputenv("PLSQLED_OCI_LIBRARY", PLSQLED_OCI_STANDIN);
     OracleSession direct, viaOci;
     prepare(direct, QStringLiteral("sim:memory:fetchbench10"), side);
     prepare(viaOci, QStringLiteral("FETCHBENCH10"), side);
-    double directMs = 1e300, ociMs = 1e300;
-    qint64 directRows = 0, ociRows = 0;
-    for (int round = 0; round < 2; ++round) {
-        directMs = std::min(directMs, readTenColumns(direct, directRows));
-        ociMs = std::min(ociMs, readTenColumns(viaOci, ociRows));
+    Read viaSim, viaClient;
+    for (int round = 0; round < 5; ++round) {
+        readTenColumns(direct, viaSim);
+        readTenColumns(viaOci, viaClient);
     }
-    std::printf("%-58s %10.1f ms (%lld rows)\n", "10 columns read to the end, simulated server directly", directMs,
-                static_cast<long long>(directRows));
-    std::printf("%-58s %10.1f ms (%lld rows)\n", "10 columns read to the end, OCI back end over the stand-in", ociMs,
-                static_cast<long long>(ociRows));
-    figure("OCI over the stand-in / direct (target at most 1.3)", directMs > 0 ? ociMs / directMs : 0, "x");
+    for (const auto& [name, r] : {std::pair{"10 columns read to the end, simulated server directly", viaSim},
+                                  std::pair{"10 columns read to the end, OCI back end over the stand-in", viaClient}})
+        std::printf("%-58s %10.1f ms (%.1f ms processor time, %lld rows)\n", name, r.ms, r.cpuMs,
+                    static_cast<long long>(r.rows));
+    std::printf("%-58s %10.2f x (elapsed %.2f x)\n", "OCI over the stand-in / direct, processor time (at most 1.3)",
+                viaClient.cpuMs / viaSim.cpuMs, viaClient.ms / viaSim.ms);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "oracle/common/packedrows.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ora {
@@ -9,13 +10,16 @@ namespace {
 // Cell tags.
 enum : unsigned char { Null, Integer, Real, Text, Date, Bytes, Cursor };
 
-void putVarint(QByteArray& out, quint64 v)
+// Writes v in 7-bit groups, low first; returns the bytes written (at most 10).
+int encodeVarint(char* out, quint64 v)
 {
+    int n = 0;
     while (v >= 0x80) {
-        out.append(char(v | 0x80));
+        out[n++] = char(v | 0x80);
         v >>= 7;
     }
-    out.append(char(v));
+    out[n++] = char(v);
+    return n;
 }
 
 quint64 getVarint(const unsigned char*& p)
@@ -77,24 +81,45 @@ void skipCell(const unsigned char*& p)
 
 }  // namespace
 
+char* RowPacker::grow(size_t n)
+{
+    if (size_ + n > capacity_) {
+        const size_t capacity = std::max<size_t>({64, capacity_ * 2, size_ + n});
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_)
+            std::memcpy(bigger.get(), buf_.get(), size_);
+        buf_ = std::move(bigger);
+        capacity_ = capacity;
+    }
+    char* p = buf_.get() + size_;
+    size_ += n;
+    return p;
+}
+
+// A cell's tag and its number.
+void RowPacker::tagged(unsigned char tag, quint64 v)
+{
+    char* p = grow(11);
+    p[0] = char(tag);
+    size_ -= 10 - size_t(encodeVarint(p + 1, v));
+}
+
 void RowPacker::begin(int columns)
 {
-    buf_.clear();
-    putVarint(buf_, quint64(columns));
+    size_ = 0;  // keeps the buffer for the next row
+    char* p = grow(10);
+    size_ -= 10 - size_t(encodeVarint(p, quint64(columns)));
 }
 
-void RowPacker::null() { buf_.append(char(Null)); }
+void RowPacker::null() { *grow(1) = char(Null); }
 
-void RowPacker::integer(qint64 v)
-{
-    buf_.append(char(Integer));
-    putVarint(buf_, zigzag(v));
-}
+void RowPacker::integer(qint64 v) { tagged(Integer, zigzag(v)); }
 
 void RowPacker::real(double v)
 {
-    buf_.append(char(Real));
-    buf_.append(reinterpret_cast<const char*>(&v), sizeof v);
+    char* p = grow(1 + sizeof v);
+    p[0] = char(Real);
+    std::memcpy(p + 1, &v, sizeof v);
 }
 
 void RowPacker::text(const char* utf8, qsizetype size)
@@ -103,9 +128,8 @@ void RowPacker::text(const char* utf8, qsizetype size)
         null();
         return;
     }
-    buf_.append(char(Text));
-    putVarint(buf_, quint64(size));
-    buf_.append(utf8, size);
+    tagged(Text, quint64(size));
+    std::memcpy(grow(size_t(size)), utf8, size_t(size));
 }
 
 void RowPacker::text(const QString& s)
@@ -120,21 +144,19 @@ void RowPacker::date(const DateTime& d)
         null();
         return;
     }
-    buf_.append(char(Date));
-    putVarint(buf_, quint64(d.seconds()));
+    tagged(Date, quint64(d.seconds()));
 }
 
 void RowPacker::bytes(const char* data, qsizetype size)
 {
-    buf_.append(char(Bytes));
-    putVarint(buf_, quint64(size));
-    buf_.append(data, size);
+    tagged(Bytes, quint64(size));
+    if (size > 0)
+        std::memcpy(grow(size_t(size)), data, size_t(size));
 }
 
 void RowPacker::cursor(quint64 index)
 {
-    buf_.append(char(Cursor));
-    putVarint(buf_, index);
+    tagged(Cursor, index);
 }
 
 void RowPacker::value(const Value& v)
@@ -181,7 +203,7 @@ PackedRows::Handle PackedRows::add(const Row& row)
 
 PackedRows::Handle PackedRows::add(const RowPacker& packed)
 {
-    return store(packed.data().constData(), size_t(packed.data().size()));
+    return store(packed.buf_.get(), packed.size_);
 }
 
 PackedRows::Handle PackedRows::store(const char* data, size_t size)
@@ -232,6 +254,49 @@ Value PackedRows::cell(Handle h, int column) const
     for (int i = 0; i < column; ++i)
         skipCell(p);
     return readCell(p, cursors_);
+}
+
+void PackedRows::visit(Handle h, CellVisitor& v) const
+{
+    const unsigned char* p = at(h);
+    const quint64 n = getVarint(p);
+    for (quint64 i = 0; i < n; ++i) {
+        switch (*p++) {
+        case Integer: v.integer(unzigzag(getVarint(p))); break;
+        case Real: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            p += sizeof d;
+            v.real(d);
+            break;
+        }
+        case Text:
+        case Bytes: {
+            const bool text = p[-1] == Text;
+            const quint64 size = getVarint(p);
+            if (text)
+                v.text(reinterpret_cast<const char*>(p), qsizetype(size));
+            else
+                v.bytes(reinterpret_cast<const char*>(p), qsizetype(size));
+            p += size;
+            break;
+        }
+        case Date: v.date(DateTime::fromSeconds(qint64(getVarint(p)))); break;
+        case Cursor:
+            getVarint(p);
+            v.null();
+            break;
+        default: v.null(); break;
+        }
+    }
+}
+
+void PackedRows::reuse()
+{
+    if (blocks_.size() > 1)
+        blocks_.resize(1);  // every block holds at least BlockSize bytes
+    cursors_.clear();
+    used_ = blocks_.empty() ? BlockSize : 0;
 }
 
 void PackedRows::clear()

@@ -26,16 +26,36 @@ public:
     void bytes(const char* data, qsizetype size);
     // Any value but a cursor (which packs as NULL here).
     void value(const Value& v);
-    const QByteArray& data() const { return buf_; }
+    QByteArray data() const { return QByteArray(buf_.get(), qsizetype(size_)); }
 
 private:
     friend class PackedRows;
     void cursor(quint64 index);  // a cursor kept beside the rows by PackedRows
-    QByteArray buf_;
+    // Room for n more bytes at the end; the caller fills them (and may give back the
+    // unused part with size_ -= k). Packing is on the path of every fetched row, so the
+    // buffer is plain memory written in place.
+    char* grow(size_t n);
+    void tagged(unsigned char tag, quint64 v);
+    std::unique_ptr<char[]> buf_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // The values of one row packed by a RowPacker.
 Row unpackRow(const QByteArray& packed);
+
+// Reads packed cells as they are stored, without making a Value of each (text stays
+// UTF-8); a cursor cell reads as null().
+class CellVisitor {
+public:
+    virtual ~CellVisitor() = default;
+    virtual void null() = 0;
+    virtual void integer(qint64 v) = 0;
+    virtual void real(double v) = 0;
+    virtual void text(const char* utf8, qsizetype size) = 0;
+    virtual void date(const DateTime& d) = 0;
+    virtual void bytes(const char* data, qsizetype size) = 0;
+};
 
 class PackedRows {
 public:
@@ -45,7 +65,12 @@ public:
     Handle add(const RowPacker& packed);
     Row row(Handle h) const;
     Value cell(Handle h, int column) const;
+    // Hands the cells of a row to the visitor, in column order.
+    void visit(Handle h, CellVisitor& visitor) const;
     void clear();
+    // Forgets every row but keeps the first block for the rows to come (a reader that
+    // passes rows on and packs the next ones in the same place).
+    void reuse();
 
 private:
     static constexpr size_t BlockSize = 1 << 20;

@@ -72,6 +72,7 @@ DateTime DateTime::fromParts(int year, int month, int day, int hour, int minute,
 int DateTime::year() const { int y, m, d; civilFromDays(secs_ / 86400, y, m, d); return y; }
 int DateTime::month() const { int y, m, d; civilFromDays(secs_ / 86400, y, m, d); return m; }
 int DateTime::day() const { int y, m, d; civilFromDays(secs_ / 86400, y, m, d); return d; }
+void DateTime::date(int& year, int& month, int& day) const { civilFromDays(secs_ / 86400, year, month, day); }
 int DateTime::hour() const { return int(secs_ % 86400 / 3600); }
 int DateTime::minute() const { return int(secs_ % 3600 / 60); }
 int DateTime::second() const { return int(secs_ % 60); }

@@ -45,6 +45,7 @@ public:
     int hour() const;
     int minute() const;
     int second() const;
+    void date(int& year, int& month, int& day) const;  // the three at once
     int dayOfWeek() const;  // 1 = Monday ... 7 = Sunday
     int dayOfYear() const;
     // Days as a real number since 0001-01-01 (date arithmetic of the server).

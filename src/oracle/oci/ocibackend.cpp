@@ -197,7 +197,7 @@ struct Column {
     Carrier carrier = Carrier::Text;
     ub2 dty = SQLT_CHR;
     sb8 width = 0;
-    std::vector<char> data;
+    size_t offset = 0;  // of the value in a row of the fetch buffer
     std::vector<sb2> ind;
     std::vector<ub4> len;
     std::vector<ub2> rcode;
@@ -205,6 +205,9 @@ struct Column {
     std::vector<std::vector<char>> pieces;
     std::vector<ub4> used;
     std::vector<ub4> piece;
+    // The last date read, to skip the calendar when the next row has the same.
+    ub1 lastDate[7] = {};
+    ora::DateTime lastDecoded;
 };
 
 // The callback of a dynamic define: the buffer for the next piece of row `iter`.
@@ -407,12 +410,18 @@ private:
     }
 
     // Binds the fetch buffers, rows at a time.
+    // The values of a row lie together (an array of structures): the client writes a row
+    // in one place and the row is packed from one place.
     void define(int rows)
     {
-        qint64 rowBytes = 1;
-        for (const Column& c : cols_)
-            rowBytes += c.width;
-        arraySize_ = int(std::clamp<qint64>(std::min<qint64>(rows, kMaxArrayBytes / rowBytes), 1, kMaxArrayRows));
+        rowBytes_ = 0;
+        for (Column& c : cols_) {
+            c.offset = rowBytes_;
+            rowBytes_ += size_t(c.width);
+        }
+        rowBytes_ = std::max<size_t>(rowBytes_, 1);
+        arraySize_ = int(std::clamp<qint64>(std::min<qint64>(rows, kMaxArrayBytes / qint64(rowBytes_)), 1, kMaxArrayRows));
+        rows_.assign(size_t(arraySize_) * rowBytes_, 0);
         const Api& a = link_->api;
         for (size_t i = 0; i < cols_.size(); ++i) {
             Column& c = cols_[i];
@@ -430,10 +439,10 @@ private:
                 link_->check(a.defineDynamic(def, link_->err, &c, nextPiece));
                 continue;
             }
-            c.data.assign(n * size_t(c.width), 0);
             c.len.assign(n, 0);
-            link_->check(a.defineByPos2(st_, &def, link_->err, pos, c.data.data(), c.width, c.dty, c.ind.data(),
-                                        c.len.data(), c.rcode.data(), OCI_DEFAULT));
+            link_->check(a.defineByPos2(st_, &def, link_->err, pos, rows_.data() + c.offset, c.width, c.dty,
+                                        c.ind.data(), c.len.data(), c.rcode.data(), OCI_DEFAULT));
+            link_->check(a.defineArrayOfStruct(def, link_->err, ub4(rowBytes_), sizeof(sb2), sizeof(ub4), sizeof(ub2)));
         }
     }
 
@@ -479,9 +488,14 @@ private:
                 out.null();
                 continue;
             }
-            const char* p = c.data.data() + size_t(r) * size_t(c.width);
+            const char* p = rows_.data() + size_t(r) * rowBytes_ + c.offset;
             switch (c.carrier) {
             case Carrier::Number: {
+                qint64 whole;
+                if (decodeVarInteger(reinterpret_cast<const ub1*>(p), whole)) {
+                    out.integer(whole);
+                    break;
+                }
                 const ora::Value v = decodeVarNumber(reinterpret_cast<const ub1*>(p));
                 if (v.kind() == ora::Value::Kind::Integer)
                     out.integer(v.asInteger());
@@ -502,7 +516,12 @@ private:
                 break;
             }
             case Carrier::Date: {
-                const ora::DateTime d = decodeDate(reinterpret_cast<const ub1*>(p));
+                Column& m = cols_[i];
+                if (std::memcmp(p, m.lastDate, 7) != 0) {
+                    std::memcpy(m.lastDate, p, 7);
+                    m.lastDecoded = decodeDate(reinterpret_cast<const ub1*>(p));
+                }
+                const ora::DateTime d = m.lastDecoded;
                 if (d.isValid())
                     out.date(d);
                 else
@@ -538,6 +557,8 @@ private:
     bool prepared_ = true;
     bool done_ = false;
     int arraySize_ = 0;
+    size_t rowBytes_ = 0;
+    std::vector<char> rows_;  // the fetch buffer: arraySize_ rows of rowBytes_
     std::vector<ora::ColumnInfo> columns_;
     std::vector<Column> cols_;
     ora::RowPacker packer_;

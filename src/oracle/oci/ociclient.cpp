@@ -77,6 +77,7 @@ bool resolve(void* lib, Api& a, QString& missing)
     get(a.bindDynamic, "OCIBindDynamic");
     get(a.defineByPos2, "OCIDefineByPos2");
     get(a.defineDynamic, "OCIDefineDynamic");
+    get(a.defineArrayOfStruct, "OCIDefineArrayOfStruct");
     get(a.transCommit, "OCITransCommit");
     get(a.transRollback, "OCITransRollback");
     get(a.breakCall, "OCIBreak");

@@ -39,6 +39,7 @@ struct Api {
     decltype(&OCIBindDynamic) bindDynamic = nullptr;
     decltype(&OCIDefineByPos2) defineByPos2 = nullptr;
     decltype(&OCIDefineDynamic) defineDynamic = nullptr;
+    decltype(&OCIDefineArrayOfStruct) defineArrayOfStruct = nullptr;
     decltype(&OCITransCommit) transCommit = nullptr;
     decltype(&OCITransRollback) transRollback = nullptr;
     decltype(&OCIBreak) breakCall = nullptr;

@@ -55,7 +55,9 @@ int writeForm(bool negative, Digits& g, ub1* out)
     return n;
 }
 
-int encodeInteger(qint64 v, ub1* out)
+}  // namespace
+
+int encodeNumber(qint64 v, ub1* out)
 {
     if (v == 0) {
         out[0] = 128;
@@ -63,21 +65,31 @@ int encodeInteger(qint64 v, ub1* out)
     }
     const bool negative = v < 0;
     quint64 u = negative ? quint64(0) - quint64(v) : quint64(v);
-    ub1 low[10];
+    ub1 low[10];  // base-100 digits, least significant first
     int n = 0;
     while (u > 0) {
         low[n++] = ub1(u % 100);
         u /= 100;
     }
-    Digits g;
-    g.count = n;
-    g.exponent = n - 1;
-    for (int i = 0; i < n; ++i)
-        g.d[i] = low[n - 1 - i];
-    return writeForm(negative, g, out);
+    int last = 0;
+    while (low[last] == 0)
+        ++last;  // trailing zero digits are not written
+    const int exponent = n - 1;
+    int k = 0;
+    if (negative) {
+        out[k++] = ub1(62 - exponent);
+        for (int i = n - 1; i >= last; --i)
+            out[k++] = ub1(101 - low[i]);
+        out[k++] = 102;  // at most 10 digits: always fewer than 20
+    } else {
+        out[k++] = ub1(193 + exponent);
+        for (int i = n - 1; i >= last; --i)
+            out[k++] = ub1(low[i] + 1);
+    }
+    return k;
 }
 
-int encodeReal(double v, ub1* out)
+int encodeNumber(double v, ub1* out)
 {
     if (std::isnan(v)) {
         out[0] = 128;
@@ -91,7 +103,7 @@ int encodeReal(double v, ub1* out)
         return writeForm(v < 0, g, out);
     }
     if (v == 0)
-        return encodeInteger(0, out);
+        return encodeNumber(qint64(0), out);
     // The shortest decimal digits that read back as v: "d.ddde[+-]x".
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
@@ -118,13 +130,11 @@ int encodeReal(double v, ub1* out)
     return writeForm(v < 0, g, out);
 }
 
-}  // namespace
-
 int encodeNumber(const ora::Value& number, ub1* out)
 {
     if (number.kind() == ora::Value::Kind::Integer)
-        return encodeInteger(number.asInteger(), out);
-    return encodeReal(number.asReal(), out);
+        return encodeNumber(number.asInteger(), out);
+    return encodeNumber(number.asReal(), out);
 }
 
 void encodeVarNumber(const ora::Value& number, ub1* out) { out[0] = ub1(encodeNumber(number, out + 1)); }
@@ -154,6 +164,12 @@ ora::Value decodeNumber(const ub1* b, int length)
     if (n == 0)
         return ora::Value();
     // Whole numbers that fit 64 bits stay exact.
+    if (exponent >= n - 1 && exponent < 9) {
+        quint64 u = 0;
+        for (int i = 0; i <= exponent; ++i)
+            u = u * 100 + quint64(i < n ? digits[i] : 0);
+        return ora::Value::integer(positive ? qint64(u) : -qint64(u));
+    }
     if (exponent >= n - 1 && exponent < 10) {
         using Wide = unsigned __int128;
         Wide u = 0;
@@ -185,12 +201,40 @@ ora::Value decodeNumber(const ub1* b, int length)
 
 ora::Value decodeVarNumber(const ub1* vnu) { return decodeNumber(vnu + 1, vnu[0]); }
 
+bool decodeVarInteger(const ub1* vnu, qint64& value)
+{
+    const int length = vnu[0];
+    const ub1* b = vnu + 1;
+    if (length == 1 && b[0] == 128) {
+        value = 0;
+        return true;
+    }
+    if (length < 2 || length > 21)
+        return false;
+    const bool positive = b[0] & 0x80;
+    const int exponent = positive ? int(b[0]) - 193 : 62 - int(b[0]);
+    const int n = length - 1 - (positive || b[length - 1] != 102 ? 0 : 1);
+    if (exponent < n - 1 || exponent >= 9)
+        return false;
+    quint64 u = 0;
+    for (int i = 0; i <= exponent; ++i) {
+        const int d = i < n ? (positive ? int(b[1 + i]) - 1 : 101 - int(b[1 + i])) : 0;
+        if (d < 0 || d > 99)
+            return false;
+        u = u * 100 + quint64(d);
+    }
+    value = positive ? qint64(u) : -qint64(u);
+    return true;
+}
+
 void encodeDate(const ora::DateTime& d, ub1* out)
 {
-    out[0] = ub1(d.year() / 100 + 100);
-    out[1] = ub1(d.year() % 100 + 100);
-    out[2] = ub1(d.month());
-    out[3] = ub1(d.day());
+    int year, month, day;
+    d.date(year, month, day);
+    out[0] = ub1(year / 100 + 100);
+    out[1] = ub1(year % 100 + 100);
+    out[2] = ub1(month);
+    out[3] = ub1(day);
     out[4] = ub1(d.hour() + 1);
     out[5] = ub1(d.minute() + 1);
     out[6] = ub1(d.second() + 1);

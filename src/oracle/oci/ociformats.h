@@ -17,6 +17,8 @@ namespace oci {
 // OCI_NUMBER_SIZE bytes, and returns its length (without a length byte). Reals are
 // written with the fewest decimal digits that read back as the same double.
 int encodeNumber(const ora::Value& number, ub1* out);
+int encodeNumber(qint64 number, ub1* out);
+int encodeNumber(double number, ub1* out);
 // The same with the length byte first (SQLT_VNU).
 void encodeVarNumber(const ora::Value& number, ub1* out);
 
@@ -24,6 +26,8 @@ void encodeVarNumber(const ora::Value& number, ub1* out);
 // (below 2^53 when it came from a real), a real otherwise; NULL for a malformed form.
 ora::Value decodeNumber(const ub1* bytes, int length);
 ora::Value decodeVarNumber(const ub1* vnu);
+// The common case on its own: a whole number below 10^18 in size; false otherwise.
+bool decodeVarInteger(const ub1* vnu, qint64& value);
 
 void encodeDate(const ora::DateTime& date, ub1* out);  // 7 bytes
 ora::DateTime decodeDate(const ub1* bytes);          // invalid for a year outside 1..9999

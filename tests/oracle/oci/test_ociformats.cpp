@@ -75,6 +75,24 @@ TEST(OciFormats, WholeRealsBelowTwoToThe53ReadBackAsIntegers)
     EXPECT_EQ(big.asReal(), 1e20);
 }
 
+TEST(OciFormats, WholeNumbersReadWithoutTheGeneralPath)
+{
+    for (qint64 v : {0LL, 1LL, -1LL, 100LL, -100LL, 1234567LL, -99999999999LL, 999999999999999999LL}) {
+        oci::ub1 vnu[oci::OCI_NUMBER_SIZE];
+        oci::encodeVarNumber(ora::Value::integer(v), vnu);
+        qint64 back = 42;
+        ASSERT_TRUE(oci::decodeVarInteger(vnu, back)) << v;
+        EXPECT_EQ(back, v);
+    }
+    for (const ora::Value& v : {ora::Value::real(0.5), ora::Value::real(-12.25), ora::Value::integer(1000000000000000000LL)}) {
+        oci::ub1 vnu[oci::OCI_NUMBER_SIZE];
+        oci::encodeVarNumber(v, vnu);
+        qint64 back = 0;
+        EXPECT_FALSE(oci::decodeVarInteger(vnu, back)) << v.asReal();
+        EXPECT_EQ(oci::decodeVarNumber(vnu), v);
+    }
+}
+
 TEST(OciFormats, MalformedNumbersReadAsNull)
 {
     const oci::ub1 badDigit[] = {0xC1, 0x70};

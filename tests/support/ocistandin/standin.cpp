@@ -13,8 +13,8 @@
 
 #include <QRegularExpression>
 
+#include <array>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -95,6 +95,8 @@ struct OCIBind : Buffer {
 
 struct OCIDefine : Buffer {
     OCIDefine() : Buffer(OCI_HTYPE_DEFINE) {}
+    // Distances between the rows of an array of structures (0: one value after another).
+    ub4 valueSkip = 0, indSkip = 0, lenSkip = 0, codeSkip = 0;
     bool dynamic = false;
     void* context = nullptr;
     OCICallbackDefine callback = nullptr;
@@ -110,7 +112,7 @@ struct OCIStmt : Handle {
     OCISvcCtx* svc = nullptr;
     std::shared_ptr<ora::BackendCursor> cursor;
     std::vector<ora::ColumnInfo> columns;
-    std::deque<ora::Row> pending;
+    ora::PackedRows store;  // rows of a cursor that cannot hand its cells over one by one
     bool exhausted = false;
     ub4 rowCount = 0;
     ub4 rowsFetched = 0;
@@ -387,13 +389,187 @@ void attach(OCIStmt* st, std::shared_ptr<ora::BackendCursor> cursor, OCISvcCtx* 
 {
     st->cursor = std::move(cursor);
     st->columns = st->cursor ? st->cursor->columns() : std::vector<ora::ColumnInfo>();
-    st->pending.clear();
+    st->store.clear();
     st->exhausted = !st->cursor;
     st->rowCount = 0;
     st->rowsFetched = 0;
     st->statementType = OCI_STMT_SELECT;
     st->svc = svc;
 }
+
+// Writes the cells of fetched rows into the program's define buffers, straight from
+// their packed form where the types allow.
+class RowWriter : public ora::CellVisitor {
+public:
+    RowWriter(OCIStmt& st, ora::ValueConvert conv) : st_(st), conv_(std::move(conv)) {}
+    // The next row of the fetch array.
+    void beginRow()
+    {
+        row_ = rows_++;
+        column_ = 0;
+    }
+    ub4 rows() const { return rows_; }
+    int error = 0;  // the code of the first cell that could not be written
+    bool truncated = false;
+
+    void null() override { put(nullptr, 0, true); }
+    void integer(qint64 v) override
+    {
+        if (dty() != SQLT_VNU)
+            return number(ora::Value::integer(v));
+        ub1 b[OCI_NUMBER_SIZE];
+        b[0] = ub1(encodeNumber(v, b + 1));
+        put(reinterpret_cast<const char*>(b), b[0] + 1);
+    }
+    void real(double v) override { number(ora::Value::real(v)); }
+    void text(const char* p, qsizetype n) override
+    {
+        const ub2 t = dty();
+        if (t == SQLT_CHR || t == SQLT_AFC || t == SQLT_LNG)
+            put(p, n);
+        else
+            other(ora::Value::text(QString::fromUtf8(p, n)));
+    }
+    void date(const ora::DateTime& d) override
+    {
+        if (dty() != SQLT_DAT)
+            return other(ora::Value::date(d));
+        // The same date as the row before in this column skips the calendar.
+        if (lastDates_.size() <= column_)
+            lastDates_.resize(column_ + 1);
+        auto& [last, form] = lastDates_[column_];
+        if (!(last == d)) {
+            last = d;
+            encodeDate(d, form.data());
+        }
+        put(reinterpret_cast<const char*>(form.data()), 7);
+    }
+    void bytes(const char* p, qsizetype n) override
+    {
+        if (dty() == SQLT_BIN || dty() == SQLT_LBI)
+            put(p, n);
+        else
+            other(ora::Value::bytes(QByteArray(p, n)));
+    }
+
+private:
+    OCIDefine& define() const { return *st_.defines[column_]; }
+    ub2 dty() const { return column_ < st_.defines.size() ? define().dty : 0; }
+
+    void number(const ora::Value& v)
+    {
+        ub1 b[OCI_NUMBER_SIZE];
+        if (dty() == SQLT_VNU) {
+            encodeVarNumber(v, b);
+            put(reinterpret_cast<const char*>(b), b[0] + 1);
+        } else if (dty() == SQLT_NUM) {
+            put(reinterpret_cast<const char*>(b), encodeNumber(v, b));
+        } else {
+            other(v);
+        }
+    }
+    // Any other pair of value and buffer type: converted as the server would.
+    void other(const ora::Value& v)
+    {
+        QByteArray form;
+        if (!externalForm(v, dty(), conv_, form)) {
+            if (!error)
+                error = 1722;
+            ++column_;
+            return;
+        }
+        put(form.constData(), form.size());
+    }
+
+    void put(const char* data, qsizetype n, bool isNull = false)
+    {
+        if (column_ >= st_.defines.size())
+            return;
+        OCIDefine& d = define();
+        ++column_;
+        if (d.dynamic)
+            return putPieces(d, data, n, isNull);
+        auto at = [this](auto* base, ub4 skip) {
+            using T = std::remove_pointer_t<decltype(base)>;
+            return base ? reinterpret_cast<T*>(reinterpret_cast<char*>(base) + size_t(row_) * (skip ? skip : sizeof(T)))
+                        : nullptr;
+        };
+        sb2* ind = at(d.ind, d.indSkip);
+        ub4* len = at(d.len, d.lenSkip);
+        ub2* rcode = at(d.rcode, d.codeSkip);
+        if (isNull) {
+            if (!ind) {
+                if (!error)
+                    error = 1405;
+                return;
+            }
+            *ind = -1;
+            if (len)
+                *len = 0;
+            return;
+        }
+        if (n > d.size) {
+            truncated = true;
+            if (ind)
+                *ind = sb2(std::min<qsizetype>(n, 0x7fff));
+            if (rcode)
+                *rcode = 1406;
+            n = qsizetype(d.size);
+        } else {
+            if (ind)
+                *ind = 0;
+            if (rcode)
+                *rcode = 0;
+        }
+        std::memcpy(static_cast<char*>(d.value) + size_t(row_) * (d.valueSkip ? d.valueSkip : size_t(d.size)), data,
+                    size_t(n));
+        if (len)
+            *len = ub4(n);
+    }
+
+    // The value in pieces, each into the buffer the callback gives.
+    void putPieces(OCIDefine& d, const char* data, qsizetype n, bool isNull)
+    {
+        qsizetype done = 0;
+        ub1 piece = OCI_FIRST_PIECE;
+        do {
+            void* buf = nullptr;
+            ub4* alen = nullptr;
+            void* ind = nullptr;
+            ub2* rcode = nullptr;
+            ub1 p = piece;
+            if (d.callback(d.context, &d, row_, &buf, &alen, &p, &ind, &rcode) != OCI_CONTINUE) {
+                if (!error)
+                    error = 24343;
+                return;
+            }
+            if (isNull) {
+                if (ind)
+                    *static_cast<sb2*>(ind) = -1;
+                if (alen)
+                    *alen = 0;
+                return;
+            }
+            const ub4 k = ub4(std::min<qsizetype>(alen ? *alen : 0, n - done));
+            std::memcpy(buf, data + done, k);
+            done += k;
+            if (alen)
+                *alen = k;
+            if (ind)
+                *static_cast<sb2*>(ind) = 0;
+            if (rcode)
+                *rcode = 0;
+            piece = OCI_NEXT_PIECE;
+        } while (done < n);
+    }
+
+    OCIStmt& st_;
+    const ora::ValueConvert conv_;
+    ub4 rows_ = 0;
+    ub4 row_ = 0;
+    size_t column_ = 0;
+    std::vector<std::pair<ora::DateTime, std::array<ub1, 7>>> lastDates_;
+};
 
 }  // namespace
 
@@ -684,6 +860,17 @@ sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, void* octxp, OCICallba
     return ok(errhp);
 }
 
+sword OCIDefineArrayOfStruct(OCIDefine* defnp, OCIError* errhp, ub4 pvskip, ub4 indskip, ub4 rlskip, ub4 rcskip)
+{
+    if (!defnp || defnp->type != OCI_HTYPE_DEFINE || defnp->dynamic)
+        return OCI_INVALID_HANDLE;
+    defnp->valueSkip = pvskip;
+    defnp->indSkip = indskip;
+    defnp->lenSkip = rlskip;
+    defnp->codeSkip = rcskip;
+    return ok(errhp);
+}
+
 sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iters, ub4, const OCISnapshot*,
                      OCISnapshot*, ub4)
 {
@@ -808,92 +995,30 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
         if (c >= stmthp->defines.size() || !stmthp->defines[c]
             || (stmthp->defines[c]->dynamic && !stmthp->defines[c]->callback))
             return fail(errhp, 1007, QStringLiteral("ORA-01007: variable not in select list"));
+    // The rows come packed from the server and go from there into the buffers (cheaper
+    // than writing each cell into the buffers as the server reads it).
+    RowWriter writer(*stmthp, converterOf(stmthp));
     try {
-        while (stmthp->pending.size() < nrows && !stmthp->exhausted) {
-            std::vector<ora::Row> rows;
-            const bool more = stmthp->cursor->fetch(int(nrows - stmthp->pending.size()), rows);
-            for (ora::Row& row : rows)
-                stmthp->pending.push_back(std::move(row));
-            if (!more)
+        std::vector<ora::PackedRows::Handle> rows;
+        while (writer.rows() < nrows && !stmthp->exhausted && !writer.error) {
+            rows.clear();
+            if (!stmthp->cursor->fetchPacked(int(nrows - writer.rows()), stmthp->store, rows, {}))
                 stmthp->exhausted = true;
+            if (rows.empty() && !stmthp->exhausted)
+                break;
+            for (ora::PackedRows::Handle h : rows) {
+                writer.beginRow();
+                stmthp->store.visit(h, writer);
+            }
+            stmthp->store.reuse();
         }
     } catch (const ora::OracleError& e) {
         return fail(errhp, e);
     }
-    const ora::ValueConvert conv = converterOf(stmthp);
-    const ub4 count = std::min<ub4>(nrows, ub4(stmthp->pending.size()));
-    bool truncated = false;
-    QByteArray form;
-    for (ub4 r = 0; r < count; ++r) {
-        const ora::Row& row = stmthp->pending.front();
-        for (size_t c = 0; c < stmthp->columns.size(); ++c) {
-            OCIDefine& d = *stmthp->defines[c];
-            const ora::Value v = c < row.size() ? row[c] : ora::Value();
-            if (!v.isNull() && !externalForm(v, d.dty, conv, form))
-                return fail(errhp, 1722);
-            if (d.dynamic) {
-                // The value in pieces, each into the buffer the callback gives.
-                qsizetype done = 0;
-                ub1 piece = OCI_FIRST_PIECE;
-                do {
-                    void* buf = nullptr;
-                    ub4* alen = nullptr;
-                    void* ind = nullptr;
-                    ub2* rcode = nullptr;
-                    ub1 p = piece;
-                    if (d.callback(d.context, &d, r, &buf, &alen, &p, &ind, &rcode) != OCI_CONTINUE)
-                        return fail(errhp, 24343, QStringLiteral("ORA-24343: user defined callback error"));
-                    if (v.isNull()) {
-                        if (ind)
-                            *static_cast<sb2*>(ind) = -1;
-                        if (alen)
-                            *alen = 0;
-                        break;
-                    }
-                    const ub4 n = ub4(std::min<qsizetype>(alen ? *alen : 0, form.size() - done));
-                    std::memcpy(buf, form.constData() + done, n);
-                    done += n;
-                    if (alen)
-                        *alen = n;
-                    if (ind)
-                        *static_cast<sb2*>(ind) = 0;
-                    if (rcode)
-                        *rcode = 0;
-                    piece = OCI_NEXT_PIECE;
-                } while (done < form.size());
-                continue;
-            }
-            sb2* ind = d.ind ? d.ind + r : nullptr;
-            ub4* rlen = d.len ? d.len + r : nullptr;
-            ub2* rcode = d.rcode ? d.rcode + r : nullptr;
-            if (v.isNull()) {
-                if (!ind)
-                    return fail(errhp, 1405, QStringLiteral("ORA-01405: fetched column value is NULL"));
-                *ind = -1;
-                if (rlen)
-                    *rlen = 0;
-                continue;
-            }
-            qsizetype n = form.size();
-            if (n > d.size) {
-                truncated = true;
-                if (ind)
-                    *ind = sb2(std::min<qsizetype>(n, 0x7fff));
-                if (rcode)
-                    *rcode = 1406;
-                n = d.size;
-            } else {
-                if (ind)
-                    *ind = 0;
-                if (rcode)
-                    *rcode = 0;
-            }
-            std::memcpy(static_cast<char*>(d.value) + size_t(r) * size_t(d.size), form.constData(), size_t(n));
-            if (rlen)
-                *rlen = ub4(n);
-        }
-        stmthp->pending.pop_front();
-    }
+    if (writer.error)
+        return fail(errhp, writer.error);
+    const ub4 count = writer.rows();
+    const bool truncated = writer.truncated;
     stmthp->rowsFetched = count;
     stmthp->rowCount += count;
     if (count < nrows)
