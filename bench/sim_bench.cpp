@@ -4,6 +4,7 @@
 //     sqlite3_step loop over the same SQLite table in the same process.
 // One line per figure, with its ratio.
 #include "benchutil.h"
+#include "oracle/backends.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
@@ -43,6 +44,8 @@ double heapMegabytes()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The access layer's sessions below reach the simulated server as the program does.
+    oracle::registerBackend(sim::servesConnectString, sim::backend());
     auto s = logon();
 
     // select 1 from dual

@@ -190,6 +190,30 @@ int main(int argc, char** argv)
     std::printf("commit after updating %d rows: %.3f s; %d rows: %.3f s; ratio %.1f (linear: about %.0f)\n", changed[0],
                 commit[0], changed[1], commit[1], commit[1] / commit[0], double(changed[1]) / changed[0]);
 
+    // COUNT(*) of the whole table, against SQLite's count of the mix's table.
+    {
+        const int counts = 20;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < counts; ++i)
+            exec(*s, QStringLiteral("select count(*) from t"));
+        const double sim = t.nsecsElapsed() / 1e9 / counts;
+        sqlite3* raw = nullptr;
+        sqlite3_open(dir.filePath(QStringLiteral("raw.db")).toUtf8().constData(), &raw);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "select count(*) from t", -1, &st, nullptr);
+        t.restart();
+        for (int i = 0; i < counts; ++i) {
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        const double rawCount = t.nsecsElapsed() / 1e9 / counts;
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        std::printf("count(*) of a table of %d rows: %.2f ms; SQLite (%d rows): %.2f ms\n", tableRows, sim * 1e3,
+                    rows / 2, rawCount * 1e3);
+    }
+
     // Key lookups with and without uncommitted changes in the table.
     const int n = 5000;
     const double clean = lookups(*s, n, tableRows);

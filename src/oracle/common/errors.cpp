@@ -333,6 +333,7 @@ constexpr Entry kCatalogue[] = {
     {12899, "value too large for column %s (actual: %s, maximum: %s)"},
     {12983, "cannot drop all columns in a table"},
     {12992, "cannot drop parent key column"},
+    {22992, "cannot use LOB locators selected from remote tables"},
     {23321, "Pipename may not be null"},
     {23322, "Privilege error accessing pipe"},
     {23401, "materialized view \"%s\".\"%s\" does not exist"},

@@ -687,6 +687,25 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         sql += QStringLiteral(" LIMIT ") + *limit;
         out.simple = false;
     }
+    // COUNT(*) of one user table and nothing else: the table's rows counted whole (SQLite
+    // counts a b-tree without reading its rows) less the versions, which the partial index
+    // of versions counts, plus the session's own live versions.
+    const auto* count = q.items.size() == 1 ? q.items[0].expr->as<CallExpr>() : nullptr;
+    if (count && count->star && !count->over && count->name.parts.size() == 1
+        && count->name.last().text == QLatin1String("COUNT") && q.from.size() == 1 && lv.items.size() == 1
+        && lv.items[0].userTable && !q.where && q.groupBy.empty() && !q.having && !q.connectBy && !q.forUpdate
+        && !distinct && !tableDamage(session.server(), lv.items[0].objId)) {
+        if (const RelationMeta* rel = catalog->relationById(lv.items[0].objId)) {
+            const QString t = sqlIdent(rel->storageName);
+            QString n = QStringLiteral("(SELECT count(*) FROM %1)-(SELECT count(*) FROM %1 WHERE _x<>0)").arg(t);
+            if (session.hasPending(rel->obj.id))
+                n += QStringLiteral("-(SELECT count(*) FROM %1 WHERE _x=%2 AND _x<>0 AND _o IS NOT NULL)"
+                                    "+(SELECT count(*) FROM %1 WHERE _x=%2 AND _x<>0 AND _d=0)")
+                         .arg(t)
+                         .arg(session.sid());
+            sql = QStringLiteral("SELECT %1 AS %2").arg(n, sqlIdent(out.columns[0].info.name));
+        }
+    }
     out.sql = sql;
     (void)top;
     return out;

@@ -100,8 +100,9 @@ void bindParams(SqliteStmt& st, const std::vector<ParamSource>& params, const st
 }
 
 SqliteCursor::SqliteCursor(Session& session, Connection* conn, ConnectionLease lease, SqliteStmt stmt,
-                           std::vector<ResultColumn> columns)
-    : session_(session), conn_(conn), lease_(std::move(lease)), stmt_(std::move(stmt)), columns_(std::move(columns))
+                           std::vector<ResultColumn> columns, QString sql)
+    : session_(session), conn_(conn), lease_(std::move(lease)), stmt_(std::move(stmt)), sql_(std::move(sql)),
+      columns_(std::move(columns))
 {
     for (const ResultColumn& c : columns_)
         infos_.push_back(c.info);
@@ -235,6 +236,8 @@ void SqliteCursor::close()
     if (done_)
         return;
     done_ = true;
+    if (lease_ && !sql_.isEmpty())
+        lease_->checkIn(sql_, std::move(stmt_));
     stmt_ = SqliteStmt();
     lease_ = ConnectionLease();
     conn_ = nullptr;

@@ -26,8 +26,10 @@ class SqliteCursor : public ora::BackendCursor {
 public:
     // conn: the connection the statement was prepared on; lease: its lease when the
     // cursor keeps the connection for itself (empty inside another statement).
+    // sql: the statement's text; a cursor with a lease hands the statement back to the
+    // connection under it when it closes.
     SqliteCursor(Session& session, Connection* conn, ConnectionLease lease, SqliteStmt stmt,
-                 std::vector<ResultColumn> columns);
+                 std::vector<ResultColumn> columns, QString sql = QString());
     ~SqliteCursor() override;
     const std::vector<ora::ColumnInfo>& columns() const override { return infos_; }
     bool fetch(int maxRows, std::vector<ora::Row>& rows) override;
@@ -43,6 +45,7 @@ private:
     Connection* conn_ = nullptr;
     ConnectionLease lease_;
     SqliteStmt stmt_;
+    QString sql_;
     std::vector<ResultColumn> columns_;
     std::vector<ora::ColumnInfo> infos_;
     bool done_ = false;

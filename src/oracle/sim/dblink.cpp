@@ -5,6 +5,7 @@
 #include "oracle/sim/dblink.h"
 
 #include "oracle/common/errors.h"
+#include "oracle/sim/compiler.h"
 #include "oracle/sim/cursor.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
@@ -20,6 +21,7 @@ namespace {
 
 struct Collector {
     std::vector<const Name*> names;
+    std::vector<const NameExpr*> columns;  // names in expressions (PL/SQL names among them)
 
     void query(const Query& q)
     {
@@ -61,6 +63,8 @@ struct Collector {
     {
         if (!e)
             return;
+        if (const auto* n = e->as<NameExpr>())
+            columns.push_back(n);
         if (const auto* s = e->as<SubqueryExpr>())
             query(*s->query);
         else if (const auto* in = e->as<InExpr>(); in && in->subquery)
@@ -156,23 +160,50 @@ std::optional<ora::ExecResult> forwardToLink(Session& s, const Statement& st, co
     for (const Name* n : c.names)
         if (n->dbLink.toUpper() != link)
             return std::nullopt;
+    // A statement of a PL/SQL unit is a part of the unit's text: a query reads the remote
+    // tables into temporary tables like any query; DML goes with the unit's names as bind
+    // variables, whose values the binds carry.
+    const bool whole = QStringView(text).left(st.pos.offset).trimmed().isEmpty()
+                       && QStringView(text).mid(std::min<qsizetype>(st.end, text.size())).trimmed().isEmpty();
+    if (!whole && st.kind == StatementKind::Select)
+        return std::nullopt;
     // The statement without its "@link" parts, as the remote database reads it.
-    std::vector<std::pair<int, int>> cuts;
+    std::vector<std::tuple<int, int, QString>> cuts;
     for (const Name* n : c.names) {
         const int at = text.lastIndexOf(QLatin1Char('@'), n->dbLinkPos.offset);
         if (at >= 0)
-            cuts.push_back({at, n->end});
+            cuts.push_back({at, n->end, QString()});
+    }
+    if (!whole) {
+        const ExternalResolver* resolver = ExternalScope::current();
+        for (const NameExpr* n : c.columns)
+            if (resolver && *resolver)
+                if (const std::optional<ExternalName> x = (*resolver)(n->name)) {
+                    if (x->bind.isEmpty())
+                        return std::nullopt;  // a trigger's row: no bind variable to send
+                    cuts.push_back({n->pos.offset, n->end, QStringLiteral(":\"%1\"").arg(x->bind)});
+                }
     }
     std::sort(cuts.begin(), cuts.end());
     QString remoteText = text;
     for (auto it = cuts.rbegin(); it != cuts.rend(); ++it)
-        remoteText.remove(it->first, it->second - it->first);
+        remoteText.replace(std::get<0>(*it), std::get<1>(*it) - std::get<0>(*it), std::get<2>(*it));
+    if (!whole)
+        remoteText = remoteText.mid(st.pos.offset, st.end - st.pos.offset - (text.size() - remoteText.size()));
     ora::BackendSession& remote = s.remote(link);
     ora::ExecResult r = remote.execute(remoteText, binds);
     if (st.kind != StatementKind::Select)
         s.markTransaction();
+    if (r.cursor)
+        for (const ora::ColumnInfo& c : r.cursor->columns())
+            if (isLob(c.type)) {
+                r.cursor->close();
+                ora::raiseError(22992);
+            }
     return r;
 }
+
+bool isLob(ora::Type t) { return t == ora::Type::Clob || t == ora::Type::Blob; }
 
 void fillRemoteTables(Session& s, Connection& conn, const std::vector<RemoteSource>& sources)
 {

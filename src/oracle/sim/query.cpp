@@ -2,6 +2,7 @@
 #include "oracle/common/errors.h"
 #include "oracle/sim/compiler.h"
 #include "oracle/sim/cursor.h"
+#include "oracle/sim/dblink.h"
 #include "oracle/sim/dictionary.h"
 #include "oracle/sim/engine.h"
 #include "oracle/sim/server.h"
@@ -39,18 +40,24 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
         lease = s.server().borrow(&s);
         conn = &*lease;
     }
+    // A LOB of a remote table cannot reach the result (a LOB of the query's own making,
+    // which names no table, counts as one when the query reads remote tables).
+    if (!cq.remotes.empty())
+        for (const ResultColumn& c : cq.columns)
+            if (isLob(c.info.type) && c.info.baseTable.isEmpty())
+                ora::raiseError(22992);
     refreshDynamicViews(*conn, cq.sql);
     fillRemoteTables(s, *conn, cq.remotes);
     SqliteStmt st;
     try {
-        st = conn->db.prepare(cq.sql);
+        st = lease ? conn->checkOut(cq.sql) : conn->db.prepare(cq.sql);
     } catch (const SqliteError& e) {
         ora::raiseError(600, {QStringLiteral("translation"), QString::fromUtf8(e.what()), cq.sql});
     }
     bindParams(st, cq.params, binds);
 
     if (!cq.forUpdate) {
-        result.cursor = std::make_unique<SqliteCursor>(s, conn, std::move(lease), std::move(st), cq.columns);
+        result.cursor = std::make_unique<SqliteCursor>(s, conn, std::move(lease), std::move(st), cq.columns, cq.sql);
         return result;
     }
 

@@ -105,6 +105,27 @@ SqliteStmt& Connection::prepared(const QString& sql)
     return cache.emplace(sql, db.prepare(sql)).first->second;
 }
 
+SqliteStmt Connection::checkOut(const QString& sql)
+{
+    auto it = idle.find(sql);
+    if (it == idle.end())
+        return db.prepare(sql);
+    SqliteStmt st = std::move(it->second);
+    idle.erase(it);
+    return st;
+}
+
+void Connection::checkIn(const QString& sql, SqliteStmt st)
+{
+    if (!st.valid())
+        return;
+    st.reset();
+    sqlite3_clear_bindings(st.handle());
+    if (idle.size() >= 100)
+        idle.clear();
+    idle.emplace(sql, std::move(st));
+}
+
 ConnectionLease& ConnectionLease::operator=(ConnectionLease&& o) noexcept
 {
     if (this != &o) {

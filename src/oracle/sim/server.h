@@ -35,6 +35,11 @@ struct Connection {
     // Prepared statements by SQLite text.
     SqliteStmt& prepared(const QString& sql);
     std::map<QString, SqliteStmt> cache;
+    // Statements a cursor takes for itself and hands back when it closes, for the next
+    // query of the same text.
+    SqliteStmt checkOut(const QString& sql);
+    void checkIn(const QString& sql, SqliteStmt st);
+    std::multimap<QString, SqliteStmt> idle;
 };
 
 // Lends a connection and takes it back when it goes out of scope.

@@ -58,6 +58,10 @@ TEST_P(Answers, AsOracleAnswers)
 }
 
 const char* const kWarning = "OK WARNING ORA-24344: success with compilation error";
+// The plan as the worksheet shows it (one blank per level here).
+const char* const kPlan =
+    "select rtrim(lpad(' ', level - 1) || operation || decode(id, 0, ' Cost=' || position) || ' ' || options || ' ' "
+    "|| object_name) from zaqi_util.zaqi_plan_table connect by prior id = parent_id start with id = 0";
 
 INSTANTIATE_TEST_SUITE_P(
     Server, Answers,
@@ -263,6 +267,68 @@ INSTANTIATE_TEST_SUITE_P(
                   {"commit", "OK"},
                   {"select a || ' ' || b from sv", "2 1"},
                   {"select count(*) from c", "600"}}},
+        // Static SQL of a PL/SQL block over a database link: queries read the remote
+        // table, DML goes there with the block's values, local statements stay local.
+        Dialogue{"StaticSqlOverALink",
+                 {{"declare n number; begin select count(*) into n from kornab.zgodovina@histlink; "
+                   "dbms_output.put_line(n); end;",
+                   "OK\n10"},
+                  {"declare n number := 0; begin for r in (select zgodovina_id from kornab.zgodovina@histlink "
+                   "where status = 'OK') loop n := n + r.zgodovina_id; end loop; dbms_output.put_line(n); end;",
+                   "OK\n47"},
+                  {"create table loc (a number)", "OK"},
+                  {"declare n number; begin lock table loc in exclusive mode nowait; "
+                   "select count(*) into n from kornab.zgodovina@histlink where proces_id = 2; "
+                   "insert into loc values (n); dbms_output.put_line(n); end;",
+                   "OK\n5"},
+                  {"select a from loc", "5"},
+                  {"declare k number := 2; s char(1) := 'X'; begin "
+                   "update kornab.zgodovina_log@histlink set status = s where proces_id = k; "
+                   "dbms_output.put_line(sql%rowcount); end;",
+                   "OK\n1"},
+                  {"select proces_id || status from kornab.zgodovina_log@histlink order by 1", "1O\n2X"},
+                  {"rollback", "OK"},
+                  {"select proces_id || status from kornab.zgodovina_log@histlink order by 1", "1O\n2N"}}},
+        // A query's result cannot carry LOBs from a remote table.
+        Dialogue{"LobsOverALink",
+                 {{"create table lt (id number, c clob, b blob)", "OK"},
+                  {"insert into lt values (1, 'text', hextoraw('00FF'))", "1 rows"},
+                  {"create table lt2 (id number, c clob, b blob)", "OK"},
+                  {"commit", "OK"},
+                  {"create database link selflink connect to system identified by manager using 'sim:memory'", "OK"},
+                  {"select * from lt@selflink", "ORA-22992: cannot use LOB locators selected from remote tables"},
+                  {"select c from lt@selflink where id = 1",
+                   "ORA-22992: cannot use LOB locators selected from remote tables"},
+                  {"select l.id, r.b from lt l, lt@selflink r", "ORA-22992: cannot use LOB locators selected from "
+                                                                 "remote tables"},
+                  {"select id from lt@selflink", "1"},
+                  {"select l.c || ' ' || r.id from lt l, lt@selflink r", "text 1"},
+                  {"insert into lt2 select * from lt@selflink", "1 rows"},
+                  {"select dbms_lob.getlength(c) || ' ' || rawtohex(b) from lt2", "4 00FF"}}},
+        // EXPLAIN PLAN: the access paths an index makes possible, costs from row counts.
+        Dialogue{"ExplainPlanPaths",
+                 {{"explain plan into zaqi_util.zaqi_plan_table for select * from vlmr.pr107par where attr_007 = 'x'",
+                   "OK"},
+                  {kPlan, "SELECT STATEMENT Cost=1\n TABLE ACCESS BY INDEX ROWID PR107PAR\n  INDEX UNIQUE SCAN PR107PAR_PK"},
+                  {"select count(*) from zaqi_util.zaqi_plan_table where cost > 0 or id = 2", "3"},
+                  {"truncate table zaqi_util.zaqi_plan_table", "OK"},
+                  {"explain plan into zaqi_util.zaqi_plan_table for select * from vlmr.emp_adr where empno > 7000",
+                   "OK"},
+                  {kPlan, "SELECT STATEMENT Cost=2\n TABLE ACCESS BY INDEX ROWID EMP_ADR\n  INDEX RANGE SCAN EMP_ADR_PK"},
+                  {"truncate table zaqi_util.zaqi_plan_table", "OK"},
+                  {"explain plan into zaqi_util.zaqi_plan_table for select count(*) from vlmr.emp where job = 'CLERK'",
+                   "OK"},
+                  {kPlan, "SELECT STATEMENT Cost=2\n SORT AGGREGATE\n  TABLE ACCESS FULL EMP"},
+                  {"truncate table zaqi_util.zaqi_plan_table", "OK"},
+                  {"explain plan into zaqi_util.zaqi_plan_table for select e.ename, a.city from vlmr.emp e, "
+                   "vlmr.emp_adr a where a.empno = e.empno and e.deptno = 10",
+                   "OK"},
+                  {kPlan, "SELECT STATEMENT Cost=4\n NESTED LOOPS\n  TABLE ACCESS FULL EMP\n  TABLE ACCESS BY INDEX "
+                          "ROWID EMP_ADR\n   INDEX RANGE SCAN EMP_ADR_PK"},
+                  {"truncate table zaqi_util.zaqi_plan_table", "OK"},
+                  {"explain plan into zaqi_util.zaqi_plan_table for delete from vlmr.emp where empno = 1", "OK"},
+                  {kPlan, "DELETE STATEMENT Cost=1\n DELETE  EMP\n  TABLE ACCESS BY INDEX ROWID EMP\n   INDEX UNIQUE "
+                          "SCAN EMP_PK"}}},
         // A check constraint's name in the error has no stray dot.
         Dialogue{"CheckConstraintText",
                  {{"create table ck (a number constraint ck_a_pos check (a > 0))", "OK"},
@@ -280,6 +346,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {"create table zaqi_audit.c (empno number)", "OK"},
                   {"alter table zaqi_audit.c add constraint c_fk foreign key (empno) references vlmr.emp",
                    "ORA-01031: insufficient privileges"}}}));
+
+// COUNT(*) of a whole table counts what each session sees: committed rows for the
+// others, its own changes for the session that made them.
+TEST(CountOfATable, SeesEachSessionsRows)
+{
+    auto a = logon();
+    auto b = logon();
+    for (const char* sql : {"create table cnt (id number primary key, n number)",
+                            "insert into cnt select level, level from dual connect by level <= 1000", "commit",
+                            "delete from cnt where id <= 10", "insert into cnt values (-1, 0)",
+                            "update cnt set n = 0 where id = 20"})
+        ASSERT_NE(run(*a, QString::fromUtf8(sql)).left(4), QStringLiteral("ORA-")) << sql;
+    EXPECT_EQ(run(*a, QStringLiteral("select count(*) from cnt")), QStringLiteral("991"));
+    EXPECT_EQ(run(*b, QStringLiteral("select count(*) from cnt")), QStringLiteral("1000"));
+    EXPECT_EQ(run(*b, QStringLiteral("insert into cnt values (-2, 0)")), QStringLiteral("1 rows"));
+    EXPECT_EQ(run(*b, QStringLiteral("select count(*) c from cnt")), QStringLiteral("1001"));
+    EXPECT_EQ(run(*a, QStringLiteral("select count(*) from cnt")), QStringLiteral("991"));
+    EXPECT_EQ(run(*a, QStringLiteral("commit")), QStringLiteral("OK"));
+    EXPECT_EQ(run(*b, QStringLiteral("select count(*) from cnt")), QStringLiteral("992"));
+    EXPECT_EQ(run(*b, QStringLiteral("rollback")), QStringLiteral("OK"));
+    EXPECT_EQ(run(*b, QStringLiteral("select count(*) from cnt")), QStringLiteral("991"));
+    a->logoff();
+    b->logoff();
+}
 
 // DBMS_REPAIR.CHECK_OBJECT lists a table's damaged blocks in the repair table.
 TEST(RepairCheck, ListsTheDamagedBlocks)
