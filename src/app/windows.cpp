@@ -3,10 +3,13 @@
 #include "admin/ZAQI_ANALYZE.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
+#include "shell/about.h"
 #include "shell/batchcommands.h"
 #include "shell/maincontext.h"
 #include "shell/sistemskiparametri.h"
 #include "shell/toolwindows.h"
+#include "shell/usercomm.h"
+#include "shell/userinst.h"
 #include "sqltools/errors.h"
 #include "sqltools/workshet.h"
 
@@ -25,6 +28,12 @@ void registerToolWindows()
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));
+    shell::registerWindowClass(QStringLiteral("TfmComments"),
+                               [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
+                                   return new TfmComments(context, dynamic_cast<QWidget*>(&context));
+                               });
+    shell::registerWindowClass<TfmInstUsers>(QStringLiteral("TfmInstUsers"));
+    shell::registerWindowClass<TfmAbout>(QStringLiteral("TfmAbout"));
 }
 
 }  // namespace app

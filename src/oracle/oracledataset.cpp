@@ -784,8 +784,7 @@ void OracleDataSet::post()
             p.change = Change::Inserted;
             p.seq = ++seq_;
         } else {
-            writeInsert(r);
-            commitIfAsked();
+            writeAtOnce([&] { writeInsert(r); });
         }
     } else if (cachedUpdates_) {
         if (r.change() == Change::None && currentValues(r) != serverValues(r)) {
@@ -794,8 +793,7 @@ void OracleDataSet::post()
             p.seq = ++seq_;
         }
     } else if (currentValues(r) != serverValues(r)) {
-        writeUpdate(r);
-        commitIfAsked();
+        writeAtOnce([&] { writeUpdate(r); });
     }
     if (!cachedUpdates_ && r.pending) {
         r.pending->original = r.pending->values;
@@ -876,8 +874,7 @@ void OracleDataSet::deleteRecord()
         if (onServer)
             deleted_.push_back(DeletedRecord{std::move(r), current_, false, ++seq_});
     } else if (onServer) {
-        writeDelete(r);
-        commitIfAsked();
+        writeAtOnce([&] { writeDelete(r); });
     }
     removeRecord(current_);
     emit afterDelete();
@@ -1009,8 +1006,18 @@ qint64 OracleDataSet::execWrite(const QString& sql, std::vector<ora::Bind>& bind
     return result.rowsProcessed;
 }
 
-void OracleDataSet::commitIfAsked()
+void OracleDataSet::writeAtOnce(const std::function<void()>& write)
 {
+    // With commit on post a write is a transaction of its own when the session held none
+    // before it: one that fails leaves none open.
+    const bool wasInTransaction = session_ && session_->inTransaction();
+    try {
+        write();
+    } catch (...) {
+        if (commitOnPost_ && session_ && !wasInTransaction && session_->isConnected() && session_->inTransaction())
+            session_->rollback();
+        throw;
+    }
     if (commitOnPost_ && session_)
         session_->commit();
 }

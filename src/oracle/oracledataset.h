@@ -11,8 +11,9 @@
 // and, when asked, re-reads a row with SELECT COL, ... FROM OWNER.TABLE WHERE ROWID = :RID
 // (locking it first with ... FOR UPDATE NOWAIT when lockOnEdit is set). Columns of
 // other tables and computed columns are read-only. Without cached updates a post or
-// delete is sent at once and committed when commitOnPost is set (the default); with
-// cached updates the changes stay in memory until applyUpdates() (or
+// delete is sent at once and committed when commitOnPost is set (the default; such a
+// write that fails on a session that held no transaction before it is rolled back, so
+// it leaves none open); with cached updates the changes stay in memory until applyUpdates() (or
 // OracleSession::applyUpdates()) sends them in the order they were made, and
 // cancelUpdates() restores the rows as they were. An UPDATE that finds no row (deleted
 // by someone else) is reported, not taken for success.
@@ -311,7 +312,8 @@ private:
     ora::Value rowid(const Record& r) const;
     std::vector<ora::Bind> valueBinds(const Record& r, const std::vector<int>& fields, QStringList* names) const;
     qint64 execWrite(const QString& sql, std::vector<ora::Bind>& binds);  // rows processed
-    void commitIfAsked();
+    // Sends a write now and commits it when commitOnPost is set.
+    void writeAtOnce(const std::function<void()>& write);
     void detailsFollow(bool force);
     void masterMoved(bool force);
     ora::Row masterValues() const;

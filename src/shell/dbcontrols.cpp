@@ -3,6 +3,8 @@
 #include "oracle/common/error.h"
 #include "oracle/oracledataset.h"
 
+#include "shell/toolwindow.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +209,12 @@ void DbFieldLink::updateRecord()
     pending_ = false;
 }
 
+QValidator::State UpperCaseValidator::validate(QString& input, int&) const
+{
+    input = input.toUpper();
+    return Acceptable;
+}
+
 DbFieldLink* DbFieldLinks::add(QWidget* control, OracleDataSet* dataSet, const QString& fieldName)
 {
     auto* link = new DbFieldLink(control, dataSet, fieldName, control);
@@ -220,10 +228,25 @@ void DbFieldLinks::updateRecord()
         link->updateRecord();
 }
 
+bool DbFieldLinks::writePending()
+{
+    return ToolWindow::guarded([this] { updateRecord(); });
+}
+
 void DbFieldLinks::showFields()
 {
     for (DbFieldLink* link : links_)
         link->showField();
+}
+
+bool leaveEditing(OracleDataSet& dataSet)
+{
+    const OracleDataSet::State state = dataSet.state();
+    if (state != OracleDataSet::State::Edit && state != OracleDataSet::State::Insert)
+        return true;
+    bool left = false;
+    ToolWindow::guarded([&] { left = dataSet.checkBrowseMode(); });
+    return left;
 }
 
 }  // namespace shell

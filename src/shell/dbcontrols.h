@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QValidator>
 
 #include <vector>
 
@@ -64,16 +65,30 @@ private:
     bool pending_ = false;  // the control holds a text the field does not have yet
 };
 
+// Turns what is typed into a line edit into capitals as it is typed.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
 // The links of a window's controls to one dataset.
 class DbFieldLinks {
 public:
     DbFieldLink* add(QWidget* control, OracleDataSet* dataSet, const QString& fieldName);
     // updateRecord() of every link, in the order they were added.
     void updateRecord();
+    // The same for a before-post handler: a text that does not convert is shown, false.
+    bool writePending();
     void showFields();
 
 private:
     std::vector<DbFieldLink*> links_;
 };
+
+// Leaves the edit or insert state the way moving to another record does: posts a changed
+// record (its before-post checks may refuse) and cancels an unchanged one; a failed post
+// shows the server's message. False when the record stays in editing.
+bool leaveEditing(OracleDataSet& dataSet);
 
 }  // namespace shell

@@ -5,10 +5,14 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "shell/gridbinding.h"
 #include "shell/maincontext.h"
+#include "shell/navigator.h"
 #include "shell/sharedsession.h"
+#include "shell/toolwindow.h"
 #include "ui_sistemskiparametri.h"
 
+#include <QShowEvent>
 #include <QTableView>
 
 namespace {
@@ -23,11 +27,10 @@ TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* pare
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    quSisPar = new OracleDataSet(context_.osOracle, this);
-    quSisPar->setObjectName(QStringLiteral("quSisPar"));
-    quSisPar->setSqlLines(sispar::sql::sisPar);
-    quSisPar->declareVariable(QStringLiteral("partner"), VariableType::String);
-    quSisPar->declareVariable(QStringLiteral("vred"), VariableType::String);
+    quSisPar = shell::newStatement<OracleDataSet>(shell::statementDef(sispar::statements, "quSisPar"),
+                                                  context_.osOracle)
+                   .release();
+    quSisPar->setParent(this);
     quSisPar->setCommitOnPost(true);
     quSisPar->setBeforePost([this](OracleDataSet&) { return beforePost(); });
     quSisPar->setBeforeDelete(
@@ -43,15 +46,9 @@ TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* pare
     quUpdate = copy_->quUpdate;
 
     // Both grids on one data source and one current row.
-    dsSisPar = new OracleDataSetModel(quSisPar, this);
-    dsSisPar->setObjectName(QStringLiteral("dsSisPar"));
-    ui->dbgDefinicija->setModel(dsSisPar);
+    dsSisPar = (new shell::GridBinding(quSisPar, ui->dbgDefinicija, QStringLiteral("dsSisPar"), this))->model();
     ui->dbgVnos->setModel(dsSisPar);
     ui->dbgVnos->setSelectionModel(ui->dbgDefinicija->selectionModel());
-    dsSisPar->bindSelectionModel(ui->dbgDefinicija->selectionModel());
-    connect(dsSisPar, &OracleDataSetModel::errorOccurred, this, [](const QString& message) {
-        platform::showMessage(message);
-    });
     connect(quSisPar, &OracleDataSet::afterOpen, this, [this] {
         const int rowid = quSisPar->fieldNames().indexOf(QStringLiteral("ROWID"));
         for (QTableView* grid : {ui->dbgDefinicija, ui->dbgVnos})
@@ -80,30 +77,21 @@ TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* pare
     link(ui->edVnosDatum, "DATUMIPL");
     link(ui->edVnosUser, "USER_IPL");
 
-    // The value inputs and the navigators follow the current row and the state.
+    // The value inputs follow the current row's input definition.
     for (auto signal : {&OracleDataSet::afterOpen, &OracleDataSet::afterClose, &OracleDataSet::recordsReset,
                         &OracleDataSet::afterScroll, &OracleDataSet::afterPost, &OracleDataSet::afterDelete})
-        connect(quSisPar, signal, this, [this] {
-            showInputs();
-            updateNavigator();
-        });
+        connect(quSisPar, signal, this, [this] { showInputs(); });
     connect(quSisPar, &OracleDataSet::currentRowChanged, this, [this] { showInputs(); });
     connect(quSisPar, &OracleDataSet::recordChanged, this, [this] { showInputs(); });
-    connect(quSisPar, &OracleDataSet::stateChanged, this, [this] { updateNavigator(); });
 
-    connect(ui->nbNext, &QToolButton::clicked, this, [this] { navigate([this] { quSisPar->next(); }); });
-    connect(ui->nbInsert, &QToolButton::clicked, this, [this] { navigate([this] { quSisPar->insert(); }); });
-    connect(ui->nbDelete, &QToolButton::clicked, this, [this] { navigate([this] { quSisPar->deleteRecord(); }); });
-    connect(ui->nbEdit, &QToolButton::clicked, this, [this] { navigate([this] { quSisPar->edit(); }); });
-    for (QToolButton* post : {ui->nbPost, ui->nbVnosPost})
-        connect(post, &QToolButton::clicked, this, [this] { navigate([this] { quSisPar->post(); }); });
-    for (QToolButton* cancel : {ui->nbCancel, ui->nbVnosCancel})
-        connect(cancel, &QToolButton::clicked, this, [this] {
-            navigate([this] {
-                quSisPar->cancel();
-                links_.showFields();
-            });
-        });
+    // The navigators: Next, Insert, Delete, Edit, Post and Cancel of the templates, Post
+    // and Cancel of the values.
+    using shell::DataNavigator;
+    ui->dbnDefinicija->setDataSet(quSisPar);
+    ui->dbnDefinicija->setVisibleButtons({DataNavigator::nbNext, DataNavigator::nbInsert, DataNavigator::nbDelete,
+                                          DataNavigator::nbEdit, DataNavigator::nbPost, DataNavigator::nbCancel});
+    ui->dbnVnos->setDataSet(quSisPar);
+    ui->dbnVnos->setVisibleButtons({DataNavigator::nbPost, DataNavigator::nbCancel});
 
     connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { btOsveziClick(); });
     connect(ui->btVnosOsvezi, &QPushButton::clicked, this, [this] { btVnosOsveziClick(); });
@@ -117,8 +105,6 @@ TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* pare
     page_ = ui->pcParametri->currentIndex();
     btOsveziClick();
     showInputs();
-    updateNavigator();
-    ui->edPartnerVnos->setFocus();
 }
 
 TfmSistemskiParametri::~TfmSistemskiParametri() = default;
@@ -137,22 +123,14 @@ void TfmSistemskiParametri::btOsveziClick()
 {
     if (!leaveEditing())
         return;
-    try {
-        openOn(sispar::kTemplatePartner, ui->edParam->text());
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-    }
+    shell::ToolWindow::guarded([this] { openOn(sispar::kTemplatePartner, ui->edParam->text()); });
 }
 
 void TfmSistemskiParametri::btVnosOsveziClick()
 {
     if (!leaveEditing())
         return;
-    try {
-        openOn(ui->edPartnerVnos->text(), ui->edVnosParam->text());
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
-    }
+    shell::ToolWindow::guarded([this] { openOn(ui->edPartnerVnos->text(), ui->edVnosParam->text()); });
 }
 
 void TfmSistemskiParametri::btOsveziPartnerClick()
@@ -167,7 +145,7 @@ void TfmSistemskiParametri::btOsveziPartnerClick()
         // The session held nothing else: only the copy's own rows go.
         if (context_.osOracle->inTransaction())
             context_.osOracle->rollback();
-        platform::showMessage(e.message());
+        shell::ToolWindow::reportError(e);
     }
     btVnosOsveziClick();
 }
@@ -176,12 +154,8 @@ void TfmSistemskiParametri::btOsveziPartnerClick()
 
 bool TfmSistemskiParametri::beforePost()
 {
-    try {
-        links_.updateRecord();
-    } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
+    if (!links_.writePending())
         return false;
-    }
     if (page_ == ui->pcParametri->indexOf(ui->tsVnos)) {
         auto text = [this](const char* field) { return quSisPar->fieldByName(QLatin1String(field)).asString(); };
         const QString values[3] = {text("PARAM_VRED1"), text("PARAM_VRED2"), text("PARAM_VRED3")};
@@ -195,29 +169,7 @@ bool TfmSistemskiParametri::beforePost()
     return !quSisPar->isModified() || shell::commitOpenWorkFirst(*context_.osOracle, nizComCur);
 }
 
-void TfmSistemskiParametri::navigate(const std::function<void()>& action)
-{
-    const bool wasInTransaction = context_.osOracle->inTransaction();
-    try {
-        action();
-    } catch (const ora::OracleError& e) {
-        // A write that failed leaves no transaction of its own behind.
-        if (!wasInTransaction && context_.osOracle->inTransaction())
-            context_.osOracle->rollback();
-        platform::showMessage(e.message());
-    }
-    updateNavigator();
-}
-
-bool TfmSistemskiParametri::leaveEditing()
-{
-    const OracleDataSet::State state = quSisPar->state();
-    if (state != OracleDataSet::State::Edit && state != OracleDataSet::State::Insert)
-        return true;
-    bool left = false;
-    navigate([&] { left = quSisPar->checkBrowseMode(); });
-    return left;
-}
+bool TfmSistemskiParametri::leaveEditing() { return shell::leaveEditing(*quSisPar); }
 
 void TfmSistemskiParametri::pageChanged(int index)
 {
@@ -230,6 +182,14 @@ void TfmSistemskiParametri::pageChanged(int index)
         return;
     }
     page_ = index;
+}
+
+void TfmSistemskiParametri::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The user types the partner first.
+    if (!event->spontaneous())
+        ui->edPartnerVnos->setFocus();
 }
 
 void TfmSistemskiParametri::done(int result)
@@ -254,19 +214,4 @@ void TfmSistemskiParametri::showInputs()
     ui->edVred3->setVisible(in.value[2]);
     ui->laMemo->setVisible(in.memo);
     ui->meMemo->setVisible(in.memo);
-}
-
-void TfmSistemskiParametri::updateNavigator()
-{
-    const OracleDataSet::State state = quSisPar->state();
-    const bool browsing = state == OracleDataSet::State::Browse;
-    const bool editing = state == OracleDataSet::State::Edit || state == OracleDataSet::State::Insert;
-    const bool row = browsing && !quSisPar->isEmpty();
-    const bool modifiable = quSisPar->isActive() && quSisPar->canModify();
-    ui->nbNext->setEnabled(row && (quSisPar->currentRow() < quSisPar->recordCount() - 1 || !quSisPar->allFetched()));
-    ui->nbInsert->setEnabled(browsing && modifiable);
-    ui->nbDelete->setEnabled(row && modifiable);
-    ui->nbEdit->setEnabled(row && modifiable);
-    for (QToolButton* b : {ui->nbPost, ui->nbCancel, ui->nbVnosPost, ui->nbVnosCancel})
-        b->setEnabled(editing);
 }

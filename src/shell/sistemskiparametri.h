@@ -20,7 +20,6 @@
 #include "shell/sistemskiparametrilogic.h"
 
 #include <QDialog>
-#include <functional>
 #include <memory>
 
 class MainContext;
@@ -54,6 +53,7 @@ public:
 
 protected:
     void done(int result) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void openOn(const QString& partner, const QString& filter);
@@ -61,8 +61,6 @@ private:
     bool beforePost();
     bool leaveEditing();
     void pageChanged(int index);
-    void updateNavigator();
-    void navigate(const std::function<void()>& action);
 
     MainContext& context_;
     std::unique_ptr<Ui::TfmSistemskiParametri> ui;

@@ -9,29 +9,24 @@
 
 namespace sispar {
 
-namespace sql {
-const QStringList sisPar{
-    QStringLiteral("select rowid,xxx.* from zaqi_util.sistemski_parametri xxx"),
-    QStringLiteral("where  param_partner=:partner and param_ime like :vred"),
+const shell::Statements statements = {
+    {"quSisPar",
+     {"select rowid,xxx.* from zaqi_util.sistemski_parametri xxx",
+      "where  param_partner=:partner and param_ime like :vred"},
+     {{"partner"}, {"vred"}}},
+    {"quPreveri",
+     {"select * from zaqi_util.sistemski_parametri ", "where  param_partner=:partner and param_ime=:ime"},
+     {{"partner"}, {"ime"}}},
+    {"quUpdate",
+     {"update zaqi_util.sistemski_parametri", "set param_tip=:param_tip,", "      param_nabor=:param_nabor,",
+      "      param_vnos_vrednosti=:param_vnos_vrednosti", "where  param_partner=:partner and param_ime=:ime"},
+     {{"param_tip"}, {"param_nabor"}, {"param_vnos_vrednosti"}, {"partner"}, {"ime"}}},
+    {"quInsert",
+     {"insert into zaqi_util.sistemski_parametri",
+      "   (param_partner,param_ime,param_tip ,  param_nabor,  param_vnos_vrednosti)", "values",
+      "( :partner,:param_ime,:param_tip ,:param_nabor, :param_vnos_vrednosti)"},
+     {{"partner"}, {"param_ime"}, {"param_tip"}, {"param_nabor"}, {"param_vnos_vrednosti"}}},
 };
-const QStringList preveri{
-    QStringLiteral("select * from zaqi_util.sistemski_parametri "),
-    QStringLiteral("where  param_partner=:partner and param_ime=:ime"),
-};
-const QStringList update{
-    QStringLiteral("update zaqi_util.sistemski_parametri"),
-    QStringLiteral("set param_tip=:param_tip,"),
-    QStringLiteral("      param_nabor=:param_nabor,"),
-    QStringLiteral("      param_vnos_vrednosti=:param_vnos_vrednosti"),
-    QStringLiteral("where  param_partner=:partner and param_ime=:ime"),
-};
-const QStringList insert{
-    QStringLiteral("insert into zaqi_util.sistemski_parametri"),
-    QStringLiteral("   (param_partner,param_ime,param_tip ,  param_nabor,  param_vnos_vrednosti)"),
-    QStringLiteral("values"),
-    QStringLiteral("( :partner,:param_ime,:param_tip ,:param_nabor, :param_vnos_vrednosti)"),
-};
-}  // namespace sql
 
 Inputs inputsOf(const QString& definition)
 {
@@ -103,25 +98,13 @@ QStringList rowCheck(const QString& definition, const QString& type, const QStri
 // --- The copy of the templates --------------------------------------------------------------
 
 TemplateCopy::TemplateCopy(OracleSession* session)
-    : preveri_(std::make_unique<OracleDataSet>(session)),
-      insert_(std::make_unique<OracleQuery>(session)),
-      update_(std::make_unique<OracleQuery>(session))
+    : preveri_(shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quPreveri"), session)),
+      insert_(shell::newStatement<OracleQuery>(shell::statementDef(statements, "quInsert"), session)),
+      update_(shell::newStatement<OracleQuery>(shell::statementDef(statements, "quUpdate"), session))
 {
     quPreveri = preveri_.get();
     quInsert = insert_.get();
     quUpdate = update_.get();
-    quPreveri->setObjectName(QStringLiteral("quPreveri"));
-    quInsert->setObjectName(QStringLiteral("quInsert"));
-    quUpdate->setObjectName(QStringLiteral("quUpdate"));
-    quPreveri->setSqlLines(sql::preveri);
-    quInsert->setSqlLines(sql::insert);
-    quUpdate->setSqlLines(sql::update);
-    for (const char* name : {"partner", "ime"})
-        quPreveri->declareVariable(QLatin1String(name), VariableType::String);
-    for (const char* name : {"partner", "param_ime", "param_tip", "param_nabor", "param_vnos_vrednosti"})
-        quInsert->declareVariable(QLatin1String(name), VariableType::String);
-    for (const char* name : {"param_tip", "param_nabor", "param_vnos_vrednosti", "partner", "ime"})
-        quUpdate->declareVariable(QLatin1String(name), VariableType::String);
 }
 
 TemplateCopy::~TemplateCopy() = default;

@@ -8,6 +8,8 @@
 //
 // Here: the statements of the editor, which inputs a row shows, the check of a value
 // against its template, and the copy of the templates to a partner.
+#include "shell/statements.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -21,19 +23,14 @@ namespace sispar {
 // The partner whose rows are the templates.
 inline const QString kTemplatePartner = QStringLiteral("SETUP");
 
-// The editor's statements, line by line.
-namespace sql {
-// quSisPar, both pages' grid: :partner, :vred (a LIKE pattern of names).
-extern const QStringList sisPar;
-// quPreveri: the partner's row of one parameter (:partner, :ime).
-extern const QStringList preveri;
-// quUpdate: a template's definition over the partner's row (:param_tip, :param_nabor,
-// :param_vnos_vrednosti, :partner, :ime).
-extern const QStringList update;
-// quInsert: a new row of the partner from a template (:partner, :param_ime, :param_tip,
-// :param_nabor, :param_vnos_vrednosti).
-extern const QStringList insert;
-}  // namespace sql
+// The editor's datasets and queries (statements.h):
+//   quSisPar   both pages' grid: the rows of :partner whose names are like :vred;
+//   quPreveri  the partner's row of one parameter (:partner, :ime);
+//   quUpdate   a template's definition over the partner's row (:param_tip, :param_nabor,
+//              :param_vnos_vrednosti, :partner, :ime);
+//   quInsert   a new row of the partner from a template (:partner, :param_ime,
+//              :param_tip, :param_nabor, :param_vnos_vrednosti).
+extern const shell::Statements statements;
 
 // The inputs an input definition names: value field n when it holds the digit n, the
 // memo when it holds "M".
@@ -57,8 +54,8 @@ QStringList valueCheck(const QString& value, const QString& type, const QString&
 QStringList rowCheck(const QString& definition, const QString& type, const QString& allowed,
                      const QString values[3], const QString& dateFormat);
 
-// The copy of the templates to a partner, with the editor's three statements (named as
-// the editor names them) on its session. Nothing is committed here.
+// The copy of the templates to a partner, with the editor's three statements quPreveri,
+// quInsert and quUpdate on its session. Nothing is committed here.
 class TemplateCopy {
 public:
     explicit TemplateCopy(OracleSession* session);

@@ -237,6 +237,29 @@ TEST_F(EditingTest, AnUpdateThatFindsNoRowIsReported)
     EXPECT_EQ(field("ENAME"), QStringLiteral("SMITH"));
 }
 
+TEST_F(EditingTest, AFailedWriteCommittedOnPostLeavesNoTransactionOfItsOwn)
+{
+    server.on(kUpdate, Answer::dml(0));
+    set("ENAME", "GONE");
+    EXPECT_THROW(ds.post(), ora::OracleError);
+    EXPECT_EQ(sent(), (QStringList{kUpdate + " V1=GONE RID=AAA1", "ROLLBACK"}));
+    EXPECT_FALSE(session.inTransaction());
+
+    // Work that was open before the write is not the dataset's to roll back.
+    ds.cancel();
+    ds.setCommitOnPost(false);
+    server.on(kUpdate, Answer::dml(1));
+    set("ENAME", "OPEN");
+    ds.post();
+    ds.setCommitOnPost(true);
+    server.on(kUpdate, Answer::dml(0));
+    server.clearLog();
+    set("ENAME", "GONE");
+    EXPECT_THROW(ds.post(), ora::OracleError);
+    EXPECT_EQ(sent(), QStringList{kUpdate + " V1=GONE RID=AAA1"});
+    EXPECT_TRUE(session.inTransaction());
+}
+
 TEST_F(EditingTest, HandlersMayRefuseAPostOrADelete)
 {
     ds.setBeforePost([](OracleDataSet& d) { return !d.fieldByName(QStringLiteral("ENAME")).asString().isEmpty(); });

@@ -13,47 +13,38 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "shellfixture.h"
-#include "support/testenv.h"
+#include "support/window/windowfixture.h"
 
 namespace {
 
-class DbControls : public testsupport::TempFolders {
+class DbControls : public testsupport::WindowTest {
 protected:
     void SetUp() override
     {
-        TempFolders::SetUp();
-        shelltest::logOnSystem(session);
+        WindowTest::SetUp();
         sql("create table ctl_t (id number primary key, name varchar2(20), d date, note long, tip char(1))");
         sql("insert into ctl_t values (1, 'one', to_date('01.02.2020','DD.MM.YYYY'), 'a' || chr(13) || chr(10) || "
             "'b', 'C')");
         sql("insert into ctl_t values (2, 'two', null, null, 'N')");
-        session.commit();
+        main->osOracle->commit();
         sql("alter session set nls_date_format='DD.MM.YYYY'");
-        ds = std::make_unique<OracleDataSet>(&session);
+        ds = std::make_unique<OracleDataSet>(main->osOracle);
         ds->setSql(QStringLiteral("select rowid, t.* from ctl_t t order by id"));
         ds->open();
     }
     void TearDown() override
     {
         ds.reset();
-        TempFolders::TearDown();
-    }
-    void sql(const QString& text)
-    {
-        OracleQuery q(&session);
-        q.setSql(text);
-        q.execute();
+        WindowTest::TearDown();
     }
     QString stored(const QString& column, int id)
     {
-        OracleDataSet q(&session);
+        OracleDataSet q(main->osOracle);
         q.setSql(QStringLiteral("select %1 from ctl_t where id=%2").arg(column).arg(id));
         q.open();
         return q.field(0).asString();
     }
 
-    OracleSession session;
     std::unique_ptr<OracleDataSet> ds;
 };
 

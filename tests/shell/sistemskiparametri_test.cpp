@@ -6,6 +6,7 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "shell/maincontext.h"
+#include "shell/navigator.h"
 #include "shell/sistemskiparametrilogic.h"
 
 #include <QComboBox>
@@ -20,57 +21,32 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "shellfixture.h"
 #include "support/scriptedmessages.h"
-#include "support/testenv.h"
+#include "support/window/windowfixture.h"
 
 namespace {
 
-using shelltest::logOnSystem;
+using shell::DataNavigator;
 
-class SistemskiParametri : public testsupport::TempFolders {
+class SistemskiParametri : public testsupport::WindowTest {
 protected:
-    void SetUp() override
-    {
-        TempFolders::SetUp();
-        context = std::make_unique<MainContext>();
-        logOnSystem(*context->osOracle);
-    }
-    void TearDown() override
-    {
-        delete window.data();
-        context.reset();
-        TempFolders::TearDown();
-    }
-
-    void sql(const QString& text)
-    {
-        OracleQuery q(&session());
-        q.setSql(text);
-        q.execute();
-    }
     // The rows of a partner as "NAME|TYPE|ALLOWED|INPUTS|VALUE1|DATE|USER", by name, as
     // another session sees them.
     QStringList committedRows(const QString& partner)
     {
-        OracleSession other;
-        logOnSystem(other);
-        OracleDataSet ds(&other);
-        ds.setSql(QStringLiteral("select param_ime||'|'||param_tip||'|'||param_nabor||'|'||param_vnos_vrednosti||"
-                                 "'|'||param_vred1||'|'||to_char(datumipl,'DD.MM.YYYY')||'|'||user_ipl "
-                                 "from zaqi_util.sistemski_parametri where param_partner=:p order by param_ime"));
-        ds.declareVariable(QStringLiteral("p"), VariableType::String);
-        ds.setVariable(QStringLiteral("p"), partner);
-        ds.open();
         QStringList out;
-        for (; !ds.eof(); ds.next())
-            out << ds.field(0).asString();
+        for (const QStringList& row :
+             rowsOf("select param_ime||'|'||param_tip||'|'||param_nabor||'|'||param_vnos_vrednosti||'|'||"
+                    "param_vred1||'|'||to_char(datumipl,'DD.MM.YYYY')||'|'||user_ipl "
+                    "from zaqi_util.sistemski_parametri where param_partner='" +
+                    QString(partner).replace(u'\'', QLatin1String("''")) + "' order by param_ime"))
+            out << row[0];
         return out;
     }
     sispar::TemplateCopy::Count copyTemplates(const QString& partner)
     {
         OracleDataSet templates(&session());
-        templates.setSqlLines(sispar::sql::sisPar);
+        templates.setSqlLines(shell::statementDef(sispar::statements, "quSisPar").sql);
         templates.declareVariable(QStringLiteral("partner"), VariableType::String);
         templates.declareVariable(QStringLiteral("vred"), VariableType::String);
         templates.setVariable(QStringLiteral("partner"), sispar::kTemplatePartner);
@@ -82,30 +58,21 @@ protected:
         return count;
     }
 
-    // The window, opened as the menu opens it.
     TfmSistemskiParametri& open()
     {
-        window = new TfmSistemskiParametri(*context);
+        window = WindowTest::open<TfmSistemskiParametri>();
         window->show();
         return *window;
     }
-    template <class T>
-    T* child(const char* name)
+    void click(const char* name) { part<QAbstractButton>(window, name)->click(); }
+    // A button of a page's navigator ("dbnDefinicija", "dbnVnos").
+    void click(const char* navigator, DataNavigator::Button button)
     {
-        T* c = window->findChild<T*>(QLatin1String(name));
-        EXPECT_TRUE(c) << name;
-        return c;
-    }
-    void click(const char* button)
-    {
-        if (auto* b = window->findChild<QAbstractButton*>(QLatin1String(button)))
-            b->click();
-        else
-            ADD_FAILURE() << button;
+        part<DataNavigator>(window, navigator)->button(button)->click();
     }
     void type(const char* edit, const QString& text)
     {
-        QLineEdit* e = child<QLineEdit>(edit);
+        QLineEdit* e = part<QLineEdit>(window, edit);
         e->selectAll();
         if (text.isEmpty())
             QTest::keyClick(e, Qt::Key_Delete);
@@ -134,9 +101,8 @@ protected:
         click("btVnosOsvezi");
     }
 
-    OracleSession& session() { return *context->osOracle; }
+    OracleSession& session() { return *main->osOracle; }
 
-    std::unique_ptr<MainContext> context;
     QPointer<TfmSistemskiParametri> window;
 };
 
@@ -247,23 +213,24 @@ TEST_F(SistemskiParametri, APartnerNameIsBoundNotPasted)
 TEST_F(SistemskiParametri, OpensOnTheValuesPageWithTheTemplates)
 {
     open();
-    EXPECT_EQ(child<QTabWidget>("pcParametri")->currentWidget()->objectName(), QStringLiteral("tsVnos"));
+    EXPECT_EQ(part<QTabWidget>(window, "pcParametri")->currentWidget()->objectName(), QStringLiteral("tsVnos"));
     QStringList names = shownNames();
     names.sort();
     EXPECT_EQ(names, (QStringList{"ROK_PLACILA", "VALUTA", "ZACETEK_LETA"}));
-    EXPECT_TRUE(child<QTableView>("dbgVnos")->isColumnHidden(0));  // ROWID
+    EXPECT_TRUE(part<QTableView>(window, "dbgVnos")->isColumnHidden(0));  // ROWID
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Sistemski parametri"));
+    EXPECT_EQ(window->focusWidget(), part<QLineEdit>(window, "edPartnerVnos"));
 
     // The inputs follow the current row's definition: "12M" shows fields 1, 2 and the memo.
     goTo("ZACETEK_LETA");
-    EXPECT_FALSE(child<QLineEdit>("edVred1")->isHidden());
-    EXPECT_FALSE(child<QLineEdit>("edVred2")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>("edVred3")->isHidden());
-    EXPECT_FALSE(child<QPlainTextEdit>("meMemo")->isHidden());
+    EXPECT_FALSE(part<QLineEdit>(window, "edVred1")->isHidden());
+    EXPECT_FALSE(part<QLineEdit>(window, "edVred2")->isHidden());
+    EXPECT_TRUE(part<QLineEdit>(window, "edVred3")->isHidden());
+    EXPECT_FALSE(part<QPlainTextEdit>(window, "meMemo")->isHidden());
     goTo("VALUTA");
-    EXPECT_FALSE(child<QLineEdit>("edVred1")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>("edVred2")->isHidden());
-    EXPECT_TRUE(child<QPlainTextEdit>("meMemo")->isHidden());
+    EXPECT_FALSE(part<QLineEdit>(window, "edVred1")->isHidden());
+    EXPECT_TRUE(part<QLineEdit>(window, "edVred2")->isHidden());
+    EXPECT_TRUE(part<QPlainTextEdit>(window, "meMemo")->isHidden());
 }
 
 TEST_F(SistemskiParametri, ValuesOfTwoPartnersAreCheckedAndCommitted)
@@ -281,22 +248,22 @@ TEST_F(SistemskiParametri, ValuesOfTwoPartnersAreCheckedAndCommitted)
     // A whole number refused: the row stays in editing with the value, nothing is written.
     goTo("ROK_PLACILA");
     type("edVred1", "12a");
-    click("nbVnosPost");
+    click("dbnVnos", DataNavigator::nbPost);
     EXPECT_EQ(answers.texts(), QStringList{"Vrednost:  '12a'   ni tipa N!"});
     EXPECT_EQ(window->quSisPar->state(), OracleDataSet::State::Edit);
-    EXPECT_EQ(child<QLineEdit>("edVred1")->text(), QStringLiteral("12a"));
+    EXPECT_EQ(part<QLineEdit>(window, "edVred1")->text(), QStringLiteral("12a"));
     EXPECT_FALSE(session().inTransaction());
     type("edVred1", "30");
-    click("nbVnosPost");
+    click("dbnVnos", DataNavigator::nbPost);
     EXPECT_EQ(window->quSisPar->state(), OracleDataSet::State::Browse);
 
     // A value outside the allowed list refused; one inside committed.
     goTo("VALUTA");
     type("edVred1", "GBP");
-    click("nbVnosPost");
+    click("dbnVnos", DataNavigator::nbPost);
     EXPECT_EQ(answers.texts().last(), QStringLiteral("Vrednost:  'GBP'  ni v definiranih vrednostih!"));
     type("edVred1", "USD");
-    click("nbVnosPost");
+    click("dbnVnos", DataNavigator::nbPost);
 
     // The other partner's values as its rows were copied.
     EXPECT_EQ(committedRows("DEMO"), (QStringList{"ROK_PLACILA|N||1|30||", "VALUTA|C|EUR,USD|1|USD|01.01.2011|VEL",
@@ -315,7 +282,7 @@ TEST_F(SistemskiParametri, ARefusedValueKeepsOtherWindowsWorkOnTheSession)
     {
         testsupport::ScriptedMessages answers{platform::mr::OK};
         type("edVred1", "CHF");
-        click("nbVnosPost");
+        click("dbnVnos", DataNavigator::nbPost);
     }
     EXPECT_TRUE(session().inTransaction());
     {
@@ -323,39 +290,35 @@ TEST_F(SistemskiParametri, ARefusedValueKeepsOtherWindowsWorkOnTheSession)
         // leaves the row in editing.
         testsupport::ScriptedMessages answers{platform::mr::No};
         type("edVred1", "USD");
-        click("nbVnosPost");
+        click("dbnVnos", DataNavigator::nbPost);
         EXPECT_EQ(answers.texts(), QStringList{"Shrani trenutno transakcijo?"});
         EXPECT_EQ(window->quSisPar->state(), OracleDataSet::State::Edit);
     }
     EXPECT_EQ(committedRows("DEMO")[0], QStringLiteral("VALUTA|C|EUR,USD|1|EUR|01.01.2011|VEL"));
     {
         testsupport::ScriptedMessages answers{platform::mr::Yes};
-        click("nbVnosPost");
+        click("dbnVnos", DataNavigator::nbPost);
     }
     EXPECT_EQ(committedRows("DEMO")[0], QStringLiteral("VALUTA|C|EUR,USD|1|USD|01.01.2011|VEL"));
     EXPECT_FALSE(session().inTransaction());
-    OracleSession other;
-    logOnSystem(other);
-    OracleDataSet ds(&other);
-    ds.setSql("select count(*) from zaqi_util.zaqi_err where error_cont='other work'");
-    ds.open();
-    EXPECT_EQ(ds.field(0).asInteger(), 1);
+    EXPECT_EQ(rowsOf("select count(*) from zaqi_util.zaqi_err where error_cont='other work'"),
+              QList<QStringList>{{"1"}});
 }
 
 TEST_F(SistemskiParametri, ANewTemplateGetsItsDefaultsAndIsCommitted)
 {
     open();
-    child<QTabWidget>("pcParametri")->setCurrentWidget(child<QWidget>("tsDefinicija"));
-    click("nbInsert");
-    EXPECT_EQ(child<QLineEdit>("edDefPartner")->text(), QStringLiteral("SETUP"));
-    EXPECT_EQ(child<QLineEdit>("edUser")->text(), QStringLiteral("VEL"));
+    part<QTabWidget>(window, "pcParametri")->setCurrentWidget(part<QWidget>(window, "tsDefinicija"));
+    click("dbnDefinicija", DataNavigator::nbInsert);
+    EXPECT_EQ(part<QLineEdit>(window, "edDefPartner")->text(), QStringLiteral("SETUP"));
+    EXPECT_EQ(part<QLineEdit>(window, "edUser")->text(), QStringLiteral("VEL"));
     type("edIme", "ZALOGA");
-    QComboBox* cbTip = child<QComboBox>("cbTip");
+    QComboBox* cbTip = part<QComboBox>(window, "cbTip");
     cbTip->setCurrentIndex(1);
     emit cbTip->activated(1);
     type("edNabor", "1,2,3");
     type("edVnosVrednosti", "13");
-    click("nbPost");
+    click("dbnDefinicija", DataNavigator::nbPost);
     EXPECT_EQ(committedRows("SETUP")[3], QStringLiteral("ZALOGA|N|1,2,3|13||01.01.2011|VEL"));
     EXPECT_FALSE(session().inTransaction());
 
@@ -363,11 +326,11 @@ TEST_F(SistemskiParametri, ANewTemplateGetsItsDefaultsAndIsCommitted)
     type("edParam", "ZAL");
     click("btOsvezi");
     EXPECT_EQ(shownNames(), QStringList{"ZALOGA"});
-    child<QTabWidget>("pcParametri")->setCurrentWidget(child<QWidget>("tsVnos"));
-    EXPECT_FALSE(child<QLineEdit>("edVred1")->isHidden());
-    EXPECT_TRUE(child<QLineEdit>("edVred2")->isHidden());
-    EXPECT_FALSE(child<QLineEdit>("edVred3")->isHidden());
-    EXPECT_TRUE(child<QPlainTextEdit>("meMemo")->isHidden());
+    part<QTabWidget>(window, "pcParametri")->setCurrentWidget(part<QWidget>(window, "tsVnos"));
+    EXPECT_FALSE(part<QLineEdit>(window, "edVred1")->isHidden());
+    EXPECT_TRUE(part<QLineEdit>(window, "edVred2")->isHidden());
+    EXPECT_FALSE(part<QLineEdit>(window, "edVred3")->isHidden());
+    EXPECT_TRUE(part<QPlainTextEdit>(window, "meMemo")->isHidden());
 }
 
 TEST_F(SistemskiParametri, TypedValuesAreNotDroppedByARefreshOrAChangeOfPage)
@@ -379,14 +342,14 @@ TEST_F(SistemskiParametri, TypedValuesAreNotDroppedByARefreshOrAChangeOfPage)
     type("edVred1", "YEN");
     click("btVnosOsvezi");  // refused: the value is not allowed
     EXPECT_EQ(window->quSisPar->state(), OracleDataSet::State::Edit);
-    child<QTabWidget>("pcParametri")->setCurrentWidget(child<QWidget>("tsDefinicija"));
-    EXPECT_EQ(child<QTabWidget>("pcParametri")->currentWidget()->objectName(), QStringLiteral("tsVnos"));
-    EXPECT_EQ(child<QLineEdit>("edVred1")->text(), QStringLiteral("YEN"));
+    part<QTabWidget>(window, "pcParametri")->setCurrentWidget(part<QWidget>(window, "tsDefinicija"));
+    EXPECT_EQ(part<QTabWidget>(window, "pcParametri")->currentWidget()->objectName(), QStringLiteral("tsVnos"));
+    EXPECT_EQ(part<QLineEdit>(window, "edVred1")->text(), QStringLiteral("YEN"));
     EXPECT_EQ(answers.texts().size(), 2);
 
     // Cancel brings the stored value back; then the window closes.
-    click("nbVnosCancel");
-    EXPECT_EQ(child<QLineEdit>("edVred1")->text(), QStringLiteral("EUR"));
+    click("dbnVnos", DataNavigator::nbCancel);
+    EXPECT_EQ(part<QLineEdit>(window, "edVred1")->text(), QStringLiteral("EUR"));
     click("btVnosKonec");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
