@@ -192,7 +192,8 @@ TEST_P(Integration, LockOnEditFailsAtOnceOnARowAnotherSessionHolds)
 
 TEST_P(Integration, BreakEndsARunningStatementAndTheSessionGoesOn)
 {
-    sim::ServerHooks* hooks = testsupport::hooksFor(GetParam());
+    const testsupport::ServerHold hold(GetParam());
+    sim::ServerHooks* hooks = hold.hooks();
     ASSERT_TRUE(hooks);
     {
         std::lock_guard<std::mutex> lock(hooks->m);

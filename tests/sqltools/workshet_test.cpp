@@ -1,4 +1,5 @@
-// The worksheet driven headless against the simulated server (sim:memory), its
+// The worksheet driven headless against the simulated server, reached directly
+// (sim:memory) and through the OCI back end over the stand-in client library (ORCL); its
 // questions answered through the message seam.
 #include "sqltools/workshet.h"
 
@@ -34,10 +35,11 @@ namespace {
 
 using testsupport::ScriptedMessages;
 
-class WorkSheet : public testsupport::WindowTest {
+class WorkSheet : public testsupport::WindowTest, public ::testing::WithParamInterface<testsupport::Through> {
 protected:
     void SetUp() override
     {
+        through = GetParam();
         WindowTest::SetUp();
         sql("create table acc_t (id number(6) primary key, name varchar2(20))");
         sql("insert into acc_t values (1, 'one')");
@@ -102,12 +104,15 @@ protected:
 
 };
 
-TEST_F(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)
+INSTANTIATE_TEST_SUITE_P(Through, WorkSheet, ::testing::Values(testsupport::Through::Sim, testsupport::Through::Oci),
+                         testsupport::throughName);
+
+TEST_P(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)
 {
     main->datasetStevec = 4;
     TfmWorkSheet* w = open();
     EXPECT_EQ(w->currDataBase, main->osOracle);
-    EXPECT_EQ(w->windowTitle(), "WorkSheet  (SYSTEM@sim:memory)");
+    EXPECT_EQ(w->windowTitle(), "WorkSheet  (SYSTEM@" + main->connServer + ")");
     EXPECT_EQ(main->datasetStevec, 5);
     ASSERT_NE(w->tmpDataBase, nullptr);
     EXPECT_EQ(w->tmpDataBase->objectName(), "ORA_TMP5");
@@ -123,7 +128,7 @@ TEST_F(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)
         EXPECT_NE(w->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
 }
 
-TEST_F(WorkSheet, InTheMainWindowItOpensAtItsSizeWithTheFocusInTheEditor)
+TEST_P(WorkSheet, InTheMainWindowItOpensAtItsSizeWithTheFocusInTheEditor)
 {
     shell::registerWindowClass<TfmWorkSheet>("TfmWorkSheet");
     const struct {
@@ -150,17 +155,17 @@ TEST_F(WorkSheet, InTheMainWindowItOpensAtItsSizeWithTheFocusInTheEditor)
     shell::registerWindowClass("TfmWorkSheet", {});
 }
 
-TEST_F(WorkSheet, SlovenianTexts)
+TEST_P(WorkSheet, SlovenianTexts)
 {
     main->currLanguage = QStringLiteral("SLO");
     main->setSharedTexts();
     TfmWorkSheet* w = open();
-    EXPECT_EQ(w->windowTitle(), "SQL Poizvedbe  (SYSTEM@sim:memory)");
+    EXPECT_EQ(w->windowTitle(), "SQL Poizvedbe  (SYSTEM@" + main->connServer + ")");
     EXPECT_EQ(exe(w)->toolTip(), "izvedi");
     EXPECT_EQ(part<QPushButton>(w, "btCommit")->text(), main->nizCommit);
 }
 
-TEST_F(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
+TEST_P(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
 {
     TfmWorkSheet* w = open();
     run(w, "select 'X' dummy, 1 + 1 two from dual");
@@ -174,7 +179,7 @@ TEST_F(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
     EXPECT_EQ(statements(), QStringList{"select 'X' dummy, 1 + 1 two from dual\n"});
 }
 
-TEST_F(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
+TEST_P(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
 {
     TfmWorkSheet* w = open();
     run(w, "-- the accounts\n\n   select name from acc_t -- by id\n order by id\n");
@@ -183,7 +188,7 @@ TEST_F(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
     EXPECT_EQ(statements(), QStringList{"select name from acc_t -- by id\n order by id\n"});
 }
 
-TEST_F(WorkSheet, OnlyCommentsAndBlankLinesRunNothing)
+TEST_P(WorkSheet, OnlyCommentsAndBlankLinesRunNothing)
 {
     TfmWorkSheet* w = open();
     for (const char* text : {"-- one\n\n  -- two\n", "   \n\n", ""}) {
@@ -196,7 +201,7 @@ TEST_F(WorkSheet, OnlyCommentsAndBlankLinesRunNothing)
     EXPECT_EQ(statements(), QStringList());
 }
 
-TEST_F(WorkSheet, AGridWithRowidIsEditedAndCommitted)
+TEST_P(WorkSheet, AGridWithRowidIsEditedAndCommitted)
 {
     TfmWorkSheet* w = open();
     run(w, "select t.rowid, t.* from acc_t t order by id");
@@ -215,7 +220,7 @@ TEST_F(WorkSheet, AGridWithRowidIsEditedAndCommitted)
     EXPECT_EQ(committedNames(), (QStringList{"uno", "two", "three"}));
 }
 
-TEST_F(WorkSheet, RollbackCancelsTheGridsChanges)
+TEST_P(WorkSheet, RollbackCancelsTheGridsChanges)
 {
     TfmWorkSheet* w = open();
     run(w, "select x.*, x.rowid from acc_t x order by id");
@@ -230,14 +235,14 @@ TEST_F(WorkSheet, RollbackCancelsTheGridsChanges)
     EXPECT_EQ(committedNames(), (QStringList{"one", "two", "three"}));
 }
 
-TEST_F(WorkSheet, UpdateReportsRowsProcessedAndOpensTheTransaction)
+TEST_P(WorkSheet, UpdateReportsRowsProcessedAndOpensTheTransaction)
 {
     TfmWorkSheet* w = open();
     run(w, "update acc_t set name = upper(name) where id > 1");
     EXPECT_EQ(page(w), "TabRespSQL");
     EXPECT_EQ(output(w), (QStringList{main->nizDone, "2 rows processed"}));
     EXPECT_TRUE(transactionButtons(w));
-    EXPECT_TRUE(w->jeVTransakciji("SIM:MEMORY"));
+    EXPECT_TRUE(w->jeVTransakciji(main->connServer.toUpper()));
     EXPECT_FALSE(w->jeVTransakciji("OTHER"));
     EXPECT_TRUE(main->SessionInTransaction());
     // An UPDATE lists no compile errors: nothing but the statement reached the server.
@@ -250,7 +255,7 @@ TEST_F(WorkSheet, UpdateReportsRowsProcessedAndOpensTheTransaction)
     EXPECT_EQ(committedNames(), (QStringList{"one", "TWO", "THREE"}));
 }
 
-TEST_F(WorkSheet, EchoAndClearOutputFollowTheirItems)
+TEST_P(WorkSheet, EchoAndClearOutputFollowTheirItems)
 {
     TfmWorkSheet* w = open();
     part<QAction>(w, "mmEchoON")->setChecked(true);
@@ -263,7 +268,7 @@ TEST_F(WorkSheet, EchoAndClearOutputFollowTheirItems)
                                       "1 rows processed", "", main->nizDone, "0 rows processed"}));
 }
 
-TEST_F(WorkSheet, TheMarkerGoesUnderTheErrorOfTheLineSent)
+TEST_P(WorkSheet, TheMarkerGoesUnderTheErrorOfTheLineSent)
 {
     TfmWorkSheet* w = open();
     run(w, "SELECT *\nFROM DUA X");
@@ -278,7 +283,7 @@ TEST_F(WorkSheet, TheMarkerGoesUnderTheErrorOfTheLineSent)
                                       "ORA-00942: table or view does not exist"}));
 }
 
-TEST_F(WorkSheet, AFailingStatementKeepsTheOutputPageAndShowsTheError)
+TEST_P(WorkSheet, AFailingStatementKeepsTheOutputPageAndShowsTheError)
 {
     TfmWorkSheet* w = open();
     run(w, "update acc_t set id = 'x'");
@@ -288,7 +293,7 @@ TEST_F(WorkSheet, AFailingStatementKeepsTheOutputPageAndShowsTheError)
     EXPECT_FALSE(transactionButtons(w));
 }
 
-TEST_F(WorkSheet, BreakStopsALongRunningStatementWithTheCancelError)
+TEST_P(WorkSheet, BreakStopsALongRunningStatementWithTheCancelError)
 {
     const struct {
         const char* statement;
@@ -324,7 +329,7 @@ TEST_F(WorkSheet, BreakStopsALongRunningStatementWithTheCancelError)
     }
 }
 
-TEST_F(WorkSheet, ABreakThatReachedNoCallIsRepeatedByTheButton)
+TEST_P(WorkSheet, ABreakThatReachedNoCallIsRepeatedByTheButton)
 {
     TfmWorkSheet* w = open();
     part<QAction>(w, "mmDBMS_Output")->trigger();  // no call of the window's own before the run
@@ -354,7 +359,7 @@ TEST_F(WorkSheet, ABreakThatReachedNoCallIsRepeatedByTheButton)
     EXPECT_EQ(errors(w).last(), "ORA-01013: user requested cancel of current operation");
 }
 
-TEST_F(WorkSheet, ClosingWhileAStatementRunsBreaksItAndWaits)
+TEST_P(WorkSheet, ClosingWhileAStatementRunsBreaksItAndWaits)
 {
     TfmWorkSheet* w = open();
     QPointer<TfmWorkSheet> alive(w);
@@ -371,7 +376,7 @@ TEST_F(WorkSheet, ClosingWhileAStatementRunsBreaksItAndWaits)
     EXPECT_EQ(committedNames(), (QStringList{"one", "two", "three"}));
 }
 
-TEST_F(WorkSheet, ClosingAfterAnUncommittedUpdateAsksAndNoRollsBack)
+TEST_P(WorkSheet, ClosingAfterAnUncommittedUpdateAsksAndNoRollsBack)
 {
     const struct {
         int answer;
@@ -396,7 +401,7 @@ TEST_F(WorkSheet, ClosingAfterAnUncommittedUpdateAsksAndNoRollsBack)
     }
 }
 
-TEST_F(WorkSheet, ClosingWithChangedGridRowsAndYesCommitsThem)
+TEST_P(WorkSheet, ClosingWithChangedGridRowsAndYesCommitsThem)
 {
     TfmWorkSheet* w = open();
     run(w, "select t.rowid, t.name from acc_t t order by id");
@@ -406,7 +411,7 @@ TEST_F(WorkSheet, ClosingWithChangedGridRowsAndYesCommitsThem)
     EXPECT_EQ(committedNames(), (QStringList{"one", "two", "tres"}));
 }
 
-TEST_F(WorkSheet, InTheMdiAreaTheWindowAndItsFrameCloseTogether)
+TEST_P(WorkSheet, InTheMdiAreaTheWindowAndItsFrameCloseTogether)
 {
     QMdiArea area;
     area.show();
@@ -428,7 +433,7 @@ TEST_F(WorkSheet, InTheMdiAreaTheWindowAndItsFrameCloseTogether)
     }
 }
 
-TEST_F(WorkSheet, ClosingTheNewestWorksheetLowersTheCounter)
+TEST_P(WorkSheet, ClosingTheNewestWorksheetLowersTheCounter)
 {
     TfmWorkSheet* first = open();
     TfmWorkSheet* second = open();
@@ -465,7 +470,7 @@ public:
     }
 };
 
-TEST_F(WorkSheet, AFailureOfAnyKindEndsTheRunWithTheErrorPage)
+TEST_P(WorkSheet, AFailureOfAnyKindEndsTheRunWithTheErrorPage)
 {
     BrokenBackend broken;
     main->osOracle->setBackend(&broken);
@@ -483,7 +488,7 @@ TEST_F(WorkSheet, AFailureOfAnyKindEndsTheRunWithTheErrorPage)
 
 // --- With PL/SQL and the compile-error dictionary of the server -------------------------
 
-TEST_F(WorkSheet, ServerOutputAppearsOnTheOutputPage)
+TEST_P(WorkSheet, ServerOutputAppearsOnTheOutputPage)
 {
     TfmWorkSheet* w = open();
     run(w, "begin\n  dbms_output.put_line('first');\n  dbms_output.put_line('second');\nend;");
@@ -496,7 +501,7 @@ TEST_F(WorkSheet, ServerOutputAppearsOnTheOutputPage)
     EXPECT_EQ(errors(w).last(), "before");
 }
 
-TEST_F(WorkSheet, CreatingAProcedureWithErrorsListsThem)
+TEST_P(WorkSheet, CreatingAProcedureWithErrorsListsThem)
 {
     TfmWorkSheet* w = open();
     run(w, "create or replace procedure zz_broken is\nbegin\n  x := ;\nend;");
@@ -513,7 +518,7 @@ TEST_F(WorkSheet, CreatingAProcedureWithErrorsListsThem)
     EXPECT_EQ(output(w), QStringList{main->nizDone});
 }
 
-TEST_F(WorkSheet, WithoutRightsOnTheDictionaryTheRunEndsWithoutCompileErrors)
+TEST_P(WorkSheet, WithoutRightsOnTheDictionaryTheRunEndsWithoutCompileErrors)
 {
     sql("create user scott identified by tiger");
     sql("grant connect, resource to scott");
@@ -530,7 +535,7 @@ TEST_F(WorkSheet, WithoutRightsOnTheDictionaryTheRunEndsWithoutCompileErrors)
     EXPECT_TRUE(transactionButtons(w));
 }
 
-TEST_F(WorkSheet, DescribeListsTheColumnsOfATable)
+TEST_P(WorkSheet, DescribeListsTheColumnsOfATable)
 {
     sql("create user zz_owner identified by zz_owner");
     sql("create table zz_owner.emp (empno number(4) not null, ename varchar2(10), sal number(7,2))");

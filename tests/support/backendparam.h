@@ -19,14 +19,36 @@ inline QString connectStringFor(Through t)
     return t == Through::Sim ? QStringLiteral("sim:memory") : QStringLiteral("ORCL");
 }
 
-// The test hooks of the server behind the connect string, while a session of it is open.
-inline sim::ServerHooks* hooksFor(Through t)
-{
-    if (t == Through::Oci)
-        return ociStandinHooks(connectStringFor(t));
-    const std::shared_ptr<sim::Server> server = sim::Server::find(connectStringFor(t));
-    return server ? &server->hooks() : nullptr;
-}
+// Holds the server behind the connect string open, as a shared_ptr to a simulated server
+// does, and gives its test hooks; made while a session of it is open.
+class ServerHold {
+public:
+    explicit ServerHold(Through t) : through_(t)
+    {
+        if (t == Through::Oci) {
+            hooks_ = ociStandinHooks(connectStringFor(t));
+        } else {
+            server_ = sim::Server::find(connectStringFor(t));
+            hooks_ = server_ ? &server_->hooks() : nullptr;
+        }
+    }
+    ~ServerHold()
+    {
+        if (through_ == Through::Oci && hooks_)
+            releaseOciStandinServer(connectStringFor(through_));
+    }
+    ServerHold(const ServerHold&) = delete;
+    ServerHold& operator=(const ServerHold&) = delete;
+
+    sim::ServerHooks* hooks() const { return hooks_; }
+    // The simulated server reached directly; null through OCI.
+    const std::shared_ptr<sim::Server>& server() const { return server_; }
+
+private:
+    Through through_;
+    std::shared_ptr<sim::Server> server_;
+    sim::ServerHooks* hooks_ = nullptr;
+};
 
 // Names the instances of a parameterised suite "Sim" and "Oci".
 inline std::string throughName(const ::testing::TestParamInfo<Through>& info)

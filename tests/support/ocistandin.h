@@ -17,8 +17,10 @@ QString ociStandinLibrary();
 // logon in this process.
 void useOciStandin();
 
-// The test hooks of the server behind a connect string given to the stand-in, while a
-// session of it is open; null otherwise (or before the stand-in is loaded).
+// The test hooks of the server behind a connect string given to the stand-in, null when
+// no session of it is open (or before the stand-in is loaded). The server then stays
+// open until releaseOciStandinServer().
 sim::ServerHooks* ociStandinHooks(const QString& connectString);
+void releaseOciStandinServer(const QString& connectString);
 
 }  // namespace testsupport

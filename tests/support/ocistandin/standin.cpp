@@ -15,6 +15,8 @@
 
 #include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -1064,10 +1066,33 @@ sword OCIReset(void* hndlp, OCIError* errhp)
 }  // namespace oci
 
 // For tests: the hooks of the server behind a connect string the stand-in attached to,
-// while a session of it is open; null otherwise.
+// null when no session of it is open. The server then stays open, as a test's
+// shared_ptr to a simulated server keeps it, until plsqledStandinRelease.
+namespace {
+std::mutex heldMutex;
+std::map<QString, std::shared_ptr<sim::Server>> held;
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) sim::ServerHooks* plsqledStandinHooks(const char* connectString)
 {
-    const std::shared_ptr<sim::Server> server =
-        sim::Server::find(QStringLiteral("sim:memory:") + QString::fromUtf8(connectString));
-    return server ? &server->hooks() : nullptr;
+    const QString name = QString::fromUtf8(connectString);
+    const std::shared_ptr<sim::Server> server = sim::Server::find(QStringLiteral("sim:memory:") + name);
+    if (!server)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(heldMutex);
+    held[name] = server;
+    return &server->hooks();
+}
+
+extern "C" __attribute__((visibility("default"))) void plsqledStandinRelease(const char* connectString)
+{
+    std::shared_ptr<sim::Server> server;
+    {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        const auto it = held.find(QString::fromUtf8(connectString));
+        if (it == held.end())
+            return;
+        server = std::move(it->second);
+        held.erase(it);
+    }
 }

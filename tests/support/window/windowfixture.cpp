@@ -2,6 +2,7 @@
 
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oci/ocibackend.h"
 #include "oracle/oraclesession.h"
 #include "oracle/sim/server.h"
 
@@ -23,31 +24,35 @@ void WindowTest::SetUp()
     main = std::make_unique<TestContext>();
     logOn(*main->osOracle);
     main->connUser = QStringLiteral("SYSTEM");
-    main->connServer = QStringLiteral("sim:memory");
+    main->connServer = connectStringFor(through);
     main->setSharedTexts();
-    server = sim::Server::find(QStringLiteral("sim:memory"));
-    ASSERT_TRUE(server);
+    hold_ = std::make_unique<ServerHold>(through);
+    server = hold_->server();
+    hooks_ = hold_->hooks();
+    ASSERT_TRUE(hooks_);
 }
 
 void WindowTest::TearDown()
 {
     for (const QPointer<QWidget>& w : std::as_const(windows_))
         delete w.data();
-    if (server) {
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().blockUntilCancelled.reset();
-        server->hooks().faults.clear();
+    if (hooks_) {
+        std::lock_guard<std::mutex> g(hooks_->m);
+        hooks_->blockUntilCancelled.reset();
+        hooks_->faults.clear();
     }
+    hooks_ = nullptr;
     server.reset();
+    hold_.reset();
     main.reset();
     TempFolders::TearDown();
 }
 
-void WindowTest::logOn(OracleSession& session, const QString& user, const QString& password)
+void WindowTest::logOn(OracleSession& session, const QString& user, const QString& password) const
 {
     session.setLogonUsername(user);
     session.setLogonPassword(password);
-    session.setLogonDatabase(QStringLiteral("sim:memory"));
+    session.setLogonDatabase(connectStringFor(through));
     session.logOn();
 }
 
@@ -77,25 +82,28 @@ QList<QStringList> WindowTest::rowsOf(const QString& query)
 
 QStringList WindowTest::statements()
 {
-    std::lock_guard<std::mutex> g(server->hooks().m);
+    // Through OCI, the back end's own statements (its logon query, DBMS_OUTPUT calls)
+    // reach the server too; the simulated server has them as calls of its own.
+    std::lock_guard<std::mutex> g(hooks_->m);
     QStringList out;
-    for (const auto& e : server->hooks().log)
-        out << e.sql;
-    server->hooks().log.clear();
+    for (const auto& e : hooks_->log)
+        if (!oci::isOwnStatement(e.sql))
+            out << e.sql;
+    hooks_->log.clear();
     return out;
 }
 
 void WindowTest::blockStatements(const QString& pattern)
 {
-    std::lock_guard<std::mutex> g(server->hooks().m);
-    server->hooks().blockUntilCancelled = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    std::lock_guard<std::mutex> g(hooks_->m);
+    hooks_->blockUntilCancelled = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
 bool WindowTest::received(const QString& pattern)
 {
-    std::lock_guard<std::mutex> g(server->hooks().m);
+    std::lock_guard<std::mutex> g(hooks_->m);
     const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-    for (const auto& e : server->hooks().log)
+    for (const auto& e : hooks_->log)
         if (re.match(e.sql).hasMatch())
             return true;
     return false;

@@ -3,7 +3,10 @@
 // "Tfm": class WorkSheet : public testsupport::WindowTest). It gives:
 //   - main: the application context, logged on as SYSTEM to a fresh simulated server
 //     (sim:memory), connUser "SYSTEM", connServer "sim:memory", the English shared
-//     texts; no TfmMain. The windows it is asked to open (showToolWindow) are recorded
+//     texts; no TfmMain. A suite that runs through both back ends sets `through` from
+//     its parameter before SetUp(): through the OCI back end over the stand-in client
+//     library the server is "ORCL" (support/backendparam.h; the program links testoci)
+//     and `server` stays null (the hooks below reach the stand-in's server). The windows it is asked to open (showToolWindow) are recorded
 //     in main->opened (and made when their class is registered);
 //   - open<W>(...): a window W(*main, ...), freed at the end of the test at the latest;
 //   - the server: sql() runs a statement on the main session, rowsOf() reads what another
@@ -14,6 +17,7 @@
 // Questions and notices are answered with testsupport::ScriptedMessages in the test.
 #include "shell/maincontext.h"
 #include "shell/toolwindows.h"
+#include "support/backendparam.h"
 #include "support/testenv.h"
 
 #include <QList>
@@ -26,10 +30,6 @@
 #include <vector>
 
 class QPlainTextEdit;
-
-namespace sim {
-class Server;
-}
 
 namespace testsupport {
 
@@ -53,8 +53,8 @@ protected:
     }
 
     // Logs a session on to the test's server.
-    static void logOn(OracleSession& session, const QString& user = QStringLiteral("SYSTEM"),
-                      const QString& password = QStringLiteral("MANAGER"));
+    void logOn(OracleSession& session, const QString& user = QStringLiteral("SYSTEM"),
+               const QString& password = QStringLiteral("MANAGER")) const;
     void sql(const QString& text);
     QList<QStringList> rowsOf(const QString& query);
     QStringList statements();
@@ -71,10 +71,13 @@ protected:
     // The lines of a memo (a line break after the last line makes no further line).
     static QStringList memoLines(const QPlainTextEdit* memo);
 
+    Through through = Through::Sim;
     std::unique_ptr<TestContext> main;
-    std::shared_ptr<sim::Server> server;
+    std::shared_ptr<sim::Server> server;  // the simulated server reached directly
 
 private:
+    std::unique_ptr<ServerHold> hold_;
+    sim::ServerHooks* hooks_ = nullptr;
     QList<QPointer<QWidget>> windows_;
 };
 
