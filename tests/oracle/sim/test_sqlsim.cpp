@@ -35,10 +35,66 @@ TEST(Sqlsim, PrintsQueriesDmlStatementsAndErrors)
     EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM/MANAGER@sim:memory")}, script),
               QStringLiteral("OK\n1 rows processed.\n1 rows processed.\n"
                              "A\tB\tD\n.5\t\t\n1\tx\t05-MAR-20\n(2 rows)\n"
-                             "ORA-00942: table or view does not exist\n"
+                             "ORA-00942: table or view does not exist\nat line 1, column 15\n"
                              "OK\n"
                              "D\n05.03.2020\n(1 rows)\n"));
 }
+
+struct SqlsimCase {
+    const char* name;
+    const char* script;
+    const char* output;
+};
+
+void PrintTo(const SqlsimCase& c, std::ostream* os) { *os << c.name; }
+
+class Scripts : public ::testing::TestWithParam<SqlsimCase> {};
+
+TEST_P(Scripts, RunAsSqlPlusWould)
+{
+    EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM/MANAGER@sim:memory")}, GetParam().script),
+              QString::fromUtf8(GetParam().output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sqlsim, Scripts,
+    ::testing::Values(
+        // A ";" inside a string literal or a comment ends no statement.
+        SqlsimCase{"SemicolonsInLiteralsAndComments",
+                   "create table t (a varchar2(20));\n"
+                   "insert into t values ('a;b');\n"
+                   "insert into t values ('two;\nlines');\n"
+                   "select a -- the column; not the end\n"
+                   "from t order by a;\n"
+                   "/* a comment;\nstill the comment */ select count(*) n from t;\n"
+                   "select q'[x;y]' v from dual; -- a comment after the end\n",
+                   "OK\n1 rows processed.\n1 rows processed.\nA\na;b\ntwo;\nlines\n(2 rows)\nN\n2\n(1 rows)\n"
+                   "V\nx;y\n(1 rows)\n"},
+        // Bind variables as SQL*Plus declares, sets and prints them: in, out and REF CURSOR.
+        SqlsimCase{"BindVariables",
+                   "variable upor varchar2(30)\n"
+                   "variable n number\n"
+                   "variable c refcursor\n"
+                   "exec :upor := 'VLMR'\n"
+                   "select count(*) tables from all_tables where owner = :upor and table_name = 'EMP';\n"
+                   "begin :n := 41 + 1; open :c for select level l from dual connect by level <= 2; end;\n"
+                   "/\n"
+                   "print n c\n"
+                   "print c\n"
+                   "select :nobody from dual;\n"
+                   "variable n\n"
+                   "var x blob\n",
+                   "OK\nTABLES\n1\n(1 rows)\nOK\nN\n42\nL\n1\n2\n(2 rows)\n"
+                   "SP2-0625: Error printing variable \"C\"\n"
+                   "SP2-0552: Bind variable \"NOBODY\" not declared.\n"
+                   "variable N\ndatatype NUMBER\n"
+                   "Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n) | VARCHAR2 (n) | CLOB | REFCURSOR ] ]\n"},
+        // An error with a place in the statement is followed by it.
+        SqlsimCase{"ErrorPlace",
+                   "select 1\nfrom dual where nosuch = 1;\nselect 1/0 from dual;\n",
+                   "ORA-00904: \"NOSUCH\": invalid identifier\nat line 2, column 17\n1/0\n"
+                   "ORA-01476: divisor is equal to zero\n"}),
+    [](const ::testing::TestParamInfo<SqlsimCase>& info) { return std::string(info.param.name); });
 
 TEST(Sqlsim, ReadsAFileAndChangesSessionOnConnect)
 {

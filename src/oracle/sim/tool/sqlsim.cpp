@@ -1,18 +1,26 @@
 // sqlsim USER/PASSWORD@CONNECT [FILE]: a line client. "sim:" connect strings reach the
 // simulated server directly; any other goes through the OCI back end to a real server
 // (or to whatever client library PLSQLED_OCI_LIBRARY names).
+//
+// As in SQL*Plus, "VARIABLE name type" declares a bind variable (NUMBER, CHAR(n),
+// VARCHAR2(n), CLOB, DATE, REFCURSOR), "EXECUTE call" runs BEGIN call; END;, and "PRINT
+// [name ...]" shows variables (a REFCURSOR's rows); statements that name :name take the
+// variable in and out. An error with a place in the statement is followed by it.
 #include "oracle/backends.h"
 #include "oracle/common/convert.h"
 #include "oracle/common/datetime.h"
 #include "oracle/oci/ocibackend.h"
 #include "oracle/sim/script.h"
 #include "oracle/sim/simbackend.h"
+#include "oracle/sim/sql/lexer.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -53,46 +61,182 @@ void printOutput(ora::BackendSession& s)
         out << *line << '\n';
 }
 
+// The bind variables VARIABLE declared, by upper-case name.
+struct Variable {
+    ora::Type type = ora::Type::Varchar2;
+    QString declaration;  // as VARIABLE lists it
+    ora::Value value;
+};
+std::map<QString, Variable> variables;
+
+void printRows(ora::BackendCursor& cursor, const QString& dateFormat)
+{
+    ora::ValueConvert conv;
+    conv.dateFormat = dateFormat;
+    QStringList names;
+    for (const ora::ColumnInfo& c : cursor.columns())
+        names << c.name;
+    out << names.join(QLatin1Char('\t')) << '\n';
+    qint64 n = 0;
+    std::vector<ora::Row> rows;
+    bool more = true;
+    while (more) {
+        rows.clear();
+        more = cursor.fetch(500, rows);
+        for (const ora::Row& row : rows) {
+            QStringList cells;
+            for (const ora::Value& v : row)
+                cells << conv.displayText(v);
+            out << cells.join(QLatin1Char('\t')) << '\n';
+            ++n;
+        }
+    }
+    out << '(' << n << " rows)\n";
+}
+
+void printError(const ora::OracleError& e)
+{
+    out << e.message() << '\n';
+    // The statement's first character is no place (a client library reports offset 0
+    // for errors of no place as for that one).
+    if (e.line() > 1 || (e.line() == 1 && e.position() > 1))
+        out << "at line " << e.line() << ", column " << e.position() << '\n';
+}
+
 void run(std::unique_ptr<ora::BackendSession>& session, const QString& sql)
 {
-    try {
-        std::vector<ora::Bind> binds;
-        ora::ExecResult r = session->execute(sql, binds);
-        if (r.cursor) {
-            ora::ValueConvert conv;
-            conv.dateFormat = session->dateFormat();
-            QStringList names;
-            for (const ora::ColumnInfo& c : r.cursor->columns())
-                names << c.name;
-            out << names.join(QLatin1Char('\t')) << '\n';
-            qint64 n = 0;
-            std::vector<ora::Row> rows;
-            bool more = true;
-            while (more) {
-                rows.clear();
-                more = r.cursor->fetch(500, rows);
-                for (const ora::Row& row : rows) {
-                    QStringList cells;
-                    for (const ora::Value& v : row)
-                        cells << conv.displayText(v);
-                    out << cells.join(QLatin1Char('\t')) << '\n';
-                    ++n;
-                }
-            }
-            out << '(' << n << " rows)\n";
-        } else if (r.kind == ora::ExecResult::Kind::Dml) {
-            out << r.rowsProcessed << " rows processed.\n";
-        } else {
-            if (r.warning)
-                out << r.warning->message() << '\n';
-            else
-                out << "OK\n";
+    // The declared variables the statement names go with it, in and out (not into DDL:
+    // a trigger's :NEW and :OLD are its own).
+    std::vector<ora::Bind> binds;
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    std::vector<sim::sql::Token> tokens;
+    if (!ddl.match(sql).hasMatch()) {
+        try {
+            tokens = sim::sql::tokenize(sql);
+        } catch (const ora::OracleError&) {
+            // The server reports the text's error.
         }
+    }
+    for (const sim::sql::Token& t : tokens) {
+        if (!t.is(sim::sql::TokenType::Bind))
+            continue;
+        const QString name = t.text.toUpper();
+        bool seen = false;
+        for (const ora::Bind& b : binds)
+            seen = seen || b.name.compare(t.text, Qt::CaseInsensitive) == 0;
+        if (seen)
+            continue;
+        const auto v = variables.find(name);
+        if (v == variables.end()) {
+            out << "SP2-0552: Bind variable \"" << name << "\" not declared.\n";
+            out.flush();
+            return;
+        }
+        ora::Bind b;
+        b.name = t.text;
+        b.type = v->second.type;
+        b.direction = ora::BindDirection::InOut;
+        if (b.type != ora::Type::Cursor)
+            b.value = v->second.value;
+        binds.push_back(b);
+    }
+    try {
+        ora::ExecResult r = session->execute(sql, binds);
+        for (const ora::Bind& b : binds)
+            variables[b.name.toUpper()].value = b.value;
+        if (r.cursor)
+            printRows(*r.cursor, session->dateFormat());
+        else if (r.kind == ora::ExecResult::Kind::Dml)
+            out << r.rowsProcessed << " rows processed.\n";
+        else if (r.warning)
+            out << r.warning->message() << '\n';
+        else
+            out << "OK\n";
     } catch (const ora::OracleError& e) {
-        out << e.message() << '\n';
+        printError(e);
     }
     printOutput(*session);
     out.flush();
+}
+
+// VARIABLE [name [type]], EXECUTE call, PRINT [name ...].
+void command(std::unique_ptr<ora::BackendSession>& session, const QString& text)
+{
+    const QString word = text.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    const QString rest = text.mid(text.indexOf(word, 0, Qt::CaseInsensitive) + word.size()).trimmed();
+    if (word.startsWith(QLatin1String("EXEC"))) {
+        run(session, QStringLiteral("BEGIN ") + rest + QStringLiteral("; END;"));
+        return;
+    }
+    if (word == QLatin1String("PRINT")) {
+        QStringList names = rest.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+        if (names.isEmpty())
+            for (const auto& [name, v] : variables)
+                names << name;
+        for (QString name : names) {
+            if (name.startsWith(QLatin1Char(':')))
+                name.remove(0, 1);
+            const auto v = variables.find(name.toUpper());
+            if (v == variables.end()) {
+                out << "SP2-0552: Bind variable \"" << name.toUpper() << "\" not declared.\n";
+                continue;
+            }
+            if (v->second.type == ora::Type::Cursor) {
+                std::shared_ptr<ora::BackendCursor> c =
+                    v->second.value.kind() == ora::Value::Kind::Cursor ? v->second.value.asCursor() : nullptr;
+                if (!c) {
+                    out << "SP2-0625: Error printing variable \"" << v->first << "\"\n";
+                    continue;
+                }
+                printRows(*c, session->dateFormat());
+                v->second.value = ora::Value();  // a cursor's rows are read once
+                continue;
+            }
+            ora::ValueConvert conv;
+            conv.dateFormat = session->dateFormat();
+            out << v->first << '\n' << conv.displayText(v->second.value) << '\n';
+        }
+        out.flush();
+        return;
+    }
+    // VARIABLE: without a name the list, without a type the one variable.
+    static const QRegularExpression declRe(
+        QStringLiteral("^(\\w+)(\\s+(NUMBER|DATE|CLOB|REFCURSOR|(N?VARCHAR2|N?CHAR)(\\s*\\(\\s*\\d+\\s*\\))?))?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (rest.isEmpty()) {
+        for (const auto& [name, v] : variables)
+            out << "variable " << name << '\n' << "datatype " << v.declaration << '\n';
+        out.flush();
+        return;
+    }
+    const auto m = declRe.match(rest);
+    if (!m.hasMatch()) {
+        out << "Usage: VAR[IABLE] [ <variable> [ NUMBER | CHAR | CHAR (n) | VARCHAR2 (n) | CLOB | REFCURSOR ] ]\n";
+        out.flush();
+        return;
+    }
+    const QString name = m.captured(1).toUpper();
+    if (m.captured(3).isEmpty()) {
+        const auto v = variables.find(name);
+        if (v == variables.end())
+            out << "SP2-0553: Illegal variable name \"" << name << "\".\n";
+        else
+            out << "variable " << name << '\n' << "datatype " << v->second.declaration << '\n';
+        out.flush();
+        return;
+    }
+    const QString type = m.captured(3).toUpper().remove(QLatin1Char(' '));
+    Variable v;
+    v.declaration = type;
+    v.type = type == QLatin1String("NUMBER")      ? ora::Type::Number
+             : type == QLatin1String("DATE")      ? ora::Type::Date
+             : type == QLatin1String("CLOB")      ? ora::Type::Clob
+             : type == QLatin1String("REFCURSOR") ? ora::Type::Cursor
+             : type.startsWith(QLatin1String("CHAR")) || type.startsWith(QLatin1String("NCHAR"))
+                 ? ora::Type::Char
+                 : ora::Type::Varchar2;
+    variables[name] = v;
 }
 
 }  // namespace
@@ -151,7 +295,10 @@ int main(int argc, char** argv)
             out.flush();
             continue;
         }
-        run(session, item.text);
+        if (item.kind == sim::ScriptItem::Kind::Command)
+            command(session, item.text);
+        else
+            run(session, item.text);
     }
     session->logoff();
     return 0;
