@@ -22,6 +22,14 @@ protected:
         server()->setClock(kStart);
         ok({"alter session set nls_date_format = 'DD.MM.YYYY HH24:MI:SS'", "create table job_log (n number, txt varchar2(100))"});
     }
+    // A job still running holds the database through its own session until it ends; the
+    // next test must start on a new one.
+    void TearDown() override
+    {
+        std::weak_ptr<sim::Server> weak = server();
+        PlsqlTest::TearDown();
+        EXPECT_TRUE(eventually([&] { return weak.expired(); }));
+    }
     std::shared_ptr<sim::Server> server() { return sim::Server::find(QStringLiteral("sim:memory")); }
     void moveClock(int minutes)
     {
