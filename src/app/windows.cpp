@@ -11,6 +11,7 @@
 #include "shell/usercomm.h"
 #include "shell/userinst.h"
 #include "sqltools/errors.h"
+#include "sqltools/execScr.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -34,6 +35,8 @@ void registerToolWindows()
                                });
     shell::registerWindowClass<TfmInstUsers>(QStringLiteral("TfmInstUsers"));
     shell::registerWindowClass<TfmAbout>(QStringLiteral("TfmAbout"));
+    shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
+    shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);
 }
 
 }  // namespace app

@@ -85,4 +85,29 @@ TEST_F(BatchProgram, ErrorsRecompilesTheOwnersInvalidObjectsAndEnds)
     EXPECT_EQ(demo.invalidObjectsOf("VLMR"), 0);
 }
 
+TEST_F(BatchProgram, ScriptRegistersRunsAndCommitsAScriptOnce)
+{
+    ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/folder/name.sql",
+                                    "create table VLMR.T_SCRIPT (a number)\r\n/\r\n"
+                                    "insert into VLMR.T_SCRIPT values (1)\r\n/\r\n"));
+    EXPECT_EQ(runProgram("CONNECT\r\nSCRIPT NAME C:\\FOLDER\r\n"), 0);
+    auto rows = [](const QString& query) {
+        DemoDatabase demo;
+        OracleDataSet ds(&demo.session);
+        ds.setSql(query);
+        ds.open();
+        QStringList out;
+        for (; !ds.eof(); ds.next())
+            out << ds.field(0).asString();
+        return out;
+    };
+    EXPECT_EQ(rows("select script_counter||script_stat||script_owner from zaqi_util.zaqi_exs "
+                   "where script_name='NAME' order by script_counter"),
+              (QStringList{"1XVLMR", "2XVLMR"}));
+    EXPECT_EQ(rows("select a from VLMR.T_SCRIPT"), QStringList{"1"}) << "committed";
+    // The same command again runs nothing.
+    EXPECT_EQ(runProgram("CONNECT\r\nSCRIPT NAME C:\\FOLDER\r\n"), 0);
+    EXPECT_EQ(rows("select a from VLMR.T_SCRIPT"), QStringList{"1"});
+}
+
 }  // namespace

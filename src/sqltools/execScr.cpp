@@ -1,0 +1,1389 @@
+#include "sqltools/execScr.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclerunner.h"
+#include "oracle/oraclesession.h"
+#include "platform/idialogs.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/lastversion.h"
+#include "shell/main.h"
+#include "shell/maincontext.h"
+#include "shell/textops.h"
+#include "ui_execScr.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+QPointer<TfmScript> fmScript;
+
+namespace {
+
+// The window's datasets and queries. The ...Owner forms are those of owner mode.
+const shell::Statements statements = {
+    {"quScriptDateOwner",
+     {"select count(*)  stevec from dba_tab_columns", "where owner='ZAQI_UTIL' and table_name='ZAQI_EXS' and",
+      "column_name in ('SCRIPT_OWNER','SCRIPT_DATE')"}},
+    // The registration count; multi-installation mode adds the owner line.
+    {"quCount", {"select count(*)  stevilo", "  from zaqi_util.zaqi_exs", "  where script_name=:skripta"},
+     {{"skripta"}, {"upor"}}},
+    {"quInsert",
+     {},
+     {{"script_name"},
+      {"script_counter", VariableType::Integer},
+      {"script_cont", VariableType::Long},
+      {"script_owner"}}},
+    {"quScripts",
+     {" select  /*+ INDEX(zaqi_exs, ZAQI_EX1)*/ script_name,count(*) from zaqi_util.zaqi_exs group by script_name "
+      "order by script_name desc"}},
+    {"quScriptsOwner",
+     {" select script_name,count(*) from zaqi_util.zaqi_exs   where script_owner=:lastnik ",
+      "group by script_name order by script_name desc"},
+     {{"lastnik"}}},
+    {"quSkripte",
+     {"SELECT exs.*,exs.rowid FROM ZAQI_UTIL.ZAQI_EXS exs WHERE   SCRIPT_NAME=:SKRIPTA AND   (:stat ='A' or "
+      "SCRIPT_STAT=:stat) AND   (:napaka='A' or  instr( upper(script_err),:napaka)<>0 )   AND   (:filter='A' or "
+      "zaqi_util.getMemoFiltExs(rowid,:filter) ='T')ORDER BY SCRIPT_COUNTER"},
+     {{"skripta"}, {"stat"}, {"napaka"}, {"filter"}}},
+    {"quSkripteOwner",
+     {"SELECT exs.*,exs.rowid FROM ZAQI_UTIL.ZAQI_EXS exs WHERE   (:lastnik='*' or SCRIPT_OWNER=:lastnik) and "
+      "SCRIPT_NAME=:SKRIPTA AND   (:stat ='A' or SCRIPT_STAT=:stat) AND   (:napaka='A' or  instr( "
+      "upper(script_err),:napaka)<>0 )   AND   (:filter='A' or zaqi_util.getMemoFiltExs(rowid,:filter) ='T')ORDER BY "
+      "SCRIPT_COUNTER"},
+     {{"lastnik"}, {"skripta"}, {"stat"}, {"napaka"}, {"filter"}}},
+    // Line 3 (index 2), the owner condition, is left out without the owner column.
+    {"quFltScripts",
+     {"SELECT  script_name FROM ZAQI_UTIL.ZAQI_EXS exs", "    WHERE ",
+      "           (:lastnik='*' or SCRIPT_OWNER=:lastnik) and", "           SCRIPT_NAME  like :SKRIPTA and",
+      "           (:stat='A' or SCRIPT_STAT=:stat) and",
+      "           ( :napaka ='A' or  instr( upper(script_err),:napaka)<>0)  and ",
+      "           ( :filter ='A' or  zaqi_util.getMemoFiltExs(rowid,:filter) ='T' )", "", "GROUP  BY SCRIPT_NAME"},
+     {{"lastnik"}, {"skripta"}, {"stat"}, {"napaka"}, {"filter"}}},
+    {"quFind",
+     {"SELECT exs.*,exs.rowid FROM ZAQI_UTIL.ZAQI_EXS exs",
+      "    WHERE (:skripte='A' or script_name like :skripte) and", "           (:stat ='A' or SCRIPT_STAT=:stat) AND",
+      "           (:napaka='A' or  instr(script_err,:napaka)<>0 )   AND ",
+      "           (:filter='A' or zaqi_util.getMemoFiltExs(rowid,:filter) ='T')", "ORDER BY SCRIPT_NAME,SCRIPT_COUNTER"},
+     {{"skripte"}, {"stat"}, {"napaka"}, {"filter"}}},
+    {"quStat",
+     {" select script_name,script_date,script_stat,count(*) stevec from zaqi_util.zaqi_exs   where (:skripta='A' or "
+      "script_name like :skripta)    group by script_name,script_date,script_stat  order by "
+      "nvl(script_date,to_date('01.01.2000','DD.MM.YYYY')) desc,script_name desc,script_stat desc"},
+     {{"skripta"}}},
+    {"quStatOwner",
+     {" select script_owner,script_name,script_date,script_stat,count(*) stevec from zaqi_util.zaqi_exs  where "
+      "(:skripta='A' or script_name like :skripta)    and script_owner=:lastnik ",
+      "   group by script_owner,script_name,script_date ,script_stat   order by "
+      "nvl(script_date,to_date('01.01.2000','DD.MM.YYYY')) desc,script_name desc,script_stat desc"},
+     {{"skripta"}, {"lastnik"}}},
+    // A statement's text in full, by its row.
+    {"quGetLong", {"select script_cont from zaqi_util.zaqi_exs where rowid=:rid"}, {{"rid"}}},
+    {"quLargeRB", {"select * from v$rollstat  where usn in", " (select usn  from v$rollname where name=:largeRB)"},
+     {{"largeRB"}}},
+    {"quToExecute",
+     {"SELECT count(*) stevec FROM ZAQI_UTIL.ZAQI_EXS", "    WHERE SCRIPT_NAME=:SKRIPTA AND",
+      "                  (:stat ='A' or SCRIPT_STAT=:stat) AND",
+      "           (:napaka='A' or  instr(script_err,:napaka)<>0 )   AND ",
+      "           (:filter='A' or zaqi_util.getMemoFiltExs(rowid,:filter) ='T')"},
+     {{"skripta"}, {"stat"}, {"napaka"}, {"filter"}, {"lastnik"}}},
+    {"quFK",
+     {"select fk.owner,fk.table_name,fk.constraint_name", "   from all_constraints fk,all_constraints pk",
+      "  where   pk.owner= :upor and pk.table_name= :tabela and pk.constraint_type='P' and",
+      "               fk.r_owner= pk.owner  and fk.r_constraint_name=pk.constraint_name"},
+     {{"upor"}, {"tabela"}}},
+    {"quCondition"},
+    {"quDyn"},
+    {"quChange"},
+    {"quReset", {"update  ZAQI_UTIL.ZAQI_EXS set script_stat='N',script_err=''  where  SCRIPT_NAME= :skripta"},
+     {{"skripta"}}},
+    {"quResetOwner",
+     {"update  ZAQI_UTIL.ZAQI_EXS set script_stat='N',script_err=''  where  SCRIPT_NAME= :skripta",
+      " and SCRIPT_OWNER=:lastnik"},
+     {{"skripta"}, {"lastnik"}}},
+    {"quDeleteScript", {"DELETE ZAQI_UTIL.ZAQI_EXS WHERE SCRIPT_NAME=:skripta"}, {{"skripta"}}},
+    {"quDeleteScriptOwner", {"DELETE ZAQI_UTIL.ZAQI_EXS WHERE SCRIPT_NAME=:skripta", " and SCRIPT_OWNER=:lastnik"},
+     {{"skripta"}, {"lastnik"}}},
+};
+constexpr int kFltOwnerLine = 2;
+// The owner condition of the count of Execute All, in owner mode.
+const char* const kToExecuteOwnerLine = "           and SCRIPT_OWNER=:lastnik";
+// The owner line of the registration count in multi-installation mode.
+const char* const kCountOwnerLine = " and  script_owner=:upor";
+
+// Statements from this length on are read by their row.
+constexpr int kLongStatement = 1900;
+
+// Gives a statement the text and variables of a definition of the table.
+void useStatement(OracleStatement* s, const char* name)
+{
+    const shell::StatementDef& def = shell::statementDef(statements, name);
+    s->deleteVariables();
+    s->setSqlLines(def.sql);
+    for (const shell::StatementVariable& v : def.variables)
+        s->declareVariable(QString::fromLatin1(v.name), v.type, v.direction);
+}
+
+QString orA(const QString& value) { return value.isEmpty() ? QStringLiteral("A") : value; }
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+// Stored statements use CR LF between lines; the editor LF.
+QString toLf(const QString& text) { return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+QString toCrLf(const QString& text) { return QString(text).replace(u'\n', QLatin1String("\r\n")); }
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "IZVAJANJE SKRIPT"},
+    {"tbOpenF", nullptr, "Odpri datoteko"},
+    {"tbRun", nullptr, "Izvedi"},
+    {"tbLargeRB", nullptr, "Velik RB ONLINE"},
+    {"ToolButton2", nullptr, "Napake"},
+    {"tbExit", nullptr, "Izhod"},
+    {"tbDeleteMore", nullptr, "Brisanje skript"},
+    {"btDeleteChosen", "BRISANJE IZBRANIH SKRIPT"},
+    {"laActive", "Aktivna skripta:"},
+    {"laNapaka", "Flt/Napaka"},
+    {"laType", " Tip:"},
+    {"spFltScript", "Osveži"},
+    {"laSkripta", "Skripta:"},
+    {"btScriptPut", "Shrani v tabelo"},
+    {"btSaveScript", "Shrani skripto"},
+    {"cbStopOnError", "Stop na nap."},
+    {"cbThread", "ozadje"},
+    {"cbMess", "Spor"},
+    {"laShowType", " Tip:"},
+    {"laCurrent", "Trenutna"},
+    {"laErrors", "Napaka"},
+    {"laScriptNumber", "Številka skripte:"},
+    {"cbAllScripts", nullptr, "Delete - brisanje izbrane skripte"},
+    {"spExecOne", nullptr, "Izvedi trenutno skripto"},
+    {"spExecAllScript", nullptr, "Izvedi vse skripte"},
+    {"sbNeizvedeno", nullptr, "Postavi status neizvedeno na vseh izbranih skriptah"},
+    {"spDelete", nullptr, "Postavi status brisan na trenutni skripti"},
+    {"spDeleteAll", nullptr, "Postavi status brisan na vse izbranih skriptah"},
+    {"laLastVer", "Zadnja verzija:"},
+    {"edFilter", nullptr, "Filter na skripte"},
+    {"edNapaka", nullptr, "Filter na napake"},
+    {"cbN", "Skripte z neizvršenimi ukazi"},
+    {"cbE", "Skripte z ukazi z napakami"},
+    {"cbD", "Skripte z brisanimi ukazi"},
+    {"laStatScript", "Filter za ime skripte:"},
+    {"btStatRefresh", "&Osveži"},
+    {"btShowScript", "Prikaži skripto"},
+};
+
+const shell::MessageText<TfmScript> messageTexts[] = {
+    {&TfmScript::nizErrAdd, "ERROR ON ADDING SCRIPT   Number:", "NAPAKA PRI DODAJANJU SKRIPTE   Številka:"},
+    {&TfmScript::nizEnterScript, "ENTER ACTIVE SCRIPT", "VNESI AKTIVNO SKRIPTO"},
+    {&TfmScript::nizNotEmpty, "SCRIPT IS NOT EMPTY :", "SKRIPTA NI PRAZNA :"},
+    {&TfmScript::nizRecords, "RECORDS", "ZAPISOV"},
+    {&TfmScript::nizDelete, "DELETE (PERMANENT)?", "BRISANJE (DOKONČNO)?"},
+    {&TfmScript::nizExecOk, "SCRIPTS EXECUTED OK", "USPEŠNO IZVEDENE SKRIPTE"},
+    {&TfmScript::nizExecNok, "SCRIPTS EXECUTED NOK", "NEUSPEŠNO IZVEDENE SKRIPTE"},
+    {&TfmScript::nizExecOneOk, "SCRIPT EXECUTED OK", "USPEŠNO IZVEDENA SKRIPTA"},
+    {&TfmScript::nizExecOneNok, "SCRIPT EXECUTED NOK", "NEUSPEŠNO IZVEDENA SKRIPTA"},
+    {&TfmScript::nizChangeStatus, "CHANGE STATUS TO NOT EXECUTED?", "SPREMENI STATUS NA NEIZVRŠENO?"},
+    {&TfmScript::nizNoChosen, "THERE ARE NO CHOOSEN SCRIPTS !", "NI IZBRANIH SKRIPT !"},
+    {&TfmScript::nizDeleteChosen, "DELETE CHOOSEN SCRIPTS", "BRISANJE IZBRANIH SKRIPT"},
+    {&TfmScript::nizAll, "ALL", "VSI"},
+    {&TfmScript::nizNoFile, "No file defined!", "Definiraj datoteko!"},
+    {&TfmScript::nizMissing, " DOESN'T  EXISTS !", " NE OBSTAJA !"},
+    {&TfmScript::nizTooManyDecl, "TOO MANY DECLARATIONS (AT MOST 20)", "PREVEČ DEKLARACIJ (NAJVEČ 20)"},
+    {&TfmScript::nizEmpty, "EMPTY STATEMENT", "PRAZEN UKAZ"},
+    {&TfmScript::nizNotLoaded, "SCRIPT NOT LOADED", "SKRIPTA NI NALOŽENA"},
+};
+
+// The status entries (their first letter is the status the queries get).
+const char* const englishStates[] = {"N - NOT EXECUTED", "X - EXECUTED", "D - DELETED", "E - ERRORS"};
+const char* const slovenianStates[] = {"N - NEIZVRŠENI", "X - IZVRŠENI", "D - BRISANI", "E - NAPAKE"};
+
+}  // namespace
+
+TfmScript::TfmScript(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmScript>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmScript"));
+    fmScript = this;
+    cbAllScripts = ui->cbAllScripts;
+    edSkripta = ui->edSkripta;
+    edDir = ui->edDir;
+    ActiveControl = ui->cbAllScripts;
+    const QStyle* s = style();
+    ui->tbOpenF->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->tbRun->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    ui->tbSearch->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui->tbStat->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->tbLargeRB->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    ui->ToolButton2->setIcon(s->standardIcon(QStyle::SP_MessageBoxWarning));
+    ui->tbDeleteMore->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    ui->tbExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->spExecOne->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
+    ui->spExecAllScript->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
+    ui->sbNeizvedeno->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    ui->spDelete->setIcon(s->standardIcon(QStyle::SP_DialogDiscardButton));
+    ui->spDeleteAll->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    shell::typedInCapitals(ui->edSkripta);
+    shell::typedInCapitals(ui->edDir);
+    shell::typedInCapitals(ui->edNapaka);
+    shell::typedInCapitals(ui->cbAllScripts->lineEdit());
+    ui->cbAllScripts->setMaxVisibleItems(25);
+    ui->cbAllScripts->setInsertPolicy(QComboBox::NoInsert);
+    ui->cbAllScripts->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* popupDelete = new QAction(QStringLiteral("Delete"), ui->cbAllScripts);
+    ui->cbAllScripts->addAction(popupDelete);
+    ui->cbAllScripts->installEventFilter(this);
+    ui->cbAllScripts->lineEdit()->installEventFilter(this);
+    ui->meLong->installEventFilter(this);
+    ui->spltExec->setStretchFactor(0, 1);
+    ui->spltExec->setStretchFactor(1, 3);
+    ui->spltExec->setSizes({220, 660});
+
+    quScriptDateOwner = makeStatement<OracleDataSet>(statements, "quScriptDateOwner", main.osOracle);
+    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
+    quInsert = makeStatement<OracleQuery>(statements, "quInsert", main.osOracle);
+    quScripts = makeStatement<OracleDataSet>(statements, "quScripts", main.osOracle);
+    quSkripte = makeStatement<OracleDataSet>(statements, "quSkripte", main.osOracle);
+    quSkripte->setReadBuffer(100);
+    quSkripte->setLockOnEdit(true);
+    quFltScripts = makeStatement<OracleDataSet>(statements, "quFltScripts", main.osOracle);
+    quFind = makeStatement<OracleDataSet>(statements, "quFind", main.osOracle);
+    quStat = makeStatement<OracleDataSet>(statements, "quStat", main.osOracle);
+    quGetLong = makeStatement<OracleDataSet>(statements, "quGetLong", main.osOracle);
+    quLargeRB = makeStatement<OracleDataSet>(statements, "quLargeRB", main.osOracle);
+    quToExecute = makeStatement<OracleDataSet>(statements, "quToExecute", main.osOracle);
+    quFK = makeStatement<OracleDataSet>(statements, "quFK", main.osOracle);
+    quCondition = makeStatement<OracleDataSet>(statements, "quCondition", main.osOracle);
+    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    quChange = makeStatement<OracleQuery>(statements, "quChange", main.osOracle);
+    tiClose = new QTimer(this);
+    tiClose->setInterval(1000);
+    tiClose->setSingleShot(true);
+    connect(tiClose, &QTimer::timeout, this, &QWidget::close);
+
+    grid_ = new shell::GridBinding(quSkripte, ui->dbgSkripte, QStringLiteral("dsSkripte"), this);
+    grid_->setTransactionButtons(ui->btCommit, ui->btRollback);
+    dsSkripte = grid_->model();
+    findGrid_ = new shell::GridBinding(quFind, ui->dbgFind, QStringLiteral("dsFind"), this);
+    dsFind = findGrid_->model();
+    // The statement grid shows the counter and the status; the search grid the script too.
+    auto showColumns = [](QTableView* view, OracleDataSetModel* model, QStringList names) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            view->setColumnHidden(c, !names.contains(model->headerData(c, Qt::Horizontal).toString()));
+    };
+    connect(dsSkripte, &QAbstractItemModel::modelReset, this, [this, showColumns] {
+        showColumns(ui->dbgSkripte, dsSkripte, {"SCRIPT_COUNTER", "SCRIPT_STAT"});
+    });
+    connect(dsFind, &QAbstractItemModel::modelReset, this, [this, showColumns] {
+        showColumns(ui->dbgFind, dsFind, {"SCRIPT_NAME", "SCRIPT_COUNTER", "SCRIPT_STAT", "SCRIPT_OWNER"});
+    });
+    connect(dsSkripte, &OracleDataSetModel::currentRowChanged, this, [this] {
+        if (!running_)
+            napolniSkriptoIzTabele();
+    });
+    connect(dsFind, &OracleDataSetModel::currentRowChanged, this, [this] {
+        const bool row = quFind->isActive() && !quFind->isEmpty();
+        ui->meFindCont->setPlainText(row ? quFind->fieldByName(QStringLiteral("SCRIPT_CONT")).asString() : QString());
+        ui->meFindErr->setPlainText(row ? quFind->fieldByName(QStringLiteral("SCRIPT_ERR")).asString() : QString());
+    });
+
+    // Handlers.
+    auto on = [this](QAbstractButton* b, auto handler) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    on(ui->tbOpenF, &TfmScript::tbOpenFClick);
+    on(ui->tbRun, &TfmScript::tbRunClick);
+    on(ui->tbSearch, &TfmScript::tbSearchClick);
+    on(ui->tbStat, &TfmScript::tbStatClick);
+    on(ui->tbLargeRB, &TfmScript::tbLargeRBClick);
+    on(ui->tbDeleteMore, &TfmScript::tbDeleteMoreClick);
+    connect(ui->ToolButton2, &QToolButton::clicked, this,
+            [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->btOpenFile, &QToolButton::clicked, this, [this] { guarded([this] { btOpenFileClick(); }); });
+    connect(ui->btScriptPut, &QPushButton::clicked, this, [this] { guarded([this] { btScriptPutClick(); }); });
+    on(ui->btSaveScript, &TfmScript::btSaveScriptClick);
+    on(ui->spFltScript, &TfmScript::spFltScriptClick);
+    on(ui->spExecOne, &TfmScript::spExecOneClick);
+    on(ui->spExecAllScript, &TfmScript::spExecAllScriptClick);
+    connect(ui->btStop, &QPushButton::clicked, this, [this] { konec = true; });
+    on(ui->sbNeizvedeno, &TfmScript::sbNeizvedenoClick);
+    on(ui->spDelete, &TfmScript::spDeleteClick);
+    on(ui->spDeleteAll, &TfmScript::spDeleteAllClick);
+    on(ui->btDeleteChosen, &TfmScript::btDeleteChosenClick);
+    on(ui->btFind, &TfmScript::btFindClick);
+    on(ui->btStatRefresh, &TfmScript::btStatRefreshClick);
+    on(ui->btShowScript, &TfmScript::btShowScriptClick);
+    connect(ui->dbgSkripte, &QAbstractItemView::doubleClicked, this, [this] {
+        if (ui->spDelete->isEnabled())
+            guarded([this] { spDeleteClick(); });
+    });
+    connect(ui->dbgFind, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { findDoubleClick(); }); });
+    connect(ui->sgStat, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { btShowScriptClick(); }); });
+    connect(ui->cbAllScripts, &QComboBox::activated, this, [this] { guarded([this] { cbAllScriptsClick(); }); });
+    connect(ui->cbAllScripts, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { p_zadVnosFilterSkripta = text; });
+    connect(ui->cbShowType, &QComboBox::currentIndexChanged, this, [this] {
+        ui->cbShowType->setEditText(ui->cbShowType->currentText().toUpper());
+        showRunViews(false);
+        guarded([this] { listStatements(); });
+    });
+    connect(popupDelete, &QAction::triggered, this, [this] {
+        platform::showMessage(ui->cbAllScripts->currentIndex() >= 0 ? ui->cbAllScripts->currentText() : QString());
+    });
+    connect(ui->edSkripta, &QLineEdit::editingFinished, this, [this] { main.currentScript = ui->edSkripta->text(); });
+    connect(ui->edDir, &QLineEdit::textChanged, this, [this](const QString& dir) { main.currentScriptDir = dir; });
+    connect(ui->meVse, &QsciScintilla::textChanged, this, [this] {
+        ui->btSaveScript->setEnabled(true);
+        if (ui->meVse->lineCount() > 0)
+            ui->btScriptPut->setEnabled(true);
+    });
+
+    // Creation.
+    applyLanguage();
+    setStatusEntries();
+    ui->pcExec->setCurrentWidget(ui->tabEmpty);
+    showConnection(main.connUser, main.connServer);
+    ui->edDir->setText(main.currentScriptDir);
+    ui->btScriptPut->setEnabled(false);
+    ui->btSaveScript->setEnabled(false);
+    ui->btStop->setEnabled(false);
+    grid_->setTransactionButtons(false);
+    showRunViews(false);
+    zadnjaSkripta = QStringLiteral("\x01");
+    guarded([this] { showLargeRB(); });
+    ui->laVerzija->setText(shell::GetLastVer(main));
+    p_owner = main.aliJeVecInstacijNaTrenutniInstanci(main.connServer);
+    guarded([this] {
+        quScriptDateOwner->close();
+        quScriptDateOwner->open();
+        p_scriptDateOwner = quScriptDateOwner->fieldByName(QStringLiteral("STEVEC")).asInteger() == 2;
+        quScriptDateOwner->close();
+    });
+    ui->sgStat->setColumnCount(script::StatColumns);
+    ui->sgStat->setHorizontalHeaderLabels(
+        main.slovenian()
+            ? QStringList{"Skripta", "Uporabnik", "Datum", "OK", "Neizvedene", "Napake", "Brisane"}
+            : QStringList{"Script", "User", "Date", "OK", "Not Executed", "Errors", "Deleted"});
+    if (main.currMoreInstall)
+        quCount->addSqlLine(QString::fromLatin1(kCountOwnerLine));
+    guarded([this] { postaviSkripte(); });
+}
+
+TfmScript::~TfmScript()
+{
+    // The datasets go after this part of the window: their last signals find no one.
+    disconnect(dsSkripte, nullptr, this, nullptr);
+    disconnect(dsFind, nullptr, this, nullptr);
+    if (waiting_)
+        waiting_->quit();
+}
+
+void TfmScript::applyLanguage()
+{
+    ui->btStop->setText(main.slovenian() ? main.nizStop : QStringLiteral("&Stop"));
+    ui->btCommit->setText(main.slovenian() ? main.nizCommit : QStringLiteral("&Commit"));
+    ui->btRollback->setText(main.slovenian() ? main.nizRollback : QStringLiteral("&Rollback"));
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+void TfmScript::setStatusEntries()
+{
+    const auto* const* states = main.slovenian() ? slovenianStates : englishStates;
+    QStringList shown;
+    for (int i = 0; i < 4; ++i)
+        shown << QString::fromUtf8(states[i]);
+    shown << QStringLiteral("A - ") + nizAll;
+    const QSignalBlocker block(ui->cbShowType);
+    ui->cbShowType->clear();
+    ui->cbShowType->addItems(shown);
+    ui->cbShowType->setCurrentIndex(-1);
+    ui->cbShowType->setEditText(QStringLiteral("NOT EXECUTED"));
+    QStringList english;
+    for (const char* state : englishStates)
+        english << QLatin1String(state);
+    english << QStringLiteral("ALL");
+    for (QComboBox* box : {ui->cbStat, ui->cbFIndStat}) {
+        box->clear();
+        box->addItems(english);
+        box->setCurrentIndex(int(english.size()) - 1);
+    }
+}
+
+QString TfmScript::connectedUser() const { return main.connUser.toUpper(); }
+
+QString TfmScript::currentStatusLetter() const { return ui->cbShowType->currentText().left(1).toUpper(); }
+
+// --- Activation and closing --------------------------------------------------------------------
+
+bool TfmScript::event(QEvent* event)
+{
+    const bool result = ToolWindow::event(event);
+    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && p_auto && !autoStarted_)) {
+        // From the event loop, not inside the window system's event.
+        QTimer::singleShot(0, this, [self = QPointer<TfmScript>(this)] {
+            if (self)
+                self->FormActivate();
+        });
+    }
+    return result;
+}
+
+void TfmScript::FormActivate()
+{
+    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB)
+        ui->tbLargeRB->setChecked(!m->mmActivateLargeRB->isChecked());
+    if (p_auto && !autoStarted_) {
+        // Once: a later activation (after a question) must not start it again.
+        autoStarted_ = true;
+        automaticRun();
+        return;
+    }
+    if (!running_ && threadNadaljuj)
+        guarded([this] { napolniSkriptoIzTabele(); });
+}
+
+void TfmScript::automaticRun()
+{
+    QPointer<TfmScript> self = this;
+    p_napaka = false;
+    const bool done = guarded([this, self] {
+        if (registeredRows(main.currentScript) > 0) {
+            // A registered script is not run again.
+            tiClose->start();
+            return;
+        }
+        if (!btOpenFileClick() || !btScriptPutClick()) {
+            // A script that could not be loaded or registered did not run: the batch learns it.
+            p_napaka = true;
+            main.pExecuteScriptNapaka = true;
+            return;
+        }
+        showPage(ui->tabExec, true);
+        spExecAllScriptClick();
+        if (self && !p_napaka)
+            tiClose->start();
+    });
+    if (self && !done) {
+        p_napaka = true;
+        main.pExecuteScriptNapaka = true;
+    }
+    if (self && !tiClose->isActive())
+        guarded([this] { napolniSkriptoIzTabele(); });
+}
+
+bool TfmScript::FormCloseQuery()
+{
+    // Not while a worker runs a statement.
+    return threadNadaljuj;
+}
+
+bool TfmScript::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == ui->cbAllScripts || watched == ui->cbAllScripts->lineEdit()) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        // Deletes the chosen script without asking.
+        guarded([this] {
+            brezVprasanja = true;
+            const QString typed = p_zadVnosFilterSkripta;
+            {
+                const QSignalBlocker block(ui->cbShowType);
+                ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
+            }
+            const int index = ui->cbAllScripts->currentIndex();
+            if (index >= 0 && ui->cbAllScripts->itemText(index) == ui->cbAllScripts->currentText()) {
+                main.currentScript = ui->cbAllScripts->itemText(index).toUpper();
+                spDeleteAllClick();
+                ui->cbAllScripts->setEditText(typed);
+            } else {
+                platform::showMessage(QStringLiteral("NI IZBRANEGA"));
+            }
+        });
+        brezVprasanja = false;
+        return true;
+    }
+    if (watched == ui->meLong) {
+        if (event->type() == QEvent::FocusIn)
+            tekocaScr = ui->meLong->textLf();
+        else if (event->type() == QEvent::FocusOut)
+            guarded([this] { statementLeft(); });
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+// --- Pages -----------------------------------------------------------------------------------
+
+void TfmScript::showPage(QWidget* page, bool header)
+{
+    ui->pcExec->setCurrentWidget(page);
+    ui->paGlava->setVisible(header);
+}
+
+void TfmScript::showRunViews(bool running)
+{
+    ui->dbgSkripte->setVisible(!running);
+    ui->paStat->setVisible(running);
+    ui->meRun->setVisible(running);
+    ui->meLong->setVisible(!running);
+    ui->dbmError->setVisible(!running);
+    ui->btStop->setEnabled(running);
+}
+
+void TfmScript::tbOpenFClick() { showPage(ui->tabOpenFile, true); }
+
+void TfmScript::tbRunClick()
+{
+    showPage(ui->tabExec, true);
+    listStatements();
+}
+
+void TfmScript::tbSearchClick()
+{
+    showPage(ui->tabSearch, false);
+    if (!findRun_)
+        btFindClick();
+}
+
+void TfmScript::tbStatClick()
+{
+    showPage(ui->tabStat, false);
+    if (ui->sgStat->rowCount() == 0)
+        btStatRefreshClick();
+}
+
+void TfmScript::tbDeleteMoreClick()
+{
+    showPage(ui->tabDelete, false);
+    ui->lbScripts->clear();
+    quScripts->close();
+    if (p_owner)
+        quScripts->setVariable(QStringLiteral("lastnik"), connectedUser());
+    quScripts->open();
+    for (quScripts->first(); !quScripts->eof(); quScripts->next())
+        ui->lbScripts->addItem(quScripts->field(0).asString());
+    quScripts->close();
+}
+
+void TfmScript::tbLargeRBClick()
+{
+    auto* m = dynamic_cast<TfmMain*>(&main);
+    if (!m || !m->mmActivateLargeRB)
+        return;
+    m->mmActivateLargeRBClick(this);
+    ui->tbLargeRB->setChecked(!m->mmActivateLargeRB->isChecked());
+    showLargeRB();
+}
+
+void TfmScript::showLargeRB()
+{
+    quLargeRB->close();
+    quLargeRB->setVariable(QStringLiteral("largeRB"), main.currLargeRBName);
+    quLargeRB->open();
+    const bool online = !quLargeRB->isEmpty() &&
+                        quLargeRB->fieldByName(QStringLiteral("STATUS")).asString() == QLatin1String("ONLINE");
+    quLargeRB->close();
+    ui->laLargeRB->setText(online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+}
+
+// --- Script names and statements -------------------------------------------------------------
+
+void TfmScript::postaviSkripte(QObject* /*Sender*/)
+{
+    useStatement(quSkripte, p_owner ? "quSkripteOwner" : "quSkripte");
+    useStatement(quScripts, p_owner ? "quScriptsOwner" : "quScripts");
+    useStatement(quStat, p_owner ? "quStatOwner" : "quStat");
+    useStatement(quToExecute, "quToExecute");
+    if (p_owner)
+        quToExecute->addSqlLine(QString::fromLatin1(kToExecuteOwnerLine));
+    fillScriptBox(QString());
+}
+
+void TfmScript::fillScriptBox(const QString& select)
+{
+    quScripts->close();
+    if (p_owner)
+        quScripts->setVariable(QStringLiteral("lastnik"), connectedUser());
+    quScripts->open();
+    QStringList names;
+    for (quScripts->first(); !quScripts->eof(); quScripts->next())
+        names << quScripts->field(0).asString();
+    quScripts->close();
+    const QSignalBlocker block(ui->cbAllScripts);
+    ui->cbAllScripts->clear();
+    ui->cbAllScripts->addItems(names);
+    ui->cbAllScripts->setCurrentIndex(select.isEmpty() ? -1 : int(names.indexOf(select)));
+    if (!select.isEmpty())
+        ui->cbAllScripts->setEditText(select);
+}
+
+void TfmScript::cbAllScriptsClick()
+{
+    const QString name = ui->cbAllScripts->currentText().toUpper();
+    ui->cbAllScripts->setEditText(name);
+    main.currentScript = name;
+    if (ui->pcExec->currentWidget() != ui->tabOpenFile) {
+        if (ui->cbShowType->currentText() == QLatin1String("NOT EXECUTED")) {
+            const QSignalBlocker block(ui->cbShowType);
+            ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
+        }
+        showPage(ui->tabExec, true);
+        listStatements();
+    }
+    napolniSkriptoIzTabele();
+}
+
+void TfmScript::listStatements()
+{
+    quSkripte->close();
+    if (!main.currentScript.isEmpty()) {
+        if (p_owner)
+            quSkripte->setVariable(QStringLiteral("lastnik"), connectedUser());
+        quSkripte->setVariable(QStringLiteral("skripta"), main.currentScript);
+        quSkripte->setVariable(QStringLiteral("stat"), currentStatusLetter());
+        quSkripte->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
+        quSkripte->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
+        quSkripte->open();
+    }
+    zadnjaSkripta = QStringLiteral("\x01");
+    napolniSkriptoIzTabele();
+}
+
+bool TfmScript::currentRowOk() const
+{
+    return quSkripte->isActive() && !quSkripte->isEmpty() && quSkripte->currentRow() >= 0 && !quSkripte->eof();
+}
+
+QString TfmScript::statementText()
+{
+    const QString listed = quSkripte->fieldByName(QStringLiteral("SCRIPT_CONT")).asString();
+    if (listed.size() < kLongStatement)
+        return listed;
+    // Long texts are read whole, by the row (whoever loaded it).
+    quGetLong->close();
+    quGetLong->setVariable(QStringLiteral("rid"), quSkripte->fieldByName(QStringLiteral("ROWID")).asString());
+    quGetLong->open();
+    const QString text = quGetLong->isEmpty() ? QString() : quGetLong->field(0).asString();
+    quGetLong->close();
+    return text;
+}
+
+void TfmScript::napolniSkriptoIzTabele()
+{
+    if (!quSkripte->isActive())
+        return;
+    const bool row = currentRowOk();
+    ui->dbmError->setPlainText(row ? quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString() : QString());
+    const QString key = row ? quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString() +
+                                  quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString()
+                            : QString();
+    if (key == zadnjaSkripta)
+        return;
+    zadnjaSkripta = key;
+    ui->meLong->clear();
+    if (row)
+        ui->meLong->setText(toLf(statementText()));
+    tekocaScr = ui->meLong->textLf();
+}
+
+void TfmScript::statementLeft()
+{
+    const QString text = ui->meLong->textLf();
+    if (text == tekocaScr || !currentRowOk())
+        return;
+    tekocaScr = text;
+    writeCurrentRow({QStringLiteral("SCRIPT_CONT")}, {toCrLf(text)});
+}
+
+void TfmScript::writeCurrentRow(const QStringList& fields, const QStringList& values)
+{
+    quSkripte->edit();
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        quSkripte->fieldByName(fields[i]).setAsString(values[i]);
+    quSkripte->post();  // and commits the session
+    quSkripte->refreshRecord();
+    ui->dbmError->setPlainText(quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
+}
+
+// --- Loading and registering -------------------------------------------------------------------
+
+bool TfmScript::btOpenFileClick()
+{
+    ui->btScriptPut->setEnabled(false);
+    currFile = ui->edDir->text() + u'\\' + ui->edSkripta->text();
+    std::optional<QString> text;
+    QString path;
+    if (!ui->edDir->text().isEmpty() && !ui->edSkripta->text().isEmpty()) {
+        path = platform::localPath(currFile + QStringLiteral(".sql"));
+        text = platform::readText(path);
+    }
+    if (!text) {
+        platform::FileDialog dialog;
+        dialog.initialDir = ui->edDir->text();
+        dialog.defaultExt = QStringLiteral("sql");
+        dialog.filter = QStringLiteral("SQL|*.sql;*.SQL|*|*");
+        path = platform::openFileName(dialog);
+        if (path.isEmpty())
+            return false;
+        text = platform::readText(path);
+        if (!text) {
+            platform::showMessage(platform::displayPath(path) + nizMissing);
+            return false;
+        }
+        currFile = path;
+        shell::FileDirName(platform::displayPath(path), main.currentScript, main.currentScriptDir);
+        QString name, dir;
+        shell::FileDirName(platform::displayPath(path), name, dir);
+        ui->edDir->setText(dir.left(dir.size() - 1).toUpper());
+        ui->edSkripta->setText(script::scriptNameOfFile(name));
+        main.currentScript = ui->edSkripta->text();
+    }
+    loadedFile_ = path;
+    ui->meVse->setText(*text);
+    ui->btScriptPut->setEnabled(true);
+    ui->btSaveScript->setEnabled(false);
+    return true;
+}
+
+void TfmScript::btSaveScriptClick()
+{
+    if (loadedFile_.isEmpty()) {
+        platform::showMessage(nizNoFile);
+        return;
+    }
+    // Back to the very file that was read.
+    if (!platform::writeText(loadedFile_, ui->meVse->textCrLf())) {
+        platform::showMessage(platform::displayPath(loadedFile_) + nizMissing);
+        return;
+    }
+    ui->btSaveScript->setEnabled(false);
+    platform::showMessage(main.nizDone);
+}
+
+qint64 TfmScript::registeredRows(const QString& name)
+{
+    quCount->close();
+    quCount->setVariable(QStringLiteral("skripta"), name);
+    quCount->setVariable(QStringLiteral("upor"), connectedUser());
+    quCount->open();
+    const qint64 rows = quCount->field(0).asInteger();
+    quCount->close();
+    return rows;
+}
+
+bool TfmScript::btScriptPutClick()
+{
+    // One name for the check and the rows: the name field.
+    const QString name = ui->edSkripta->text().trimmed().toUpper();
+    if (name.isEmpty()) {
+        platform::showMessage(nizEnterScript);
+        return false;
+    }
+    main.currentScript = name;
+    if (const qint64 rows = registeredRows(name); rows > 0) {
+        if (!p_auto)
+            platform::showMessage(nizNotEmpty + QString::number(rows) + u' ' + nizRecords);
+        return false;
+    }
+    if (!shraniVTabelo(this))
+        return false;
+    fillScriptBox(name);
+    zadnjaSkripta = QStringLiteral("\x01");
+    showPage(ui->tabExec, true);
+    {
+        const QSignalBlocker block(ui->cbShowType);
+        if (ui->cbShowType->currentText() == QLatin1String("NOT EXECUTED"))
+            ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
+    }
+    listStatements();
+    shell::ShraniLastVer(main, name);
+    ui->laVerzija->setText(shell::GetLastVer(main));
+    return true;
+}
+
+bool TfmScript::shraniVTabelo(QObject* /*Sender*/)
+{
+    const QString name = ui->edSkripta->text().trimmed().toUpper();
+    QStringList insert = {QStringLiteral(" insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,"
+                                         "script_cont,script_err")};
+    if (p_scriptDateOwner)
+        insert.last() += QStringLiteral(",script_owner,script_date");
+    insert << QStringLiteral(") ") << QStringLiteral("values ")
+           << QStringLiteral("(:script_name,:script_counter,'N',:script_cont,null");
+    if (p_scriptDateOwner)
+        insert.last() += QStringLiteral(",:script_owner,sysdate");
+    insert.last() += u')';
+    quInsert->setSqlLines(insert);
+
+    // The directives first (the conditions run now, each committed), then the rows.
+    script::ScriptLoad::Hooks hooks;
+    if (main.currMoreInstall)
+        hooks.retarget = [this](const QString& text) { return main.zamenjave(text, QStringLiteral("SKRIPTA")); };
+    hooks.condition = [this](const QString& condition, bool wantsRow) {
+        script::ConditionOutcome outcome;
+        try {
+            quCondition->close();
+            quCondition->setSql(condition);
+            quCondition->open();
+            outcome.ran = true;
+            if (wantsRow && quCondition->fieldCount() > 0 && !quCondition->isEmpty())
+                outcome.first = quCondition->field(0).asInteger();
+            quCondition->close();
+        } catch (const ora::OracleError&) {
+            quCondition->close();
+        } catch (const std::exception&) {
+            quCondition->close();
+        }
+        try {
+            main.osOracle->commit();
+        } catch (const ora::OracleError&) {
+        }
+        return outcome;
+    };
+    if (main.p_hostAudit != QLatin1String("N") && !main.p_hostAudit.isEmpty())
+        hooks.plsqlFile = [this](const QString& file) {
+            // The file loses its closing semicolon; a failure leaves it as it is.
+            const QString path = platform::localPath(file);
+            if (const std::optional<QString> text = platform::readText(path))
+                platform::writeText(path, main.f_venPodpicje(*text));
+        };
+    struct Row {
+        int counter;
+        QString text;
+        QStringList lines;
+    };
+    std::vector<Row> rows;
+    script::ScriptLoad load(hooks);
+    try {
+        for (QStringList& block : script::splitBlocks(ui->meVse->lines())) {
+            if (std::optional<QString> text = load.process(block))
+                rows.push_back({load.counter(), std::move(*text), std::move(block)});
+        }
+    } catch (const script::TooManyDeclarations&) {
+        platform::showMessage(nizTooManyDecl);
+        return false;
+    }
+
+    // All rows or none: a failed insert leaves no row of this load.
+    shell::BusyCursor busy;
+    quInsert->setVariable(QStringLiteral("script_name"), name);
+    quInsert->setVariable(QStringLiteral("script_owner"), connectedUser());
+    for (const Row& row : rows) {
+        try {
+            quInsert->setVariable(QStringLiteral("script_counter"), ora::Value::integer(row.counter));
+            quInsert->setVariable(QStringLiteral("script_cont"), row.text);
+            quInsert->execute();
+        } catch (const ora::OracleError& e) {
+            try {
+                main.osOracle->rollback();
+            } catch (const ora::OracleError&) {
+            }
+            platform::showMessage(nizErrAdd + QString::number(row.counter) + QStringLiteral("\r\n") +
+                                  row.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + e.message());
+            return false;
+        }
+    }
+    main.osOracle->commit();
+    return true;
+}
+
+// --- Running -----------------------------------------------------------------------------------
+
+void TfmScript::spExecAllScriptClick()
+{
+    if (running_ || !threadNadaljuj)
+        return;
+    QPointer<TfmScript> self = this;
+    p_napaka = false;
+    running_ = true;
+    konec = false;
+    int errors = 0;
+    bool clean = true;
+    for (QLabel* l : {ui->laToExecuteN, ui->laCurrentN, ui->laScriptNumberN, ui->laErrorsN})
+        l->clear();
+    quSkripte->disableControls();
+    showRunViews(true);
+    auto restore = [this] {
+        showRunViews(false);
+        quSkripte->enableControls();
+        zadnjaSkripta = QStringLiteral("\x01");
+        napolniSkriptoIzTabele();
+        running_ = false;
+    };
+    try {
+        quToExecute->close();
+        quToExecute->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
+        quToExecute->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+        quToExecute->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
+        quToExecute->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
+        quToExecute->setVariable(QStringLiteral("lastnik"), connectedUser());
+        quToExecute->open();
+        ui->laToExecuteN->setText(quToExecute->field(0).asString());
+        quToExecute->close();
+
+        quSkripte->close();
+        if (quSkripte->variableText(QStringLiteral("skripta")).isEmpty())
+            quSkripte->setVariable(QStringLiteral("skripta"), main.currentScript);
+        quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+        if (p_owner)
+            quSkripte->setVariable(QStringLiteral("lastnik"), connectedUser());
+        quSkripte->open();
+        {
+            const QSignalBlocker block(ui->cbShowType);
+            ui->cbShowType->setCurrentIndex(0);
+        }
+        quSkripte->first();
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        int number = 0;
+        while (!quSkripte->eof() && !quSkripte->isEmpty() && !konec) {
+            ++number;
+            const QString text = statementText();
+            ui->meRun->setPlainText(text);
+            ui->laCurrentN->setText(QString::number(number));
+            ui->laScriptNumberN->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString());
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            if (!ExecScript(this)) {
+                if (!self)
+                    return;
+                ++errors;
+                ui->laErrorsN->setText(QString::number(errors));
+                if (ui->cbStopOnError->isChecked()) {
+                    konec = true;
+                    if (ui->cbMess->isChecked())
+                        messageDialog(main.nizError + QStringLiteral(":\r\n\r\n") + text,
+                                      platform::DialogType::Confirmation, platform::Btn::Yes, 0);
+                    if (!self)
+                        return;
+                    // Stopped: no commit and no closing message; the batch learns it.
+                    restore();
+                    p_napaka = true;
+                    main.pExecuteScriptNapaka = true;
+                    return;
+                }
+                clean = false;
+            }
+            if (!self)
+                return;
+            quSkripte->next();
+        }
+    } catch (const ora::OracleError&) {
+        if (self)
+            restore();
+        throw;
+    }
+    restore();
+    main.osOracle->commit();
+    grid_->setTransactionButtons(false);
+    // Failed statements are reported to the batch, also when the run went on.
+    main.pExecuteScriptNapaka = !clean;
+    if (clean) {
+        if (!p_auto)
+            platform::showMessage(nizExecOk);
+    } else {
+        p_auto = false;
+        platform::showMessage(nizExecNok);
+    }
+    if (self)
+        ui->edSkripta->clear();
+}
+
+void TfmScript::spExecOneClick()
+{
+    if (running_ || !threadNadaljuj)
+        return;
+    QPointer<TfmScript> self = this;
+    napolniSkriptoIzTabele();
+    const bool ok = ExecScript(this);
+    if (!self)
+        return;
+    platform::showMessage(ok ? nizExecOneOk : nizExecOneNok);
+    main.osOracle->commit();
+}
+
+bool TfmScript::ExecScript(QObject* /*Sender*/)
+{
+    if (!currentRowOk() || quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString().isEmpty())
+        return true;
+    std::function<QString(const QString&)> retarget;
+    if (main.currMoreInstall)
+        retarget = [this](const QString& text) { return main.zamenjave(text, QStringLiteral("SKRIPTA")); };
+    const script::PreparedStatement prepared = script::prepareStatement(statementText(), retarget, {nizMissing});
+    std::optional<QString> error;
+    QPointer<TfmScript> self = this;
+    switch (prepared.kind) {
+    case script::PreparedStatement::Kind::Run:
+        error = ui->cbThread->isChecked() ? runOnWorker(prepared.text) : runHere(prepared.text);
+        break;
+    case script::PreparedStatement::Kind::EnableDisable:
+        error = enableDisable(prepared.reference, prepared.mode);
+        break;
+    default:
+        break;
+    }
+    if (!self)
+        return false;
+    const script::Outcome outcome = script::outcomeOf(prepared, error, nizEmpty);
+    writeBack(outcome);
+    return outcome.success;
+}
+
+void TfmScript::writeBack(const script::Outcome& outcome)
+{
+    writeCurrentRow({QStringLiteral("SCRIPT_STAT"), QStringLiteral("SCRIPT_ERR")}, {outcome.stat, outcome.err});
+}
+
+std::optional<QString> TfmScript::runHere(const QString& statement)
+{
+    quDyn->setSql(statement);
+    return script::runWithRetries([this]() -> std::optional<QString> {
+        try {
+            quDyn->execute();
+            return std::nullopt;
+        } catch (const ora::OracleError& e) {
+            return e.message();
+        }
+    });
+}
+
+void TfmScript::TExecSqlThread::Create(TfmScript* AForm, const QString& statement)
+{
+    AForm->quDyn->setSql(statement);
+    const OracleStatement::Prepared prepared = AForm->quDyn->prepare();
+    auto error = std::make_shared<std::optional<QString>>();
+    // Execute: the statement with the same retries as on the interface thread.
+    AForm->runner()->run(
+        AForm->main.osOracle,
+        [prepared, error] {
+            *error = script::runWithRetries([&prepared]() -> std::optional<QString> {
+                const OracleStatement::Outcome outcome = OracleStatement::run(prepared);
+                if (outcome.error)
+                    return outcome.error->message();
+                return std::nullopt;
+            });
+        },
+        [AForm, error](const RunOutcome& outcome) {
+            AForm->DeloKoncano(outcome.ok ? error->value_or(QString()) : outcome.errorMessage);
+        });
+}
+
+void TfmScript::DeloKoncano(const QString& error)
+{
+    threadSQLErr = error;
+    threadNadaljuj = true;
+    if (waiting_)
+        waiting_->quit();
+}
+
+std::optional<QString> TfmScript::runOnWorker(const QString& statement)
+{
+    QPointer<TfmScript> self = this;
+    threadSQLErr.clear();
+    threadNadaljuj = false;
+    enDisButtons(false);
+    try {
+        TExecSqlThread::Create(this, statement);
+    } catch (const ora::OracleError& e) {
+        threadNadaljuj = true;
+        enDisButtons(true);
+        return e.message();
+    }
+    QEventLoop wait;
+    waiting_ = &wait;
+    if (!threadNadaljuj)
+        wait.exec();
+    if (!self)
+        return std::nullopt;
+    waiting_ = nullptr;
+    enDisButtons(true);
+    if (threadSQLErr.isEmpty())
+        return std::nullopt;
+    return threadSQLErr;
+}
+
+std::optional<QString> TfmScript::enableDisable(const QString& imeFile, const QString& stat)
+{
+    const script::TableRef ref = script::tableRefOf(imeFile, connectedUser());
+    quFK->close();
+    quFK->setVariable(QStringLiteral("upor"), ref.owner);
+    quFK->setVariable(QStringLiteral("tabela"), ref.table);
+    quFK->open();
+    QStringList alters;
+    for (quFK->first(); !quFK->eof(); quFK->next())
+        alters << QStringLiteral("alter table ") + quFK->field(0).asString() + u'.' + quFK->field(1).asString() + u' ' +
+                      stat + QStringLiteral(" constraint ") + quFK->field(2).asString() + u' ';
+    quFK->close();
+    // A switch that failed is recorded, not taken for success.
+    QStringList errors;
+    for (const QString& alter : alters) {
+        try {
+            quChange->deleteVariables();
+            quChange->setSql(alter);
+            quChange->execute();
+        } catch (const ora::OracleError& e) {
+            errors << e.message();
+        }
+    }
+    if (errors.isEmpty())
+        return std::nullopt;
+    return errors.join(QStringLiteral("\r\n"));
+}
+
+void TfmScript::enDisButtons(bool kind)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->spExecOne, ui->spExecAllScript, ui->spFltScript,
+                                                       ui->cbShowType, ui->sbNeizvedeno, ui->spDelete,
+                                                       ui->spDeleteAll, ui->cbAllScripts, ui->dbgSkripte})
+        w->setEnabled(kind);
+}
+
+void TfmScript::showMessagePoSQL(const QString& niz)
+{
+    QGuiApplication::restoreOverrideCursor();
+    platform::showMessage(niz);
+}
+
+// --- Status changes and deletions ---------------------------------------------------------------
+
+void TfmScript::spDeleteClick()
+{
+    if (!currentRowOk())
+        return;
+    const QString stat = quSkripte->fieldByName(QStringLiteral("SCRIPT_STAT")).asString();
+    writeCurrentRow({QStringLiteral("SCRIPT_STAT")}, {stat == QLatin1String("D") ? QStringLiteral("N")
+                                                                                 : QStringLiteral("D")});
+    grid_->setTransactionButtons(true);
+}
+
+void TfmScript::sbNeizvedenoClick()
+{
+    if (messageDialog(nizChangeStatus, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No,
+                      0) == platform::mr::No)
+        return;
+    useStatement(quChange, p_owner ? "quResetOwner" : "quReset");
+    quChange->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
+    if (p_owner)
+        quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
+    quChange->execute();
+    listStatements();
+    // Pending until Commit; Rollback takes it back.
+    grid_->setTransactionButtons(true);
+}
+
+void TfmScript::deleteScripts(const QStringList& names, bool ownerCondition)
+{
+    useStatement(quChange, ownerCondition ? "quDeleteScriptOwner" : "quDeleteScript");
+    for (const QString& name : names) {
+        quChange->setVariable(QStringLiteral("skripta"), name);
+        if (ownerCondition)
+            quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
+        quChange->execute();
+        main.osOracle->commit();
+    }
+}
+
+void TfmScript::spDeleteAllClick()
+{
+    if (!brezVprasanja && messageDialog(nizDelete, platform::DialogType::Confirmation,
+                                        platform::Btn::Yes | platform::Btn::No, 0) != platform::mr::Yes)
+        return;
+    ui->edFilter->clear();
+    if (currentStatusLetter() != QLatin1String("A")) {
+        // The listed rows only.
+        quSkripte->fetchAll();
+        quSkripte->first();
+        while (quSkripte->isActive() && !quSkripte->isEmpty())
+            quSkripte->deleteRecord();
+        main.osOracle->commit();
+        listStatements();
+        return;
+    }
+    deleteScripts({main.currentScript}, p_owner);
+    listStatements();
+    fillScriptBox(QString());
+    ui->cbAllScripts->setFocus();
+}
+
+void TfmScript::btDeleteChosenClick()
+{
+    QStringList names;
+    for (const QListWidgetItem* item : ui->lbScripts->selectedItems())
+        names << item->text();
+    if (names.isEmpty()) {
+        platform::showMessage(nizNoChosen);
+        return;
+    }
+    if (messageDialog(nizDeleteChosen + QStringLiteral(" : ") + QString::number(names.size()) + QStringLiteral(" ?"),
+                      platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No,
+                      0) != platform::mr::Yes)
+        return;
+    // In owner mode only the connected user's rows.
+    deleteScripts(names, p_owner);
+    tbDeleteMoreClick();
+}
+
+// --- Filters, search and statistics -------------------------------------------------------------
+
+void TfmScript::spFltScriptClick()
+{
+    loadedFile_.clear();
+    currFile.clear();
+    quFltScripts->close();
+    useStatement(quFltScripts, "quFltScripts");
+    // Without the owner column the owner condition cannot stand.
+    if (!p_scriptDateOwner)
+        quFltScripts->setSqlLine(kFltOwnerLine, QString());
+    else
+        quFltScripts->setVariable(QStringLiteral("lastnik"), p_owner ? connectedUser() : QStringLiteral("*"));
+    quFltScripts->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText() + u'%');
+    quFltScripts->setVariable(QStringLiteral("stat"), ui->cbStat->currentText().left(1));
+    quFltScripts->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
+    quFltScripts->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
+    quFltScripts->open();
+    QStringList names;
+    for (quFltScripts->first(); !quFltScripts->eof(); quFltScripts->next())
+        names << quFltScripts->field(0).asString();
+    quFltScripts->close();
+    {
+        const QSignalBlocker block(ui->cbAllScripts);
+        ui->cbAllScripts->clear();
+        ui->cbAllScripts->addItems(names);
+        ui->cbAllScripts->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    }
+    if (!ui->cbStat->currentText().isEmpty()) {
+        const QSignalBlocker block(ui->cbShowType);
+        const QString letter = ui->cbStat->currentText().left(1);
+        int index = ui->cbShowType->count() - 1;
+        for (int i = 0; i < ui->cbShowType->count(); ++i)
+            if (ui->cbShowType->itemText(i).startsWith(letter))
+                index = i;
+        ui->cbShowType->setCurrentIndex(index);
+    }
+    if (names.isEmpty()) {
+        // No script matches: nothing to list.
+        main.currentScript.clear();
+        listStatements();
+        return;
+    }
+    cbAllScriptsClick();
+}
+
+void TfmScript::btFindClick()
+{
+    findRun_ = true;
+    quFind->close();
+    const QString scriptFilter = ui->edFindScript->text();
+    quFind->setVariable(QStringLiteral("skripte"), scriptFilter.isEmpty() ? QStringLiteral("A") : scriptFilter + u'%');
+    quFind->setVariable(QStringLiteral("stat"), ui->cbFIndStat->currentText().left(1));
+    quFind->setVariable(QStringLiteral("napaka"), orA(ui->edFindErr->text()));
+    quFind->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFindFlt->text())));
+    quFind->open();
+}
+
+void TfmScript::findDoubleClick()
+{
+    if (!quFind->isActive() || quFind->isEmpty())
+        return;
+    const QString name = quFind->fieldByName(QStringLiteral("SCRIPT_NAME")).asString();
+    const int counter = int(quFind->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asInteger());
+    showPage(ui->tabExec, true);
+    ui->cbAllScripts->setEditText(name);
+    p_zadVnosFilterSkripta = name;
+    main.currentScript = name;
+    {
+        const QSignalBlocker block(ui->cbShowType);
+        ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
+    }
+    // The found script is listed first, then its statement is found by its counter.
+    listStatements();
+    quSkripte->first();
+    while (!quSkripte->eof() && quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asInteger() < counter)
+        quSkripte->next();
+    if (quSkripte->eof())
+        quSkripte->last();
+    napolniSkriptoIzTabele();
+}
+
+void TfmScript::btStatRefreshClick()
+{
+    quStat->close();
+    const QString filter = ui->edStatScript->text();
+    quStat->setVariable(QStringLiteral("skripta"), filter.isEmpty() ? QStringLiteral("A") : filter + u'%');
+    if (p_owner)
+        quStat->setVariable(QStringLiteral("lastnik"), connectedUser());
+    quStat->open();
+    std::vector<script::StatRow> rows;
+    OracleField* owner = quStat->findField(QStringLiteral("SCRIPT_OWNER"));
+    for (quStat->first(); !quStat->eof(); quStat->next()) {
+        rows.push_back({owner ? owner->asString() : QString(),
+                        quStat->fieldByName(QStringLiteral("SCRIPT_NAME")).asString(),
+                        quStat->fieldByName(QStringLiteral("SCRIPT_DATE")).asString(),
+                        quStat->fieldByName(QStringLiteral("SCRIPT_STAT")).asString(),
+                        quStat->fieldByName(QStringLiteral("STEVEC")).asInteger()});
+    }
+    quStat->close();
+    const std::vector<QStringList> table =
+        script::statisticsTable(rows, ui->cbN->isChecked(), ui->cbE->isChecked(), ui->cbD->isChecked());
+    ui->sgStat->clearContents();
+    ui->sgStat->setRowCount(int(table.size()));
+    for (size_t r = 0; r < table.size(); ++r)
+        for (int c = 0; c < script::StatColumns; ++c)
+            ui->sgStat->setItem(int(r), c, new QTableWidgetItem(table[r][c]));
+    if (!table.empty())
+        ui->sgStat->setCurrentCell(0, 0);
+}
+
+void TfmScript::btShowScriptClick()
+{
+    const int row = ui->sgStat->currentRow();
+    if (row < 0 || !ui->sgStat->item(row, script::StatScript))
+        return;
+    showPage(ui->tabExec, true);
+    ui->cbAllScripts->setEditText(ui->sgStat->item(row, script::StatScript)->text());
+    // The last ticked of Deleted, Not Executed, Errors decides the listed status.
+    int state = -1;
+    if (ui->cbD->isChecked())
+        state = 2;
+    if (ui->cbN->isChecked())
+        state = 0;
+    if (ui->cbE->isChecked())
+        state = 3;
+    if (state >= 0) {
+        const QSignalBlocker block(ui->cbShowType);
+        ui->cbShowType->setCurrentIndex(state);
+    }
+    spFltScriptClick();
+}
+
+// --- The batch command SCRIPT ------------------------------------------------------------------
+
+void TfmScript::batchScript(shell::BatchCall& call)
+{
+    auto* w = call.create<TfmScript>(QStringLiteral("TfmScript"));
+    if (!w)
+        return;
+    w->showPage(w->ui->tabOpenFile, true);
+    w->edSkripta->setText(call.line.p1);
+    call.context.currentScript = call.line.p1;
+    w->cbAllScripts->setEditText(call.line.p1);
+    w->edDir->setText(call.line.p2);
+    w->p_auto = true;
+    call.show(w, shell::Shown::Modal);
+}

@@ -1,0 +1,195 @@
+#pragma once
+// The script window: installation scripts registered in ZAQI_UTIL.ZAQI_EXS (one row per
+// statement, status N not executed, X executed, E failed, D set aside) and run from
+// there, so that a script runs once and its failures stay on record.
+//
+//   - The file page loads a script file (<edDir>\<edSkripta>.sql, or one chosen in the
+//     open dialog) and "Put into Table" registers it under its name: the splitter and the
+//     load-time directives of scriptlogic.h, one insert per statement, all or nothing
+//     (a failed insert leaves no row of the load). A registered name is never loaded again.
+//   - The execution page lists the statements of the script in the header's box, shows
+//     the current one (editable), runs all not-executed ones ("Execute All", with
+//     Stop) or the current one, writes each outcome back to its row and commits. A
+//     statement runs on the interface thread, or, with "Thread" ticked, on a worker
+//     (TExecSqlThread) while the window stays responsive; both ways retry the two
+//     transient errors and record the same outcome.
+//   - The search, statistics and delete pages, status changes and deletions.
+//   - Owner mode (p_owner: the database hosts several installations): every list,
+//     status change, deletion and run concerns only the connected user's rows.
+//
+// The batch command SCRIPT (batchScript) opens the window modally in automatic mode: it
+// registers the script when it is new, runs it and closes one second later, unless the
+// registration failed or the run stopped at a failed statement; a run with failed
+// statements sets the main window's pExecuteScriptNapaka. Every opening makes a new
+// window; fmScript is the newest. Closing frees it.
+#include "shell/batchcommands.h"
+#include "shell/toolwindow.h"
+#include "sqltools/scriptlogic.h"
+
+#include <QPointer>
+#include <memory>
+
+class OracleDataSet;
+class OracleDataSetModel;
+class OracleQuery;
+class QComboBox;
+class QEventLoop;
+class QLineEdit;
+class QTimer;
+
+namespace shell {
+class GridBinding;
+}
+
+namespace Ui {
+class TfmScript;
+}
+
+class TfmScript : public shell::ToolWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool p_auto MEMBER p_auto)
+public:
+    explicit TfmScript(MainContext& context, QWidget* parent = nullptr);
+    ~TfmScript() override;
+
+    // The statement run by the worker thread: it runs the window's prepared statement
+    // on the main session and reports back on the interface thread (DeloKoncano).
+    class TExecSqlThread {
+    public:
+        static void Create(TfmScript* AForm, const QString& statement);
+    };
+
+    // --- Fields other windows and the batch command set ------------------------------------
+    QComboBox* cbAllScripts = nullptr;  // the active script
+    QLineEdit* edSkripta = nullptr;     // the script's name (file page)
+    QLineEdit* edDir = nullptr;         // its folder
+    bool p_auto = false;                // automatic (batch) mode
+
+    // --- Components --------------------------------------------------------------------
+    OracleDataSet* quSkripte = nullptr;       // the statements of the script
+    OracleDataSet* quScripts = nullptr;       // the script names
+    OracleDataSet* quFltScripts = nullptr;    // script names by the header's filters
+    OracleDataSet* quFind = nullptr;          // the search over all scripts
+    OracleDataSet* quStat = nullptr;          // statistics
+    OracleDataSet* quCount = nullptr;         // statements of a script (:skripta[, :upor])
+    OracleDataSet* quToExecute = nullptr;     // statements Execute All will run
+    OracleDataSet* quGetLong = nullptr;       // a statement's full text by its row
+    OracleDataSet* quScriptDateOwner = nullptr;
+    OracleDataSet* quLargeRB = nullptr;
+    OracleDataSet* quFK = nullptr;            // foreign keys referencing a table
+    OracleDataSet* quCondition = nullptr;     // a directive's condition
+    OracleQuery* quInsert = nullptr;          // registers a statement
+    OracleQuery* quDyn = nullptr;             // the statement run
+    OracleQuery* quChange = nullptr;          // reset, delete, ALTER of a foreign key
+    OracleDataSetModel* dsSkripte = nullptr;
+    OracleDataSetModel* dsFind = nullptr;
+    QTimer* tiClose = nullptr;                // 1000 ms: closes the window after a batch run
+
+    // --- State -------------------------------------------------------------------------
+    bool p_owner = false;            // owner mode
+    bool p_scriptDateOwner = false;  // SCRIPT_OWNER and SCRIPT_DATE exist
+    bool p_napaka = false;           // the last run stopped on an error, or the registration failed
+    bool konec = false;              // stop request of Execute All
+    bool threadNadaljuj = true;      // no worker thread runs
+    QString threadSQLErr;            // the worker's error, empty after success
+    bool brezVprasanja = false;      // delete without asking
+    QString currFile;                // the loaded file
+    QString zadnjaSkripta;           // key of the statement shown (name + counter)
+    QString tekocaScr;               // the statement view's text when it was entered
+    QString p_zadVnosFilterSkripta;  // the text last typed into the script box
+
+    // --- Texts -------------------------------------------------------------------------
+    QString nizErrAdd, nizEnterScript, nizNotEmpty, nizRecords, nizDelete, nizExecOk, nizExecNok, nizExecOneOk,
+        nizExecOneNok, nizChangeStatus, nizNoChosen, nizDeleteChosen, nizAll, nizNoFile, nizMissing,
+        nizTooManyDecl, nizEmpty, nizNotLoaded;
+
+    // --- Operations --------------------------------------------------------------------
+    // The box's script (upper case) becomes the current one; its statements are listed.
+    void cbAllScriptsClick();
+    // The queries of the mode and the script names into the box.
+    void postaviSkripte(QObject* Sender = nullptr);
+    // Shows the current statement when its row changed.
+    void napolniSkriptoIzTabele();
+    // Loads the script file (the open dialog when it cannot be read); true when loaded.
+    bool btOpenFileClick();
+    // Registers the loaded text under the name field; true when the script is now
+    // registered by this load.
+    bool btScriptPutClick();
+    void btSaveScriptClick();
+    // Splits the memo's text and inserts its statements: all of them, or none (false).
+    bool shraniVTabelo(QObject* Sender = nullptr);
+    // Lists the current script's statements with the header's filters.
+    void listStatements();
+    // Execute All: every not-executed statement of the script, in order.
+    void spExecAllScriptClick();
+    // Execute Current Script, with its message and commit.
+    void spExecOneClick();
+    // Runs the current row and writes its outcome; true for success.
+    bool ExecScript(QObject* Sender = nullptr);
+    // Enables or disables the foreign keys that reference the table; the messages of
+    // the ALTER statements that failed, or nothing.
+    std::optional<QString> enableDisable(const QString& imeFile, const QString& stat);
+    bool DopustnaNapaka(const QString& napaka) const { return script::DopustnaNapaka(napaka); }
+    QString f_pocistiNiz(const QString& niz) const { return script::f_pocistiNiz(niz); }
+    void enDisButtons(bool kind);
+    void showMessagePoSQL(const QString& niz);
+    // Status changes and deletions.
+    void spDeleteClick();       // toggles D and N of the current row
+    void sbNeizvedenoClick();   // every row of the script back to N (asks)
+    void spDeleteAllClick();    // deletes the listed rows, or the whole script
+    void btDeleteChosenClick(); // the delete page
+    void spFltScriptClick();    // filters the script names
+    void btFindClick();         // the search
+    void findDoubleClick();     // the found statement in its script
+    void btStatRefreshClick();  // the statistics
+    void btShowScriptClick();   // the statistics' script in the execution page
+    // Pages.
+    void tbOpenFClick();
+    void tbRunClick();
+    void tbSearchClick();
+    void tbStatClick();
+    void tbDeleteMoreClick();
+    void tbLargeRBClick();
+
+    // The batch command SCRIPT (registered by the program).
+    static void batchScript(shell::BatchCall& call);
+
+protected:
+    bool FormCloseQuery() override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyLanguage();
+    void FormActivate();
+    void automaticRun();
+    QString connectedUser() const;
+    QString currentStatusLetter() const;
+    QString statementText();
+    bool currentRowOk() const;
+    void writeBack(const script::Outcome& outcome);
+    void writeCurrentRow(const QStringList& fields, const QStringList& values);
+    std::optional<QString> runHere(const QString& statement);
+    std::optional<QString> runOnWorker(const QString& statement);
+    void DeloKoncano(const QString& error);
+    void showPage(QWidget* page, bool header);
+    void showRunViews(bool running);
+    void fillScriptBox(const QString& select);
+    qint64 registeredRows(const QString& name);
+    void setStatusEntries();
+    void showLargeRB();
+    void deleteScripts(const QStringList& names, bool ownerCondition);
+    void statementLeft();
+
+    std::unique_ptr<Ui::TfmScript> ui;
+    shell::GridBinding* grid_ = nullptr;
+    shell::GridBinding* findGrid_ = nullptr;
+    QString loadedFile_;      // the exact file the memo was read from
+    bool autoStarted_ = false;
+    bool running_ = false;    // Execute All runs
+    QEventLoop* waiting_ = nullptr;
+    bool findRun_ = false;
+};
+
+// The newest script window (nullptr when it has closed).
+extern QPointer<TfmScript> fmScript;

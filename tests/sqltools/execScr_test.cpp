@@ -1,0 +1,731 @@
+// The script window against the simulated server (sim:memory): loading and
+// registering scripts, running their statements, the registry pages, the batch command.
+#include "sqltools/execScr.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "oracle/sim/server.h"
+#include "platform/editor.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+#include "shell/batchcommands.h"
+#include "shell/lastversion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <mutex>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class Script : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create user APP identified by APP");
+        sql("grant connect, resource to APP");
+        main->currentScriptDir = "C:\\SCRIPTS";
+    }
+
+    // A script file <data>/drives/c/scripts/<name>.sql.
+    void writeScript(const QString& name, const QString& text)
+    {
+        ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/scripts/" + name + ".sql", text));
+    }
+    // A window with the script loaded and registered.
+    TfmScript* registered(const QString& name, const QString& text)
+    {
+        writeScript(name, text);
+        auto* w = open<TfmScript>();
+        w->edSkripta->setText(name.toUpper());
+        EXPECT_TRUE(w->btOpenFileClick());
+        EXPECT_TRUE(w->btScriptPutClick());
+        statements();
+        return w;
+    }
+    // The rows of a script as "counter stat err" (err empty when null).
+    QStringList rows(const QString& name, const QString& columns = "script_counter||' '||script_stat||' '||script_err")
+    {
+        QStringList out;
+        for (const QStringList& r :
+             rowsOf("select " + columns + " from zaqi_util.zaqi_exs where script_name='" + name + "' order by script_counter, script_owner"))
+            out << r[0].trimmed();
+        return out;
+    }
+    void fail(const QString& pattern, int code, int times, const QString& text = {})
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption),
+                                          times, code, text});
+    }
+    static void executeAll(TfmScript* w) { part<QToolButton>(w, "spExecAllScript")->click(); }
+    static void check(TfmScript* w, const char* box, bool on) { part<QCheckBox>(w, box)->setChecked(on); }
+};
+
+TEST_F(Script, RegistersOnceAndRunsInOrder)
+{
+    auto* w = registered("inst1", "create table APP.T1 (a number)\r\n/\r\n"
+                                  "-- a comment\r\ninsert into APP.T1 values (1)\r\n/\r\n"
+                                  "insert into APP.T1 values (2)\r\n/\r\n");
+    EXPECT_EQ(rows("INST1", "script_counter||' '||script_stat||' '||script_owner"),
+              (QStringList{"1 N SYSTEM", "2 N SYSTEM", "3 N SYSTEM"}));
+    EXPECT_EQ(rows("INST1", "script_cont"),
+              (QStringList{"create table APP.T1 (a number)", "insert into APP.T1 values (1)", "insert into APP.T1 values (2)"}));
+    EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
+    EXPECT_EQ(w->quSkripte->recordCount(), 3) << "a fresh window lists every status";
+    EXPECT_EQ(shell::GetLastVer(*main), "INST1");
+    EXPECT_EQ(part<QLabel>(w, "laVerzija")->text(), "INST1");
+    EXPECT_EQ(w->cbAllScripts->currentText(), "INST1");
+
+    // The name again: nothing is inserted.
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        EXPECT_FALSE(w->btScriptPutClick());
+        EXPECT_EQ(answers.texts(), QStringList{"SCRIPT IS NOT EMPTY :3 RECORDS"});
+    }
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+    executeAll(w);
+    EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED OK"});
+    EXPECT_EQ(rows("INST1"), (QStringList{"1 X", "2 X", "3 X"}));
+    EXPECT_EQ(rowsOf("select a from APP.T1 order by a"), (QList<QStringList>{{"1"}, {"2"}}));
+    EXPECT_FALSE(main->pExecuteScriptNapaka);
+    // A second run has nothing left to run, commits and says so.
+    statements();
+    executeAll(w);
+    EXPECT_TRUE(statements().filter("APP.T1").isEmpty());
+    EXPECT_EQ(answers.texts().size(), 2u);
+}
+
+TEST_F(Script, DirectivesAgainstTheServer)
+{
+    registered("dirs", "#DECLARE VAR_OWN \"APP\"\r\n/\r\n"
+                       "create table :VAR_OWN:.T2 (a number)\r\n/\r\n"
+                       "#IF2 select count(*) rezultat from dba_tables where owner='APP' and table_name='NONE'\r\n#ENDIF\r\n"
+                       "create table APP.NOT1 (a number)\r\n/\r\ncreate table APP.NOT2 (a number)\r\n/\r\n"
+                       "#IFNOT select * from APP.NO_SUCH_TABLE\r\n#ENDIF\r\ncreate table APP.YES (a number)\r\n/\r\n");
+    EXPECT_EQ(rows("DIRS", "script_counter||':'||script_cont"),
+              (QStringList{"1:create table APP.T2 (a number)", "2:create table APP.YES (a number)"}));
+}
+
+TEST_F(Script, ARegistrationThatFailsPartWayLeavesNothing)
+{
+    writeScript("broken", "create table APP.B1 (a number)\r\n/\r\ncreate table APP.B2 (a number)\r\n/\r\n"
+                          "create table APP.B3 (a number)\r\n/\r\n");
+    // The registry refuses the third statement.
+    sql("create or replace trigger ZAQI_UTIL.EXS_FULL before insert on ZAQI_UTIL.ZAQI_EXS for each row "
+        "begin if :new.script_counter = 3 then raise_application_error(-20001, 'registry full'); end if; end;");
+    auto* w = open<TfmScript>();
+    w->edSkripta->setText("BROKEN");
+    ASSERT_TRUE(w->btOpenFileClick());
+    ScriptedMessages answers{platform::mr::OK};
+    EXPECT_FALSE(w->btScriptPutClick());
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_TRUE(answers.texts()[0].startsWith("ERROR ON ADDING SCRIPT   Number:3\r\ncreate table APP.B3 (a number)\r\n"
+                                              "ORA-20001: registry full"))
+        << answers.texts()[0].toStdString();
+    EXPECT_TRUE(rows("BROKEN").isEmpty()) << "the rows before it are gone too";
+    EXPECT_EQ(shell::GetLastVer(*main), "") << "no version for a script that is not registered";
+    // A later load is not blocked by a partial registration.
+    sql("drop trigger ZAQI_UTIL.EXS_FULL");
+    EXPECT_TRUE(w->btScriptPutClick());
+    EXPECT_EQ(rows("BROKEN").size(), 3);
+    EXPECT_EQ(shell::GetLastVer(*main), "BROKEN");
+}
+
+TEST_F(Script, FailuresTolerationAndBreakOnError)
+{
+    const QString script = "create table APP.F1 (a number)\r\n/\r\n"
+                           "drop table APP.TMP_GONE\r\n/\r\n"
+                           "insert into APP.NO_SUCH values (1)\r\n/\r\n"
+                           "insert into APP.F1 values (1)\r\n/\r\n";
+    const QString missing = "ORA-00942: table or view does not exist";
+    const struct {
+        const char* name;
+        bool breakOnError;
+        QStringList rows;
+        QStringList shown;
+        bool napaka;
+    } cases[] = {
+        {"RUN1", true, {"1 X", "2 E " + missing, "3 E " + missing, "4 N"}, {"ERROR:\r\n\r\ninsert into APP.NO_SUCH values (1)"}, true},
+        {"RUN2", false, {"1 X", "2 E " + missing, "3 E " + missing, "4 X"}, {"SCRIPTS EXECUTED NOK"}, true},
+    };
+    for (const auto& c : cases) {
+        sql("begin execute immediate 'drop table APP.F1'; exception when others then null; end;");
+        auto* w = registered(c.name, script);
+        check(w, "cbStopOnError", c.breakOnError);
+        main->pExecuteScriptNapaka = false;
+        ScriptedMessages answers{c.breakOnError ? platform::mr::Yes : platform::mr::OK};
+        executeAll(w);
+        EXPECT_EQ(rows(c.name), c.rows) << c.name;
+        EXPECT_EQ(answers.texts(), c.shown) << c.name;
+        EXPECT_EQ(main->pExecuteScriptNapaka, c.napaka) << c.name;
+        EXPECT_EQ(w->p_napaka, c.breakOnError) << c.name;
+        EXPECT_TRUE(part<QTableView>(w, "dbgSkripte")->isVisibleTo(w)) << "the window is restored";
+        EXPECT_FALSE(part<QPushButton>(w, "btStop")->isEnabled());
+    }
+}
+
+TEST_F(Script, ATolerableFailureIsACleanRun)
+{
+    auto* w = registered("TOL", "drop table APP.TMP_X\r\n/\r\nalter table APP.NONE drop constraint C\r\n/\r\n");
+    ScriptedMessages answers{platform::mr::OK};
+    executeAll(w);
+    EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED OK"});
+    EXPECT_EQ(rows("TOL", "script_stat"), (QStringList{"E", "E"}));
+    EXPECT_FALSE(main->pExecuteScriptNapaka);
+}
+
+// The two transient errors are retried the same way on the interface thread and on the
+// worker, and both record the same outcome.
+TEST_F(Script, RetriesOnBothPaths)
+{
+    sql("create table APP.R (a number)");
+    const struct {
+        int code;
+        int times;
+        const char* stat;
+        int attempts;
+    } cases[] = {
+        {4068, 1, "X", 2},
+        {4068, 2, "E", 2},
+        {1555, 4, "X", 5},
+        {1555, 5, "E", 5},
+        {1, 1, "E", 1},
+    };
+    int n = 0;
+    for (bool thread : {false, true}) {
+        for (const auto& c : cases) {
+            const QString name = QString("RETRY%1").arg(++n);
+            auto* w = registered(name, "insert into APP.R values (" + QString::number(n) + ")\r\n/\r\n");
+            check(w, "cbThread", thread);
+            check(w, "cbStopOnError", false);
+            fail("insert into APP.R", c.code, c.times);
+            ScriptedMessages answers{platform::mr::OK};
+            executeAll(w);
+            const QString label = QString("%1 %2x ORA-%3").arg(thread ? "worker" : "interface").arg(c.times).arg(c.code);
+            EXPECT_EQ(statements().filter("insert into APP.R").size(), c.attempts) << label.toStdString();
+            const QStringList row = rows(name, "script_stat||'|'||script_err");
+            ASSERT_EQ(row.size(), 1);
+            EXPECT_TRUE(row[0].startsWith(QString(c.stat) + "|")) << label.toStdString();
+            if (QString(c.stat) == "X") {
+                EXPECT_EQ(row[0], "X|") << "no text after success: " << label.toStdString();
+            }
+            std::lock_guard<std::mutex> g(server->hooks().m);
+            server->hooks().faults.clear();
+        }
+    }
+}
+
+TEST_F(Script, SwitchesTheForeignKeysThatReferenceATable)
+{
+    sql("create table APP.P (id number primary key)");
+    sql("create table APP.C1 (p number constraint C1_P_FK references APP.P)");
+    sql("create table APP.C2 (p number constraint C2_P_FK references APP.P)");
+    sql("create table APP.NOPK (a number)");
+    auto* w = registered("FK", "#DISABLE#APP.P\r\n/\r\n#DISABLE#app.nopk\r\n/\r\n"
+                               "insert into APP.C1 values (7)\r\n/\r\n#ENABLE#APP.P\r\n/\r\n");
+    check(w, "cbStopOnError", false);
+    ScriptedMessages answers{platform::mr::OK};
+    executeAll(w);
+    const QStringList result = rows("FK", "script_stat||' '||substr(script_err,1,9)");
+    EXPECT_EQ(result.mid(0, 3), (QStringList{"X", "X", "X"}));
+    // The orphan row keeps C1's key from being enabled: that is recorded.
+    ASSERT_EQ(result.size(), 4);
+    EXPECT_TRUE(result[3].startsWith("E ORA-")) << result[3].toStdString();
+    EXPECT_EQ(rowsOf("select constraint_name||' '||status from all_constraints where owner='APP' and "
+                     "constraint_type='R' order by 1"),
+              (QList<QStringList>{{"C1_P_FK DISABLED"}, {"C2_P_FK ENABLED"}}));
+    EXPECT_EQ(main->pExecuteScriptNapaka, true);
+}
+
+TEST_F(Script, PlsqlFileRowsOnBothPaths)
+{
+    ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/plsql/p1.sql",
+                                    "create or replace procedure APP.P1 is\r\nbegin\r\n  null;\r\nend;\r\n/\r\n"));
+    for (bool thread : {false, true}) {
+        const QString name = thread ? "PLW" : "PLI";
+        auto* w = registered(name, "#PL/SQL#C:\\PLSQL\\P1.SQL\r\n/\r\n#PL/SQL#C:\\PLSQL\\NONE.SQL\r\n/\r\n");
+        check(w, "cbThread", thread);
+        check(w, "cbStopOnError", false);
+        ScriptedMessages answers{platform::mr::OK};
+        executeAll(w);
+        EXPECT_EQ(rows(name), (QStringList{"1 X", "2 E C:\\PLSQL\\NONE.SQL  DOESN'T  EXISTS !"})) << name.toStdString();
+        EXPECT_TRUE(statements().contains("create or replace procedure APP.P1 is\nbegin\n  null;\nend;"));
+    }
+    EXPECT_EQ(rowsOf("select status from dba_objects where owner='APP' and object_name='P1'"),
+              QList<QStringList>{{"VALID"}});
+}
+
+TEST_F(Script, StopEndsTheRunAfterTheRunningStatement)
+{
+    auto* w = registered("STOP", "create table APP.S1 (a number)\r\n/\r\ncreate table APP.S2 (a number)\r\n/\r\n"
+                                 "create table APP.S3 (a number)\r\n/\r\n");
+    auto* stop = part<QPushButton>(w, "btStop");
+    bool pressed = false;
+    QObject::connect(w->quSkripte, &OracleDataSet::afterPost, w, [&] {
+        if (!pressed && stop->isEnabled()) {
+            pressed = true;
+            stop->click();
+        }
+    });
+    ScriptedMessages answers{platform::mr::OK};
+    executeAll(w);
+    EXPECT_EQ(rows("STOP", "script_stat"), (QStringList{"X", "N", "N"}));
+    EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED OK"});
+}
+
+// With "Thread" the statement runs on a worker: the window keeps working, refuses to
+// close, and Stop stays available.
+TEST_F(Script, TheWorkerKeepsTheWindowResponsive)
+{
+    auto* w = registered("SLOW", "create table APP.SLOW1 (a number)\r\n/\r\ncreate table APP.SLOW2 (a number)\r\n/\r\n");
+    check(w, "cbThread", true);
+    check(w, "cbStopOnError", false);
+    blockStatements("APP.SLOW1");
+    int ticks = 0;
+    bool refused = false, stopEnabled = false, runDisabled = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, w, [&] {
+        if (++ticks != 5)
+            return;
+        refused = !w->close();
+        stopEnabled = part<QPushButton>(w, "btStop")->isEnabled();
+        runDisabled = !part<QToolButton>(w, "spExecAllScript")->isEnabled();
+        part<QPushButton>(w, "btStop")->click();
+        main->osOracle->breakExecution();
+    });
+    ticker.start(10);
+    ScriptedMessages answers{platform::mr::OK};
+    executeAll(w);
+    EXPECT_GE(ticks, 5);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_TRUE(runDisabled);
+    const QStringList result = rows("SLOW", "script_stat||' '||substr(script_err,1,9)");
+    EXPECT_EQ(result, (QStringList{"E ORA-01013", "N"})) << "Stop took effect after the statement";
+    EXPECT_TRUE(w->threadNadaljuj);
+    EXPECT_TRUE(part<QToolButton>(w, "spExecAllScript")->isEnabled());
+}
+
+TEST_F(Script, RowsThatCannotRunAreFailures)
+{
+    sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('EMPTY',1,'N',null)");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    w->cbAllScripts->setEditText("EMPTY");
+    w->cbAllScriptsClick();
+    check(w, "cbStopOnError", false);
+    ScriptedMessages answers{platform::mr::OK};
+    part<QToolButton>(w, "spExecOne")->click();
+    EXPECT_EQ(answers.texts(), QStringList{"SCRIPT EXECUTED NOK"});
+    EXPECT_EQ(rows("EMPTY"), QStringList{"1 E EMPTY STATEMENT"});
+}
+
+TEST_F(Script, LongStatementsAreShownAndRunWhole)
+{
+    // A block whose end a cut text would lose.
+    auto block = [](int length) { return "begin\r\n-- " + QString(length - 22, u'x') + "\r\nnull; end;"; };
+    const struct {
+        int length;
+        bool byRow;
+    } cases[] = {{1899, false}, {1900, true}, {40000, true}};
+    int counter = 0;
+    for (const auto& c : cases) {
+        // Loaded by another user.
+        const QString text = block(c.length);
+        OracleQuery q(main->osOracle);
+        q.setSql("insert into zaqi_util.zaqi_exs values ('LONG', :c, 'N', :t, null, 'APP', sysdate)");
+        q.declareVariable("c", VariableType::Integer);
+        q.declareVariable("t", VariableType::Long);
+        q.setVariable("c", ora::Value::integer(++counter));
+        q.setVariable("t", text);
+        q.execute();
+    }
+    sql("commit");
+    auto* w = open<TfmScript>();
+    w->cbAllScripts->setEditText("LONG");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        statements();
+        if (i == 0)
+            w->cbAllScriptsClick();
+        else
+            w->quSkripte->next();
+        const int length = cases[i].length - 2;  // CR LF is one line break in the view
+        EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf().size(), length) << length;
+        EXPECT_EQ(!statements().filter("where rowid=").isEmpty(), cases[i].byRow) << length;
+    }
+    // And the whole text runs.
+    ScriptedMessages answers{platform::mr::OK};
+    executeAll(w);
+    EXPECT_EQ(rows("LONG", "script_stat||script_err"), (QStringList{"X", "X", "X"}));
+}
+
+TEST_F(Script, EditingTheShownStatement)
+{
+    auto* w = registered("EDIT", "create table APP.E1 (a number)\r\n/\r\n");
+    auto* view = part<platform::Editor>(w, "meLong");
+    auto focus = [view](QEvent::Type type) {
+        QFocusEvent e(type);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    focus(QEvent::FocusIn);
+    focus(QEvent::FocusOut);
+    EXPECT_TRUE(statements().filter("UPDATE").isEmpty()) << "nothing changed, nothing written";
+    focus(QEvent::FocusIn);
+    view->setText("create table APP.E2 (a number)\ntablespace USERS");
+    focus(QEvent::FocusOut);
+    EXPECT_EQ(rows("EDIT", "script_cont"), QStringList{"create table APP.E2 (a number)\r\ntablespace USERS"});
+}
+
+TEST_F(Script, StatusChangesAndTheirTransaction)
+{
+    auto* w = registered("STAT", "create table APP.ST1 (a number)\r\n/\r\ncreate table APP.ST2 (a number)\r\n/\r\n");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        executeAll(w);
+    }
+    // Deleted and back: any status returns to N.
+    part<QComboBox>(w, "cbShowType")->setCurrentIndex(4);
+    part<QToolButton>(w, "spDelete")->click();
+    EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"D", "X"}));
+    part<QToolButton>(w, "spDelete")->click();
+    EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"N", "X"}));
+    sql("update zaqi_util.zaqi_exs set script_err='old' where script_name='STAT'");
+    sql("commit");
+    // Reset to N: pending until Commit; Rollback takes it back; No cancels it.
+    auto reset = [w](int answer) {
+        ScriptedMessages answers{answer};
+        part<QToolButton>(w, "sbNeizvedeno")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"CHANGE STATUS TO NOT EXECUTED?"});
+    };
+    reset(platform::mr::Yes);
+    EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"N", "X"})) << "not committed yet";
+    EXPECT_TRUE(part<QPushButton>(w, "btRollback")->isEnabled());
+    part<QPushButton>(w, "btRollback")->click();
+    reset(platform::mr::Yes);
+    part<QPushButton>(w, "btCommit")->click();
+    EXPECT_EQ(rows("STAT", "script_stat||script_err"), (QStringList{"N", "N"}));
+    sql("update zaqi_util.zaqi_exs set script_stat='X' where script_name='STAT'");
+    sql("commit");
+    reset(platform::mr::No);
+    EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"X", "X"}));
+}
+
+TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
+{
+    sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('O''NEIL',1,'X','x')");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    w->cbAllScripts->setEditText("O'NEIL");
+    w->cbAllScriptsClick();
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        part<QToolButton>(w, "sbNeizvedeno")->click();
+    }
+    part<QPushButton>(w, "btCommit")->click();
+    EXPECT_EQ(rows("O''NEIL", "script_stat"), QStringList{"N"});
+    ScriptedMessages answers{platform::mr::Yes};
+    part<QToolButton>(w, "spDeleteAll")->click();
+    EXPECT_EQ(answers.texts(), QStringList{"DELETE (PERMANENT)?"});
+    EXPECT_TRUE(rows("O''NEIL").isEmpty());
+}
+
+// Owner mode (the database hosts several installations): only the connected user's rows.
+TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
+{
+    writeConfigFile("vecInstalacij", "SIM:MEMORY TRUE\r\n");
+    for (const char* owner : {"SYSTEM", "APP"})
+        for (int i = 1; i <= 2; ++i)
+            sql(QString("insert into zaqi_util.zaqi_exs values ('OWN', %1, 'X', 'select 1 from dual', null, '%2', sysdate)")
+                    .arg(i)
+                    .arg(owner));
+    sql("insert into zaqi_util.zaqi_exs values ('OTHER', 1, 'X', 'x', null, 'APP', sysdate)");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    EXPECT_TRUE(w->p_owner);
+    QStringList names;
+    for (int i = 0; i < w->cbAllScripts->count(); ++i)
+        names << w->cbAllScripts->itemText(i);
+    EXPECT_TRUE(names.contains("OWN"));
+    EXPECT_FALSE(names.contains("OTHER"));
+    w->cbAllScripts->setEditText("OWN");
+    w->cbAllScriptsClick();
+    EXPECT_EQ(w->quSkripte->recordCount(), 2);
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        part<QToolButton>(w, "sbNeizvedeno")->click();
+    }
+    part<QPushButton>(w, "btCommit")->click();
+    EXPECT_EQ(rows("OWN", "script_owner||script_stat"), (QStringList{"APPX", "SYSTEMN", "APPX", "SYSTEMN"}));
+    // The delete page, too.
+    part<QToolButton>(w, "tbDeleteMore")->click();
+    auto* list = part<QListWidget>(w, "lbScripts");
+    ASSERT_EQ(list->findItems("OWN", Qt::MatchExactly).size(), 1);
+    list->findItems("OWN", Qt::MatchExactly)[0]->setSelected(true);
+    ScriptedMessages answers{platform::mr::Yes};
+    part<QPushButton>(w, "btDeleteChosen")->click();
+    EXPECT_EQ(answers.texts(), QStringList{"DELETE CHOOSEN SCRIPTS : 1 ?"});
+    EXPECT_EQ(rows("OWN", "script_owner"), (QStringList{"APP", "APP"}));
+}
+
+TEST_F(Script, ListFilters)
+{
+    sql("insert into zaqi_util.zaqi_exs values ('FLT', 1, 'X', 'create table a', null, 'SYSTEM', sysdate)");
+    sql("insert into zaqi_util.zaqi_exs values ('FLT', 2, 'E', 'create table b', 'ORA-00955: name is already used', "
+        "'SYSTEM', sysdate)");
+    sql("insert into zaqi_util.zaqi_exs values ('FLT', 3, 'N', 'grant select on b', null, 'SYSTEM', sysdate)");
+    sql("insert into zaqi_util.zaqi_exs values ('FLT', 4, 'D', 'CREATE TABLE c', null, 'SYSTEM', sysdate)");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    w->cbAllScripts->setEditText("FLT");
+    w->cbAllScriptsClick();
+    const struct {
+        int status;  // entry of the status box
+        const char* error;
+        const char* text;
+        QStringList counters;
+    } cases[] = {
+        {4, "", "", {"1", "2", "3", "4"}},
+        {0, "", "", {"3"}},
+        {1, "", "", {"1"}},
+        {2, "", "", {"4"}},
+        {3, "", "", {"2"}},
+        {4, "ALREADY", "", {"2"}},  // upper-cased error texts
+        {4, "", "create table", {"1", "2", "4"}},
+        {4, "", "create table  ", {"1", "2", "4"}},  // trailing blanks do not count
+        {4, "", "nothing like it", {}},
+    };
+    for (const auto& c : cases) {
+        part<QLineEdit>(w, "edNapaka")->setText(c.error);
+        part<QLineEdit>(w, "edFilter")->setText(c.text);
+        part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status);
+        part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status == 4 ? 0 : 4);
+        part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status);
+        QStringList counters;
+        for (w->quSkripte->first(); !w->quSkripte->eof(); w->quSkripte->next())
+            counters << w->quSkripte->fieldByName("SCRIPT_COUNTER").asString();
+        EXPECT_EQ(counters, c.counters) << c.status << " " << c.error << " " << c.text;
+    }
+}
+
+TEST_F(Script, SearchFindsTheStatementInItsScript)
+{
+    for (int i = 1; i <= 5; ++i)
+        sql(QString("insert into zaqi_util.zaqi_exs values ('FIND', %1, 'N', 'select %1 from dual', null, 'SYSTEM', "
+                    "sysdate)")
+                .arg(i));
+    sql("commit");
+    auto* w = open<TfmScript>();
+    part<QToolButton>(w, "tbSearch")->click();
+    EXPECT_FALSE(part<QWidget>(w, "paGlava")->isVisibleTo(w));
+    part<QLineEdit>(w, "edFindScript")->setText("FI");
+    part<QLineEdit>(w, "edFindFlt")->setText("select 4");
+    part<QPushButton>(w, "btFind")->click();
+    ASSERT_EQ(w->quFind->recordCount(), 1);
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meFindCont")->toPlainText(), "select 4 from dual");
+    w->findDoubleClick();
+    EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
+    EXPECT_EQ(w->cbAllScripts->currentText(), "FIND");
+    EXPECT_EQ(w->quSkripte->recordCount(), 5) << "the found script is listed with every status";
+    EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_COUNTER").asInteger(), 4);
+    EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 4 from dual");
+}
+
+TEST_F(Script, StatisticsPerScript)
+{
+    sql("insert into zaqi_util.zaqi_exs values ('ST_A', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
+    sql("insert into zaqi_util.zaqi_exs values ('ST_A', 2, 'E', 'x', 'e', 'SYSTEM', sysdate - 1/86400)");
+    sql("insert into zaqi_util.zaqi_exs values ('ST_B', 1, 'N', 'x', null, 'SYSTEM', sysdate - 1)");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    part<QToolButton>(w, "tbStat")->click();
+    auto* table = part<QTableWidget>(w, "sgStat");
+    part<QLineEdit>(w, "edStatScript")->setText("ST_");
+    part<QPushButton>(w, "btStatRefresh")->click();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "ST_A") << "one row, although its statements have two dates";
+    EXPECT_EQ(table->item(0, 3)->text(), "1");
+    EXPECT_EQ(table->item(0, 5)->text(), "1");
+    EXPECT_EQ(table->item(1, 4)->text(), "1");
+    part<QCheckBox>(w, "cbE")->setChecked(true);
+    part<QPushButton>(w, "btStatRefresh")->click();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "ST_A");
+    part<QPushButton>(w, "btShowScript")->click();
+    EXPECT_EQ(w->cbAllScripts->currentText(), "ST_A");
+    EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
+}
+
+TEST_F(Script, TheDeleteKeyRemovesTheChosenScript)
+{
+    sql("insert into zaqi_util.zaqi_exs values ('GONE', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
+    sql("commit");
+    auto* w = open<TfmScript>();
+    w->cbAllScripts->setCurrentIndex(w->cbAllScripts->findText("GONE"));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->cbAllScripts, &key);
+    EXPECT_TRUE(rows("GONE").isEmpty());
+    EXPECT_EQ(w->cbAllScripts->findText("GONE"), -1);
+}
+
+TEST_F(Script, Slovenian)
+{
+    main->currLanguage = "SLO";
+    main->setSharedTexts();
+    auto* w = registered("SLO", "create table APP.SLO (a number)\r\n/\r\n");
+    EXPECT_TRUE(w->windowTitle().startsWith("IZVAJANJE SKRIPT  (SYSTEM@sim:memory)"));
+    EXPECT_EQ(part<QPushButton>(w, "btScriptPut")->text(), "Shrani v tabelo");
+    EXPECT_EQ(part<QToolButton>(w, "spExecAllScript")->toolTip(), "Izvedi vse skripte");
+    EXPECT_EQ(part<QPushButton>(w, "btStop")->text(), main->nizStop);
+    EXPECT_EQ(part<QComboBox>(w, "cbShowType")->itemText(0), QString::fromUtf8("N - NEIZVRŠENI"));
+    EXPECT_EQ(part<QComboBox>(w, "cbShowType")->itemText(4), "A - VSI");
+    EXPECT_EQ(part<QComboBox>(w, "cbStat")->itemText(4), "ALL");
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+    executeAll(w);
+    w->edSkripta->setText("SLO");
+    EXPECT_FALSE(w->btScriptPutClick());
+    EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8("USPEŠNO IZVEDENE SKRIPTE"), "SKRIPTA NI PRAZNA :1 ZAPISOV"}));
+}
+
+// The main window's side of the batch command: a modal window is waited for.
+class ScriptHost : public shell::BatchHost {
+public:
+    explicit ScriptHost(MainContext& context) : context_(context) {}
+    MainContext& batchContext() override { return context_; }
+    void showBatchWindow(QWidget* window, shell::Shown) override
+    {
+        shown = qobject_cast<TfmScript*>(window);
+        if (prepare)
+            prepare(shown);
+        QEventLoop wait;
+        QObject::connect(shown, &shell::ToolWindow::closed, &wait, [this, &wait] {
+            closed = true;
+            wait.quit();
+        });
+        QTimer::singleShot(waitMs, &wait, &QEventLoop::quit);
+        window->show();
+        wait.exec();
+    }
+    void tbErrorsClick() override {}
+    QPointer<TfmScript> shown;
+    bool closed = false;
+    std::function<void(TfmScript*)> prepare;
+    int waitMs = 15000;
+
+private:
+    MainContext& context_;
+};
+
+TEST_F(Script, BatchCommand)
+{
+    shell::registerWindowClass<TfmScript>("TfmScript");
+    writeScript("batch1", "create table APP.BT1 (a number)\r\n/\r\ninsert into APP.BT1 values (1)\r\n/\r\n");
+    auto runLine = [this](const QString& line, ScriptHost& host) {
+        shell::BatchCall call(host, shell::splitCommand(line), 1);
+        main->pExecuteScriptNapaka = false;
+        statements();
+        TfmScript::batchScript(call);
+    };
+    {
+        ScriptHost host(*main);
+        runLine("SCRIPT BATCH1 C:\\SCRIPTS", host);
+        EXPECT_TRUE(host.closed) << "registered, run, closed";
+        EXPECT_EQ(rows("BATCH1"), (QStringList{"1 X", "2 X"}));
+        EXPECT_EQ(rowsOf("select a from APP.BT1"), QList<QStringList>{{"1"}});
+        EXPECT_FALSE(main->pExecuteScriptNapaka);
+        EXPECT_EQ(main->currentScript, "BATCH1");
+    }
+    {
+        ScriptHost host(*main);
+        runLine("SCRIPT BATCH1 C:\\SCRIPTS", host);
+        EXPECT_TRUE(host.closed);
+        EXPECT_TRUE(statements().filter("APP.BT1").isEmpty()) << "a registered script does not run again";
+    }
+    {
+        // A failing statement with "Break on error": the window stays open and the batch learns it.
+        writeScript("batch2", "insert into APP.NONE values (1)\r\n/\r\n");
+        ScriptHost host(*main);
+        host.waitMs = 2500;
+        ScriptedMessages answers{platform::mr::Yes};
+        runLine("SCRIPT BATCH2 C:\\SCRIPTS", host);
+        ASSERT_TRUE(host.shown);
+        EXPECT_FALSE(host.closed);
+        EXPECT_TRUE(main->pExecuteScriptNapaka);
+        EXPECT_EQ(answers.texts().size(), 1u);
+        host.shown->close();
+    }
+    {
+        // Without it the window closes, and the batch still learns of the failure.
+        writeScript("batch3", "insert into APP.NONE values (1)\r\n/\r\n");
+        ScriptHost host(*main);
+        host.prepare = [](TfmScript* w) { part<QCheckBox>(w, "cbStopOnError")->setChecked(false); };
+        ScriptedMessages answers{platform::mr::OK};
+        runLine("SCRIPT BATCH3 C:\\SCRIPTS", host);
+        EXPECT_TRUE(host.closed);
+        EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED NOK"});
+        EXPECT_TRUE(main->pExecuteScriptNapaka);
+    }
+    {
+        // A registration that fails runs nothing and keeps the window open.
+        writeScript("batch_with_a_name_longer_than_thirty", "create table APP.BT4 (a number)\r\n/\r\n");
+        ScriptHost host(*main);
+        host.waitMs = 2500;
+        ScriptedMessages answers{platform::mr::OK};
+        runLine("SCRIPT BATCH_WITH_A_NAME_LONGER_THAN_THIRTY C:\\SCRIPTS", host);
+        ASSERT_TRUE(host.shown);
+        EXPECT_FALSE(host.closed);
+        EXPECT_TRUE(main->pExecuteScriptNapaka);
+        EXPECT_TRUE(host.shown->p_napaka);
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_TRUE(answers.texts()[0].contains("ORA-12899")) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(statements().filter("APP.BT4").isEmpty());
+        host.shown->close();
+    }
+    shell::registerWindowClass("TfmScript", nullptr);
+}
+
+// In a run over hosted installations the script is registered for the connected user
+// and its statements, and the files its rows name, are retargeted to the installation.
+TEST_F(Script, AHostedRunRegistersAndRunsForTheInstallation)
+{
+    shell::registerWindowClass<TfmScript>("TfmScript");
+    main->currMoreInstall = true;
+    main->currUserAsVlmr = "APP";
+    main->currUserAsKornab = "APP";
+    sql("insert into zaqi_util.zaqi_exs values ('HOSTED', 1, 'X', 'x', null, 'OTHER', sysdate)");
+    sql("commit");
+    ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/plsql/h.sql",
+                                    "create or replace procedure VLMR.HP is begin null; end;\r\n/\r\n"));
+    writeScript("hosted", "create table VLMR.H1 (a number)\r\n/\r\n#PL/SQL#C:\\PLSQL\\H.SQL\r\n/\r\n");
+    ScriptHost host(*main);
+    shell::BatchCall call(host, shell::splitCommand("SCRIPT HOSTED C:\\SCRIPTS"), 1, true);
+    TfmScript::batchScript(call);
+    EXPECT_TRUE(host.closed);
+    EXPECT_EQ(rows("HOSTED", "script_owner||' '||script_stat||' '||script_cont"),
+              (QStringList{"OTHER X x", "SYSTEM X create table APP.H1 (a number)", "SYSTEM X #PL/SQL#C:\\PLSQL\\H.SQL"}));
+    EXPECT_EQ(rowsOf("select object_name from dba_objects where owner='APP' and object_name like 'H%' order by 1"),
+              (QList<QStringList>{{"H1"}, {"HP"}}));
+    shell::registerWindowClass("TfmScript", nullptr);
+}
+
+}  // namespace
