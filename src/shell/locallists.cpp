@@ -16,6 +16,9 @@ QString aliasConnectString(const QString& velmoraDir, const QString& alias)
 
 std::optional<QStringList> readVecInstalacij()
 {
+    // The working folder is where the operator starts a run from.
+    if (std::optional<QStringList> lines = platform::readTextLines(QString::fromLatin1(kVecInstalacij)))
+        return lines;
     return platform::readTextLines(platform::besideProgram(QString::fromLatin1(kVecInstalacij)));
 }
 

@@ -5,7 +5,8 @@
 //   vecInstalacij  one line per database instance; "TRUE" anywhere in the line marks an
 //                  instance that hosts several installations;
 //   instance.txt   the database aliases a batch run goes through, one per line.
-// vecInstalacij and instance.txt are kept beside the program (platform::besideProgram).
+// vecInstalacij is read from the current working folder, or, when that has none, from
+// beside the program (platform::besideProgram); instance.txt is kept beside the program.
 // The program never writes these files.
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,8 @@ inline constexpr const char* kInstanceTxt = "instance.txt";
 // when the file or the key is missing; empty for an empty alias.
 QString aliasConnectString(const QString& velmoraDir, const QString& alias);
 
-// The lines of vecInstalacij; nothing when the file cannot be read.
+// The lines of vecInstalacij (the working folder's, else the one beside the program);
+// nothing when neither can be read.
 std::optional<QStringList> readVecInstalacij();
 
 // Whether the first line that belongs to the instance holds "TRUE". A line belongs to

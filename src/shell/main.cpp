@@ -292,7 +292,9 @@ void TfmMain::FormActivate()
     if (first && declRunParam && osOracle->isConnected()) {
         // A hosted run goes through the installations with an interpreter of its own;
         // a single run goes through the lines once.
-        if (!currMoreInstall) {
+        if (currMoreInstall) {
+            runHostedInstallations();
+        } else {
             currUserIndex = -1;
             IzvediCeloSkripto(this);
         }

@@ -109,6 +109,22 @@ public:
     // Whether a window a batch command opened says it is still working.
     bool batchWindowsBusy() const;
 
+    // --- Multi-installation run -----------------------------------------------------------
+    // The run once per hosted installation (ZAQI_UTIL.ZAQI_INSTALATIONS, at most 500, in
+    // the order of USERINDEX) during the first activation in multi-installation mode:
+    // the hosting fields take the installation, a logon user VLMR or KORNAB becomes its
+    // user (with its password), the login dialog connects by itself, the command lines
+    // run (IzvediCeloSkriptoVecUserjev) and the installation's status is stored
+    // (shraniMUStatus: "E" when a script failed, else "X"). connUser, connServer and
+    // pAutoG are restored after each installation; after the walk connUser and connServer
+    // name the session as it stays logged on. The main window stays open.
+    void runHostedInstallations();
+    // The command lines for the current installation, each retargeted (zamenjave, "UKAZ")
+    // before it is split; returns "S".
+    QString IzvediCeloSkriptoVecUserjev(QObject* Sender = nullptr);
+    // Stores an installation's status with the current date and time, and commits.
+    void shraniMUStatus(int currUserIndex, const QString& stat);
+
     // shell::BatchHost
     MainContext& batchContext() override { return *this; }
     void showBatchWindow(QWidget* window, shell::Shown how) override;
@@ -179,6 +195,11 @@ private:
     // name of the list, not a part of one).
     bool lastVersionExecuted(const QString& allowed);
     bool batchImport(const shell::CommandLine& line);  // true when the loader succeeded
+    // Writes the allowed versions of a failed check to the error file; false (with a
+    // message) when it cannot be written.
+    bool writeVersionError(const QString& allowed);
+    // One command line of the hosted run; false when the remaining lines are skipped.
+    bool runHostedCommandLine(shell::CommandLine line, int lineNumber);
     // The checked version file gets the ending "COP" (an existing one is replaced).
     void renameCheckedVersionFile(const QString& versionFile);
     void listUnrestrictedSessions(const QString& mode, QString& list);

@@ -86,11 +86,7 @@ bool TfmMain::runCommandLine(const shell::CommandLine& line, int lineNumber, Bat
         currOwner = line.p1;
     } else if (k == QLatin1String("LASTVERSIONCHECK")) {
         if (!lastVersionExecuted(line.p1)) {
-            // The list of allowed versions tells the operator what was missing.
-            flags.close = platform::writeTextLines(QString::fromLatin1(kVersionErrorFile), {line.p1});
-            if (!flags.close)
-                platform::showMessage(QStringLiteral("Unable to write to ") +
-                                      platform::localPath(QString::fromLatin1(kVersionErrorFile)));
+            flags.close = writeVersionError(line.p1);
             flags.importFailed = false;
             return false;
         }
@@ -175,6 +171,16 @@ bool TfmMain::lastVersionExecuted(const QString& allowed)
         platform::showMessage(e.message());
         return false;
     }
+}
+
+bool TfmMain::writeVersionError(const QString& allowed)
+{
+    // The list of allowed versions tells the operator what was missing.
+    if (platform::writeTextLines(QString::fromLatin1(kVersionErrorFile), {allowed}))
+        return true;
+    platform::showMessage(QStringLiteral("Unable to write to ") +
+                          platform::localPath(QString::fromLatin1(kVersionErrorFile)));
+    return false;
 }
 
 bool TfmMain::batchImport(const shell::CommandLine& line)
