@@ -9,6 +9,7 @@
 #include "platform/textfile.h"
 #include "shell/language.h"
 #include "shell/locallists.h"
+#include "shell/macros.h"
 #include "shell/startup.h"
 #include "shell/toolwindow.h"
 #include "ui_main.h"
@@ -93,11 +94,6 @@ const shell::SlovenianText slovenianTexts[] = {
     {"tbOkna", "Prikaz odprtih oken", "Prikaz odprtih oken"},
     {"tbExit", "Izhod iz programa", "Izhod iz programa"},
 };
-
-QString macroFilePath(const QString& file)
-{
-    return platform::isBareFileName(file) ? platform::besideProgram(file) : file;
-}
 
 }  // namespace
 
@@ -302,7 +298,7 @@ void TfmMain::FormActivate()
             return;
     }
 
-    currMacros = platform::readTextLines(macroFilePath(currMacroFile)).value_or(QStringList());
+    currMacros = platform::readTextLines(shell::macroFilePath(currMacroFile)).value_or(QStringList());
     declRunParam = false;
     najdiglavnegaUserja();
     ui->mmKocka->setVisible(!currCubeCompany.isEmpty());

@@ -6,11 +6,16 @@
 #include "platform/messages.h"
 #include "shell/ikript.h"
 #include "shell/locallists.h"
+#include "shell/macros.h"
 #include "shell/retarget.h"
 #include "shell/statements.h"
 #include "shell/textops.h"
 #include "shell/toolwindow.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QWidget>
 
 namespace shell {
@@ -349,6 +354,49 @@ void MainContext::userVhodniParametri()
                          QString(),
                          QString(),
                          QString()};
+}
+
+void MainContext::preberiMacroTipke(QWidget* editForma, QMenu* pmMacros, const std::function<void(int)>& funcMacros)
+{
+    if (mcKeys.isEmpty() && nrMacros == 0) {
+        const shell::ParsedMacros parsed = shell::parseMacros(currMacros);
+        shell::storeMacros(*this, parsed);
+        if (parsed.ignored > 0)
+            platform::showMessage(
+                slovenian()
+                    ? QStringLiteral("Datoteka makrojev ima več makrojev, kot jih je mogoče uporabiti (največ %1 "
+                                     "okrajšav in %2 makrojev); %3 jih ni upoštevanih.")
+                          .arg(shell::kMaxShortcutMacros)
+                          .arg(shell::kMaxPopupMacros)
+                          .arg(parsed.ignored)
+                    : QStringLiteral("The macro file holds more macros than can be used (at most %1 shortcuts and %2 "
+                                     "pop-up macros); %3 of them are ignored.")
+                          .arg(shell::kMaxShortcutMacros)
+                          .arg(shell::kMaxPopupMacros)
+                          .arg(parsed.ignored));
+    }
+    if (!pmMacros)
+        return;
+    for (int j = 1; j <= nrMacros; ++j) {
+        auto* item = new QAction(mcMacroHeader[j - 1], editForma);
+        item->setObjectName(QStringLiteral("Macro") + QString::number(j));
+        QObject::connect(item, &QAction::triggered, item, [funcMacros, index = j - 1] {
+            if (funcMacros)
+                funcMacros(index);
+        });
+        pmMacros->addAction(item);
+    }
+}
+
+QString MainContext::prepareInsertTemplate(bool newline, const QString& niz) const
+{
+    return shell::prepareInsertTemplate(newline, niz, getClipboard(), p_newLine);
+}
+
+QString MainContext::getClipboard() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? shell::clipboardForMacros(clipboard->text()) : QString();
 }
 
 bool MainContext::execDyn(const QString& niz)

@@ -12,11 +12,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QObject;
 class QWidget;
 class OracleSession;
@@ -91,6 +93,19 @@ public:
     // Retargeting for the installation named by currUserAsVlmr and currUserAsKornab.
     QString zamenjave(const QString& niz, const QString& tip) const;
     QString zamenjaj(const QString& nizUkaz, const QString& nizOld, const QString& nizNew) const;
+
+    // --- Macros (macros.h) ------------------------------------------------------------
+    // Called by every editor window when it is made. Parses the macro text currMacros
+    // into the macro tables when none has been parsed yet (a file with more macros than
+    // the tables hold says so once), then appends to the editor's macro menu one item
+    // per pop-up macro, named "Macro" + its number, owned by the editor, whose click
+    // calls funcMacros with the item's index (the index of its body in stMacro).
+    void preberiMacroTipke(QWidget* editForma, QMenu* pmMacros, const std::function<void(int)>& funcMacros);
+    // A macro body as the editors insert it: ":?" replaced with the clipboard's text
+    // (getClipboard) and, when newline is true, p_newLine before and after it.
+    QString prepareInsertTemplate(bool newline, const QString& niz) const;
+    // The clipboard's text; "" when it is longer than 10 characters or cannot be read.
+    QString getClipboard() const;
 
     // --- Hosted installations ----------------------------------------------------------
     // Whether the instance hosts several installations (vecInstalacij, kept in meMU).

@@ -1,0 +1,236 @@
+#include "sqltools/editpllogic.h"
+
+#include "shell/textops.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace editpl {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isSeparatorLine(const QString& line)
+{
+    return line.startsWith(QLatin1Char('/')) && !line.startsWith(QLatin1String("/*"));
+}
+
+bool holdsWord(const QString& upper, QLatin1String word)
+{
+    auto isNamePart = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    for (qsizetype at = upper.indexOf(word); at >= 0; at = upper.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !isNamePart(upper.at(at - 1))) && (end >= upper.size() || !isNamePart(upper.at(end))))
+            return true;
+    }
+    return false;
+}
+
+// Reads the words of a statement's beginning, skipping blanks and comments.
+class HeaderReader {
+public:
+    explicit HeaderReader(const QString& text) : text_(text) {}
+
+    // The next word (an unquoted name, upper-cased), or nothing.
+    std::optional<QString> word()
+    {
+        skip();
+        const qsizetype from = pos_;
+        while (pos_ < text_.size() && isNameChar(text_.at(pos_), pos_ == from))
+            ++pos_;
+        if (pos_ == from)
+            return std::nullopt;
+        return text_.mid(from, pos_ - from).toUpper();
+    }
+    // The next word when it is `w` (consumed), else false (nothing consumed).
+    bool take(QLatin1String w)
+    {
+        const qsizetype saved = pos_;
+        if (const auto next = word(); next && *next == w)
+            return true;
+        pos_ = saved;
+        return false;
+    }
+    // A name: an unquoted one upper-cased, a quoted one as written.
+    std::optional<QString> name()
+    {
+        skip();
+        if (pos_ < text_.size() && text_.at(pos_) == u'"') {
+            const qsizetype close = text_.indexOf(u'"', pos_ + 1);
+            if (close <= pos_ + 1)
+                return std::nullopt;
+            const QString quoted = text_.mid(pos_ + 1, close - pos_ - 1);
+            pos_ = close + 1;
+            return quoted;
+        }
+        return word();
+    }
+    bool point()
+    {
+        skip();
+        if (pos_ < text_.size() && text_.at(pos_) == u'.') {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static bool isNameChar(QChar c, bool first)
+    {
+        if (first)
+            return c.isLetter();
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    }
+    void skip()
+    {
+        while (pos_ < text_.size()) {
+            if (text_.at(pos_).isSpace()) {
+                ++pos_;
+            } else if (text_.mid(pos_, 2) == QLatin1String("--")) {
+                const qsizetype end = text_.indexOf(u'\n', pos_);
+                pos_ = end < 0 ? text_.size() : end + 1;
+            } else if (text_.mid(pos_, 2) == QLatin1String("/*")) {
+                const qsizetype end = text_.indexOf(QLatin1String("*/"), pos_ + 2);
+                pos_ = end < 0 ? text_.size() : end + 2;
+            } else {
+                return;
+            }
+        }
+    }
+
+    const QString& text_;
+    qsizetype pos_ = 0;
+};
+
+}  // namespace
+
+bool isBlankLine(const QString& line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= ' '; });
+}
+
+std::vector<Block> splitBlocks(const QStringList& lines)
+{
+    std::vector<Block> blocks;
+    const int n = int(lines.size());
+    int a = 0;
+    while (a < n) {
+        Block b;
+        b.start = a;
+        QString text;
+        bool armed = false;
+        bool bodyFound = false;
+        int i = a;
+        for (; i < n; ++i) {
+            const QString& line = lines[i];
+            if (isSeparatorLine(line))
+                break;
+            const QString upper = line.toUpper();
+            if (upper.contains(QLatin1String("TRIGGER")))
+                armed = true;
+            if (isBlankLine(line))
+                continue;
+            if (armed && !bodyFound &&
+                (holdsWord(upper, QLatin1String("BEGIN")) || holdsWord(upper, QLatin1String("DECLARE")))) {
+                b.triggerOffset = int(b.lines.size());
+                bodyFound = true;
+            }
+            b.lines << i;
+            text += line + kCrLf;
+        }
+        if (!b.lines.isEmpty()) {
+            b.text = shell::f_venPodpicje(text);
+            blocks.push_back(std::move(b));
+        }
+        a = i + 1;
+    }
+    return blocks;
+}
+
+UnitHeader unitHeader(const QString& text, const QString& defaultOwner)
+{
+    UnitHeader h;
+    HeaderReader r(text);
+    if (!r.take(QLatin1String("CREATE")))
+        return h;
+    if (r.take(QLatin1String("OR")) && !r.take(QLatin1String("REPLACE")))
+        return h;
+    if (!r.take(QLatin1String("EDITIONABLE")))
+        r.take(QLatin1String("NONEDITIONABLE"));
+    const std::optional<QString> kind = r.word();
+    if (!kind)
+        return h;
+    if (*kind == QLatin1String("PACKAGE") || *kind == QLatin1String("TYPE"))
+        h.type = r.take(QLatin1String("BODY")) ? *kind + QStringLiteral(" BODY") : *kind;
+    else if (*kind == QLatin1String("PROCEDURE") || *kind == QLatin1String("FUNCTION") ||
+             *kind == QLatin1String("TRIGGER"))
+        h.type = *kind;
+    else
+        return h;
+
+    h.kind = UnitHeader::Kind::Unreadable;
+    const std::optional<QString> first = r.name();
+    if (!first || first->isEmpty())
+        return h;
+    h.owner = defaultOwner;
+    h.name = *first;
+    if (r.point()) {
+        const std::optional<QString> second = r.name();
+        if (!second || second->isEmpty()) {
+            h.name.clear();
+            return h;
+        }
+        h.owner = *first;
+        h.name = *second;
+    }
+    h.kind = UnitHeader::Kind::Unit;
+    return h;
+}
+
+int editorLineOf(const Block& block, int serverLine, int triggerOffset)
+{
+    if (block.lines.isEmpty())
+        return block.start;
+    const int k = std::clamp(serverLine + triggerOffset, 1, int(block.lines.size()));
+    return block.lines[k - 1];
+}
+
+QList<ErrorRow> rowsOfNewestObject(const QList<ErrorRow>& rows)
+{
+    QList<ErrorRow> out;
+    for (const ErrorRow& row : rows) {
+        if (row.name != rows.front().name || row.ddlTime != rows.front().ddlTime)
+            break;
+        out << row;
+    }
+    return out;
+}
+
+void ErrorList::clear()
+{
+    errors_.clear();
+    trenutnaNapaka = 1;
+}
+
+bool ErrorList::add(const TNapake& error)
+{
+    if (full())
+        return false;
+    errors_ << error;
+    return true;
+}
+
+const TNapake& ErrorList::step(int by)
+{
+    trenutnaNapaka = std::clamp(trenutnaNapaka + by, 1, std::max(1, stNapak()));
+    return at(trenutnaNapaka);
+}
+
+QString ErrorList::describe(const TNapake& error)
+{
+    return QString::number(error.vrsta) + u'/' + QString::number(error.kolona) + QStringLiteral("   ") + error.napaka;
+}
+
+}  // namespace editpl

@@ -1,0 +1,172 @@
+// The PL/SQL editor's compile without a window: blocks, headers, error places, the list.
+#include "sqltools/editpllogic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using editpl::Block;
+using editpl::UnitHeader;
+
+struct ExpectedBlock {
+    int start;
+    QList<int> lines;
+    QString text;
+    int triggerOffset = 0;
+};
+
+TEST(EditPLLogic, BlocksOfTheText)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        std::vector<ExpectedBlock> blocks;
+    };
+    const Case cases[] = {
+        {"no separator: one block", {"begin", "  null;", "end;"}, {{0, {0, 1, 2}, "begin\r\n  null;\r\nend;\r\n"}}},
+        {"a closing separator leaves an empty block, which is skipped", {"a", "/"}, {{0, {0}, "a\r\n"}}},
+        {"two separators in a row: the next block starts after them",
+         {"a", "/", "/", "b", "/"},
+         {{0, {0}, "a\r\n"}, {3, {3}, "b\r\n"}}},
+        {"blank lines are not sent", {"", "a", " \t", "b", ""}, {{0, {1, 3}, "a\r\nb\r\n"}}},
+        {"a line opening a comment is text, an indented / too",
+         {"/* head */", "a", " /", "b", "/ trailing text", "c"},
+         {{0, {0, 1, 2, 3}, "/* head */\r\na\r\n /\r\nb\r\n"}, {5, {5}, "c\r\n"}}},
+        {"a statement keeps its semicolon unless 20 blanks follow it",
+         {"select * from dual;", "/", "update t set a = 1;" + QString(20, u' ')},
+         {{0, {0}, "select * from dual;\r\n"}, {2, {2}, "update t set a = 1" + QString(20, u' ') + "\r\n"}}},
+        {"a trigger's body starts at its BEGIN",
+         {"CREATE OR REPLACE TRIGGER X", "before insert on t", "", "for each row", "begin", "  null;", "end;"},
+         {{0, {0, 1, 3, 4, 5, 6}, "", 3}}},
+        {"or at its DECLARE",
+         {"create trigger x before insert on t", "declare", "  v number;", "begin", "  null;", "end;"},
+         {{0, {0, 1, 2, 3, 4, 5}, "", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Block> blocks = editpl::splitBlocks(c.lines);
+        ASSERT_EQ(blocks.size(), c.blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            EXPECT_EQ(blocks[i].start, c.blocks[i].start);
+            EXPECT_EQ(blocks[i].lines, c.blocks[i].lines);
+            if (!c.blocks[i].text.isEmpty()) {
+                EXPECT_EQ(blocks[i].text, c.blocks[i].text);
+            }
+            EXPECT_EQ(blocks[i].triggerOffset, c.blocks[i].triggerOffset);
+        }
+    }
+}
+
+TEST(EditPLLogic, ObjectOfABlock)
+{
+    struct Case {
+        const char* text;
+        UnitHeader::Kind kind;
+        const char* owner;
+        const char* name;
+        const char* type;
+    };
+    using K = UnitHeader::Kind;
+    const Case cases[] = {
+        {"CREATE OR REPLACE PACKAGE BODY VLMR.PCK_X IS", K::Unit, "VLMR", "PCK_X", "PACKAGE BODY"},
+        {"create or replace package pck_x is -- v1.2 of vlmr.x", K::Unit, "KORNAB", "PCK_X", "PACKAGE"},
+        {"create or replace\r\n  package body\r\n  vlmr . pck_x\r\nis", K::Unit, "VLMR", "PCK_X", "PACKAGE BODY"},
+        {"/* by ab.cd */ create procedure p_a(x number) is", K::Unit, "KORNAB", "P_A", "PROCEDURE"},
+        {"-- owner: x.y\r\ncreate function \"Mixed\".\"fName\" return number", K::Unit, "Mixed", "fName", "FUNCTION"},
+        {"CREATE OR REPLACE EDITIONABLE TRIGGER zaqi_util.trg_a before insert", K::Unit, "ZAQI_UTIL", "TRG_A",
+         "TRIGGER"},
+        {"create or replace type body t_x as", K::Unit, "KORNAB", "T_X", "TYPE BODY"},
+        {"create table vlmr.t (a number)", K::NoUnit, "", "", ""},
+        {"grant select on vlmr.t to kornab", K::NoUnit, "", "", ""},
+        {"begin vlmr.p; end;", K::NoUnit, "", "", ""},
+        {"create or replace package \"\" is", K::Unreadable, "", "", "PACKAGE"},
+        {"create or replace package vlmr.", K::Unreadable, "", "", "PACKAGE"},
+        {"create or replace function 9x return number", K::Unreadable, "", "", "FUNCTION"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const UnitHeader h = editpl::unitHeader(QString::fromUtf8(c.text), QStringLiteral("KORNAB"));
+        EXPECT_EQ(h.kind, c.kind);
+        if (c.kind == K::Unit) {
+            EXPECT_EQ(h.owner, c.owner);
+            EXPECT_EQ(h.name, c.name);
+        }
+        if (c.kind != K::NoUnit) {
+            EXPECT_EQ(h.type, c.type);
+        }
+    }
+}
+
+TEST(EditPLLogic, ErrorsStandOnTheirEditorLines)
+{
+    // Block 1: lines 0-9 with two blank lines; the separator on line 10; block 2 from line 11.
+    const QStringList text = {"create or replace package p1 is", "", "  procedure a;", "", "  x number;",
+                              "  y number;", "  z number;", "  w number;", "  v number;", "end;",
+                              "/", "create or replace procedure p2 is", "", "begin", "  x := 1;", "end;"};
+    const std::vector<Block> blocks = editpl::splitBlocks(text);
+    ASSERT_EQ(blocks.size(), 2u);
+    struct Case {
+        int block;
+        int serverLine;
+        int offset;
+        int editorLine;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0},   // first line
+        {0, 2, 0, 2},   // the blank line 1 is not counted
+        {0, 8, 0, 9},   // "end;"
+        {1, 1, 0, 11},  // placed from its own block's first line
+        {1, 3, 0, 14},  // after a blank line
+        {1, 9, 0, 15},  // beyond the block: its last line
+        {1, 0, 0, 11},  // line 0: its first line
+        {1, 2, 1, 14},  // with a trigger offset
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "block " << c.block << " line " << c.serverLine);
+        EXPECT_EQ(editpl::editorLineOf(blocks[c.block], c.serverLine, c.offset), c.editorLine);
+    }
+
+    // The trigger of the spec's example: BEGIN on its fourth non-blank line, an error on
+    // line 2 of the body lands on the fifth line of the editor.
+    const std::vector<Block> trigger = editpl::splitBlocks(
+        {"CREATE OR REPLACE TRIGGER X", "BEFORE INSERT ON T", "FOR EACH ROW", "BEGIN", "  X := 1;", "END;"});
+    EXPECT_EQ(editpl::editorLineOf(trigger[0], 2, trigger[0].triggerOffset), 4);
+}
+
+TEST(EditPLLogic, RowsOfTheObjectCompiledLast)
+{
+    const QList<editpl::ErrorRow> rows = {{"B", 1, 1, "e1", "t2"}, {"B", 2, 1, "e2", "t2"},
+                                          {"A", 1, 1, "e3", "t2"}, {"B", 3, 1, "e4", "t2"}};
+    const QList<editpl::ErrorRow> taken = editpl::rowsOfNewestObject(rows);
+    ASSERT_EQ(taken.size(), 2);
+    EXPECT_EQ(taken[1].text, "e2");
+    EXPECT_TRUE(editpl::rowsOfNewestObject({}).isEmpty());
+    EXPECT_EQ(editpl::rowsOfNewestObject({{"B", 1, 1, "e1", "t2"}, {"B", 2, 1, "e2", "t1"}}).size(), 1);
+}
+
+TEST(EditPLLogic, ErrorListStepsAndKeepsAHundred)
+{
+    editpl::ErrorList list;
+    for (int i = 1; i <= 101; ++i)
+        EXPECT_EQ(list.add({"P", i, 2, "E"}), i <= 100);
+    EXPECT_EQ(list.stNapak(), 100);
+
+    list.trenutnaNapaka = 1;
+    EXPECT_EQ(list.step(0).vrsta, 1);
+    EXPECT_FALSE(list.canGoBack());
+    EXPECT_TRUE(list.canGoNext());
+    EXPECT_EQ(list.step(-1).vrsta, 1);
+    EXPECT_EQ(list.step(+1).vrsta, 2);
+    EXPECT_TRUE(list.canGoBack());
+    list.trenutnaNapaka = 100;
+    EXPECT_FALSE(list.canGoNext());
+
+    editpl::ErrorList one;
+    one.add({"P", 7, 3, "PLS-00201: identifier 'X' must be declared"});
+    one.step(0);
+    EXPECT_FALSE(one.canGoBack());
+    EXPECT_FALSE(one.canGoNext());
+    EXPECT_EQ(editpl::ErrorList::describe(one.at(1)), "7/3   PLS-00201: identifier 'X' must be declared");
+}
+
+}  // namespace
