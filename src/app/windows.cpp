@@ -10,6 +10,7 @@
 #include "shell/toolwindows.h"
 #include "shell/usercomm.h"
 #include "shell/userinst.h"
+#include "sqltools/editpl.h"
 #include "sqltools/errors.h"
 #include "sqltools/execScr.h"
 #include "sqltools/workshet.h"
@@ -37,6 +38,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmAbout>(QStringLiteral("TfmAbout"));
     shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
     shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);
+    shell::registerWindowClass<TfmEditPL>(QStringLiteral("TfmEditPL"));
 }
 
 }  // namespace app

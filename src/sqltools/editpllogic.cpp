@@ -155,11 +155,11 @@ UnitHeader unitHeader(const QString& text, const QString& defaultOwner)
     HeaderReader r(text);
     if (!r.take(QLatin1String("CREATE")))
         return h;
-    if (r.take(QLatin1String("OR")) && !r.take(QLatin1String("REPLACE")))
-        return h;
-    if (!r.take(QLatin1String("EDITIONABLE")))
-        r.take(QLatin1String("NONEDITIONABLE"));
-    const std::optional<QString> kind = r.word();
+    // The words that may stand between CREATE and the kind of object.
+    static const QStringList options = {"OR", "REPLACE", "EDITIONABLE", "NONEDITIONABLE", "NO", "FORCE"};
+    std::optional<QString> kind = r.word();
+    while (kind && options.contains(*kind))
+        kind = r.word();
     if (!kind)
         return h;
     if (*kind == QLatin1String("PACKAGE") || *kind == QLatin1String("TYPE"))

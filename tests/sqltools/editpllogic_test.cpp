@@ -76,6 +76,8 @@ TEST(EditPLLogic, ObjectOfABlock)
         {"CREATE OR REPLACE EDITIONABLE TRIGGER zaqi_util.trg_a before insert", K::Unit, "ZAQI_UTIL", "TRG_A",
          "TRIGGER"},
         {"create or replace type body t_x as", K::Unit, "KORNAB", "T_X", "TYPE BODY"},
+        {"create or replace force type t_y as object (a number)", K::Unit, "KORNAB", "T_Y", "TYPE"},
+        {"create or replace force view v as select 1 x from dual", K::NoUnit, "", "", ""},
         {"create table vlmr.t (a number)", K::NoUnit, "", "", ""},
         {"grant select on vlmr.t to kornab", K::NoUnit, "", "", ""},
         {"begin vlmr.p; end;", K::NoUnit, "", "", ""},

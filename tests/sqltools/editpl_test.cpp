@@ -1,0 +1,352 @@
+// The PL/SQL editor's compile driven headless against the simulated server (sim:memory).
+#include "sqltools/editpl.h"
+
+#include "oracle/oraclesession.h"
+#include "platform/editor.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+// A window that holds an open transaction on the main session's database, as a worksheet
+// with its Commit button enabled does.
+class OpenTransactionWindow : public shell::ToolWindow, public shell::TransactionWindow {
+public:
+    explicit OpenTransactionWindow(MainContext& context) : ToolWindow(context) {}
+    bool jeVTransakciji(const QString&) override { return true; }
+    void endTransaction(bool) override {}
+};
+
+// A package spec and its body, the body with two undeclared names after blank lines.
+const QStringList packageText = {
+    "create or replace package pck_t is",       // 0
+    "  procedure a;",                           // 1
+    "end;",                                     // 2
+    "/",                                        // 3
+    "",                                         // 4
+    "create or replace package body pck_t is",  // 5
+    "",                                         // 6
+    "  procedure a is",                         // 7
+    "  begin",                                  // 8
+    "    x := 1;",                              // 9
+    "",                                         // 10
+    "      y := 2;",                            // 11
+    "  end;",                                   // 12
+    "end;",                                     // 13
+    "/",                                        // 14
+};
+
+class EditPL : public testsupport::WindowTest {
+protected:
+    TfmEditPL* open()
+    {
+        auto* w = WindowTest::open<TfmEditPL>();
+        statements();
+        return w;
+    }
+    static platform::Editor* editor(TfmEditPL* w) { return part<platform::Editor>(w, "mePLSQL"); }
+    static QString status(TfmEditPL* w) { return part<QLineEdit>(w, "edStatus")->text(); }
+    static bool panelShown(TfmEditPL* w)
+    {
+        auto* panel = part<QFrame>(w, "paPLSQLError");
+        return !panel->isHidden() && panel->maximumHeight() == 100;
+    }
+    // Compiles the text and waits for the end of the compile.
+    static void compile(TfmEditPL* w, const QStringList& text)
+    {
+        editor(w)->setLines(text);
+        w->spCompileClick();
+        waitForCompile(w);
+    }
+    // (The window may close itself when the compile ends.)
+    static void waitForCompile(TfmEditPL* w)
+    {
+        const QPointer<TfmEditPL> window(w);
+        ASSERT_TRUE(QTest::qWaitFor([window] { return !window || !window->isCompiling(); }, 20000));
+    }
+    // The list's errors as "line/column text".
+    static QStringList errorList(TfmEditPL* w)
+    {
+        QStringList out;
+        for (int i = 1; i <= w->ListaNapak.stNapak(); ++i)
+            out << w->ListaNapak.at(i).objekt + u' ' + editpl::ErrorList::describe(w->ListaNapak.at(i));
+        return out;
+    }
+    static std::pair<int, int> caret(TfmEditPL* w) { return {editor(w)->caretLine(), editor(w)->caretColumn()}; }
+};
+
+TEST_F(EditPL, PackageBodyErrorsStandOnTheirLinesAndTheButtonsStepThroughThem)
+{
+    TfmEditPL* w = open();
+    w->show();
+    compile(w, packageText);
+
+    EXPECT_EQ(status(w), "NOK");
+    EXPECT_EQ(errorList(w), (QStringList{"PCK_T 10/5   PLS-00201: identifier 'X' must be declared",
+                                         "PCK_T 10/5   PL/SQL: Statement ignored",
+                                         "PCK_T 12/7   PLS-00201: identifier 'Y' must be declared",
+                                         "PCK_T 12/7   PL/SQL: Statement ignored"}));
+    EXPECT_TRUE(panelShown(w));
+    EXPECT_EQ(part<QLabel>(w, "laAllErr")->text(), "4");
+    EXPECT_EQ(part<QLabel>(w, "laError")->text(), "PCK_T");
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meError")->toPlainText(), "10/5   PLS-00201: identifier 'X' must be declared");
+    EXPECT_EQ(caret(w), std::make_pair(9, 4));
+    EXPECT_EQ(part<QPushButton>(w, "btErrCodeNr")->text(), "1");
+    EXPECT_FALSE(part<QToolButton>(w, "spbNazaj")->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(w, "spbNaprej")->isEnabled());
+
+    part<QToolButton>(w, "spbNaprej")->click();
+    part<QToolButton>(w, "spbNaprej")->click();
+    EXPECT_EQ(caret(w), std::make_pair(11, 6));
+    EXPECT_EQ(part<QPushButton>(w, "btErrCodeNr")->text(), "3");
+    part<QToolButton>(w, "spbNaprej")->click();
+    EXPECT_FALSE(part<QToolButton>(w, "spbNaprej")->isEnabled());
+    part<QToolButton>(w, "spbNazaj")->click();
+    EXPECT_EQ(part<QPushButton>(w, "btErrCodeNr")->text(), "3");
+    EXPECT_TRUE(part<QToolButton>(w, "spbNazaj")->isEnabled());
+
+    // The caret moved away comes back with a click on the error's number.
+    editor(w)->setCaret(0, 0);
+    part<QPushButton>(w, "btErrCodeNr")->click();
+    EXPECT_EQ(caret(w), std::make_pair(11, 6));
+
+    part<QPushButton>(w, "btCloseErrorScreen")->click();
+    EXPECT_FALSE(panelShown(w));
+
+    // The statements the server got: the two blocks without separators or blank lines.
+    const QStringList sent = statements();
+    EXPECT_TRUE(sent.contains("create or replace package pck_t is\n  procedure a;\nend;\n"));
+    EXPECT_TRUE(sent.contains("create or replace package body pck_t is\n  procedure a is\n  begin\n"
+                              "    x := 1;\n      y := 2;\n  end;\nend;\n"));
+}
+
+TEST_F(EditPL, CleanTextReportsOkAndTheNextCompileStartsAfresh)
+{
+    TfmEditPL* w = open();
+    compile(w, packageText);
+    ASSERT_EQ(w->ListaNapak.stNapak(), 4);
+
+    QStringList fixed = packageText;
+    fixed[9] = "    null;";
+    fixed[11] = "    null;";
+    compile(w, fixed);
+    EXPECT_EQ(status(w), "OK");
+    EXPECT_EQ(w->ListaNapak.stNapak(), 0);
+    EXPECT_FALSE(panelShown(w));
+    EXPECT_TRUE(part<QToolButton>(w, "spCompile")->isEnabled());
+    EXPECT_FALSE(editor(w)->isReadOnly());
+    EXPECT_EQ(rowsOf("select status from all_objects where object_name = 'PCK_T' order by object_type"),
+              (QList<QStringList>{{"VALID"}, {"VALID"}}));
+}
+
+TEST_F(EditPL, EachBlockIsJudgedByItsOwnObject)
+{
+    // Spec and body of one name compiled in the same second, the spec with an error (the
+    // body then reports the spec invalid); then a clean procedure; then an object of
+    // another owner whose first line holds a "." in a comment.
+    TfmEditPL* w = open();
+    compile(w, {"create or replace package pck_two is", "  procedure a(p undefined_type);", "end;", "/",
+                "create or replace package body pck_two is", "  procedure b is", "  begin", "    z := 1;",
+                "  end;", "end;", "/", "create or replace procedure p_clean is", "begin", "  null;", "end;", "/",
+                "create or replace procedure -- v1.2", "  kornab.p_other is", "begin", "  q := 1;", "end;"});
+    EXPECT_EQ(status(w), "NOK");
+    const QStringList errors = errorList(w);
+    ASSERT_EQ(errors.size(), 6) << errors.join('\n').toStdString();
+    for (int i : {0, 1})
+        EXPECT_TRUE(errors[i].startsWith("PCK_TWO 2/")) << errors[i].toStdString();
+    for (int i : {2, 3})
+        EXPECT_TRUE(errors[i].startsWith("PCK_TWO 5/") && errors[i].contains("PCK_TWO is invalid") == (i == 2))
+            << errors[i].toStdString();
+    for (int i : {4, 5})
+        EXPECT_TRUE(errors[i].startsWith("P_OTHER 20/3")) << errors[i].toStdString();
+    EXPECT_EQ(w->lastnik, "KORNAB");
+}
+
+TEST_F(EditPL, TriggerErrorsArePlacedFromTheTriggerBody)
+{
+    sql("create table trg_t (a number)");
+    TfmEditPL* w = open();
+    compile(w, {"CREATE OR REPLACE TRIGGER trg_x", "BEFORE INSERT ON trg_t", "FOR EACH ROW", "BEGIN", "  X := 1;",
+                "END;", "/", "create or replace trigger trg_y before insert on trg_t for each row", "declare",
+                "  v number;", "begin", "  y := v;", "end;"});
+    const QStringList errors = errorList(w);
+    ASSERT_EQ(errors.size(), 4) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith("TRG_X 5/3")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[2].startsWith("TRG_Y 12/3")) << errors[2].toStdString();
+}
+
+TEST_F(EditPL, FailingBlockIsShownAndTheOthersStillCompile)
+{
+    TfmEditPL* w = open();
+    ScriptedMessages answers{platform::mr::OK};
+    compile(w, {"create table edit_t (a nosuchtype)", "/", "create or replace procedure p_after is", "begin",
+                "  null;", "end;"});
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_TRUE(answers.texts()[0].startsWith("ORA-")) << answers.texts()[0].toStdString();
+    EXPECT_EQ(status(w), "NOK");
+    EXPECT_EQ(w->ListaNapak.stNapak(), 0);
+    EXPECT_EQ(rowsOf("select status from all_objects where object_name = 'P_AFTER'"), (QList<QStringList>{{"VALID"}}));
+}
+
+TEST_F(EditPL, AutoCompileClosesOnlyAfterACleanCompile)
+{
+    struct Case {
+        const char* name;
+        QStringList text;
+        int messages;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"clean", {"create or replace procedure p_auto is", "begin", "  null;", "end;"}, 0, true},
+        {"compile errors", {"create or replace procedure p_auto is", "begin", "  x := 1;", "end;"}, 0, false},
+        {"a failing block", {"drop table no_such_table", "/", "create or replace procedure p_auto2 is", "begin",
+                             "  null;", "end;"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessages answers;
+        for (int i = 0; i < c.messages; ++i)
+            answers.add(platform::mr::OK);
+        TfmEditPL* w = open();
+        QSignalSpy closed(w, &shell::ToolWindow::closed);
+        const QPointer<TfmEditPL> window(w);
+        w->show();
+        w->AutoCompile = true;
+        compile(w, c.text);
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        if (c.closes) {
+            EXPECT_TRUE(QTest::qWaitFor([window] { return window.isNull(); }));
+            continue;
+        }
+        EXPECT_EQ(status(w), "NOK");
+        EXPECT_TRUE(w->isVisible());
+        w->close();
+    }
+}
+
+TEST_F(EditPL, OpenTransactionRefusesTheCompile)
+{
+    TfmEditPL* w = open();
+    compile(w, packageText);
+    ASSERT_EQ(w->ListaNapak.stNapak(), 4);
+    statements();
+
+    auto check = [&](const char* why) {
+        SCOPED_TRACE(why);
+        statements();
+        ScriptedMessages answers{platform::mr::OK};
+        w->spCompileClick();
+        EXPECT_FALSE(w->isCompiling());
+        EXPECT_EQ(answers.texts(), QStringList{"Open transaction. Compiling is not available!"});
+        EXPECT_EQ(status(w), "NOK");
+        EXPECT_TRUE(panelShown(w));
+        EXPECT_EQ(w->ListaNapak.stNapak(), 4);
+        EXPECT_TRUE(statements().isEmpty());
+    };
+    {
+        // A worksheet on the same database with an open transaction.
+        auto* holder = WindowTest::open<OpenTransactionWindow>();
+        check("worksheet");
+        holder->close();
+    }
+    // Uncommitted work of the main session, which the DDL would commit.
+    sql("create table edit_tx (a number)");
+    sql("insert into edit_tx values (1)");
+    check("main session");
+    main->osOracle->rollback();
+}
+
+TEST_F(EditPL, KeysCompile)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, Qt::ControlModifier, true},
+        {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {Qt::Key_F9, Qt::NoModifier, true},
+        {Qt::Key_F9, Qt::ShiftModifier | Qt::AltModifier, true},
+        {Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {Qt::Key_Return, Qt::NoModifier, false},
+    };
+    const QStringList text = {"create or replace procedure p_key is", "begin", "  null;", "end;"};
+    TfmEditPL* w = open();
+    w->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.modifiers.toInt());
+        editor(w)->setLines(text);
+        editor(w)->setCaret(3, 0);
+        part<QLineEdit>(w, "edStatus")->clear();
+        QTest::keyClick(editor(w), c.key, c.modifiers);
+        waitForCompile(w);
+        EXPECT_EQ(status(w), c.compiles ? "OK" : "");
+        // The key that compiles types nothing.
+        if (c.compiles) {
+            EXPECT_EQ(editor(w)->lines(), text);
+        }
+    }
+}
+
+TEST_F(EditPL, DebugShowsTheStatementOnceAndPopsUp)
+{
+    TfmEditPL* w = open();
+    auto* debug = part<QToolButton>(w, "spDebug");
+    debug->setChecked(true);
+    ScriptedMessages answers{platform::mr::OK};
+    compile(w, {"create or replace procedure p_dbg is", "begin", "  null;", "end;", "/", "create or replace "
+                "procedure p_dbg2 is", "begin", "  null;", "end;"});
+    EXPECT_EQ(answers.texts(), QStringList{"create or replace procedure p_dbg is\r\nbegin\r\n  null;\r\nend;\r\n"});
+    EXPECT_FALSE(debug->isChecked());
+    EXPECT_EQ(status(w), "OK");
+}
+
+TEST_F(EditPL, TranslatedTextIsCompiledAndKeptWithItsErrors)
+{
+    main->currMoreInstall = true;
+    main->currUserAsVlmr = "KORNAB";
+    main->currUserAsKornab = "KORNAB";
+    TfmEditPL* w = open();
+    EXPECT_TRUE(part<QCheckBox>(w, "cbTranslate")->isChecked());
+    compile(w, {"create or replace procedure VLMR.p_menja is", "begin", "  x := 1;", "end;"});
+    EXPECT_EQ(editor(w)->line(0), "create or replace procedure KORNAB.p_menja is");
+    ASSERT_EQ(w->ListaNapak.stNapak(), 2);
+    EXPECT_EQ(w->ListaNapak.at(1).objekt, "P_MENJA");
+    EXPECT_EQ(platform::readTextLines(platform::dataDir() + "/MENJA"), editor(w)->lines());
+}
+
+TEST_F(EditPL, SlovenianTexts)
+{
+    main->currLanguage = "SLO";
+    TfmEditPL* w = open();
+    EXPECT_EQ(w->windowTitle(), "PL/SQL Urejevalnik  (SYSTEM@sim:memory)");
+    EXPECT_EQ(part<QToolButton>(w, "spCompile")->toolTip(), "Prevedi");
+    EXPECT_EQ(part<QLabel>(w, "laStErr")->text(), "Napake");
+    EXPECT_EQ(part<QPushButton>(w, "btCloseErrorScreen")->text(), "Zapri napake");
+    EXPECT_EQ(w->nizVTrans, "Odprta transakcija. Prevajanje ni možno!");
+
+    main->currLanguage = "ANG";
+    TfmEditPL* english = open();
+    EXPECT_EQ(english->windowTitle(), "Edit PL/SQL  (SYSTEM@sim:memory)");
+    EXPECT_FALSE(part<QCheckBox>(english, "cbTranslate")->isChecked());
+}
+
+}  // namespace
