@@ -6,6 +6,7 @@
 #include "shell/about.h"
 #include "shell/batchcommands.h"
 #include "shell/maincontext.h"
+#include "shell/setup.h"
 #include "shell/sistemskiparametri.h"
 #include "shell/toolwindows.h"
 #include "shell/usercomm.h"
@@ -39,6 +40,10 @@ void registerToolWindows()
     shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
     shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);
     shell::registerWindowClass<TfmEditPL>(QStringLiteral("TfmEditPL"));
+    shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
+        // A dialog over the main window.
+        return new TFmSetup(context, dynamic_cast<QWidget*>(&context));
+    });
 }
 
 }  // namespace app

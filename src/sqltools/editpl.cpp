@@ -67,6 +67,8 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmEditPL>())
 {
     ui->setupUi(this);
+    // The name the main window's chooser offers open editors by.
+    setObjectName(QStringLiteral("fmEditPL"));
     mePLSQL = ui->mePLSQL;
     ActiveControl = mePLSQL;
 
