@@ -356,7 +356,10 @@ bool TFmSetup::applySettings()
     if (ui->edLastVer->text() != shell::GetLastVer(main))
         shell::ShraniLastVer(main, ui->edLastVer->text());
     main.currMinimizedMain = ui->cbSmall->isChecked() ? QStringLiteral("D") : QStringLiteral("N");
+    // An empty folder is the folder beside the program, as at start.
     main.currCommentsFile = withTrailingSeparator(ui->edComment->text());
+    if (main.currCommentsFile.isEmpty())
+        main.currCommentsFile = platform::besideProgram(QString());
     main.currUnicode = ui->cbUnicode->isChecked();
 
     // The session's date format changes first; the field follows only when it did.
@@ -376,6 +379,7 @@ void TFmSetup::saveSettings()
     MainState written = main;
     written.currMinTop = ui->edTop->text().toInt();
     written.currMinLeft = ui->edLeft->text().toInt();
+    written.currCommentsFile = withTrailingSeparator(ui->edComment->text());
     if (!shell::writeMonitorIni(written))
         shell::reportSettingsNotWritten();
     // An empty password (after a logon that did not keep it) would clear the stored one.

@@ -218,6 +218,7 @@ TEST_F(Setup, SaveWritesTheKeysInTheirOrder)
 
 TEST_F(Setup, CommentFolderGetsItsSeparatorAndAnEmptyOneStaysEmpty)
 {
+    // An empty folder is the folder beside the program in memory, as at the next start.
     const std::pair<const char*, const char*> cases[] = {
         {"", ""}, {"C:\\COMM", "C:\\COMM\\"}, {"C:\\COMM\\", "C:\\COMM\\"}, {"/home/u/comm", "/home/u/comm/"}};
     for (const auto& [typed, kept] : cases) {
@@ -225,7 +226,7 @@ TEST_F(Setup, CommentFolderGetsItsSeparatorAndAnEmptyOneStaysEmpty)
         TFmSetup* w = open();
         type(w, "edComment", typed);
         EXPECT_TRUE(closes(w, "btSave"));
-        EXPECT_EQ(main->currCommentsFile, kept);
+        EXPECT_EQ(main->currCommentsFile, *kept ? QString(kept) : configDir() + "/");
         EXPECT_EQ(platform::IniFile(QStringLiteral("MONITOR.INI")).readString("PL/SQL", "CURR_COMMENT_DIR", "x"),
                   kept);
     }
