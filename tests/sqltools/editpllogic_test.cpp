@@ -128,8 +128,8 @@ TEST(EditPLLogic, ErrorsStandOnTheirEditorLines)
         EXPECT_EQ(editpl::editorLineOf(blocks[c.block], c.serverLine, c.offset), c.editorLine);
     }
 
-    // The trigger of the spec's example: BEGIN on its fourth non-blank line, an error on
-    // line 2 of the body lands on the fifth line of the editor.
+    // A trigger whose BEGIN stands on its fourth line: an error on line 2 of the body
+    // lands on the fifth line of the editor (4 from 0).
     const std::vector<Block> trigger = editpl::splitBlocks(
         {"CREATE OR REPLACE TRIGGER X", "BEFORE INSERT ON T", "FOR EACH ROW", "BEGIN", "  X := 1;", "END;"});
     EXPECT_EQ(editpl::editorLineOf(trigger[0], 2, trigger[0].triggerOffset), 4);
