@@ -1840,7 +1840,10 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepareQuery(const Query& q, const Pos& a
     bool rowid = false;
     if (addRowid && q.kind == QueryKind::Select) {
         auto* s = static_cast<SelectQuery*>(sel->query.get());
-        if (s->from.size() == 1 && s->from[0]->kind == TableRefKind::Table) {
+        // A row read over a database link has no local ROWID: such a cursor locks its rows
+        // but cannot serve WHERE CURRENT OF.
+        if (s->from.size() == 1 && s->from[0]->kind == TableRefKind::Table
+            && s->from[0]->as<TableName>()->name.dbLink.isEmpty()) {
             // The row's ROWID as a last, hidden column (WHERE CURRENT OF).
             const auto* tn = s->from[0]->as<TableName>();
             SelectItem item;
