@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "admin/ZAQI_ANALYZE.h"
+#include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
 #include "shell/about.h"
@@ -44,6 +45,8 @@ void registerToolWindows()
         // A dialog over the main window.
         return new TFmSetup(context, dynamic_cast<QWidget*>(&context));
     });
+    shell::registerWindowClass<TfmRefresh>(QStringLiteral("TfmRefresh"));
+    shell::registerBatchCommand(QStringLiteral("REFRESH"), TfmRefresh::batchRefresh);
 }
 
 }  // namespace app

@@ -110,4 +110,31 @@ TEST_F(BatchProgram, ScriptRegistersRunsAndCommitsAScriptOnce)
     EXPECT_EQ(rows("select a from VLMR.T_SCRIPT"), QStringList{"1"});
 }
 
+TEST_F(BatchProgram, RefreshMakesTheDestinationEqualToTheSourceCommitsAndEnds)
+{
+    {
+        DemoDatabase demo;
+        for (const char* t : {"VLMR.R_SRC", "VLMR.R_DST"})
+            demo.run(QString("create table %1 (id number primary key, val varchar2(20), note varchar2(20))").arg(t));
+        demo.run("insert into VLMR.R_SRC select level, 'v' || level, 'n' from dual connect by level <= 300");
+        demo.run("insert into VLMR.R_DST select id, case when mod(id, 7) = 0 then 'old' else val end, note "
+                 "from VLMR.R_SRC where mod(id, 10) <> 0");
+        demo.run("insert into VLMR.R_DST values (5000, 'gone', null)");
+        demo.run("commit");
+    }
+    // OWNERS/TABLES name the table written, OWNERD/TABLED the table read.
+    const QString rfs = dataDir() + "/drives/c/rfs/x.rfs";
+    ASSERT_TRUE(platform::writeTextLines(platform::localPathForWrite(rfs),
+                                         {"#refresh of R_DST", "OWNERS=VLMR", "TABLES=R_DST", "OWNERD=VLMR",
+                                          "TABLED=R_SRC", "FIELDS=VAL", "UPDATE=TRUE", "DELETE=TRUE",
+                                          "UNIQUE=ID NUMBER", "COMMIT=TRUE", "#"}));
+    EXPECT_EQ(runProgram("CONNECT\r\nREFRESH C:\\RFS\\X.RFS\r\n"), 0);
+    DemoDatabase demo;
+    OracleDataSet ds(&demo.session);
+    ds.setSql("select (select count(*) from (select id, val from VLMR.R_SRC minus select id, val from VLMR.R_DST) a) + "
+              "(select count(*) from (select id, val from VLMR.R_DST minus select id, val from VLMR.R_SRC) b) from dual");
+    ds.open();
+    EXPECT_EQ(ds.field(0).asInteger(), 0) << "the destination equals the source, committed";
+}
+
 }  // namespace

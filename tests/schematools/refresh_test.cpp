@@ -1,0 +1,248 @@
+// The table-refresh window against the simulated server: a run on its second session
+// with progress from the pipe, Commit and Rollback, a failing block, parameter files.
+#include "oracle/oraclesession.h"
+#include "schematools/refresh.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class Refresh : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create user APP identified by APP");
+        makeTables("SRC", "DST", 250);
+        sql("commit");
+    }
+    // Source rows 1..n; the destination lacks every tenth, holds another value in every
+    // seventh and has rows the source lacks.
+    void makeTables(const QString& src, const QString& dst, int n)
+    {
+        for (const QString& t : {src, dst})
+            sql(QString("create table APP.%1 (id number primary key, val varchar2(20), note varchar2(20))").arg(t));
+        sql(QString("insert into APP.%1 select level, 'v' || level, 'n' from dual connect by level <= %2").arg(src).arg(n));
+        sql(QString("insert into APP.%1 select id, case when mod(id, 7) = 0 then 'old' || id else val end, note from APP.%2 "
+                    "where mod(id, 10) <> 0")
+                .arg(dst, src));
+        sql(QString("insert into APP.%1 values (%2, 'gone', null)").arg(dst).arg(n + 1000));
+    }
+    TfmRefresh* openWith(const QString& src, const QString& dst)
+    {
+        auto* w = open<TfmRefresh>();
+        part<QComboBox>(w, "cbUserSource")->setCurrentText("APP");
+        part<QComboBox>(w, "cbTableSource")->setCurrentText(src);
+        part<QComboBox>(w, "cbUserDest")->setCurrentText("APP");
+        part<QComboBox>(w, "cbTableDest")->setCurrentText(dst);
+        w->loadSourceColumns();
+        w->show();
+        return w;
+    }
+    static bool waitForEnd(TfmRefresh* w)
+    {
+        return QTest::qWaitFor([w] { return !w->busy(); }, 30000);
+    }
+    static QString label(TfmRefresh* w, const char* name) { return part<QLabel>(w, name)->text(); }
+    // Rows of the destination that differ from the source, as another session sees them.
+    int differences(const QString& src, const QString& dst)
+    {
+        return rowsOf(QString("select count(*) from (select id, val from APP.%1 minus select id, val from APP.%2) x")
+                          .arg(src, dst))[0][0]
+                   .toInt() +
+               rowsOf(QString("select count(*) from (select id, val from APP.%2 minus select id, val from APP.%1) x")
+                          .arg(src, dst))[0][0]
+                   .toInt();
+    }
+};
+
+TEST_F(Refresh, ColumnsAndKeyOfTheSourceTable)
+{
+    auto* w = openWith("SRC", "DST");
+    auto* grid = part<QTableWidget>(w, "sgSelCol");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(1, 1)->text(), "VAL");
+    EXPECT_EQ(grid->item(1, 0)->text(), " ");
+    EXPECT_EQ(part<QListWidget>(w, "lbUnique")->item(0)->text(), "ID NUMBER");
+    EXPECT_EQ(part<QListWidget>(w, "lbUnique")->count(), 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+    EXPECT_EQ(grid->item(1, 0)->text(), " + ") << "a click in the mark column toggles the mark";
+    EXPECT_EQ(w->request().columns[1].marked, true);
+}
+
+TEST_F(Refresh, RunShowsProgressAndWaitsForCommit)
+{
+    auto* w = openWith("SRC", "DST");
+    part<QCheckBox>(w, "cbDelete")->setChecked(true);
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_TRUE(w->running());
+    EXPECT_EQ(label(w, "laStatus"), "RUNNING");
+    for (const char* b : {"btRefresh", "btSkript", "btRunSkript", "btCommit", "btRollback", "Button1"})
+        EXPECT_FALSE(part<QPushButton>(w, b)->isEnabled()) << b << " during the run";
+    {
+        ScriptedMessages answers{platform::Answer(platform::mr::OK)};
+        EXPECT_FALSE(w->close()) << "the window stays while the block runs";
+        EXPECT_EQ(answers.texts(), QStringList{"The refresh is running: the window closes when it has ended."});
+    }
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ENDED");
+    // 250 source rows, then 251 destination rows (the inserted ones too) read; 225 found (all updated without marks), 25 inserted, 1 deleted.
+    EXPECT_EQ(label(w, "laCounter"), "501");
+    EXPECT_EQ(label(w, "laUpdated"), "225");
+    EXPECT_EQ(label(w, "laInserted"), "25");
+    EXPECT_EQ(label(w, "laDeleted"), "1");
+    EXPECT_TRUE(part<QPushButton>(w, "btCommit")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, "btRollback")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, "btRefresh")->isEnabled());
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "meBlock")->toPlainText().startsWith("DECLARE\n  CURSOR cPrava is select * from APP.SRC;"));
+    EXPECT_GT(differences("SRC", "DST"), 0) << "others do not see the refresh before Commit";
+    part<QPushButton>(w, "btCommit")->click();
+    EXPECT_EQ(differences("SRC", "DST"), 0);
+    EXPECT_FALSE(part<QPushButton>(w, "btCommit")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "btRollback")->isEnabled());
+    EXPECT_EQ(label(w, "laCounter"), "") << "the counters are blanked after Commit";
+    EXPECT_EQ(label(w, "laStatus"), "");
+}
+
+TEST_F(Refresh, RollbackLeavesTheDestination)
+{
+    auto* w = openWith("SRC", "DST");
+    const int before = differences("SRC", "DST");
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    part<QPushButton>(w, "btRollback")->click();
+    EXPECT_FALSE(w->osOracleThread->inTransaction());
+    EXPECT_EQ(differences("SRC", "DST"), before);
+}
+
+TEST_F(Refresh, RowErrorsArriveThroughThePipe)
+{
+    sql("create unique index APP.DST_VAL on APP.DST (val)");
+    sql("update APP.SRC set val = 'gone' where id = 10");  // its insert collides with row 1250
+    sql("commit");
+    auto* w = openWith("SRC", "DST");
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ENDED") << "a row error does not fail the run";
+    EXPECT_EQ(label(w, "laInserted"), "24");
+    const QStringList errors = memoLines(part<QPlainTextEdit>(w, "meErr"));
+    ASSERT_EQ(errors.size(), 2) << errors.join("\n").toStdString();
+    EXPECT_EQ(errors[0], "ERROR ON INSERTING:   10");
+    EXPECT_TRUE(errors[1].startsWith("    ORA-00001")) << errors[1].toStdString();
+    EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsErrors");
+}
+
+TEST_F(Refresh, FailingBlockShowsItsErrorAndEnds)
+{
+    auto* w = openWith("SRC", "DST");
+    part<QComboBox>(w, "cbTableDest")->setCurrentText("NO_SUCH");
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ERROR");
+    const QStringList errors = memoLines(part<QPlainTextEdit>(w, "meErr"));
+    ASSERT_GE(errors.size(), 3);
+    EXPECT_EQ(errors[0], "ERROR ON REFRESHING TABLE NO_SUCH");
+    EXPECT_EQ(errors[1], QString(37, '-'));
+    EXPECT_TRUE(errors[2].startsWith("ORA-06550")) << errors[2].toStdString();
+    EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsErrors");
+    EXPECT_TRUE(part<QPushButton>(w, "btRefresh")->isEnabled());
+}
+
+TEST_F(Refresh, ProcedureRunEndsWithoutAnEndMessage)
+{
+    auto* w = openWith("SRC", "DST");
+    part<QCheckBox>(w, "cbProc")->setChecked(true);
+    part<QLineEdit>(w, "edProcedure")->setText("APP.P_REFRESH");
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ENDED");
+    EXPECT_EQ(rowsOf("select count(*) from all_objects where owner='APP' and object_name='P_REFRESH'")[0][0], "1");
+}
+
+TEST_F(Refresh, IncompleteRequestIsRefusedAndCreatePlSqlShowsTheBlock)
+{
+    auto* w = open<TfmRefresh>();
+    {
+        ScriptedMessages answers{platform::Answer(platform::mr::OK), platform::Answer(platform::mr::OK)};
+        part<QPushButton>(w, "btRefresh")->click();
+        // Both names are "." then, the same.
+        EXPECT_EQ(answers.texts(), (QStringList{"Primary key on destination table is missing", "Same tables!"}));
+    }
+    EXPECT_FALSE(w->running());
+    part<QComboBox>(w, "cbUserSource")->setCurrentText("APP");
+    part<QComboBox>(w, "cbTableSource")->setCurrentText("SRC");
+    w->loadSourceColumns();
+    {
+        ScriptedMessages answers{platform::Answer(platform::mr::OK)};
+        part<QPushButton>(w, "btRefresh")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"Data is Missing !"});
+    }
+    part<QComboBox>(w, "cbUserDest")->setCurrentText("APP");
+    part<QComboBox>(w, "cbTableDest")->setCurrentText("DST");
+    part<QPushButton>(w, "btSkript")->click();
+    EXPECT_FALSE(w->running());
+    EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsSQLBlock");
+    const QString block = part<QPlainTextEdit>(w, "meBlock")->toPlainText();
+    EXPECT_TRUE(block.contains("f_error")) << "Create PL/SQL follows Pipe ON, unticked";
+    EXPECT_FALSE(block.contains("sendtoPipe"));
+}
+
+TEST_F(Refresh, ParameterFileRunsEachClosedSection)
+{
+    makeTables("SRC2", "DST2", 120);
+    sql("commit");
+    const QString file = writeConfigFile("two.rfs", "#two tables\r\nowners=app\r\nTABLES=DST\r\nOWNERD=APP\r\nTABLED=SRC\r\nDELETE=TRUE\r\nCOMMIT=TRUE\r\n#\r\nOWNERS=APP\r\nTABLES=DST2\r\nOWNERD=APP\r\nTABLED=SRC2\r\nFIELDS=VAL\r\n#\r\n");
+    auto* w = open<TfmRefresh>();
+    w->readRfsFile(file);
+    EXPECT_TRUE(w->busy());
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(differences("SRC", "DST"), 0);
+    EXPECT_EQ(differences("SRC2", "DST2"), 0) << "the second section ran, committed as COMMIT=TRUE carries over";
+    EXPECT_EQ(label(w, "laStatus"), "ENDED");
+    EXPECT_EQ(label(w, "laUpdated"), "16") << "with VAL marked only the changed rows are updated";
+    EXPECT_FALSE(w->osOracleThread->inTransaction());
+}
+
+TEST_F(Refresh, SectionWithoutItsHashNeverRuns)
+{
+    makeTables("SRC2", "DST2", 120);
+    sql("commit");
+    const QString file = writeConfigFile("open.rfs", "OWNERS=APP\r\nTABLES=DST\r\nOWNERD=APP\r\nTABLED=SRC\r\nDELETE=TRUE\r\nCOMMIT=TRUE\r\n#\r\nOWNERS=APP\r\nTABLES=DST2\r\nOWNERD=APP\r\nTABLED=SRC2\r\n");
+    auto* w = open<TfmRefresh>();
+    w->readRfsFile(file);
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(differences("SRC", "DST"), 0);
+    EXPECT_GT(differences("SRC2", "DST2"), 0);
+}
+
+TEST_F(Refresh, FailedSectionIsListedAndRolledBackAndTheNextRuns)
+{
+    const QString file = writeConfigFile("fail.rfs", "OWNERS=APP\r\nTABLES=NO_SUCH\r\nOWNERD=APP\r\nTABLED=SRC\r\nDELETE=TRUE\r\nCOMMIT=TRUE\r\n#\r\nOWNERS=APP\r\nTABLES=DST\r\nOWNERD=APP\r\nTABLED=SRC\r\n#\r\n");
+    auto* w = open<TfmRefresh>();
+    ScriptedMessages answers{platform::Answer::cancelled()};
+    part<QPushButton>(w, "btRunSkript")->click();  // the dialog gets no file
+    EXPECT_EQ(answers.shown().size(), 1u);
+    w->runScript = true;
+    w->readRfsFile(file);
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meScriptErr")), QStringList{"ERROR ON REFRESHING TABLE : NO_SUCH"});
+    EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsScriptErrors");
+    EXPECT_EQ(differences("SRC", "DST"), 0);
+}
+
+}  // namespace
