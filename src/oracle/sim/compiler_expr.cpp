@@ -5,6 +5,8 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/sql/parser.h"
+#include "oracle/sim/stackguard.h"
 
 #include <cmath>
 
@@ -203,6 +205,8 @@ CExpr Compiler::Impl::condition(const Expr& e, Level& lv)
 
 CExpr Compiler::Impl::expr(const Expr& e, Level& lv)
 {
+    if (stackIsLow())
+        fail(3095, e.pos, {QString::number(Parser::kMaxNesting)});
     switch (e.kind) {
     case ExprKind::Literal: {
         const auto& l = static_cast<const LiteralExpr&>(e);

@@ -63,6 +63,7 @@ struct Compiler::Impl {
         bool forUpdate = false;
         bool nowait = false;
         bool simple = true;  // a plain SELECT that SQLite can use as a compound operand
+        int terms = 1;       // the SELECTs of the compound the SQL is, when simple
     };
 
     Session& session;

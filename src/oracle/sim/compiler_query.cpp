@@ -5,6 +5,8 @@
 #include "oracle/sim/compiler_p.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/sql/parser.h"
+#include "oracle/sim/stackguard.h"
 
 namespace sim {
 
@@ -155,6 +157,8 @@ QString Compiler::Impl::resultName(const SelectItem& item) const
 
 Compiler::Impl::QueryOut Compiler::Impl::query(const Query& q, Level* parent, bool top)
 {
+    if (stackIsLow())
+        fail(3095, q.pos, {QString::number(Parser::kMaxNesting)});
     for (const WithItem& w : q.with) {
         QueryOut o = query(*w.query, parent, false);
         Cte cte;
@@ -208,14 +212,28 @@ Compiler::Impl::QueryOut Compiler::Impl::query(const Query& q, Level* parent, bo
     case CompoundQuery::Op::Intersect: op = QStringLiteral(" INTERSECT "); break;
     case CompoundQuery::Op::Minus: op = QStringLiteral(" EXCEPT "); break;
     }
-    // SQLite joins compound operators from the left: a compound right operand needs a
-    // subquery of its own.
-    const QString rightSql = (c.right->kind == QueryKind::Compound || !right.simple)
+    // SQLite joins compound operators from the left, and takes at most 500 SELECTs in
+    // one compound: a compound right operand needs a subquery of its own, unless it joins
+    // with the same associative operator (long chains of those come balanced), and so
+    // does a left one grown too long.
+    constexpr int kTermsInOneCompound = 250;
+    const bool rightJoins = c.right->kind == QueryKind::Compound && right.simple && c.op != CompoundQuery::Op::Minus
+                            && static_cast<const CompoundQuery&>(*c.right).op == c.op;
+    const bool rightFlat = rightJoins && right.terms < kTermsInOneCompound;
+    const int rightTerms = rightFlat ? right.terms : 1;
+    const QString rightSql = rightFlat ? right.sql
+                             : (c.right->kind == QueryKind::Compound || !right.simple)
                                  ? QStringLiteral("SELECT * FROM (%1)").arg(right.sql)
                                  : right.sql;
+    const bool leftFlat = c.left->kind == QueryKind::Compound && left.simple
+                          && left.terms + rightTerms <= 2 * kTermsInOneCompound;
     QueryOut out;
     out.columns = left.columns;
-    out.sql = (c.left->kind == QueryKind::Compound && left.simple ? left.sql : operand(left)) + op + rightSql;
+    out.terms = (leftFlat ? left.terms : 1) + rightTerms;
+    out.sql = (leftFlat ? left.sql
+               : c.left->kind == QueryKind::Compound && left.simple ? QStringLiteral("SELECT * FROM (%1)").arg(left.sql)
+                                                                     : operand(left))
+              + op + rightSql;
     out.simple = q.orderBy.empty();
     if (!q.orderBy.empty()) {
         QStringList order;

@@ -384,6 +384,7 @@ const RelationMeta* dmlTarget(Session& s, Compiler& compiler, const TableRef& ta
     const RelationMeta* rel = r.relation;
     if (rel->isView())
         ora::raiseError(1732);
+    s.checkMutating(rel->obj.id);
     if (rel->storage != RelationMeta::Storage::UserTable)
         ora::raiseError(1031);
     if (s.server().catalog()->hasObjectPrivilege(s.rightsUser(), r.owner, r.name, privilege) || s.isSysdba()
@@ -558,6 +559,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
     Compiler compiler(s, cat, text, bindTypesOf(binds));
     QString alias;
     const RelationMeta* rel = dmlTarget(s, compiler, *st.target, QStringLiteral("INSERT"), alias);
+    Session::SingleRowInsert shape(s, !st.query);
 
     // The target columns.
     std::vector<int> targetCols;

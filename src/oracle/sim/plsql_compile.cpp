@@ -6,6 +6,7 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/sql/parser.h"
+#include "oracle/sim/stackguard.h"
 
 namespace sim::pl {
 
@@ -808,6 +809,8 @@ void UnitCompiler::checkBoolean(const Expr& e)
 
 void UnitCompiler::statement(const ast::Statement& st)
 {
+    if (stackIsLow())
+        failAt(st.pos, pls(123, QStringLiteral("program too large (nesting)")));
     using K = ast::StatementKind;
     StmtRes& res = u_.stmts[&st];
     switch (st.kind) {
@@ -1635,6 +1638,8 @@ ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
 
 void UnitCompiler::expr(const Expr& e)
 {
+    if (stackIsLow())
+        failAt(e.pos, pls(123, QStringLiteral("program too large (nesting)")));
     switch (e.kind) {
     case ExprKind::Name: {
         const auto& n = static_cast<const NameExpr&>(e);

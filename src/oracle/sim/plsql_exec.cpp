@@ -10,6 +10,7 @@
 #include "oracle/sim/plsql_p.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
+#include "oracle/sim/stackguard.h"
 #include "oracle/sim/sql/lexer.h"
 #include "oracle/sim/sql/parser.h"
 
@@ -394,6 +395,8 @@ std::optional<bool> Interpreter::condition(const Expr& e)
 
 Datum Interpreter::eval(const Expr& e)
 {
+    if (stackIsLow())
+        throw PlsqlException::error(6500);
     const QString& fmt = session.dateFormat();
     switch (e.kind) {
     case ExprKind::Literal:
@@ -867,7 +870,7 @@ Datum Interpreter::invoke(const CallTarget& call, const Expr* site)
 
 Datum Interpreter::callRoutine(Routine& r, std::vector<Datum>& args)
 {
-    if (++callDepth > 200) {
+    if (++callDepth > 200 || stackIsLow()) {
         --callDepth;
         throw PlsqlException::error(6500);
     }
@@ -1035,6 +1038,8 @@ void Interpreter::exec(const ast::Statement& st)
 {
     session.checkCancel();
     try {
+        if (stackIsLow())
+            throw PlsqlException::error(6500);
         execStatement(st);
     } catch (PlsqlException& e) {
         if (!e.located) {

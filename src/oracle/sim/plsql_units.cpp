@@ -605,6 +605,10 @@ void runTriggers(Session& s, const RelationMeta& rel, int event, bool before, co
         UnitRef unit = loadUnit(s, *obj);
         if (!unit || !unit->errors.empty())
             ora::raiseError(4098, {t.owner, t.name});
+        // A row trigger's table mutates under it; a BEFORE INSERT row trigger of one row
+        // of VALUES sees it whole.
+        const bool mutating = rowLevel && !(before && event == 0 && s.singleRowInsert());
+        Session::TriggerScope scope(s, mutating ? &rel : nullptr);
         Interpreter in(s);
         in.trigger.table = &rel;
         in.trigger.oldRow = oldRow;

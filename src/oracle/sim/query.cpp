@@ -30,6 +30,8 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
     std::shared_ptr<const Catalog> cat = s.server().catalog();
     Compiler compiler(s, cat, text, bindTypesOf(binds));
     CompiledQuery cq = compiler.compileQuery(q);
+    for (qint64 table : std::as_const(cq.tablesRead))
+        s.checkMutating(table);
 
     ora::ExecResult result;
     result.kind = ora::ExecResult::Kind::Query;
@@ -52,7 +54,7 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
     try {
         st = lease ? conn->checkOut(cq.sql) : conn->db.prepare(cq.sql);
     } catch (const SqliteError& e) {
-        ora::raiseError(600, {QStringLiteral("translation"), QString::fromUtf8(e.what()), cq.sql});
+        raiseSqlite(e);
     }
     bindParams(st, cq.params, binds);
 

@@ -9,6 +9,7 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/sql/parser.h"
 #include "oracle/sim/sqlfunctions.h"
+#include "oracle/sim/stackguard.h"
 
 #include <sqlite3.h>
 
@@ -27,6 +28,14 @@ void raiseSqlite(const std::exception& e)
             ora::raiseError(1013);
         if ((s->code() & 0xff) == SQLITE_BUSY || (s->code() & 0xff) == SQLITE_LOCKED)
             ora::raiseError(54);
+        // Statements too deep or too wide for the storage's SQL: what the front end
+        // answers for text nested too deeply.
+        const QByteArray what(s->what());
+        if (what == "parser stack overflow" || what.startsWith("Expression tree is too large")
+            || what == "too many terms in compound SELECT")
+            ora::raiseError(3095, {QString::number(sql::Parser::kMaxNesting)});
+        if (what.startsWith("too many arguments on function"))
+            ora::raiseError(939);
     }
     ora::raiseError(600, {QStringLiteral("sqlite"), QString::fromUtf8(e.what())});
 }
@@ -139,6 +148,15 @@ ora::ExecResult Session::execute(const QString& sql, std::vector<ora::Bind>& bin
 
 ora::ExecResult Session::run(const Statement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
+    struct Level {
+        int& depth;
+        ~Level() { --depth; }
+    } level{++sqlDepth_};
+    // The client's statement is level 0; Oracle lets the recursion reach one level past
+    // its limit before it fails.
+    if (sqlDepth_ - 1 > kMaxRecursiveLevels + 1)
+        ora::raiseError(36, {QString::number(kMaxRecursiveLevels)});
+    checkStackRoom(6500);
     try {
         switch (st.kind) {
         case StatementKind::Select:
@@ -240,7 +258,16 @@ ora::ExecResult Session::runInternal(const QString& sql, std::vector<ora::Bind> 
 std::vector<ora::Row> Session::queryAll(const QString& sql, std::vector<ora::Bind> binds)
 {
     StatementPtr st = parseStatement(sql);
-    ora::ExecResult r = run(*st, sql, binds);
+    // The engine's own reads (the parent of a foreign key) may read a mutating table.
+    const bool saved = std::exchange(internalRead_, true);
+    ora::ExecResult r;
+    try {
+        r = run(*st, sql, binds);
+    } catch (...) {
+        internalRead_ = saved;
+        throw;
+    }
+    internalRead_ = saved;
     std::vector<ora::Row> rows;
     if (r.cursor)
         while (r.cursor->fetch(1000, rows)) {
@@ -299,8 +326,45 @@ bool Session::inTransaction() const
     return transaction_ || !pending_.isEmpty() || server_->locks().holdsAny(sid_);
 }
 
+Session::TriggerScope::TriggerScope(Session& s, const RelationMeta* mutating) : s_(s)
+{
+    ++s_.triggerDepth_;
+    if (mutating) {
+        s_.mutating_.push_back({mutating->obj.id, mutating->obj.owner, mutating->obj.name});
+        pushed_ = true;
+    }
+}
+
+Session::TriggerScope::~TriggerScope()
+{
+    --s_.triggerDepth_;
+    if (pushed_)
+        s_.mutating_.pop_back();
+}
+
+void Session::checkMutating(qint64 table) const
+{
+    if (internalRead_)
+        return;
+    for (const Mutating& m : mutating_)
+        if (m.table == table)
+            ora::raiseError(4091, {m.owner, m.name});
+}
+
+void Session::checkMayEndTransaction(const char* what) const
+{
+    // The statement's write transaction is open on this session: ending the transaction
+    // now would wait for it for ever.
+    if (!activeWrite_)
+        return;
+    if (triggerDepth_ > 0)
+        ora::raiseError(4092, {QString::fromLatin1(what)});
+    ora::raiseError(14552);
+}
+
 void Session::commitWork()
 {
+    checkMayEndTransaction("COMMIT");
     for (auto& [name, r] : remotes_)
         r->commit();
     if (!pending_.isEmpty()) {
@@ -355,6 +419,7 @@ void Session::commitWork()
 
 void Session::rollbackWork()
 {
+    checkMayEndTransaction("ROLLBACK");
     for (auto& [name, r] : remotes_) {
         try {
             r->rollback();

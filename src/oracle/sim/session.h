@@ -124,7 +124,42 @@ public:
     bool outputEnabled() const { return outputEnabled_; }
 
     // Runs one statement of a text (also for the PL/SQL engine and internal use).
+    // Statements run inside statements (from PL/SQL, triggers, the engine itself) nest
+    // as recursive SQL levels, at most kMaxRecursiveLevels of them (ORA-00036 beyond).
     ora::ExecResult run(const sql::Statement& st, const QString& text, std::vector<ora::Bind>& binds);
+    static constexpr int kMaxRecursiveLevels = 50;
+
+    // While a trigger runs. A row trigger's table is mutating meanwhile: a statement of
+    // the trigger, or of what it calls, that reads or changes the table fails with
+    // ORA-04091 (except in a BEFORE row trigger of a single-row INSERT ... VALUES). A
+    // trigger may not end the transaction (ORA-04092).
+    class TriggerScope {
+    public:
+        // `mutating` is the row trigger's table, null for a statement trigger.
+        TriggerScope(Session& s, const RelationMeta* mutating);
+        ~TriggerScope();
+        TriggerScope(const TriggerScope&) = delete;
+        TriggerScope& operator=(const TriggerScope&) = delete;
+
+    private:
+        Session& s_;
+        bool pushed_ = false;
+    };
+    // ORA-04091 when the table is mutating for the statement in progress.
+    void checkMutating(qint64 table) const;
+    // The INSERT in progress inserts one row of VALUES (its runner says so).
+    class SingleRowInsert {
+    public:
+        SingleRowInsert(Session& s, bool single) : s_(s), saved_(s.singleRowInsert_) { s.singleRowInsert_ = single; }
+        ~SingleRowInsert() { s_.singleRowInsert_ = saved_; }
+        SingleRowInsert(const SingleRowInsert&) = delete;
+        SingleRowInsert& operator=(const SingleRowInsert&) = delete;
+
+    private:
+        Session& s_;
+        bool saved_;
+    };
+    bool singleRowInsert() const { return singleRowInsert_; }
     // The session on the database a link names (opened at first use, as the link's
     // user); ORA-02019 for an unknown link.
     ora::BackendSession& remote(const QString& link);
@@ -186,6 +221,18 @@ private:
     std::map<QString, Savepoint> namedSavepoints_;
     Connection* activeWrite_ = nullptr;
     int writeDepth_ = 0;
+    int sqlDepth_ = 0;      // statements in progress, the client's included
+    int triggerDepth_ = 0;  // triggers in progress
+    struct Mutating {
+        qint64 table = 0;
+        QString owner;
+        QString name;
+    };
+    std::vector<Mutating> mutating_;
+    bool singleRowInsert_ = false;
+    bool internalRead_ = false;  // the engine's own query (a key check) is in progress
+    // ORA-04092 or ORA-14552 while a statement's write is in progress.
+    void checkMayEndTransaction(const char* what) const;
 };
 
 }  // namespace sim

@@ -2,6 +2,7 @@
 #include "oracle/sim/sql/parser.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "oracle/common/error.h"
@@ -63,6 +64,28 @@ ExprPtr makeBinary(BinaryOp op, const QString& opText, ExprPtr left, ExprPtr rig
     return b;
 }
 
+bool isAssociative(BinaryOp op)
+{
+    return op == BinaryOp::Add || op == BinaryOp::Mul || op == BinaryOp::Concat || op == BinaryOp::And
+           || op == BinaryOp::Or;
+}
+
+// Chains of one associative operator at least this long are built balanced; shorter ones
+// keep the shape of the text (left to right).
+constexpr size_t kBalanceFrom = 32;
+
+// operands[from, to) joined balanced; ops[i] stands between operands i and i + 1.
+template <class Operand, class Join>
+Operand balanced(std::vector<Operand>& operands, size_t from, size_t to, const Join& join)
+{
+    if (to - from == 1)
+        return std::move(operands[from]);
+    const size_t mid = from + (to - from) / 2;
+    Operand left = balanced(operands, from, mid, join);
+    Operand right = balanced(operands, mid, to, join);
+    return join(std::move(left), std::move(right), mid - 1);
+}
+
 // Words that may follow a table in FROM or DML and so are never its alias.
 bool endsTableReference(const Token& t)
 {
@@ -95,6 +118,37 @@ QueryPtr parseQuery(const QString& text)
 }
 
 Parser::Parser(const QString& text) : text_(text), lexer_(text) {}
+
+Parser::Nest::Nest(Parser& p) : p_(p)
+{
+    if (++p_.depth_ > kMaxNesting) {
+        --p_.depth_;
+        p_.failTooDeep(p_.here());
+    }
+}
+
+void Parser::failTooDeep(const Pos& at)
+{
+    if (plsql_)
+        throw ora::OracleError(123, QStringLiteral("PLS-00123: program too large (nesting)"), at.line, at.column);
+    throwSyntaxError(3095, at, {QString::number(kMaxNesting)});
+}
+
+ExprPtr Parser::chain(std::vector<ExprPtr>& operands, const std::vector<ChainOp>& ops)
+{
+    const BinaryOp first = ops.front().op;
+    const bool uniform = std::all_of(ops.begin(), ops.end(), [&](const ChainOp& o) { return o.op == first; });
+    if (uniform && isAssociative(first) && ops.size() >= kBalanceFrom)
+        return balanced(operands, 0, operands.size(), [&](ExprPtr l, ExprPtr r, size_t op) {
+            return makeBinary(ops[op].op, ops[op].text, std::move(l), std::move(r));
+        });
+    if (depth_ + int(ops.size()) > kMaxNesting)
+        failTooDeep(ops[size_t(kMaxNesting - depth_)].pos);
+    ExprPtr left = std::move(operands[0]);
+    for (size_t i = 0; i < ops.size(); ++i)
+        left = makeBinary(ops[i].op, ops[i].text, std::move(left), std::move(operands[i + 1]));
+    return left;
+}
 
 StatementPtr Parser::statementToEnd()
 {
@@ -251,6 +305,7 @@ Name Parser::objectName(int errorCode)
 
 ExprPtr Parser::expression()
 {
+    Nest nest(*this);
     if (plsql_)
         return orExpr();
     FlagScope open(conditionMayOpen_, false);
@@ -259,6 +314,7 @@ ExprPtr Parser::expression()
 
 ExprPtr Parser::condition()
 {
+    Nest nest(*this);
     FlagScope bare(bareValueAllowed_, plsql_);
     return orExpr();
 }
@@ -284,30 +340,40 @@ bool Parser::isBoolean(const Expr& e) const
     }
 }
 
+ExprPtr Parser::chainFrom(ExprPtr first, ExprPtr (Parser::*operand)(),
+                          const std::function<std::optional<BinaryOp>()>& opAt)
+{
+    std::optional<BinaryOp> op = opAt();
+    if (!op)
+        return first;
+    std::vector<ExprPtr> operands;
+    operands.push_back(std::move(first));
+    std::vector<ChainOp> ops;
+    for (; op; op = opAt()) {
+        const Token& t = next();
+        ops.push_back({*op, t.original.isEmpty() ? t.text : t.original, t.pos});
+        operands.push_back((this->*operand)());
+    }
+    return chain(operands, ops);
+}
+
 ExprPtr Parser::orExpr()
 {
-    ExprPtr left = andExpr();
-    while (peek().isWord("OR")) {
-        QString op = next().original;
-        left = makeBinary(BinaryOp::Or, op, std::move(left), andExpr());
-    }
-    return left;
+    return chainFrom(andExpr(), &Parser::andExpr,
+                     [&] { return peek().isWord("OR") ? std::optional(BinaryOp::Or) : std::nullopt; });
 }
 
 ExprPtr Parser::andExpr()
 {
-    ExprPtr left = notExpr();
-    while (peek().isWord("AND")) {
-        QString op = next().original;
-        left = makeBinary(BinaryOp::And, op, std::move(left), notExpr());
-    }
-    return left;
+    return chainFrom(notExpr(), &Parser::notExpr,
+                     [&] { return peek().isWord("AND") ? std::optional(BinaryOp::And) : std::nullopt; });
 }
 
 ExprPtr Parser::notExpr()
 {
     if (!peek().isWord("NOT"))
         return predicate();
+    Nest nest(*this);
     Pos start = next().pos;
     ExprPtr operand = notExpr();
     if (auto* ex = operand->as<ExistsExpr>(); ex && !ex->negated && ex->parens == 0) {
@@ -430,14 +496,11 @@ ExprPtr Parser::leftAssociative(ExprPtr (Parser::*operand)(),
     ExprPtr left = (this->*operand)();
     if (isBoolean(*left))
         return left;  // a parenthesised condition takes no operator
-    for (;;) {
+    return chainFrom(std::move(left), operand, [&]() -> std::optional<BinaryOp> {
         const Token& t = peek();
-        auto op = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return t.isOp(o.first); });
-        if (op == ops.end())
-            return left;
-        QString opText = next().text;
-        left = makeBinary(op->second, opText, std::move(left), (this->*operand)());
-    }
+        const auto op = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return t.isOp(o.first); });
+        return op == ops.end() ? std::nullopt : std::optional(op->second);
+    });
 }
 
 ExprPtr Parser::additive()
@@ -463,6 +526,7 @@ ExprPtr Parser::signedExpr()
         op = UnaryExpr::Op::Prior;
     else
         return powerExpr();
+    Nest nest(*this);
     Pos start = next().pos;
     conditionMayOpen_ = false;
     auto u = std::make_unique<UnaryExpr>();
@@ -475,11 +539,10 @@ ExprPtr Parser::signedExpr()
 ExprPtr Parser::powerExpr()
 {
     ExprPtr left = primary();
-    while (!isBoolean(*left) && peek().isOp("**")) {
-        QString opText = next().text;
-        left = makeBinary(BinaryOp::Power, opText, std::move(left), signedExpr());
-    }
-    return left;
+    if (isBoolean(*left))
+        return left;
+    return chainFrom(std::move(left), &Parser::signedExpr,
+                     [&] { return peek().isOp("**") ? std::optional(BinaryOp::Power) : std::nullopt; });
 }
 
 bool Parser::startsQuery(int ahead)
@@ -586,6 +649,7 @@ ExprPtr Parser::parenthesised()
 
     ExprPtr inner;
     if (conditionMayOpen) {
+        Nest nest(*this);
         FlagScope bare(bareValueAllowed_, true);
         inner = orExpr();
     } else {
@@ -928,6 +992,7 @@ QueryPtr Parser::subquery()
 
 QueryPtr Parser::queryBody()
 {
+    Nest nest(*this);
     Pos start = here();
     std::vector<WithItem> with;
     if (acceptWord("WITH")) {
@@ -968,8 +1033,11 @@ QueryPtr Parser::queryBody()
 
 QueryPtr Parser::compoundQuery()
 {
-    QueryPtr left = queryTerm();
+    std::vector<QueryPtr> terms;
+    terms.push_back(queryTerm());
+    std::vector<std::pair<CompoundQuery::Op, Pos>> ops;
     for (;;) {
+        const Pos at = here();
         CompoundQuery::Op op;
         if (peek().isWord("UNION")) {
             next();
@@ -981,16 +1049,34 @@ QueryPtr Parser::compoundQuery()
             next();
             op = CompoundQuery::Op::Minus;
         } else {
-            return left;
+            break;
         }
-        auto c = std::make_unique<CompoundQuery>();
-        c->op = op;
-        c->pos = left->pos;
-        c->left = std::move(left);
-        c->right = queryTerm();
-        c->end = lastEnd();
-        left = std::move(c);
+        ops.push_back({op, at});
+        terms.push_back(queryTerm());
     }
+    if (ops.empty())
+        return std::move(terms[0]);
+    auto join = [&](QueryPtr left, QueryPtr right, size_t op) -> QueryPtr {
+        auto c = std::make_unique<CompoundQuery>();
+        c->op = ops[op].first;
+        c->pos = left->pos;
+        c->end = right->end;
+        c->left = std::move(left);
+        c->right = std::move(right);
+        return c;
+    };
+    // UNION ALL, UNION and INTERSECT are associative: a long chain of one of them is built
+    // balanced, as expression chains are.
+    const CompoundQuery::Op first = ops.front().first;
+    const bool uniform = std::all_of(ops.begin(), ops.end(), [&](const auto& o) { return o.first == first; });
+    if (uniform && first != CompoundQuery::Op::Minus && ops.size() >= kBalanceFrom)
+        return balanced(terms, 0, terms.size(), join);
+    if (depth_ + int(ops.size()) > kMaxNesting)
+        failTooDeep(ops[size_t(kMaxNesting - depth_)].second);
+    QueryPtr left = std::move(terms[0]);
+    for (size_t i = 0; i < ops.size(); ++i)
+        left = join(std::move(left), std::move(terms[i + 1]), i);
+    return left;
 }
 
 QueryPtr Parser::queryTerm()
@@ -1110,7 +1196,7 @@ std::optional<Ident> Parser::tableAlias()
 TableRefPtr Parser::tableReference()
 {
     TableRefPtr left = tablePrimary();
-    for (;;) {
+    for (int joins = 1;; ++joins) {
         int k = 0;
         bool natural = peek().isWord("NATURAL");
         if (natural)
@@ -1133,6 +1219,8 @@ TableRefPtr Parser::tableReference()
                 fail(905, peek(k));
             return left;
         }
+        if (depth_ + joins > kMaxNesting)
+            failTooDeep(here());
         for (int i = 0; i <= k; ++i)
             next();
         auto j = std::make_unique<JoinTable>();
@@ -1167,6 +1255,7 @@ TableRefPtr Parser::tablePrimary()
             finish(*s, start);
             return s;
         }
+        Nest nest(*this);
         next();
         TableRefPtr inner = tableReference();
         expectOp(")", 907);

@@ -7,6 +7,8 @@
 // the line and column Oracle reports.
 #include <QString>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -33,6 +35,13 @@ public:
     virtual ~Parser() = default;
 
     const QString& text() const { return text_; }
+
+    // Expressions, queries and PL/SQL statements nest at most this deep (the server's
+    // tree walkers recurse over them); deeper text is ORA-03095 (PLS-00123 in PL/SQL). A
+    // chain of one operator (a + b + ..., a || b || ..., a OR b OR ..., UNION ALL ...)
+    // counts as deep as it is long, unless the operator is associative: a long chain of
+    // such an operator is built balanced, about log2(length) deep.
+    static constexpr int kMaxNesting = 255;
 
     // PL/SQL mode: a condition is a value (BOOLEAN), and ";" is an ordinary token. In
     // SQL mode (the default) the parser answers ORA-00911 where it meets a ";".
@@ -93,6 +102,31 @@ protected:
     bool conditionMayOpen_ = false;
     // Inside the parentheses of a condition: a bare value is a complete predicate.
     bool bareValueAllowed_ = false;
+
+    // The nesting of the rule being read; a Nest is one level more for its scope.
+    int depth_ = 0;
+    class Nest {
+    public:
+        explicit Nest(Parser& p);
+        ~Nest() { --p_.depth_; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+
+    private:
+        Parser& p_;
+    };
+    [[noreturn]] void failTooDeep(const Pos& at);
+    // Joins operands with the operators between them (ops[i] between operands i and
+    // i + 1), from the left; see kMaxNesting for long chains.
+    struct ChainOp {
+        BinaryOp op;
+        QString text;
+        Pos pos;
+    };
+    ExprPtr chain(std::vector<ExprPtr>& operands, const std::vector<ChainOp>& ops);
+    // first (op operand)*, with the operator at the cursor told by opAt (none: the chain
+    // ends there).
+    ExprPtr chainFrom(ExprPtr first, ExprPtr (Parser::*operand)(), const std::function<std::optional<BinaryOp>()>& opAt);
 
     // Expressions (parser.cpp).
     ExprPtr orExpr();

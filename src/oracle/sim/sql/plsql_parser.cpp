@@ -190,6 +190,7 @@ std::vector<ExprPtr> PlsqlParser::targetList()
 
 std::shared_ptr<Block> PlsqlParser::block()
 {
+    Nest nest(*this);
     auto b = std::make_shared<Block>();
     Pos start = here();
     if (acceptOp("<<")) {
@@ -628,6 +629,7 @@ void PlsqlParser::endLoop()
 
 std::unique_ptr<Statement> PlsqlParser::statement()
 {
+    Nest nest(*this);
     std::optional<Ident> label;
     while (peek().isOp("<<")) {
         next();
