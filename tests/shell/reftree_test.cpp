@@ -183,7 +183,7 @@ TEST_F(Ref, TheOwnerVariableTakesTheCallersName)
     ASSERT_TRUE(server);
     {
         std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().log.clear();
+        server->hooks().logging = true;
     }
     shell::ReferenceTree tree(&session, "oper");
     tree.loadReferences("RA", "B");

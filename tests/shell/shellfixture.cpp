@@ -195,6 +195,7 @@ void logOnSystem(OracleSession& session)
 QStringList takeStatements(sim::Server& server)
 {
     std::lock_guard<std::mutex> g(server.hooks().m);
+    server.hooks().logging = true;
     QStringList out;
     for (const auto& e : server.hooks().log)
         out << e.sql;

@@ -311,6 +311,8 @@ void runInBackground(const std::shared_ptr<JobQueue>& q, JobRow job, std::shared
             if (cat->user(job.schemaUser))
                 s->setSchema(job.schemaUser);
         }
+        // From here the thread holds the server through the session alone.
+        s->server().holdInBackground(1);
         {
             std::lock_guard<std::mutex> g(q->m);
             slot->sid = s->sid();
@@ -344,6 +346,7 @@ void runInBackground(const std::shared_ptr<JobQueue>& q, JobRow job, std::shared
             s->logoff();
         } catch (const ora::OracleError&) {
         }
+        s->server().holdInBackground(-1);
         s.reset();
     }
     std::lock_guard<std::mutex> g(q->m);
@@ -354,7 +357,6 @@ void runInBackground(const std::shared_ptr<JobQueue>& q, JobRow job, std::shared
 // Starts the due jobs that free processes can take.
 void startDueJobs(const std::shared_ptr<JobQueue>& q, Server& server)
 {
-    const int processes = queueProcesses(server);
     const ora::DateTime now = server.now();
     std::vector<JobRow> due;
     std::optional<ora::DateTime> earliest;
@@ -375,6 +377,9 @@ void startDueJobs(const std::shared_ptr<JobQueue>& q, Server& server)
                 earliest = r.nextDate;
         }
     }
+    // Read after the jobs: a change of the parameter made before a job was submitted is
+    // seen here.
+    const int processes = queueProcesses(server);
     std::unique_lock<std::mutex> g(q->m);
     q->earliest = earliest;
     for (const JobRow& job : due) {

@@ -1,6 +1,7 @@
 #include "oracle/sim/server.h"
 
 #include "oracle/common/errors.h"
+#include "oracle/sim/databaselock.h"
 #include "oracle/sim/dictionary.h"
 #include "oracle/sim/plsql.h"
 #include "oracle/sim/seed.h"
@@ -11,13 +12,18 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -65,6 +71,45 @@ int databaseFormat(const QString& path)
         return st.step() ? int(st.columnInt(0)) : 0;
     } catch (const SqliteError&) {
         return 0;
+    }
+}
+
+// A database file another process holds: what Oracle answers when another instance has
+// mounted the database, with the holder's process id.
+[[noreturn]] void raiseHeld(qint64 holder)
+{
+    const QString message = ora::errorMessage(1102) + QLatin1Char('\n') + ora::errorMessage(9968)
+                            + QStringLiteral("\nLinux-x86_64 Error: 11: Resource temporarily unavailable\n"
+                                             "Additional information: %1")
+                                  .arg(holder);
+    throw ora::OracleError(1102, message);
+}
+
+// The process with this id is gone.
+bool processGone(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Databases of sim:memory servers (and half-built templates) of processes that ended
+// without closing them: their lock is free, or (without a lock file) their process is
+// gone.
+void removeLeftOverDatabases()
+{
+    static const QRegularExpression name(QStringLiteral("^plsqled-sim-(template-)?(\\d+)-[0-9a-f]+\\.db$"));
+    const QDir temp = QDir::temp();
+    for (const QString& file : temp.entryList({QStringLiteral("plsqled-sim-*.db")}, QDir::Files)) {
+        const QRegularExpressionMatch m = name.match(file);
+        if (!m.hasMatch())
+            continue;
+        const QString path = temp.filePath(file);
+        std::unique_ptr<DatabaseLock> lock = DatabaseLock::takeLeftOver(path);
+        if (!lock && (QFile::exists(DatabaseLock::fileOf(path)) || !processGone(m.captured(2).toLongLong())))
+            continue;
+        removeDatabaseFiles(path);
+        QDir(temp.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-files"))).removeRecursively();
+        if (lock)
+            lock->removeFile();
     }
 }
 
@@ -333,8 +378,11 @@ Server::~Server()
         }
         pool_.clear();
     }
-    if (temporary_)
+    if (temporary_) {
         removeDatabaseFiles(path_);
+        if (lock_)
+            lock_->removeFile();
+    }
 }
 
 std::shared_ptr<Server> Server::find(const QString& connectString)
@@ -346,13 +394,33 @@ std::shared_ptr<Server> Server::find(const QString& connectString)
 
 std::shared_ptr<Server> Server::open(const QString& connectString)
 {
-    std::lock_guard<std::mutex> g(registryLock);
     const QString key = registryKey(connectString);
-    if (auto it = registry().find(key); it != registry().end())
-        if (auto s = it->second.lock())
-            return s;
-
     const bool memory = key.startsWith(QLatin1String("memory:"));
+    static std::once_flag cleaned;
+    std::call_once(cleaned, removeLeftOverDatabases);
+    std::unique_lock<std::mutex> g(registryLock);
+    if (auto it = registry().find(key); it != registry().end()) {
+        if (auto s = it->second.lock()) {
+            const long background = s->backgroundHolders_.load();
+            if (background == 0 || s.use_count() - 1 > background)
+                return s;
+            // Only background jobs hold the server: it is closing. A memory database
+            // starts anew beside it; a database file is free once it has closed.
+            if (!memory) {
+                std::weak_ptr<Server> closing = s;
+                s.reset();
+                g.unlock();
+                QElapsedTimer waited;
+                waited.start();
+                while (!closing.expired() && waited.elapsed() < 30000)
+                    QThread::msleep(5);
+                g.lock();
+                if (auto again = registry()[key].lock())
+                    return again;
+            }
+        }
+    }
+
     QString path;
     if (memory) {
         path = QDir::temp().filePath(QStringLiteral("plsqled-sim-%1-%2.db")
@@ -363,6 +431,11 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         if (!QFileInfo(path).dir().exists() && !QDir().mkpath(QFileInfo(path).path()))
             ora::raiseError(12154);
     }
+    // Before anything reads or changes the file: it is this process's alone.
+    qint64 holder = 0;
+    std::unique_ptr<DatabaseLock> lock = DatabaseLock::take(path, holder);
+    if (!lock)
+        raiseHeld(holder);
     if (!memory && QFile::exists(path) && databaseFormat(path) != kDatabaseFormat) {
         // A database of another format (made by another build of the server) is set aside
         // beside itself, and a new one takes its place.
@@ -381,6 +454,7 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
     std::shared_ptr<Server> s(new Server(key, path, memory));
+    s->lock_ = std::move(lock);
     {
         ConnectionLease c = s->borrow(nullptr);
         s->reloadCatalog(c->db);

@@ -22,6 +22,7 @@
 
 namespace sim {
 
+class DatabaseLock;
 class Server;
 class Session;
 
@@ -111,8 +112,10 @@ struct ServerHooks {
     std::vector<Fault> faults;
     // Statements matching this run until their session is cancelled.
     std::optional<QRegularExpression> blockUntilCancelled;
+    // The statements of the sessions, while a test has logging on (it grows with every
+    // statement).
     std::vector<LogEntry> log;
-    bool logging = true;
+    bool logging = false;
     // Tables with a damaged block, by table id (damage.h).
     struct Damage {
         qint64 firstRow = 0;  // physical rows of the block
@@ -214,6 +217,11 @@ public:
     // its job queue there).
     void atClose(std::function<void()> f);
 
+    // Holders of the server that let go by themselves when nobody else holds it (the
+    // sessions of background jobs, which the job queue then cancels): such a server is
+    // closing, and open() does not hand it out again.
+    void holdInBackground(int delta) { backgroundHolders_ += delta; }
+
 private:
     friend class Session;
     Server(const QString& name, const QString& path, bool temporary);
@@ -254,6 +262,8 @@ private:
     TriggerProbe triggerProbe_;
     std::mutex closeLock_;
     std::vector<std::function<void()>> closeHooks_;
+    std::atomic<long> backgroundHolders_{0};
+    std::unique_ptr<DatabaseLock> lock_;
 };
 
 }  // namespace sim

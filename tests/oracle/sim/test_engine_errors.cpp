@@ -115,7 +115,13 @@ TEST_F(SimTest, InjectedFaultsFailTheNextMatchingStatements)
 
 TEST_F(SimTest, StatementLogHoldsEveryStatementWithItsBinds)
 {
-    server()->hooks().log.clear();
+    // Off until a test turns it on: it would grow with every statement.
+    q(QStringLiteral("select 1 from dual"));
+    {
+        std::lock_guard<std::mutex> g(server()->hooks().m);
+        EXPECT_TRUE(server()->hooks().log.empty());
+        server()->hooks().logging = true;
+    }
     q(QStringLiteral("select :a from dual"), {in(QStringLiteral("a"), ora::Value::text(QStringLiteral("x")))});
     std::lock_guard<std::mutex> g(server()->hooks().m);
     ASSERT_EQ(server()->hooks().log.size(), 1u);

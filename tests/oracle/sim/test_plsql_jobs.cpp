@@ -208,4 +208,23 @@ TEST(JobQueue, ServerClosesUnderARunningJob)
     EXPECT_TRUE(eventually([&] { return weak.expired(); }));
 }
 
+// A logon right after the last session of a server with a running job left gets a fresh
+// server, not the one the job still holds while it is cancelled: tests that follow one
+// another start clean.
+TEST(JobQueue, ALogonAfterTheLastSessionGetsAFreshServer)
+{
+    {
+        auto s = logon();
+        EXPECT_EQ(run(*s, QStringLiteral("create table job_log (n number)")), QStringLiteral("OK"));
+        EXPECT_EQ(run(*s, QStringLiteral("declare j binary_integer; begin dbms_job.submit(j, "
+                                         "'declare r integer; begin r := dbms_pipe.receive_message(''NEVER''); end;'); "
+                                         "commit; end;")),
+                  QStringLiteral("OK"));
+        ASSERT_TRUE(eventually([&] { return run(*s, QStringLiteral("select count(*) from dba_jobs_running")) == QLatin1String("1"); }));
+    }
+    auto s = logon();
+    EXPECT_EQ(run(*s, QStringLiteral("create table job_log (n number)")), QStringLiteral("OK"));
+    EXPECT_EQ(run(*s, QStringLiteral("select count(*) from dba_jobs")), QStringLiteral("0"));
+}
+
 }  // namespace

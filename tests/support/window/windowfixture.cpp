@@ -30,6 +30,8 @@ void WindowTest::SetUp()
     server = hold_->server();
     hooks_ = hold_->hooks();
     ASSERT_TRUE(hooks_);
+    std::lock_guard<std::mutex> g(hooks_->m);
+    hooks_->logging = true;
 }
 
 void WindowTest::TearDown()
