@@ -156,6 +156,7 @@ private:
     std::optional<ExprRes> storedName(const Name& n, size_t from, const QString& owner, const QString& object,
                                       const Pos& at, const std::vector<CallArg>* args, bool forSql);
     ExprRes resolveCall(const CallExpr& c, bool procedure);
+    ExprRes tableMethod(const Ref& table, const Ident& method, size_t args, bool procedure, const Pos& at);
     std::shared_ptr<CallTarget> bindCall(const std::vector<std::shared_ptr<Routine>>& candidates,
                                          const std::vector<CallArg>& args, const Pos& at, const QString& name);
     std::shared_ptr<CallTarget> bindNative(const std::vector<NativeRoutine>& candidates, const std::vector<CallArg>& args,
@@ -839,6 +840,10 @@ void UnitCompiler::statement(const ast::Statement& st)
             synthetic.end = n->end;
             r = resolveCall(synthetic, true);
         }
+        if (r.kind == ExprRes::Kind::TableMethod) {  // t.DELETE
+            u_.exprs.insert(c.call.get(), r);
+            return;
+        }
         if (r.kind != ExprRes::Kind::Call)
             failAt(c.call->pos, pls(221, QStringLiteral("'%1' is not a procedure or is undefined").arg(c.call->sourceIn(u_.text))));
         if (r.call && ((r.call->routine && r.call->routine->isFunction) || (r.call->native && r.call->native->isFunction)))
@@ -1444,12 +1449,8 @@ ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
                     r.attr = part.mid(1);
                     return r;
                 }
-                if (t && t->kind == Type::Kind::Table && i + 1 == n.parts.size()) {
-                    r.kind = ExprRes::Kind::TableMethod;
-                    r.attr = part;
-                    r.type = Type::number();
-                    return r;
-                }
+                if (t && t->kind == Type::Kind::Table && i + 1 == n.parts.size() && r.ref.path.empty())
+                    return tableMethod(r.ref, n.parts[i], 0, false, at);
                 if (!t || t->kind != Type::Kind::Record)
                     failAt(n.parts[i].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(part)));
                 const int f = t->fieldIndex(part);
@@ -1554,6 +1555,35 @@ ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
     undeclared(at, dotted(n));
 }
 
+// The methods of an index-by table: COUNT, FIRST, LAST, LIMIT and NEXT, PRIOR, EXISTS (of
+// one key) are functions; DELETE (all, one key, or a range of keys) is a procedure.
+ExprRes UnitCompiler::tableMethod(const Ref& table, const Ident& method, size_t args, bool procedure, const Pos& at)
+{
+    static const QStringList noKey{QStringLiteral("COUNT"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
+                                   QStringLiteral("LIMIT")};
+    static const QStringList oneKey{QStringLiteral("NEXT"), QStringLiteral("PRIOR"), QStringLiteral("EXISTS")};
+    const QString m = method.text;
+    const bool isDelete = m == QLatin1String("DELETE");
+    if (!isDelete && !noKey.contains(m) && !oneKey.contains(m))
+        failAt(method.pos, pls(302, QStringLiteral("component '%1' must be declared").arg(m)));
+    if (procedure && !isDelete)
+        failAt(at, pls(221, QStringLiteral("'%1' is not a procedure or is undefined").arg(m)));
+    if (!procedure && isDelete)
+        failAt(at, pls(222, QStringLiteral("no function with name '%1' exists in this scope").arg(m)));
+    if (noKey.contains(m) ? args != 0 : oneKey.contains(m) ? args != 1 : args > 2)
+        failAt(at, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(m)));
+    ExprRes r;
+    r.kind = ExprRes::Kind::TableMethod;
+    r.ref = table;
+    r.attr = m;
+    const bool key = m == QLatin1String("FIRST") || m == QLatin1String("LAST") || m == QLatin1String("NEXT")
+                     || m == QLatin1String("PRIOR");
+    r.type = m == QLatin1String("EXISTS")                       ? Type::boolean()
+             : key && table.type && table.type->indexByText ? Type::varchar2()
+                                                            : Type::number();
+    return r;
+}
+
 ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
 {
     const Name& n = c.name;
@@ -1586,11 +1616,7 @@ ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
         // t.EXISTS(i), t.DELETE(i) ...
         for (const CallArg& a : c.args)
             expr(*a.value);
-        r.kind = ExprRes::Kind::TableMethod;
-        r.ref = sym->ref;
-        r.attr = n.parts[1].text;
-        r.type = n.parts[1].text == QLatin1String("EXISTS") ? Type::boolean() : Type::number();
-        return r;
+        return tableMethod(sym->ref, n.parts[1], c.args.size(), procedure, c.pos);
     }
     if (n.parts.size() == 1) {
         if (first == QLatin1String("RAISE_APPLICATION_ERROR") && procedure) {

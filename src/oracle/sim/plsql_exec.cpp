@@ -588,6 +588,8 @@ Datum Interpreter::eval(const Expr& e)
                 ora::raiseError(1403);
             return r.fieldPath.empty() ? it->second : *fieldOf(&it->second, r.fieldPath);
         }
+        if (r.kind == ExprRes::Kind::TableMethod)
+            return tableMethod(r, &static_cast<const CallExpr&>(e));
         return attribute(r);
     }
     case ExprKind::Cast: {
@@ -610,16 +612,79 @@ Datum Interpreter::eval(const Expr& e)
                            QStringLiteral("PLS-00103: unsupported expression")});
 }
 
+namespace {
+
+// Numeric keys sort as numbers: the key with its sign bit flipped (negative keys below
+// the others), as digits of a fixed width.
+constexpr quint64 kSignBit = quint64(1) << 63;
+
+}  // namespace
+
 QString Interpreter::tableKey(const Datum& k, const TypeRef& tableType)
 {
     if (k.v.isNull())
         valueError(QStringLiteral(": NULL index table key value"));
     if (tableType && tableType->indexByText)
         return textOf(k.v, session.dateFormat());
-    // Numeric keys sort as numbers: a fixed-width text.
     const qint64 n = ora::roundNumber(toNumberValue(k, session.dateFormat())).asInteger();
-    return QStringLiteral("%1%2").arg(n < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(QString::number(n < 0 ? (std::numeric_limits<qint64>::max() + n) : n).rightJustified(20, QLatin1Char('0')));
+    return QString::number(quint64(n) ^ kSignBit).rightJustified(20, QLatin1Char('0'));
+}
+
+Datum Interpreter::keyValue(const QString& key, const TypeRef& tableType)
+{
+    if (tableType && tableType->indexByText)
+        return Datum::scalar(ora::Value::text(key));
+    return number(ora::Value::integer(qint64(key.toULongLong() ^ kSignBit)));
+}
+
+Datum Interpreter::tableMethod(const ExprRes& r, const CallExpr* call)
+{
+    Datum* t = place(r.ref);
+    if (!t->tab)
+        ora::raiseError(6531);
+    Table& tab = *t->tab;
+    const QString& m = r.attr;
+    const size_t args = call ? call->args.size() : 0;
+    // The key argument i; none when it is NULL.
+    auto key = [&](size_t i) -> std::optional<QString> {
+        const Datum k = eval(*call->args[i].value);
+        if (k.isNull())
+            return std::nullopt;
+        return tableKey(k, r.ref.type);
+    };
+    if (m == QLatin1String("COUNT"))
+        return number(ora::Value::integer(qint64(tab.size())));
+    if (m == QLatin1String("LIMIT"))
+        return Datum();  // an index-by table has no limit
+    if (m == QLatin1String("EXISTS")) {
+        const auto k = key(0);
+        return Datum::boolean(k && tab.count(*k) > 0);
+    }
+    if (m == QLatin1String("FIRST") || m == QLatin1String("LAST")) {
+        if (tab.empty())
+            return Datum();
+        return keyValue(m == QLatin1String("FIRST") ? tab.begin()->first : tab.rbegin()->first, r.ref.type);
+    }
+    if (m == QLatin1String("NEXT")) {
+        const auto k = key(0);
+        const auto it = k ? tab.upper_bound(*k) : tab.end();
+        return it == tab.end() ? Datum() : keyValue(it->first, r.ref.type);
+    }
+    if (m == QLatin1String("PRIOR")) {
+        const auto k = key(0);
+        auto it = k ? tab.lower_bound(*k) : tab.begin();
+        return it == tab.begin() ? Datum() : keyValue((--it)->first, r.ref.type);
+    }
+    // DELETE: all, one key, or the keys from the first to the second.
+    if (args == 0) {
+        tab.clear();
+    } else {
+        const auto from = key(0);
+        const auto to = args > 1 ? key(1) : from;
+        if (from && to && !(*to < *from))
+            tab.erase(tab.lower_bound(*from), tab.upper_bound(*to));
+    }
+    return Datum();
 }
 
 Datum Interpreter::attribute(const ExprRes& r)
@@ -671,20 +736,8 @@ Datum Interpreter::attribute(const ExprRes& r)
         return Datum::boolean(trigger.event == 2);
     case ExprRes::Kind::SqlFunction:
         return sqlValue(r);
-    case ExprRes::Kind::TableMethod: {
-        Datum t = read(r.ref);
-        if (!t.tab)
-            ora::raiseError(6531);
-        if (r.attr == QLatin1String("COUNT"))
-            return number(ora::Value::integer(qint64(t.tab->size())));
-        if (t.tab->empty())
-            return Datum();
-        const QString key = r.attr == QLatin1String("FIRST") ? t.tab->begin()->first : t.tab->rbegin()->first;
-        if (r.ref.type && r.ref.type->indexByText)
-            return Datum::scalar(ora::Value::text(key));
-        const qint64 n = key.mid(1).toLongLong();
-        return number(ora::Value::integer(key.startsWith(QLatin1Char('-')) ? n - std::numeric_limits<qint64>::max() : n));
-    }
+    case ExprRes::Kind::TableMethod:
+        return tableMethod(r, nullptr);
     default:
         break;
     }
@@ -1102,6 +1155,10 @@ void Interpreter::execStatement(const ast::Statement& st)
     }
     case K::Call: {
         const auto& c = static_cast<const ast::CallStatement&>(st);
+        if (!res.call) {
+            tableMethod(resolution(*c.call), c.call->as<CallExpr>());  // t.DELETE
+            return;
+        }
         invoke(*res.call, c.call.get());
         return;
     }

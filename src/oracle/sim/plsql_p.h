@@ -523,6 +523,10 @@ struct Interpreter {
     void assignRow(const ora::Row& row, const std::vector<Ref>& into);
     void setSqlResult(qint64 rows, bool found);
     QString tableKey(const Datum& key, const TypeRef& tableType);
+    // A key of an index-by table as the value it stands for.
+    static Datum keyValue(const QString& key, const TypeRef& tableType);
+    // t.COUNT, t.FIRST, t.NEXT(i), t.EXISTS(i), t.DELETE(i, j) ... (call: the arguments).
+    Datum tableMethod(const ExprRes& r, const sql::CallExpr* call);
     Datum cursorDatum(const ora::Value& v);
     Datum rowDatum(const ora::Row& row, const TypeRef& t);
     std::shared_ptr<CursorState> openDeclared(const CursorDecl& decl, const std::vector<sql::CallArg>& args);

@@ -718,7 +718,9 @@ ExprPtr Parser::nameOrCall()
             finish(*star, start);
             return star;
         }
-        if (!after.is(TokenType::Identifier) || (!after.isName() && !isPseudoColumnWord(after)))
+        // PL/SQL collection methods may be reserved words: t.EXISTS(i), t.PRIOR(i), t.DELETE.
+        const bool method = plsql_ && (after.isWord("EXISTS") || after.isWord("PRIOR") || after.isWord("DELETE"));
+        if (!after.is(TokenType::Identifier) || (!after.isName() && !isPseudoColumnWord(after) && !method))
             fail(1747, after);
         next();
         name.parts.push_back(next().ident());
