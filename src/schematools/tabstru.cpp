@@ -184,6 +184,8 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
             e->setCursorPosition(pos);
         });
     ui->cbUser->setInsertPolicy(QComboBox::NoInsert);
+    for (QComboBox* box : {ui->cbUser, ui->cbDBLink})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ui->cbDBLink->setInsertPolicy(QComboBox::NoInsert);
     ui->tvSelected->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->spltMain->setStretchFactor(1, 1);
