@@ -73,8 +73,9 @@ int main(int argc, char** argv)
     ctx.currOwner = QStringLiteral("BENCH");
     ctx.CurrStructureSelected = QStringLiteral("N");
 
-    // The owner's tables: each with a key, four columns, an index and a foreign key to
-    // the table of a tenth of its number (a tree a few levels deep).
+    // The owner's tables: each with a key, four columns, a unique key and a foreign key to
+    // the table of a tenth of its number (a tree a few levels deep). Every DDL reloads the
+    // server's catalog, so making them takes long.
     QElapsedTimer t;
     t.start();
     run(session, QStringLiteral("create user bench identified by bench"));
@@ -88,12 +89,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < tables; ++i) {
             const QString name = QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'));
             run(owner, QStringLiteral("create table %1 (id number(10) constraint %1_pk primary key, naziv "
-                                      "varchar2(40) not null, znesek number(12,2), datum date, prej number(10)%2)")
+                                      "varchar2(40) not null constraint %1_uk unique, znesek number(12,2), datum "
+                                      "date, prej number(10)%2)")
                            .arg(name, i == 0 ? QString()
                                              : QStringLiteral(", constraint %1_fk foreign key (prej) references T%2")
                                                    .arg(name)
                                                    .arg(i / 10, 5, 10, QLatin1Char('0'))));
-            run(owner, QStringLiteral("create index %1_ix on %1 (naziv)").arg(name));
         }
     }
     figure("making the owner's tables (s)", double(t.nsecsElapsed()) / 1e9, "s");

@@ -16,13 +16,10 @@
 #include "shell/sharedsession.h"
 #include "ui_tabstru.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QStyle>
 #include <QTreeWidget>
 
