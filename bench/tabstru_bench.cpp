@@ -2,7 +2,7 @@
 // how soon the table list appears after Execute (with the first table's Columns page),
 // then moving through 200 tables of the list while a page is shown (each move loads the
 // Columns page and the page shown) and switching the pages of one table. One line per
-// figure; the optional argument sets the number of tables.
+// figure; the optional argument sets the number of tables (5,000 by default).
 #include "oracle/backends.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -60,7 +61,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     oracle::registerBackend(sim::servesConnectString, sim::backend());
     const int tables = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
-    const QString database = QStringLiteral("sim:memory:tabstrubench");
+    // A database file kept in the temporary folder: making the tables takes long (every
+    // DDL reloads the server's catalog), so a later run with the same count reuses them.
+    const QString database =
+        QStringLiteral("sim:") + QDir::temp().filePath(QStringLiteral("plsqled-tabstru-bench-%1.db").arg(tables));
 
     MainContext ctx;
     OracleSession& session = *ctx.osOracle;
@@ -74,13 +78,21 @@ int main(int argc, char** argv)
     ctx.CurrStructureSelected = QStringLiteral("N");
 
     // The owner's tables: each with a key, four columns, a unique key and a foreign key to
-    // the table of a tenth of its number (a tree a few levels deep). Every DDL reloads the
-    // server's catalog, so making them takes long.
+    // the table of a tenth of its number (a tree a few levels deep).
     QElapsedTimer t;
     t.start();
-    run(session, QStringLiteral("create user bench identified by bench"));
-    run(session, QStringLiteral("grant create session, create table to bench"));
-    {
+    OracleDataSet count(&session);
+    count.setSql(QStringLiteral("select count(*) from all_tables where owner = 'BENCH'"));
+    count.open();
+    const bool made = count.field(0).asInteger() == tables;
+    count.close();
+    if (!made) {
+        try {
+            run(session, QStringLiteral("drop user bench cascade"));
+        } catch (const ora::OracleError&) {
+        }
+        run(session, QStringLiteral("create user bench identified by bench"));
+        run(session, QStringLiteral("grant create session, create table to bench"));
         OracleSession owner;
         owner.setLogonUsername(QStringLiteral("BENCH"));
         owner.setLogonPassword(QStringLiteral("BENCH"));
@@ -97,7 +109,8 @@ int main(int argc, char** argv)
                                                    .arg(i / 10, 5, 10, QLatin1Char('0'))));
         }
     }
-    figure("making the owner's tables (s)", double(t.nsecsElapsed()) / 1e9, "s");
+    figure(made ? "reusing the owner's tables (s)" : "making the owner's tables (s)", double(t.nsecsElapsed()) / 1e9,
+           "s");
 
     auto* w = new TfmTableStru(ctx);
     w->resize(1100, 700);
