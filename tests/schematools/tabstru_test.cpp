@@ -535,11 +535,6 @@ TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
     sql("create table dokumenti (id number primary key, naziv varchar2(20), vsebina clob)", remote.get());
     sql("insert into dokumenti values (1, 'Prvi', 'dolgo besedilo')", remote.get());
     remote->commit();
-    {
-        // The error a server gives for LOB columns read over a link.
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().faults.push_back({QRegularExpression("SELECT \\* FROM KORNAB\\.DOKUMENTI@HISTLINK"), 1, 22992, {}});
-    }
     TfmTableStru* w = open();
     child<QComboBox>(w, "cbDBLink")->setCurrentText("HISTLINK");
     execute(w, "KORNAB", "DOKUMENTI");
@@ -551,6 +546,26 @@ TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
     EXPECT_EQ(w->quData->recordCount(), 1);
     EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgColumns"), 3),
               (QList<QStringList>{{"+", "ID", "NUMBER"}, {"+", "NAZIV", "VARCHAR2"}, {" ", "VSEBINA", "CLOB"}}));
+
+    // A LOB column the user marked loses its mark, so that the second query can succeed.
+    auto* columns = child<QTableWidget>(w, "sgColumns");
+    w->toggleColumnMark(0);
+    w->toggleColumnMark(2);
+    showPage(w, "tabIndexs");
+    answers.add(platform::mr::OK);
+    showPage(w, "tabData");
+    EXPECT_EQ(answers.texts().size(), 2u);
+    EXPECT_TRUE(answers.texts().value(1).contains("SELECT NAZIV,VSEBINA FROM KORNAB.DOKUMENTI@HISTLINK"));
+    EXPECT_EQ(w->quData->sqlLine(0), "SELECT ID,NAZIV FROM KORNAB.DOKUMENTI@HISTLINK");
+    EXPECT_EQ(columns->item(2, 0)->text(), " ");
+    EXPECT_EQ(w->quData->recordCount(), 1);
+
+    // Another failure leaves the marks as they are.
+    answers.add(platform::mr::OK);
+    child<QLineEdit>(w, "edFilter")->setText("WHERE NO_SUCH = 1");
+    w->btWhereClick();
+    EXPECT_EQ(answers.texts().size(), 3u);
+    EXPECT_EQ(w->quData->sqlLine(0), "SELECT ID,NAZIV FROM KORNAB.DOKUMENTI@HISTLINK");
 }
 
 // --- Favourites ---------------------------------------------------------------------------
