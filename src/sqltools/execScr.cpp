@@ -18,6 +18,7 @@
 #include "ui_execScr.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -122,6 +123,8 @@ const char* const kCountOwnerLine = " and  script_owner=:upor";
 
 // Statements from this length on are read by their row.
 constexpr int kLongStatement = 1900;
+// Execute All shows its progress and lets the window's messages run at most this often (ms).
+constexpr qint64 kProgressTurn = 25;
 
 // Gives a statement the text and variables of a definition of the table.
 void useStatement(OracleStatement* s, const char* name)
@@ -917,7 +920,9 @@ void TfmScript::spExecAllScriptClick()
         l->clear();
     quSkripte->disableControls();
     showRunViews(true);
+    enDisButtons(false);
     auto restore = [this] {
+        enDisButtons(true);
         showRunViews(false);
         quSkripte->enableControls();
         zadnjaSkripta = QStringLiteral("\x01");
@@ -951,18 +956,30 @@ void TfmScript::spExecAllScriptClick()
         if (!self)
             return;
         int number = 0;
+        // The running statement and the progress are shown, and the window's messages run
+        // (so that Stop can be pressed), at most every kProgressTurn: short statements would
+        // otherwise spend more time painting the progress than running.
+        QElapsedTimer sinceShown;
         while (!quSkripte->eof() && !quSkripte->isEmpty() && !konec) {
             ++number;
             const QString text = statementText();
-            ui->meRun->setPlainText(text);
-            ui->laCurrentN->setText(QString::number(number));
-            ui->laScriptNumberN->setText(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString());
-            QCoreApplication::processEvents();
-            if (!self)
-                return;
+            const QString counter = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString();
+            if (!sinceShown.isValid() || sinceShown.elapsed() >= kProgressTurn) {
+                ui->meRun->setPlainText(text);
+                ui->laCurrentN->setText(QString::number(number));
+                ui->laScriptNumberN->setText(counter);
+                QCoreApplication::processEvents();
+                if (!self)
+                    return;
+                sinceShown.start();
+            }
             if (!ExecScript(this)) {
                 if (!self)
                     return;
+                // A failed statement is always the one shown.
+                ui->meRun->setPlainText(text);
+                ui->laCurrentN->setText(QString::number(number));
+                ui->laScriptNumberN->setText(counter);
                 ++errors;
                 ui->laErrorsN->setText(QString::number(errors));
                 if (ui->cbStopOnError->isChecked()) {
@@ -1097,12 +1114,16 @@ std::optional<QString> TfmScript::runOnWorker(const QString& statement)
     QPointer<TfmScript> self = this;
     threadSQLErr.clear();
     threadNadaljuj = false;
-    enDisButtons(false);
+    // Execute All keeps the buttons disabled for its whole run.
+    const bool toggle = !running_;
+    if (toggle)
+        enDisButtons(false);
     try {
         TExecSqlThread::Create(this, statement);
     } catch (const ora::OracleError& e) {
         threadNadaljuj = true;
-        enDisButtons(true);
+        if (toggle)
+            enDisButtons(true);
         return e.message();
     }
     QEventLoop wait;
@@ -1112,7 +1133,8 @@ std::optional<QString> TfmScript::runOnWorker(const QString& statement)
     if (!self)
         return std::nullopt;
     waiting_ = nullptr;
-    enDisButtons(true);
+    if (toggle)
+        enDisButtons(true);
     if (threadSQLErr.isEmpty())
         return std::nullopt;
     return threadSQLErr;
