@@ -3,9 +3,7 @@
 // Execute All, once on the interface thread and once with "Thread" ticked (a worker
 // runs each statement), with the longest time the window did not answer. One line per
 // figure.
-#include "oracle/backends.h"
-#include "oracle/oraclesession.h"
-#include "oracle/sim/simbackend.h"
+#include "benchwindow.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -18,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -67,27 +64,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and files of a fresh user, nothing of the real ones.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    bench::FreshUser user;
     QApplication app(argc, argv);
-    oracle::registerBackend(sim::servesConnectString, sim::backend());
     AnswerOk ok;
     platform::setMessageAnswerer(&ok);
     // The number of statements per script: the first argument, 10,000 by default.
     const int statements = argc > 1 ? qMax(2, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
 
     TfmMain main;
-    OracleSession& session = *main.osOracle;
-    session.setLogonUsername(QStringLiteral("SYSTEM"));
-    session.setLogonPassword(QStringLiteral("MANAGER"));
-    session.setLogonDatabase(QStringLiteral("sim:memory:scriptbench"));
-    session.logOn();
-    main.connUser = QStringLiteral("SYSTEM");
-    main.connServer = QStringLiteral("sim:memory:scriptbench");
+    OracleSession& session = bench::logOnSystem(main, QStringLiteral("sim:memory:scriptbench"));
     main.setSharedTexts();
 
     // Two scripts: each creates its table and fills it, one statement per row.

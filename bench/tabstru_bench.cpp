@@ -3,7 +3,7 @@
 // then moving through 200 tables of the list while a page is shown (each move loads the
 // Columns page and the page shown) and switching the pages of one table. One line per
 // figure; the optional argument sets the number of tables (5,000 by default).
-#include "oracle/backends.h"
+#include "benchwindow.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -53,13 +52,8 @@ struct Times {
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    bench::FreshUser user;
     QApplication app(argc, argv);
-    oracle::registerBackend(sim::servesConnectString, sim::backend());
     const int tables = argc > 1 ? QByteArray(argv[1]).toInt() : 5000;
     // A database file kept in the temporary folder: making the tables takes long (every
     // DDL reloads the server's catalog), so a later run with the same count reuses them.
@@ -67,13 +61,7 @@ int main(int argc, char** argv)
         QStringLiteral("sim:") + QDir::temp().filePath(QStringLiteral("plsqled-tabstru-bench-%1.db").arg(tables));
 
     MainContext ctx;
-    OracleSession& session = *ctx.osOracle;
-    session.setLogonUsername(QStringLiteral("SYSTEM"));
-    session.setLogonPassword(QStringLiteral("MANAGER"));
-    session.setLogonDatabase(database);
-    session.logOn();
-    ctx.connUser = QStringLiteral("SYSTEM");
-    ctx.connServer = database;
+    OracleSession& session = bench::logOnSystem(ctx, database);
     ctx.currOwner = QStringLiteral("BENCH");
     ctx.CurrStructureSelected = QStringLiteral("N");
 

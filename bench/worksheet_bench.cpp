@@ -3,7 +3,7 @@
 // one read buffer (100 rows) at a time, with the longest time the window did not
 // answer. One line per figure. The rows come from joining the demo database's 100
 // articles (VLMR.ARTIKLI) three times.
-#include "oracle/backends.h"
+#include "benchwindow.h"
 #include "oracle/datasetmodel.h"
 #include "oracle/oraclesession.h"
 #include "oracle/sim/simbackend.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <cstdio>
 
@@ -29,24 +28,12 @@ void figure(const char* name, double value, const char* unit)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings of a fresh user, nothing of the real ones.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    bench::FreshUser user;
     QApplication app(argc, argv);
-    oracle::registerBackend(sim::servesConnectString, sim::backend());
     const qint64 rows = 1000000;
 
     TfmMain main;
-    OracleSession& session = *main.osOracle;
-    session.setLogonUsername(QStringLiteral("SYSTEM"));
-    session.setLogonPassword(QStringLiteral("MANAGER"));
-    session.setLogonDatabase(QStringLiteral("sim:memory:worksheetbench"));
-    session.logOn();
-    main.connUser = QStringLiteral("SYSTEM");
-    main.connServer = QStringLiteral("sim:memory:worksheetbench");
+    OracleSession& session = bench::logOnSystem(main, QStringLiteral("sim:memory:worksheetbench"));
 
     auto* sheet = new TfmWorkSheet(main);
     sheet->resize(900, 700);
