@@ -186,6 +186,10 @@ void TfmMain::create(const QStringList& arguments)
     connectActions();
 
     // Creation. The counters, flags and macro tables start at their declared values.
+    // The window opens at its designed size where the screen has room for it, so that a
+    // tool window shown at its own designed size fits its work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size() - QSize(40, 60)));
     if (layout())
         layout()->activate();
     visinaCela = height();

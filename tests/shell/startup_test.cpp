@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -211,7 +215,9 @@ TEST_F(StartUp, LanguageAndToolbarOnlyStart)
     EXPECT_FALSE(main.findChild<QAction*>("mmRefreshTables")->isVisible());
     EXPECT_TRUE(main.mdiArea()->isHidden());
     EXPECT_EQ(main.height(), main.visinaCela - main.visinaSlika + 1);
-    EXPECT_EQ(main.pos(), QPoint(30, 40));
+    // The left edge stays where it was stored unless the strip would run off the screen.
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(main.pos(), QPoint(std::min(30, screenWidth - main.width() - 35), 40));
     setMessageLanguage("ANG");
 }
 
