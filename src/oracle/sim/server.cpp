@@ -132,8 +132,11 @@ void removeTemplate()
 
 Connection::Connection(Server& s, const QString& path) : server(s), db(path)
 {
-    db.exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF; PRAGMA foreign_keys=OFF; "
-                           "PRAGMA cache_size=-32000; PRAGMA temp_store=MEMORY;"));
+    // A database file survives a power loss with its last commits at most lost (a sync at
+    // each checkpoint of the log); a sim:memory database ends with its process anyway.
+    db.exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=%1; PRAGMA foreign_keys=OFF; "
+                           "PRAGMA cache_size=-32000; PRAGMA temp_store=MEMORY;")
+                .arg(s.temporary() ? QStringLiteral("OFF") : QStringLiteral("NORMAL")));
     registerSqlFunctions(*this);
     prepareConnection(*this);
 }

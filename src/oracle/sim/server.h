@@ -195,6 +195,8 @@ public:
 
     // The file of the SQLite database.
     const QString& path() const { return path_; }
+    // A sim:memory database: its file goes with the server.
+    bool temporary() const { return temporary_; }
 
     // ALTER SYSTEM KILL SESSION: the session's next call fails with ORA-00028.
     void killSession(int sid);

@@ -199,3 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeftOverCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// A database file is written so that a power loss leaves it whole (write-ahead log, a sync
+// at each checkpoint); a sim:memory database, which ends with its process, is not synced.
+TEST_F(DatabaseFile, IsSyncedAsAPowerLossNeedsIt)
+{
+    for (const auto& [connect, wanted] : {std::pair{db(), 1}, std::pair{QStringLiteral("sim:memory:synced"), 0}}) {
+        auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), connect);
+        std::shared_ptr<sim::Server> server = sim::Server::find(connect);
+        ASSERT_TRUE(server);
+        sim::ConnectionLease c = server->borrow(nullptr);
+        sim::SqliteStmt mode = c->db.prepare(QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.step());
+        EXPECT_EQ(mode.columnText(0), QStringLiteral("wal")) << connect.toStdString();
+        sim::SqliteStmt sync = c->db.prepare(QStringLiteral("PRAGMA synchronous"));
+        ASSERT_TRUE(sync.step());
+        EXPECT_EQ(sync.columnInt(0), wanted) << connect.toStdString();
+    }
+}
