@@ -1,9 +1,15 @@
 #include "platform/inifile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QStringList>
 #include <limits>
+
+#include <sys/stat.h>
 
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -49,11 +55,19 @@ std::optional<KeyLine> keyOf(const QString& line)
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The lines of an ini file and the line end it uses.
+// How the lines of a file are stored as bytes.
+enum class Encoding { Utf8, Windows1250, Utf16Le, Utf16Be };
+
+// The lines of an ini file, the line end it uses and the bytes it came from.
 struct Lines {
     QStringList lines;
     QString lineEnd = QStringLiteral("\r\n");
     bool readable = true;  // false when the file exists but cannot be read
+    Encoding encoding = Encoding::Utf8;
+    QByteArray byteOrderMark;
+    // The bytes of each line as read (with its own line end), by its text: a line that
+    // a write does not change goes back byte for byte.
+    QHash<QString, QList<QByteArray>> original;
 
     // Index of the header of the first section of that name, or -1.
     qsizetype section(const QString& untrimmed) const
@@ -90,6 +104,78 @@ struct Lines {
     }
 };
 
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError();
+}
+
+bool isAscii(const QByteArray& bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// A UTF-16 file (known by its byte-order mark): decoded whole.
+void loadUtf16(Lines& result, const QByteArray& bytes)
+{
+    result.encoding = uchar(bytes[0]) == 0xFF ? Encoding::Utf16Le : Encoding::Utf16Be;
+    result.byteOrderMark = bytes.left(2);
+    QStringDecoder decoder(result.encoding == Encoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes.mid(2));
+    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end >= 0) {
+        if (text[end] == u'\n')
+            result.lineEnd = QStringLiteral("\n");
+        else if (end + 1 >= text.size() || text[end + 1] != u'\n')
+            result.lineEnd = QStringLiteral("\r");
+    }
+    result.lines = splitLines(text);
+}
+
+// Each line is read on its own: UTF-8 when its bytes are, else Windows-1250, so that
+// one stray byte does not change how the rest of the file reads. The file is a
+// Windows-1250 file when it has such lines and no line of UTF-8 beyond ASCII.
+void loadBytes(Lines& result, const QByteArray& bytes)
+{
+    qsizetype start = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        result.byteOrderMark = bytes.left(3);
+        start = 3;
+    }
+    bool firstEnd = true, legacy = false, utf8 = false;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype i = start;
+        while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
+            ++i;
+        qsizetype next = i;
+        if (i < n)
+            next = bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n' ? i + 2 : i + 1;
+        const QByteArray line = bytes.mid(start, i - start);
+        if (firstEnd && next > i) {
+            result.lineEnd = QString::fromLatin1(bytes.mid(i, next - i));
+            firstEnd = false;
+        }
+        QString text;
+        if (isValidUtf8(line)) {
+            text = QString::fromUtf8(line);
+            utf8 = utf8 || !isAscii(line);
+        } else {
+            text = decodeWindows1250(line);
+            legacy = true;
+        }
+        result.original[text] << bytes.mid(start, next - start);
+        result.lines << text;
+        start = next;
+    }
+    result.encoding = legacy && !utf8 ? Encoding::Windows1250 : Encoding::Utf8;
+}
+
 Lines load(const QString& path)
 {
     Lines result;
@@ -100,24 +186,60 @@ Lines load(const QString& path)
         result.readable = false;
         return result;
     }
-    const QString text = decodeText(file.readAll());
-    const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    if (end >= 0) {
-        if (text[end] == u'\n')
-            result.lineEnd = QStringLiteral("\n");
-        else if (end + 1 >= text.size() || text[end + 1] != u'\n')
-            result.lineEnd = QStringLiteral("\r");
-    }
-    result.lines = splitLines(text);
+    const QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        loadUtf16(result, bytes);
+    else
+        loadBytes(result, bytes);
     return result;
 }
 
-bool save(const QString& path, const Lines& content)
+// A changed or new line in the file's encoding (UTF-8 where Windows-1250 has no
+// character for the text: such a line reads back as UTF-8).
+QByteArray encodeLine(const Lines& content, const QString& line)
 {
-    QString text;
-    for (const QString& line : content.lines)
-        text += line + content.lineEnd;
-    return writeText(path, text);
+    switch (content.encoding) {
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        QStringEncoder encoder(content.encoding == Encoding::Utf16Le ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::Stateless);
+        return encoder.encode(line);
+    }
+    case Encoding::Windows1250:
+        if (std::optional<QByteArray> bytes = encodeWindows1250(line))
+            return *bytes;
+        return line.toUtf8();
+    case Encoding::Utf8:
+        break;
+    }
+    return line.toUtf8();
+}
+
+// Files in the configuration folder are the user's alone: MONITOR.INI holds the saved
+// passwords.
+bool save(const QString& path, Lines content, bool ownerOnly)
+{
+    QByteArray bytes = content.byteOrderMark;
+    const QByteArray lineEnd = encodeLine(content, content.lineEnd);
+    for (const QString& line : std::as_const(content.lines)) {
+        QList<QByteArray>* same = content.original.contains(line) ? &content.original[line] : nullptr;
+        if (same && !same->isEmpty()) {
+            QByteArray raw = same->takeFirst();
+            if (!raw.endsWith('\n') && !raw.endsWith('\r'))
+                raw += lineEnd;
+            bytes += raw;
+        } else {
+            bytes += encodeLine(content, line) + lineEnd;
+        }
+    }
+    QSaveFile file(localPathForWrite(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (ownerOnly && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        return false;
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
 }
 
 bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
@@ -154,6 +276,11 @@ bool needsEscape(const QString& value)
 }  // namespace
 
 IniFile::IniFile(const QString& fileName) : fileName_(fileName) {}
+
+bool IniFile::ownerOnly() const
+{
+    return isBareFileName(fileName_);
+}
 
 QString IniFile::path() const
 {
@@ -214,18 +341,18 @@ bool IniFile::writeString(const QString& section, const QString& key, const QStr
     const qsizetype header = content.section(section);
     if (header < 0) {
         content.lines << "[" + trimBlanks(section) + "]" << trimBlanks(key) + "=" + value;
-        return save(file, content);
+        return save(file, std::move(content), ownerOnly());
     }
     const qsizetype line = content.key(header, key);
     if (line >= 0) {
         content.lines[line] = keyOf(content.lines[line])->key + "=" + value;
-        return save(file, content);
+        return save(file, std::move(content), ownerOnly());
     }
     qsizetype at = content.sectionEnd(header);
     while (at > header + 1 && trimBlanks(content.lines[at - 1]).isEmpty())
         --at;
     content.lines.insert(at, trimBlanks(key) + "=" + value);
-    return save(file, content);
+    return save(file, std::move(content), ownerOnly());
 }
 
 bool IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -249,7 +376,7 @@ bool IniFile::deleteKey(const QString& section, const QString& key)
         content.lines.removeAt(line);
         line = content.key(header, key);
     }
-    return save(file, content);
+    return save(file, std::move(content), ownerOnly());
 }
 
 bool IniFile::eraseSection(const QString& section)
@@ -265,7 +392,7 @@ bool IniFile::eraseSection(const QString& section)
         content.lines.remove(header, content.sectionEnd(header) - header);
         header = content.section(section);
     }
-    return save(file, content);
+    return save(file, std::move(content), ownerOnly());
 }
 
 QString IniFile::escapeValue(const QString& value)

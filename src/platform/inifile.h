@@ -18,8 +18,13 @@
 // Writing (writeString, writeInteger, deleteKey, eraseSection) keeps every other
 // line as it was: a changed key keeps its place, a missing key is added after the
 // last non-blank line of its section, a missing section is added at the end of the
-// file. The file keeps its line ends (CR LF for a new file), is stored as UTF-8 and
-// is replaced atomically. Nothing stays open between calls: every call reads the
+// file. Lines a write does not change are written back byte for byte; changed and
+// new lines are stored in the file's encoding (UTF-8 for a new file), and the file
+// keeps its line ends (CR LF for a new file). The file is replaced atomically; a
+// file in the configuration folder can be read by its owner only.
+//
+// Each line is read as UTF-8 when its bytes are valid UTF-8, else as Windows-1250; a
+// file with a byte-order mark is read as UTF-16 (or UTF-8). Nothing stays open between calls: every call reads the
 // file anew, and a write reads, changes and replaces it.
 //
 // Values that one ini line cannot carry (CR, LF, NUL and other control characters,
@@ -75,6 +80,7 @@ public:
 
 private:
     std::optional<QString> find(const QString& section, const QString& key) const;
+    bool ownerOnly() const;
 
     QString fileName_;
 };

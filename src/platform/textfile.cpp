@@ -43,6 +43,33 @@ QString decodeWindows1250(const QByteArray& bytes)
     return result;
 }
 
+std::optional<QByteArray> encodeWindows1250(const QString& text)
+{
+    iconv_t cd = iconv_open("CP1250", "UTF-16LE");
+    if (cd == iconv_t(-1))
+        return std::nullopt;
+    QByteArray input(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    char* in = input.data();
+    size_t inLeft = size_t(input.size());
+    QByteArray result;
+    char buffer[512];
+    bool ok = true;
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+        result.append(buffer, qsizetype(sizeof buffer - outLeft));
+        if (rc == size_t(-1) && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    iconv_close(cd);
+    if (!ok)
+        return std::nullopt;
+    return result;
+}
+
 QString decodeText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -26,6 +26,8 @@ QString decodeText(const QByteArray& bytes);
 
 // Windows-1250 bytes to text.
 QString decodeWindows1250(const QByteArray& bytes);
+// Text to Windows-1250 bytes; nullopt when the code page has no byte for a character.
+std::optional<QByteArray> encodeWindows1250(const QString& text);
 
 // Splits text at CR LF, LF or CR. A line end after the last line does not start
 // another line: "a\r\nb\r\n" and "a\r\nb" both give {"a", "b"}; "" gives {}.

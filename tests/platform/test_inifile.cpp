@@ -223,4 +223,85 @@ TEST_F(Ini, EscapedValuesRoundTripThroughTheFile)
     EXPECT_EQ(again.readString("BAZA_PROD", "USER2", ""), "~esc~  leading and trailing \\u0020");
 }
 
+// A file keeps the bytes of the lines a write leaves alone, and a changed line is stored
+// in the encoding the file was read in; each line reads in its own encoding.
+struct EncodingCase {
+    const char* name;
+    QByteArray before;
+    const char* readKey;
+    QString readValue;
+    QString written;  // the new value of K
+    QByteArray after;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class IniEncoding : public testsupport::TempFolders, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(IniEncoding, UnchangedLinesKeepTheirBytes)
+{
+    const EncodingCase& c = GetParam();
+    const QString path = writeConfigFile("MONITOR.INI", c.before);
+    IniFile ini("MONITOR.INI");
+    EXPECT_EQ(ini.readString("A", c.readKey, "missing"), c.readValue);
+    ASSERT_TRUE(ini.writeString("A", "K", c.written));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), c.after);
+    EXPECT_EQ(ini.readString("A", "K", "missing"), c.written);
+    EXPECT_EQ(ini.readString("A", c.readKey, "missing"), c.readValue);
+}
+
+QByteArray utf16le(const char* text)
+{
+    const QString s = QString::fromUtf8(text);
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ini, IniEncoding,
+    ::testing::Values(
+        // One Windows-1250 byte in a comment leaves the UTF-8 values UTF-8.
+        EncodingCase{"StrayByteInAComment",
+                     "; star\x9A komentar\r\n[A]\r\nF=\xC4\x8D\xC5\xA1\xC5\xBE.sql\r\nK=1\r\n",
+                     "F", QString::fromUtf8("čšž.sql"), QString::fromUtf8("đ.sql"),
+                     "; star\x9A komentar\r\n[A]\r\nF=\xC4\x8D\xC5\xA1\xC5\xBE.sql\r\nK=\xC4\x91.sql\r\n"},
+        // A Windows-1250 file gets its changed value in Windows-1250.
+        EncodingCase{"Windows1250File", "[A]\r\nF=\x9Aola.sql\r\nK=1\r\n", "F", QString::fromUtf8("šola.sql"),
+                     QString::fromUtf8("čaj"), "[A]\r\nF=\x9Aola.sql\r\nK=\xE8" "aj\r\n"},
+        // ... unless the code page has no byte for a character of it.
+        EncodingCase{"Windows1250FileAndAValueBeyondIt", "[A]\r\nF=\x9Aola.sql\r\nK=1\r\n", "F",
+                     QString::fromUtf8("šola.sql"), QString::fromUtf8("日本"),
+                     "[A]\r\nF=\x9Aola.sql\r\nK=\xE6\x97\xA5\xE6\x9C\xAC\r\n"},
+        // Mixed line ends and blanks of the lines left alone stay as they were.
+        EncodingCase{"MixedLineEnds", "[A]\nF = x \r\nK=1\r\n;end\r", "F", "x", "2",
+                     "[A]\nF = x \r\nK=2\n;end\r"},
+        // A UTF-8 byte-order mark stays.
+        EncodingCase{"Utf8ByteOrderMark", "\xEF\xBB\xBF[A]\r\nF=1\r\nK=1\r\n", "F", "1", QString::fromUtf8("ž"),
+                     "\xEF\xBB\xBF[A]\r\nF=1\r\nK=\xC5\xBE\r\n"},
+        // A UTF-16 file is read and written as UTF-16.
+        EncodingCase{"Utf16File", utf16le("[A]\r\nF=čšž.sql\r\nK=1\r\n"), "F", QString::fromUtf8("čšž.sql"),
+                     QString::fromUtf8("ž"), utf16le("[A]\r\nF=čšž.sql\r\nK=ž\r\n")}));
+
+// MONITOR.INI holds the saved passwords: only its owner can read it; a file elsewhere
+// gets the usual mode.
+TEST_F(Ini, FilesOfTheConfigurationFolderAreTheOwnersAlone)
+{
+    const QString path = writeConfigFile("MONITOR.INI", "[MONITOR]\r\nCURR_SHRANI=N\r\n");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    ASSERT_TRUE(IniFile("MONITOR.INI").writeString("MONITOR", "CURR_SHRANI", "ECM1"));
+    EXPECT_EQ(QFile(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+    IniFile fresh("NEW.INI");
+    ASSERT_TRUE(fresh.writeString("A", "K", "1"));
+    EXPECT_EQ(QFile(fresh.path()).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+              QFile::ReadOwner | QFile::WriteOwner);
+
+    IniFile shared("C:\\VELMORA\\TNSNAMES.INI");
+    ASSERT_TRUE(shared.writeString("ALIAS", "PROD", "sim:memory"));
+    QFile usual(dataDir() + "/usual");
+    ASSERT_TRUE(usual.open(QIODevice::WriteOnly));
+    EXPECT_EQ(QFile(shared.path()).permissions(), usual.permissions());
+}
+
 }  // namespace
