@@ -4,6 +4,7 @@
 #include "oracle/sim/analyze.h"
 #include "oracle/sim/ddl_p.h"
 #include "oracle/sim/engine.h"
+#include "oracle/sim/password.h"
 #include "oracle/sim/plsql.h"
 
 #include <QSet>
@@ -244,7 +245,7 @@ ora::ExecResult createUser(DdlContext& c, const CreateUserStatement& st)
     const qint64 id = c.scalar(QStringLiteral("SELECT coalesce(max(user_id),20)+1 FROM sys_user"));
     c.exec(QStringLiteral("INSERT INTO sys_user(user_id,name,password,default_ts,temp_ts,created,locked) VALUES "
                           "(?1,?2,?3,?4,?5,?6,?7)"),
-           {id, st.name.text, st.options.password ? st.options.password->text.toUpper() : QString(),
+           {id, st.name.text, st.options.password ? passwordHash(st.options.password->text) : QString(),
             st.options.defaultTablespace ? st.options.defaultTablespace->text : QStringLiteral("USERS"),
             st.options.temporaryTablespace ? st.options.temporaryTablespace->text : QStringLiteral("TEMP"), c.now,
             st.options.accountLock.value_or(false) ? 1 : 0});
@@ -263,7 +264,7 @@ ora::ExecResult alterUser(DdlContext& c, const AlterUserStatement& st)
         c.requirePrivilege(QStringLiteral("ALTER USER"));
     if (st.options.password)
         c.exec(QStringLiteral("UPDATE sys_user SET password=?1 WHERE name=?2"),
-               {st.options.password->text.toUpper(), u->name});
+               {passwordHash(st.options.password->text), u->name});
     for (const auto& ts : {st.options.defaultTablespace, st.options.temporaryTablespace})
         if (ts)
             c.requireTablespace(ts->text);

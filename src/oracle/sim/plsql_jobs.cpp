@@ -307,7 +307,7 @@ void runInBackground(const std::shared_ptr<JobQueue>& q, JobRow job, std::shared
             const UserMeta* u = cat->user(job.logUser);
             if (!u)
                 ora::raiseError(1017);
-            s = server->logon(u->name, u->password, ora::ConnectMode::Normal);
+            s = server->logonWithoutPassword(u->name);
             if (cat->user(job.schemaUser))
                 s->setSchema(job.schemaUser);
         }

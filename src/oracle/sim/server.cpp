@@ -3,6 +3,7 @@
 #include "oracle/common/errors.h"
 #include "oracle/sim/databaselock.h"
 #include "oracle/sim/dictionary.h"
+#include "oracle/sim/password.h"
 #include "oracle/sim/plsql.h"
 #include "oracle/sim/seed.h"
 #include "oracle/sim/session.h"
@@ -460,6 +461,8 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
     s->lock_ = std::move(lock);
     {
         ConnectionLease c = s->borrow(nullptr);
+        // A database of an earlier build kept its passwords in clear text.
+        hashClearPasswords(c->db);
         s->reloadCatalog(c->db);
         // Uncommitted work of sessions that ended without logoff is gone.
         c->db.exec(QStringLiteral("DELETE FROM sys_undo"));
@@ -531,10 +534,10 @@ void Server::bootstrap()
     const QString now = this->now().isoText();
     c->db.exec(QStringLiteral(
                    "INSERT INTO sys_user(user_id, name, password, default_ts, temp_ts, created) VALUES "
-                   "(0, 'SYS', 'CHANGE_ON_INSTALL', 'SYSTEM', 'TEMP', %1), "
+                   "(0, 'SYS', %3, 'SYSTEM', 'TEMP', %1), "
                    "(1, 'PUBLIC', NULL, NULL, NULL, %1);"
                    "INSERT INTO sys_meta VALUES ('next_constraint', 1000), ('dictionary', 0), ('format', %2);")
-                   .arg(sqlString(now)).arg(kDatabaseFormat));
+                   .arg(sqlString(now)).arg(kDatabaseFormat).arg(sqlString(passwordHash(QStringLiteral("CHANGE_ON_INSTALL")))));
     installDictionary(c->db, now);
     reloadCatalog(c->db);
     c = ConnectionLease();
@@ -673,8 +676,24 @@ std::unique_ptr<Session> Server::logon(const QString& userName, const QString& p
     std::shared_ptr<const Catalog> cat = catalog();
     const QString name = userName.toUpper();
     const UserMeta* u = cat->user(name);
-    if (!u || u->password.compare(password, Qt::CaseInsensitive) != 0)
+    if (!u || !passwordMatches(u->password, password))
         ora::raiseError(1017);
+    return startSession(*cat, u, mode);
+}
+
+std::unique_ptr<Session> Server::logonWithoutPassword(const QString& userName)
+{
+    std::shared_ptr<const Catalog> cat = catalog();
+    const UserMeta* u = cat->user(userName.toUpper());
+    if (!u)
+        ora::raiseError(1017);
+    return startSession(*cat, u, ora::ConnectMode::Normal);
+}
+
+std::unique_ptr<Session> Server::startSession(const Catalog& catalog, const UserMeta* u, ora::ConnectMode mode)
+{
+    const Catalog* cat = &catalog;
+    const QString name = u->name;
     bool sysdba = false;
     if (mode == ora::ConnectMode::SysDba) {
         if (name != QLatin1String("SYS") && !cat->hasSystemPrivilege(name, QStringLiteral("SYSDBA")))

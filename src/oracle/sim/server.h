@@ -143,6 +143,8 @@ public:
 
     // Logs on; throws ORA-01017, ORA-28000, ORA-01045.
     std::unique_ptr<Session> logon(const QString& user, const QString& password, ora::ConnectMode mode);
+    // A session of the server's own work for a user (a background job): no password.
+    std::unique_ptr<Session> logonWithoutPassword(const QString& user);
 
     std::shared_ptr<const Catalog> catalog() const;
     // Reloads the catalog after its tables changed (on the connection that changed them,
@@ -227,6 +229,7 @@ public:
 private:
     friend class Session;
     Server(const QString& name, const QString& path, bool temporary);
+    std::unique_ptr<Session> startSession(const Catalog& catalog, const UserMeta* user, ora::ConnectMode mode);
     void bootstrap();
     // The process's seeded database that new databases copy (made at first use).
     static QString templateFile();

@@ -4,6 +4,7 @@
 #include "simtest.h"
 
 #include "oracle/sim/databaselock.h"
+#include "oracle/sim/sqlitedb.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <map>
 
 using namespace simtest;
 
@@ -216,4 +219,55 @@ TEST_F(DatabaseFile, IsSyncedAsAPowerLossNeedsIt)
         ASSERT_TRUE(sync.step());
         EXPECT_EQ(sync.columnInt(0), wanted) << connect.toStdString();
     }
+}
+
+// The passwords stored in a database file: each user's as a salted hash, never in
+// clear text; a file of an earlier build that kept them in clear text gets them hashed
+// when it opens.
+TEST_F(DatabaseFile, KeepsPasswordsAsSaltedHashes)
+{
+    const auto stored = [this] {
+        std::map<QString, QString> byUser;
+        sim::SqliteDb raw(path());
+        sim::SqliteStmt st = raw.prepare(QStringLiteral("SELECT name, password FROM sys_user WHERE password IS NOT NULL"));
+        while (st.step())
+            byUser[st.columnText(0)] = st.columnText(1);
+        return byUser;
+    };
+    {
+        auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
+        for (const char* sql : {"create user twin1 identified by Secret", "create user twin2 identified by secret",
+                                "grant create session to twin1, twin2", "alter user vlmr identified by Changed"})
+            ASSERT_EQ(run(*s, QString::fromUtf8(sql)), QStringLiteral("OK")) << sql;
+        EXPECT_NO_THROW(logon(QStringLiteral("twin1"), QStringLiteral("SECRET"), db()));
+        EXPECT_NO_THROW(logon(QStringLiteral("VLMR"), QStringLiteral("changed"), db()));
+        for (const auto& [user, password] : {std::pair{"TWIN2", "secrets"}, std::pair{"VLMR", "VLMR"}}) {
+            ora::OracleError refused;
+            try {
+                logon(QString::fromUtf8(user), QString::fromUtf8(password), db());
+            } catch (const ora::OracleError& e) {
+                refused = e;
+            }
+            EXPECT_EQ(refused.code(), 1017) << user;
+        }
+    }
+    std::map<QString, QString> passwords = stored();
+    ASSERT_GE(passwords.size(), 6u);
+    for (const auto& [user, password] : passwords) {
+        EXPECT_TRUE(password.startsWith(QStringLiteral("S:")) && password.size() == 98) << user.toStdString();
+        for (const char* clear : {"MANAGER", "CHANGED", "SECRET", "KORNAB", "CHANGE_ON_INSTALL"})
+            EXPECT_FALSE(password.contains(QString::fromUtf8(clear), Qt::CaseInsensitive)) << user.toStdString();
+    }
+    // One password, two salts.
+    EXPECT_NE(passwords[QStringLiteral("TWIN1")], passwords[QStringLiteral("TWIN2")]);
+
+    const QString vlmr = passwords[QStringLiteral("VLMR")];
+    {
+        sim::SqliteDb raw(path());
+        raw.exec(QStringLiteral("UPDATE sys_user SET password='KORNAB' WHERE name='KORNAB'"));
+    }
+    EXPECT_NO_THROW(logon(QStringLiteral("KORNAB"), QStringLiteral("kornab"), db()));
+    passwords = stored();
+    EXPECT_TRUE(passwords[QStringLiteral("KORNAB")].startsWith(QStringLiteral("S:")));
+    EXPECT_EQ(passwords[QStringLiteral("VLMR")], vlmr);
 }
