@@ -171,7 +171,7 @@ void TfmEditPL::compileNext()
         return;
     }
     const editpl::Block& block = blocks_[nextBlock_];
-    header_ = editpl::unitHeader(block.text, main.connUser);
+    header_ = editpl::unitHeader(block.text, main.connUser.toUpper());
     try {
         if (header_.kind == editpl::UnitHeader::Kind::Unreadable) {
             quGetTime->open();

@@ -179,6 +179,18 @@ TEST_F(EditPL, EachBlockIsJudgedByItsOwnObject)
     EXPECT_EQ(w->lastnik, "KORNAB");
 }
 
+TEST_F(EditPL, AnOwnerKeptInSmallLettersStillFindsTheErrors)
+{
+    // A logon name as typed (a batch CONNECT keeps it so) names the owner of a header
+    // without one.
+    main->connUser = QStringLiteral("system");
+    TfmEditPL* w = open();
+    compile(w, {"create or replace procedure p_low is", "begin", "  z := 1;", "end;"});
+    EXPECT_EQ(status(w), "NOK");
+    ASSERT_GE(w->ListaNapak.stNapak(), 1);
+    EXPECT_TRUE(errorList(w)[0].startsWith("P_LOW 3/3")) << errorList(w)[0].toStdString();
+}
+
 TEST_F(EditPL, TriggerErrorsArePlacedFromTheTriggerBody)
 {
     sql("create table trg_t (a number)");
