@@ -1196,6 +1196,10 @@ void OracleDataSet::masterMoved(bool force)
         return;
     if (isActive() && !checkBrowseMode())
         return;
+    // The cached changes would go with the rows: they are sent first and stay in the
+    // session's open transaction.
+    if (updatesPending())
+        applyUpdates();
     closeRows(true);
     open();
 }

@@ -205,7 +205,10 @@ public:
     // as strings when missing) from the master's current record; the detail is queried
     // again whenever those values change, follows the master's opening and closing, and
     // gives new records the values in its detail fields (by default the fields named
-    // like the master fields).
+    // like the master fields). Before a detail is queried again it sends its pending
+    // cached updates (they stay in the session's open transaction, so that Commit or
+    // Rollback of the session decides them); when sending fails the detail keeps its
+    // rows and the error reaches the caller that moved the master.
     void setMaster(OracleDataSet* master);
     OracleDataSet* master() const { return master_; }
     void setMasterFields(const QString& fields);

@@ -93,3 +93,31 @@ TEST_F(MasterDetailTest, NewDetailRecordsTakeTheMastersKey)
     master.first();
     EXPECT_EQ(detailQueries().size(), 2);
 }
+
+TEST_F(MasterDetailTest, CachedChangesOfTheDetailAreSentBeforeItFollowsTheMaster)
+{
+    const QString update = QStringLiteral("UPDATE SCOTT.EMP SET ENAME = :V1 WHERE ROWID = :RID");
+    detail.setCachedUpdates(true);
+    detail.fieldByName(QStringLiteral("ENAME")).setAsString(QStringLiteral("JONES"));
+    server.clearLog();
+    master.next();
+    // The change goes first, into the open transaction (no commit), then the new query.
+    const QStringList sent = server.statements();
+    ASSERT_EQ(sent.size(), 2) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent[0], update);
+    EXPECT_EQ(sent[1], kEmp);
+    EXPECT_TRUE(session.inTransaction());
+    EXPECT_FALSE(detail.updatesPending());
+}
+
+TEST_F(MasterDetailTest, ADetailWhoseChangesCannotBeSentKeepsThemAndItsRows)
+{
+    server.on(QStringLiteral("UPDATE SCOTT.EMP SET ENAME = :V1 WHERE ROWID = :RID"),
+              Answer::fails(1, QStringLiteral("ORA-00001: unique constraint (SCOTT.EMP_UK) violated")));
+    detail.setCachedUpdates(true);
+    detail.fieldByName(QStringLiteral("ENAME")).setAsString(QStringLiteral("JONES"));
+    EXPECT_THROW(master.next(), ora::OracleError);
+    EXPECT_TRUE(detail.isActive());
+    EXPECT_TRUE(detail.updatesPending());
+    EXPECT_EQ(detail.fieldByName(QStringLiteral("ENAME")).asString(), QStringLiteral("JONES"));
+}
