@@ -15,6 +15,7 @@
 #include "sqltools/editpl.h"
 #include "sqltools/errors.h"
 #include "sqltools/execScr.h"
+#include "sqltools/mastDeta.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -47,6 +48,7 @@ void registerToolWindows()
     });
     shell::registerWindowClass<TfmRefresh>(QStringLiteral("TfmRefresh"));
     shell::registerBatchCommand(QStringLiteral("REFRESH"), TfmRefresh::batchRefresh);
+    shell::registerWindowClass<TfmMasterDetail>(QStringLiteral("TfmMasterDetail"));
 }
 
 }  // namespace app

@@ -1,0 +1,741 @@
+#include "sqltools/mastDeta.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "platform/idialogs.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_mastDeta.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyle>
+
+using namespace masterdetail;
+
+namespace {
+
+// The window's datasets: the three levels (their text is set at run time) and the
+// dictionary.
+const shell::Statements statements = {
+    {"quD1"},
+    {"quD2"},
+    {"quD3"},
+    {"quUsers", {"SELECT USERNAME FROM ALL_USERS", "order by USERNAME"}},
+    {"quTables", {"select table_name from all_tables", "where owner=:upor"}, {{"upor"}}},
+    {"quTabCol",
+     {"SELECT *  FROM  ALL_TAB_COLUMNS", "WHERE OWNER=:upor AND", "              TABLE_NAME= :tabela ",
+      "order by column_id"},
+     {{"upor"}, {"tabela"}}},
+    {"quPKFields",
+     {"select  pk.column_name,cl.data_type from all_cons_columns pk,all_tab_columns cl",
+      "    where pk.owner=:upor and pk.constraint_name= ",
+      "        (select constraint_name  from all_constraints",
+      "            where owner=:upor and table_name=:tabela and constraint_type='P')",
+      "    and cl.owner=:upor and cl.table_name=:tabela and cl.column_name=pk.column_name", "order by position"},
+     {{"upor"}, {"tabela"}}},
+    {"quPK", {"select table_name from all_tab_columns", "  where owner=:upor and column_name =:kolona"},
+     {{"upor"}, {"kolona"}}},
+};
+
+const char* const kSaveFilter = "Master/Detail Files|*.mdq;*.MDQ";
+const char* const kLoadFilter = "Master/Detail FILES |*.mdq;*.MDQ";
+const char* const kDefaultExt = "MDQ";
+
+// The toolbar shows icons; a button's text is its hint.
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Pregledovanje (\"master-detail\")"},
+    {"tbLoad", "Naloži", "Naloži"},
+    {"tbSave", "Shrani", "Shrani"},
+    {"tbClear", "Počisti", "Počisti"},
+    {"tbGrid", "Pregled", "Pregled"},
+    {"tbD1", "Glavna poizvedba", "Glavna poizvedba"},
+    {"tbD2", "Poizvedba 1", "Poizvedba 1"},
+    {"tbD3", "Poizvedba 2", "Poizvedba 2"},
+    {"tbExit", "Izhod", "Izhod"},
+    {"laUser", "Upor.:"},
+    {"laTabela", "Tabela"},
+    {"laMaster", "Oče:"},
+    {"btMastExecute", "&Izvedi"},
+    {"tbCloseQuery", "&Zapri"},
+    {"BtKolone", nullptr, "Izvedi"},
+    {"btRefresh", "Osveži", "Osveži"},
+    {"spCommit", "Potrdi", "Potrdi"},
+    {"spRollback", "Prekliči", "Prekliči"},
+};
+
+const shell::MessageText<TfmMasterDetail> messageTexts[] = {
+    {&TfmMasterDetail::nizErrVar, "VARIABLE MUST BEGIN WITH I(integer),S(string)!",
+     "Prva črka spremenljivke je I(število),S(niz)!"},
+    {&TfmMasterDetail::nizErrVarCount, "AT MOST THREE VARIABLES!", "Največ tri spremenljivke!"},
+    {&TfmMasterDetail::nizErrInteger, "VARIABLE %1 MUST BE AN INTEGER!", "Spremenljivka %1 mora biti celo število!"},
+    {&TfmMasterDetail::nizNoMdq, "%1 is not a master-detail file", "%1 ni datoteka poizvedb oče/otrok"},
+    {&TfmMasterDetail::nizHashLine,
+     "A query holds a line \"#\" alone: the file keeps the query only up to that line.",
+     "Poizvedba vsebuje vrstico \"#\": datoteka jo ohrani le do te vrstice."},
+    {&TfmMasterDetail::nizCommit, "Commit current transaction?", "Potrdi transakcijo?"},
+    {&TfmMasterDetail::nizNoWrite, "Cannot write the file %1", "Datoteke %1 ni mogoče zapisati"},
+};
+
+}  // namespace
+
+TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmMasterDetail>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmMasterDetail"));
+    ActiveControl = ui->tbD1;
+    laGet_ = {ui->laGet1, ui->laGet2, ui->laGet3};
+    edGet_ = {ui->edGet1, ui->edGet2, ui->edGet3};
+
+    const QStyle* s = style();
+    ui->tbLoad->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
+    ui->tbSave->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->tbClear->setIcon(s->standardIcon(QStyle::SP_DialogResetButton));
+    ui->tbGrid->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    ui->tbD1->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->tbD2->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+    ui->tbD3->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+    ui->tbHelp->setIcon(s->standardIcon(QStyle::SP_DialogHelpButton));
+    ui->tbExit->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    ui->spLive->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    ui->spLive->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    quD1 = makeStatement<OracleDataSet>(statements, "quD1", main.osOracle);
+    quD2 = makeStatement<OracleDataSet>(statements, "quD2", main.osOracle);
+    quD3 = makeStatement<OracleDataSet>(statements, "quD3", main.osOracle);
+    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
+    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
+    quTabCol = makeStatement<OracleDataSet>(statements, "quTabCol", main.osOracle);
+    quPKFields = makeStatement<OracleDataSet>(statements, "quPKFields", main.osOracle);
+    quPK = makeStatement<OracleDataSet>(statements, "quPK", main.osOracle);
+    const char* const models[] = {"dsD1", "dsD2", "dsD3"};
+    for (int n = 1; n <= 3; ++n) {
+        OracleDataSet* d = level(n);
+        grids_[size_t(n - 1)] = new shell::GridBinding(d, grid(n), QLatin1String(models[n - 1]), this);
+        // Editing opens the way to Commit and Rollback; a level that opens or closes
+        // changes what can be edited and shown.
+        connect(d, &OracleDataSet::stateChanged, this, [this](OracleDataSet::State state) {
+            if ((state == OracleDataSet::State::Edit || state == OracleDataSet::State::Insert) &&
+                !ui->spCommit->isEnabled())
+                setTransactionButtons(true);
+            updateLevelButtons();
+            showDetails();
+        });
+    }
+    dsD1 = grids_[0]->model();
+    dsD2 = grids_[1]->model();
+    dsD3 = grids_[2]->model();
+    ui->sgMastCol->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    connect(ui->tbD1, &QToolButton::clicked, this, [this] { guarded([this] { tbD1Click(); }); });
+    connect(ui->tbD2, &QToolButton::clicked, this, [this] { guarded([this] { tbD2Click(); }); });
+    connect(ui->tbD3, &QToolButton::clicked, this, [this] { guarded([this] { tbD3Click(); }); });
+    connect(ui->tbClear, &QToolButton::clicked, this, [this] { tbClearClick(); });
+    connect(ui->tbGrid, &QToolButton::clicked, this, [this] { tbGridClick(); });
+    connect(ui->tbHelp, &QToolButton::clicked, this, [this] { tbHelpClick(); });
+    connect(ui->tbSave, &QToolButton::clicked, this, [this] { tbSaveClick(); });
+    connect(ui->tbLoad, &QToolButton::clicked, this, [this] { tbLoadClick(); });
+    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(ui->BtKolone, &QToolButton::clicked, this, [this] { guarded([this] { BtKoloneClick(); }); });
+    connect(ui->cbTabela, &QComboBox::editTextChanged, this, [this] {
+        if (filling_)
+            return;
+        tableChanged_ = true;
+        ui->BtKolone->setEnabled(true);
+    });
+    connect(ui->cbMaster, &QComboBox::currentTextChanged, this, [this] {
+        if (!filling_)
+            guarded([this] { linkToMaster(); });
+    });
+    connect(ui->sgMastCol, &QTableWidget::cellClicked, this, [this](int row) { sgMastColClick(row); });
+    connect(ui->btMastExecute, &QPushButton::clicked, this, [this] { btMastExecuteClick(); });
+    connect(ui->tbCloseQuery, &QPushButton::clicked, this, [this] { tbCloseQueryClick(); });
+    connect(ui->spLive, &QToolButton::clicked, this, [this] { spLiveClick(); });
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
+    connect(ui->spCommit, &QToolButton::clicked, this, [this] { spCommitClick(); });
+    connect(ui->spRollback, &QToolButton::clicked, this, [this] { spRollbackClick(); });
+    // Return in a variable field refreshes (the default button of the bar).
+    for (QLineEdit* ed : edGet_)
+        connect(ed, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });
+    ui->cbTabela->installEventFilter(this);
+    ui->cbMaster->installEventFilter(this);
+
+    // Creation.
+    applyLanguage();
+    setTransactionButtons(false);
+    guarded([this] {
+        quUsers->open();
+        for (quUsers->first(); !quUsers->eof(); quUsers->next())
+            ui->cbUser->addItem(quUsers->field(0).asString());
+        quUsers->close();
+    });
+    showBottomBar();
+    editLevel(1);
+    ui->pcMain->setCurrentWidget(ui->tsEmpty);
+    currMastCol = QStringLiteral("*");
+    currWherePogoj.clear();
+    aQuerry = {};
+    showDetails();
+    updateLevelButtons();
+
+    // The definitions last saved or loaded.
+    if (!main.CurrentMDQInitDir.isEmpty() && !main.CurrentMDQLast.isEmpty()) {
+        const QString path = main.CurrentMDQInitDir + main.CurrentMDQLast;
+        if (QFileInfo::exists(platform::localPath(path))) {
+            if (const std::optional<Definitions> levels = readDefinitions(path)) {
+                aQuerry = *levels;
+                replayLevels();
+            }
+        }
+    }
+}
+
+TfmMasterDetail::~TfmMasterDetail()
+{
+    // The datasets close as they go, after this window's part of the object.
+    for (OracleDataSet* d : {quD1, quD2, quD3})
+        d->disconnect(this);
+}
+
+void TfmMasterDetail::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
+
+OracleDataSet* TfmMasterDetail::level(int n) const { return n == 1 ? quD1 : n == 2 ? quD2 : quD3; }
+
+QTableView* TfmMasterDetail::grid(int n) const { return n == 1 ? ui->dbgD1 : n == 2 ? ui->dbgD2 : ui->dbgD3; }
+
+// ---------------------------------------------------------------------------------------
+// Editing a level
+
+void TfmMasterDetail::tbD1Click() { editLevel(1); }
+
+void TfmMasterDetail::tbD2Click()
+{
+    if (quD1->isActive())
+        editLevel(2);
+}
+
+void TfmMasterDetail::tbD3Click()
+{
+    if (quD2->isActive())
+        editLevel(3);
+}
+
+void TfmMasterDetail::editLevel(int n)
+{
+    currAction = n;
+    currQuery = level(n);
+    currGrid = grid(n);
+    currWherePogoj.clear();
+    ui->pcMain->setCurrentWidget(ui->tsQuery);
+
+    const LevelDef& def = aQuerry[size_t(n - 1)];
+    filling_ = true;
+    ui->cbMaster->clear();
+    ui->laMaster->setVisible(n > 1);
+    ui->cbMaster->setVisible(n > 1);
+    if (n > 1) {
+        ui->cbMaster->addItem(aQuerry[0].table);
+        if (n == 3)
+            ui->cbMaster->addItem(aQuerry[1].table);
+        ui->cbMaster->setCurrentIndex(ui->cbMaster->findText(def.master));
+    }
+    ui->cbUser->setCurrentText(def.owner);
+    ui->cbTabela->setCurrentText(def.table);
+    ui->meMastQuery->setText(def.query);
+    if (ui->cbUser->currentText().isEmpty())
+        ui->cbUser->setCurrentText(main.connUser.toUpper());
+    ui->sgMastCol->setRowCount(0);
+    ui->sgMastCol->setVisible(!def.query.isEmpty());
+    filling_ = false;
+    tableChanged_ = false;
+    ui->BtKolone->setEnabled(false);
+    if (!def.table.isEmpty())
+        guarded([this] { fillColumns(); });
+    ui->meMastQuery->setFocus();
+}
+
+void TfmMasterDetail::cbTabelaEnter()
+{
+    if (currAction != 1)
+        return;
+    fillTables(quTables, {{QStringLiteral("upor"), ui->cbUser->currentText()}});
+}
+
+void TfmMasterDetail::fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
+{
+    list->close();
+    for (const auto& [name, value] : binds)
+        list->setVariable(name, value);
+    list->open();
+    QStringList tables;
+    for (list->first(); !list->eof(); list->next())
+        tables.append(list->field(0).asString());
+    list->close();
+    const QString typed = ui->cbTabela->currentText();
+    filling_ = true;
+    ui->cbTabela->clear();
+    ui->cbTabela->addItems(tables);
+    ui->cbTabela->setCurrentText(typed);
+    filling_ = false;
+}
+
+void TfmMasterDetail::BtKoloneClick()
+{
+    ui->meMastQuery->setLines(baseQuery(ui->cbUser->currentText(), ui->cbTabela->currentText(), currWherePogoj));
+    currMastCol = QStringLiteral("*");
+    fillColumns();
+    ui->BtKolone->setEnabled(false);
+    tableChanged_ = false;
+}
+
+void TfmMasterDetail::fillColumns()
+{
+    ui->sgMastCol->setRowCount(0);
+    quTabCol->close();
+    quTabCol->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
+    quTabCol->setVariable(QStringLiteral("tabela"), ui->cbTabela->currentText());
+    quTabCol->open();
+    for (quTabCol->first(); !quTabCol->eof(); quTabCol->next()) {
+        const int row = ui->sgMastCol->rowCount();
+        ui->sgMastCol->insertRow(row);
+        ui->sgMastCol->setItem(row, 0, new QTableWidgetItem(quTabCol->fieldByName(QStringLiteral("COLUMN_NAME")).asString()));
+        ui->sgMastCol->setItem(row, 1, new QTableWidgetItem(quTabCol->fieldByName(QStringLiteral("DATA_TYPE")).asString()));
+    }
+    quTabCol->close();
+    ui->sgMastCol->setVisible(ui->sgMastCol->rowCount() > 0);
+}
+
+void TfmMasterDetail::sgMastColClick(int row)
+{
+    const QTableWidgetItem* item = ui->sgMastCol->item(row, 0);
+    if (!item || ui->meMastQuery->lineCount() < 2)
+        return;
+    currMastCol = toggleColumn(ui->meMastQuery->line(1), item->text());
+    ui->meMastQuery->setLine(1, currMastCol);
+}
+
+QString TfmMasterDetail::linkToMaster()
+{
+    if (currAction == 1)
+        return {};
+    OracleDataSet* d = currQuery;
+    d->deleteVariables();
+    const QString master = ui->cbMaster->currentText();
+    std::vector<KeyColumn> key;
+    if (!master.isEmpty()) {
+        quPKFields->close();
+        quPKFields->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
+        quPKFields->setVariable(QStringLiteral("tabela"), master);
+        quPKFields->open();
+        for (quPKFields->first(); !quPKFields->eof(); quPKFields->next())
+            key.push_back({quPKFields->field(0).asString(), quPKFields->field(1).asString()});
+        quPKFields->close();
+    }
+    for (const KeyColumn& k : key)
+        d->declareVariable(k.name, k.integer() ? VariableType::Integer : VariableType::String);
+    // Detail I. follows the master; Detail II the master or Detail I., whichever table
+    // was chosen (the first name of the list is the master's).
+    OracleDataSet* masterSet = currAction == 2 || master == ui->cbMaster->itemText(0) ? quD1 : quD2;
+    const MasterLink link = linkFor(key);
+    d->setMaster(key.empty() ? nullptr : masterSet);
+    d->setMasterFields(link.masterFields);
+    d->setDetailFields(QString());
+    currWherePogoj = link.where;
+    return key.empty() ? QString() : key.front().name;
+}
+
+void TfmMasterDetail::cbMasterExit()
+{
+    const QString column = linkToMaster();
+    if (!column.isEmpty())
+        fillTables(quPK, {{QStringLiteral("upor"), ui->cbUser->currentText()}, {QStringLiteral("kolona"), column}});
+}
+
+bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == ui->cbTabela &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        guarded([this] { cbTabelaEnter(); });
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == ui->cbTabela && tableChanged_ && !ui->cbTabela->currentText().isEmpty())
+            guarded([this] { BtKoloneClick(); });
+        else if (watched == ui->cbMaster)
+            guarded([this] { cbMasterExit(); });
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Executing a level
+
+void TfmMasterDetail::btMastExecuteClick() { executeLevel(); }
+
+bool TfmMasterDetail::parseVariables()
+{
+    for (int k = 0; k < kMaxVariables; ++k) {
+        laGet_[size_t(k)]->hide();
+        edGet_[size_t(k)]->hide();
+        edGet_[size_t(k)]->clear();
+    }
+    currQuery->deleteVariables();
+    aQVariables.clear();
+    iQVariables = 0;
+    const VariableScan scan = scanVariables(ui->meMastQuery->textLf());
+    if (scan.error != VariableScan::Error::None) {
+        platform::showMessage(scan.error == VariableScan::Error::TooMany ? nizErrVarCount : nizErrVar);
+        return false;
+    }
+    for (const QueryVariable& v : scan.variables) {
+        currQuery->declareVariable(v.name, v.integer ? VariableType::Integer : VariableType::String);
+        currQuery->setVariable(v.name, v.initial());
+        const size_t k = size_t(iQVariables);
+        laGet_[k]->setText(v.label());
+        edGet_[k]->setText(v.initial());
+        laGet_[k]->show();
+        edGet_[k]->show();
+        aQVariables.append(v.name);
+        ++iQVariables;
+    }
+    return true;
+}
+
+bool TfmMasterDetail::executeLevel()
+{
+    const int n = currAction;
+    OracleDataSet* d = currQuery;
+    if (!settlePendingChanges())
+        return false;
+    d->close();
+    if (n == 1 && !parseVariables())
+        return false;
+    const QString query = ui->meMastQuery->textLf();
+    d->setSql(query);
+    const bool editable = selectsRowid(query);
+    d->setCachedUpdates(editable);
+    setEditable(n, editable);
+    const bool opened = guarded([d] { d->open(); });
+    if (opened)
+        ui->pcMain->setCurrentWidget(ui->tsGrid);
+    aQuerry[size_t(n - 1)] = {ui->cbUser->currentText(), n == 1 ? QString() : ui->cbMaster->currentText(),
+                             ui->cbTabela->currentText(), query};
+    showDetails();
+    updateLevelButtons();
+    if (n == 1)
+        showBottomBar();
+    return opened;
+}
+
+void TfmMasterDetail::setEditable(int n, bool editable)
+{
+    grid(n)->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                            QAbstractItemView::AnyKeyPressed
+                                      : QAbstractItemView::NoEditTriggers);
+}
+
+void TfmMasterDetail::showDetails()
+{
+    ui->dbgD2->setVisible(quD2->isActive());
+    ui->paD1Ost->setVisible(quD2->isActive() || quD3->isActive());
+    ui->dbgD3->setVisible(quD3->isActive());
+    ui->paD2Ost->setVisible(quD3->isActive());
+}
+
+void TfmMasterDetail::showBottomBar() { ui->paBott->setVisible(iQVariables > 0); }
+
+void TfmMasterDetail::updateLevelButtons()
+{
+    ui->tbD2->setEnabled(quD1->isActive());
+    ui->tbD3->setEnabled(quD2->isActive());
+}
+
+void TfmMasterDetail::closeLevel(int n)
+{
+    OracleDataSet* d = level(n);
+    d->close();
+    d->deleteVariables();
+    d->setMaster(nullptr);
+    d->setMasterFields(QString());
+    d->setDetailFields(QString());
+    aQuerry[size_t(n - 1)] = {};
+    if (n == 1) {
+        // The fields of the variables go with them.
+        aQVariables.clear();
+        iQVariables = 0;
+        showBottomBar();
+    }
+    showDetails();
+}
+
+void TfmMasterDetail::tbCloseQueryClick()
+{
+    if (!settlePendingChanges())
+        return;
+    closeLevel(currAction);
+    ui->pcMain->setCurrentWidget(ui->tsGrid);
+}
+
+void TfmMasterDetail::spLiveClick()
+{
+    ui->meMastQuery->setText(main.postaviLiveQuery(this, ui->meMastQuery->textLf()));
+}
+
+// ---------------------------------------------------------------------------------------
+// The bottom bar
+
+void TfmMasterDetail::btRefreshClick()
+{
+    for (int k = 0; k < iQVariables; ++k) {
+        const QString& name = aQVariables[k];
+        if (quD1->variableType(name) == VariableType::Integer && !isIntegerText(edGet_[size_t(k)]->text())) {
+            platform::showMessage(nizErrInteger.arg(name));
+            edGet_[size_t(k)]->setFocus();
+            return;
+        }
+    }
+    if (!settlePendingChanges())
+        return;
+    quD1->close();
+    for (int k = 0; k < iQVariables; ++k)
+        quD1->setVariable(aQVariables[k], edGet_[size_t(k)]->text().trimmed());
+    guarded([this] { quD1->open(); });
+}
+
+void TfmMasterDetail::setTransactionButtons(bool on)
+{
+    ui->spCommit->setEnabled(on);
+    ui->spRollback->setEnabled(on);
+}
+
+void TfmMasterDetail::commitChanges()
+{
+    main.osOracle->applyUpdates({quD1, quD2, quD3}, true);
+    setTransactionButtons(false);
+    main.osOracle->commit();
+}
+
+bool TfmMasterDetail::discardChanges()
+{
+    for (OracleDataSet* d : {quD1, quD2, quD3}) {
+        try {
+            d->cancelUpdates();
+        } catch (...) {
+        }
+    }
+    bool inTransaction = false;
+    try {
+        inTransaction = main.osOracle->inTransaction();
+        main.osOracle->rollback();
+    } catch (...) {
+    }
+    setTransactionButtons(false);
+    return inTransaction;
+}
+
+void TfmMasterDetail::spCommitClick()
+{
+    guarded([this] { commitChanges(); });
+}
+
+void TfmMasterDetail::spRollbackClick()
+{
+    // Changes a detail sent before it followed its master show as sent until the open
+    // levels are read again.
+    if (discardChanges() && quD1->isActive())
+        guarded([this] { quD1->refresh(); });
+}
+
+bool TfmMasterDetail::anyPending() const
+{
+    for (const OracleDataSet* d : {quD1, quD2, quD3}) {
+        const bool editing = d->state() == OracleDataSet::State::Edit || d->state() == OracleDataSet::State::Insert;
+        if (d->updatesPending() || (editing && d->isModified()))
+            return true;
+    }
+    return false;
+}
+
+bool TfmMasterDetail::settlePendingChanges()
+{
+    if (!anyPending())
+        return true;
+    if (messageDialog(nizCommit, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
+        platform::mr::Yes)
+        return guarded([this] { commitChanges(); });
+    spRollbackClick();
+    return true;
+}
+
+bool TfmMasterDetail::jeVTransakciji(const QString& ime)
+{
+    return main.osOracle->logonDatabase().toUpper() == ime.toUpper() && ui->spCommit->isEnabled();
+}
+
+void TfmMasterDetail::endTransaction(bool commit)
+{
+    if (commit)
+        commitChanges();
+    else
+        spRollbackClick();
+}
+
+bool TfmMasterDetail::FormCloseQuery()
+{
+    if (!main.osOracle->isConnected() || !(anyPending() || ui->spCommit->isEnabled()))
+        return true;
+    if (messageDialog(nizCommit, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
+        platform::mr::Yes)
+        return guarded([this] { commitChanges(); });  // a failed commit keeps the window open
+    discardChanges();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The toolbar
+
+void TfmMasterDetail::tbGridClick() { ui->pcMain->setCurrentWidget(ui->tsGrid); }
+
+void TfmMasterDetail::tbHelpClick() { ui->pcMain->setCurrentWidget(ui->tsHelp); }
+
+void TfmMasterDetail::tbClearClick()
+{
+    if (!settlePendingChanges())
+        return;
+    clearAll();
+}
+
+void TfmMasterDetail::clearAll()
+{
+    currWherePogoj.clear();
+    for (int n = 3; n >= 1; --n)
+        closeLevel(n);
+    aQuerry = {};
+    for (OracleDataSet* d : {quD1, quD2, quD3})
+        d->clearSql();
+    ui->pcMain->setCurrentWidget(ui->tsEmpty);
+}
+
+// ---------------------------------------------------------------------------------------
+// The definition file
+
+void TfmMasterDetail::tbSaveClick()
+{
+    const QString path = platform::saveFileName({QString(), main.CurrentMDQInitDir, QLatin1String(kSaveFilter),
+                                                 QLatin1String(kDefaultExt), QString()});
+    if (!path.isEmpty())
+        saveMdqFile(path);
+}
+
+bool TfmMasterDetail::saveMdqFile(const QString& path)
+{
+    if (std::any_of(aQuerry.begin(), aQuerry.end(), [](const LevelDef& d) { return hasHashLine(d.query); }))
+        platform::showMessage(nizHashLine);
+    rememberFile(path);
+    if (!platform::writeTextLines(path, mdqLines(aQuerry))) {
+        platform::showMessage(nizNoWrite.arg(platform::displayPath(path)));
+        return false;
+    }
+    return true;
+}
+
+void TfmMasterDetail::rememberFile(const QString& path)
+{
+    main.FileDirName(platform::displayPath(path), main.CurrentMDQLast, main.CurrentMDQInitDir);
+}
+
+void TfmMasterDetail::tbLoadClick()
+{
+    const QString path = platform::openFileName({QString(), main.CurrentMDQInitDir, QLatin1String(kLoadFilter),
+                                                 QLatin1String(kDefaultExt), QString()});
+    if (!path.isEmpty())
+        loadMdqFile(path);
+    ui->pcMain->setCurrentWidget(ui->tsGrid);
+}
+
+std::optional<Definitions> TfmMasterDetail::readDefinitions(const QString& path)
+{
+    const std::optional<QStringList> lines = platform::readTextLines(path);
+    std::optional<Definitions> levels = lines ? parseMdq(*lines) : std::nullopt;
+    if (!levels)
+        platform::showMessage(nizNoMdq.arg(platform::displayPath(path)));
+    return levels;
+}
+
+bool TfmMasterDetail::loadMdqFile(const QString& path)
+{
+    // The file is read whole before anything changes.
+    const std::optional<Definitions> levels = readDefinitions(path);
+    if (!levels || !settlePendingChanges())
+        return false;
+    clearAll();
+    rememberFile(path);
+    ui->paBott->hide();
+    QCoreApplication::processEvents();
+    aQuerry = *levels;
+    replayLevels();
+    return true;
+}
+
+void TfmMasterDetail::replayLevels()
+{
+    filling_ = true;
+    ui->cbMaster->clear();
+    filling_ = false;
+    const Definitions levels = aQuerry;
+    for (int n = 1; n <= 3; ++n) {
+        const LevelDef& def = levels[size_t(n - 1)];
+        if (def.owner.isEmpty() || def.query.isEmpty())
+            continue;
+        currAction = n;
+        currQuery = level(n);
+        currGrid = grid(n);
+        OracleDataSet* d = currQuery;
+        d->close();
+        const bool editable = selectsRowid(def.query);
+        d->setCachedUpdates(editable);
+        setEditable(n, editable);
+        filling_ = true;
+        ui->meMastQuery->setText(def.query);
+        d->setSql(def.query);
+        ui->cbUser->setCurrentText(def.owner);
+        ui->cbTabela->setCurrentText(def.table);
+        ui->cbMaster->addItem(def.table);
+        currWherePogoj = whereOf(def.query);
+        ui->laMaster->setVisible(n > 1);
+        ui->cbMaster->setVisible(n > 1);
+        if (n > 1) {
+            int at = ui->cbMaster->findText(def.master);
+            if (at < 0) {
+                ui->cbMaster->addItem(def.master);
+                at = ui->cbMaster->count() - 1;
+            }
+            ui->cbMaster->setCurrentIndex(at);
+        }
+        filling_ = false;
+        if (n > 1 && !guarded([this] { cbMasterExit(); }))
+            break;
+        guarded([this] { fillColumns(); });
+        if (n == 1) {
+            executeLevel();
+        } else {
+            aQuerry[size_t(n - 1)] = def;
+            if (!guarded([d] { d->open(); }))
+                break;
+        }
+        showDetails();
+    }
+    aQuerry = levels;
+    currAction = 1;
+    currQuery = quD1;
+    currGrid = ui->dbgD1;
+    showBottomBar();
+    updateLevelButtons();
+}

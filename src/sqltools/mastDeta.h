@@ -1,0 +1,154 @@
+#pragma once
+// The master-detail browser: up to three linked queries on the main session, shown as
+// stacked grids. Level 1 is the master; level 2 (Detail I.) follows the master's current
+// row, level 3 (Detail II) follows level 1 or level 2. A detail is linked through the
+// primary key of its master's table: the key columns become variables of the detail
+// query, and the access layer binds them from the master's current row and queries the
+// detail again whenever that row changes. The master query may name up to three user
+// variables (":Ixxx" integer, ":Sxxx" string) that are typed into fields under the grids.
+// A query that selects ROWID is editable; its changes are held in memory (cached
+// updates) until Commit.
+//
+// The definitions of the three levels (owner, master table, table, query) are saved to
+// and loaded from a .mdq file (mastdetalogic.h); every new browser reloads the file last
+// saved or loaded (CurrentMDQInitDir + CurrentMDQLast) and replays it.
+//
+// Changes are never dropped silently: a level that is queried again, cleared or closed
+// while changes are pending, and the window closing with uncommitted changes of its own,
+// ask whether to commit (Yes applies the changes and commits, No discards them and rolls
+// the session back). A detail that follows its master sends its pending changes first;
+// they stay in the session's open transaction until Commit or Rollback.
+#include "shell/toolwindow.h"
+#include "sqltools/mastdetalogic.h"
+
+#include <array>
+#include <memory>
+
+class OracleDataSet;
+class OracleDataSetModel;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace shell {
+class GridBinding;
+}
+
+namespace Ui {
+class TfmMasterDetail;
+}
+
+class TfmMasterDetail : public shell::ToolWindow, public shell::TransactionWindow {
+    Q_OBJECT
+public:
+    explicit TfmMasterDetail(MainContext& context, QWidget* parent = nullptr);
+    ~TfmMasterDetail() override;
+
+    // --- Components --------------------------------------------------------------------
+    OracleDataSet* quD1 = nullptr;  // the levels' datasets, on the main session
+    OracleDataSet* quD2 = nullptr;
+    OracleDataSet* quD3 = nullptr;
+    OracleDataSetModel* dsD1 = nullptr;
+    OracleDataSetModel* dsD2 = nullptr;
+    OracleDataSetModel* dsD3 = nullptr;
+    OracleDataSet* quUsers = nullptr;     // the owners
+    OracleDataSet* quTables = nullptr;    // the owner's tables (:upor)
+    OracleDataSet* quTabCol = nullptr;    // a table's columns (:upor, :tabela)
+    OracleDataSet* quPKFields = nullptr;  // a table's primary-key columns (:upor, :tabela)
+    OracleDataSet* quPK = nullptr;        // the tables that have a column (:upor, :kolona)
+
+    // --- State -------------------------------------------------------------------------
+    masterdetail::Definitions aQuerry;  // levels 1 to 3
+    QStringList aQVariables;            // names of the master query's variables
+    int iQVariables = 0;
+    OracleDataSet* currQuery = nullptr;  // the level being edited
+    QTableView* currGrid = nullptr;
+    int currAction = 1;
+    QString currMastCol = QStringLiteral("*");
+    QString currWherePogoj;
+
+    // --- Texts -------------------------------------------------------------------------
+    QString nizErrVar;
+    QString nizErrVarCount;  // a fourth variable
+    QString nizErrInteger;   // a field of an integer variable that holds no whole number
+    QString nizNoMdq;        // a file that is no definition file
+    QString nizHashLine;     // a query with a line "#" alone cannot be saved whole
+    QString nizCommit;       // closing with changes
+    QString nizNoWrite;      // a definition file that cannot be written
+
+    // --- Operations --------------------------------------------------------------------
+    // Toolbar Master, Detail I., Detail II: edit level 1, 2 (while level 1 is open) or 3
+    // (while level 2 is open).
+    void tbD1Click();
+    void tbD2Click();
+    void tbD3Click();
+    // The query page.
+    void cbTabelaEnter();
+    void BtKoloneClick();
+    void sgMastColClick(int row);
+    QString linkToMaster();  // the first key column, or ""
+    void cbMasterExit();
+    void btMastExecuteClick();
+    void tbCloseQueryClick();
+    void spLiveClick();
+    // The bottom bar.
+    void btRefreshClick();
+    void spCommitClick();
+    void spRollbackClick();
+    // The toolbar.
+    void tbClearClick();
+    void tbGridClick();
+    void tbHelpClick();
+    void tbSaveClick();
+    void tbLoadClick();
+
+    // Saving and loading a definition file (the dialogs' work; false when the file could
+    // not be written, or is no definition file: then nothing changes).
+    bool saveMdqFile(const QString& path);
+    bool loadMdqFile(const QString& path);
+    // Opens the loaded levels again with their master links.
+    void replayLevels();
+
+    // The level's dataset and grid (1 to 3).
+    OracleDataSet* level(int n) const;
+    QTableView* grid(int n) const;
+
+    // shell::TransactionWindow: the window's Commit is enabled.
+    bool jeVTransakciji(const QString& ime) override;
+    void endTransaction(bool commit) override;
+
+protected:
+    bool FormCloseQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyLanguage();
+    void editLevel(int n);
+    bool executeLevel();
+    bool parseVariables();
+    void fillColumns();
+    void fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
+    void closeLevel(int n);
+    void showDetails();
+    void showBottomBar();
+    void setEditable(int n, bool editable);
+    void setTransactionButtons(bool on);
+    void updateLevelButtons();
+    // Before a level is queried again, cleared or closed: pending changes are committed
+    // or discarded as the user answers. False when committing failed.
+    bool settlePendingChanges();
+    bool anyPending() const;
+    void commitChanges();   // the cached updates of all levels, then commit (throws)
+    bool discardChanges();  // cancelled, and the session rolled back; true when it was in a transaction
+    void clearAll();
+    void rememberFile(const QString& path);  // CurrentMDQInitDir, CurrentMDQLast
+    // The definitions of a file; nothing (with a message) when it is none.
+    std::optional<masterdetail::Definitions> readDefinitions(const QString& path);
+
+    std::unique_ptr<Ui::TfmMasterDetail> ui;
+    std::array<shell::GridBinding*, 3> grids_{};
+    std::array<QLabel*, 3> laGet_{};
+    std::array<QLineEdit*, 3> edGet_{};
+    bool tableChanged_ = false;  // the Table box changed since the query was built
+    bool filling_ = false;       // the boxes are being filled by the window
+};

@@ -1,0 +1,444 @@
+// The master-detail browser against the simulated server's demo tables: three levels
+// linked by primary keys (one of two columns), variables, editing, the definition file.
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "platform/editor.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+#include "sqltools/mastDeta.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "support/qtprint.h"
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using platform::mr::No;
+using platform::mr::Yes;
+using testsupport::ScriptedMessages;
+
+class MasterDetail : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Changes of the order items, keyed like the items (order, item).
+        sql("insert into VLMR.AUD_POSTAVKE (AUD_AKCIJA, NAROCILO_ID, POSTAVKA) values ('I', 1, 1)");
+        sql("insert into VLMR.AUD_POSTAVKE (AUD_AKCIJA, NAROCILO_ID, POSTAVKA) values ('U', 1, 2)");
+        sql("insert into VLMR.AUD_POSTAVKE (AUD_AKCIJA, NAROCILO_ID, POSTAVKA) values ('D', 2, 1)");
+        sql("commit");
+    }
+
+    static platform::Editor* memo(TfmMasterDetail* w) { return part<platform::Editor>(w, "meMastQuery"); }
+
+    // Edits level n on the query page: owner VLMR, the master (levels 2 and 3), the table
+    // and the query the "." button builds, with `extra` lines added; then Execute.
+    static bool define(TfmMasterDetail* w, int n, const QString& table, const QString& master = {},
+                       const QStringList& extra = {})
+    {
+        if (n == 1)
+            w->tbD1Click();
+        else if (n == 2)
+            w->tbD2Click();
+        else
+            w->tbD3Click();
+        if (w->currAction != n)
+            return false;
+        part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+        if (!master.isEmpty()) {
+            auto* cb = part<QComboBox>(w, "cbMaster");
+            cb->setCurrentIndex(cb->findText(master));
+            w->cbMasterExit();
+        }
+        part<QComboBox>(w, "cbTabela")->setCurrentText(table);
+        w->BtKoloneClick();
+        for (const QString& line : extra)
+            memo(w)->addLine(line);
+        w->btMastExecuteClick();
+        return w->level(n)->isActive();
+    }
+
+    // The three levels over the orders, their items and the items' changes.
+    static void defineThree(TfmMasterDetail* w)
+    {
+        ASSERT_TRUE(define(w, 1, "NAROCILA", {}, {"WHERE NAROCILO_ID <= 3 ORDER BY NAROCILO_ID"}));
+        ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
+        ASSERT_TRUE(define(w, 3, "AUD_POSTAVKE", "POSTAVKE"));
+    }
+
+    static QStringList values(OracleDataSet* ds, const char* column)
+    {
+        QStringList out;
+        const int at = ds->recNo();
+        ds->disableControls();
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(column).asString();
+        ds->moveTo(qMax(0, at - 1));
+        ds->enableControls();
+        return out;
+    }
+
+    static bool shown(TfmMasterDetail* w, const char* name) { return !part<QWidget>(w, name)->isHidden(); }
+    static QWidget* page(TfmMasterDetail* w) { return part<QStackedWidget>(w, "pcMain")->currentWidget(); }
+
+    // Sets a cell of a level's grid as the user types it.
+    static void type(OracleDataSetModel* model, int row, const char* column, const QString& text)
+    {
+        const int c = model->dataSet()->fieldByName(column).index();
+        ASSERT_TRUE(model->setData(model->index(row, c), text));
+    }
+
+    QString tempPath(const QString& name) const { return dataDir() + "/" + name; }
+};
+
+TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
+{
+    auto* w = open<TfmMasterDetail>();
+    EXPECT_EQ(w->windowTitle(), "Browse (Master-Detail)");
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsEmpty"));
+    EXPECT_FALSE(shown(w, "paBott"));
+
+    ASSERT_TRUE(define(w, 1, "NAROCILA", {}, {"WHERE NAROCILO_ID <= 3 ORDER BY NAROCILO_ID"}));
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
+    EXPECT_FALSE(shown(w, "paD1Ost"));
+
+    // Detail I.: the master's key becomes the link; leaving the Master box offers the
+    // tables that have the key's first column.
+    w->tbD2Click();
+    part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+    auto* master = part<QComboBox>(w, "cbMaster");
+    EXPECT_EQ(master->count(), 1);
+    master->setCurrentIndex(0);
+    w->cbMasterExit();
+    EXPECT_EQ(w->currWherePogoj, "WHERE NAROCILO_ID=:NAROCILO_ID");
+    auto* tables = part<QComboBox>(w, "cbTabela");
+    EXPECT_GE(tables->findText("POSTAVKE"), 0);
+    EXPECT_LT(tables->findText("PARTNERJI"), 0);
+    tables->setCurrentText("POSTAVKE");
+    w->BtKoloneClick();
+    EXPECT_EQ(memo(w)->lines(), (QStringList{"SELECT", "*", "FROM VLMR.POSTAVKE", "WHERE NAROCILO_ID=:NAROCILO_ID"}));
+    w->btMastExecuteClick();
+    ASSERT_TRUE(w->quD2->isActive());
+    EXPECT_EQ(w->quD2->master(), w->quD1);
+    EXPECT_TRUE(shown(w, "paD1Ost"));
+    EXPECT_TRUE(shown(w, "dbgD2"));
+    EXPECT_FALSE(shown(w, "paD2Ost"));
+
+    // Detail II on Detail I.: a key of two columns.
+    ASSERT_TRUE(define(w, 3, "AUD_POSTAVKE", "POSTAVKE"));
+    EXPECT_EQ(w->quD3->master(), w->quD2);
+    EXPECT_EQ(w->quD3->masterFields(), "NAROCILO_ID;POSTAVKA");
+    EXPECT_EQ(memo(w)->line(3), "WHERE NAROCILO_ID=:NAROCILO_ID and POSTAVKA=:POSTAVKA");
+    EXPECT_TRUE(shown(w, "paD2Ost"));
+
+    EXPECT_EQ(values(w->quD2, "POSTAVKA"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"I"}));
+    w->quD2->next();
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"U"}));
+    // The master moves: both details follow.
+    w->quD1->next();
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
+    w->quD1->next();
+    EXPECT_TRUE(values(w->quD3, "AUD_AKCIJA").isEmpty());
+}
+
+TEST_F(MasterDetail, ADetailIsEditedOnlyWhileItsMasterIsOpen)
+{
+    auto* w = open<TfmMasterDetail>();
+    EXPECT_FALSE(part<QToolButton>(w, "tbD2")->isEnabled());
+    w->tbD2Click();
+    EXPECT_EQ(w->currAction, 1);
+    EXPECT_FALSE(define(w, 3, "AUD_POSTAVKE", "POSTAVKE"));
+    ASSERT_TRUE(define(w, 1, "NAROCILA"));
+    EXPECT_TRUE(part<QToolButton>(w, "tbD2")->isEnabled());
+    EXPECT_FALSE(part<QToolButton>(w, "tbD3")->isEnabled());
+    ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
+    EXPECT_TRUE(part<QToolButton>(w, "tbD3")->isEnabled());
+    // Closing a level empties its definition and hides its grid.
+    w->tbD2Click();
+    w->tbCloseQueryClick();
+    EXPECT_FALSE(w->quD2->isActive());
+    EXPECT_TRUE(w->aQuerry[1].query.isEmpty());
+    EXPECT_FALSE(shown(w, "paD1Ost"));
+}
+
+TEST_F(MasterDetail, TheColumnGridTogglesWholeColumnNames)
+{
+    sql("create table VLMR.T_COLS (ID number, EMP_ID number, NAME varchar2(10))");
+    auto* w = open<TfmMasterDetail>();
+    w->tbD1Click();
+    part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+    part<QComboBox>(w, "cbTabela")->setCurrentText("T_COLS");
+    EXPECT_TRUE(part<QToolButton>(w, "BtKolone")->isEnabled());
+    w->BtKoloneClick();
+    EXPECT_FALSE(part<QToolButton>(w, "BtKolone")->isEnabled());
+    auto* grid = part<QTableWidget>(w, "sgMastCol");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(1, 0)->text(), "EMP_ID");
+    EXPECT_EQ(grid->item(1, 1)->text(), "NUMBER");
+    w->sgMastColClick(1);
+    EXPECT_EQ(memo(w)->line(1), "EMP_ID");
+    w->sgMastColClick(0);
+    EXPECT_EQ(memo(w)->line(1), "EMP_ID,ID");
+    w->sgMastColClick(0);
+    EXPECT_EQ(memo(w)->line(1), "EMP_ID");
+    w->sgMastColClick(1);
+    EXPECT_EQ(memo(w)->line(1), "*");
+}
+
+TEST_F(MasterDetail, VariablesOfTheMasterQueryHaveFieldsAndRefreshRereadsWithThem)
+{
+    ScriptedMessages answers;
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(w, 1, "PARTNERJI", {},
+                       {"WHERE NAZIV LIKE :SNAME AND PARTNER_ID > :IOD and to_char(datum_vnosa,'HH24:MI') = '00:00'",
+                        "ORDER BY PARTNER_ID"}));
+    EXPECT_TRUE(shown(w, "paBott"));
+    EXPECT_EQ(part<QLabel>(w, "laGet1")->text(), "NAME:");
+    EXPECT_EQ(part<QLineEdit>(w, "edGet1")->text(), "%");
+    EXPECT_EQ(part<QLabel>(w, "laGet2")->text(), "OD:");
+    EXPECT_EQ(part<QLineEdit>(w, "edGet2")->text(), "0");
+    EXPECT_FALSE(shown(w, "edGet3"));
+    w->quD1->fetchAll();
+    EXPECT_EQ(w->quD1->recordCount(), 200);
+
+    part<QLineEdit>(w, "edGet1")->setText("Partner 0%");
+    part<QLineEdit>(w, "edGet2")->setText("50");
+    w->btRefreshClick();
+    w->quD1->fetchAll();
+    EXPECT_EQ(w->quD1->recordCount(), 49);
+
+    // A field of an integer variable that holds no whole number is refused with a message.
+    answers.add(platform::mr::OK);
+    part<QLineEdit>(w, "edGet2")->setText("fifty");
+    w->btRefreshClick();
+    EXPECT_EQ(answers.texts(), QStringList{"VARIABLE IOD MUST BE AN INTEGER!"});
+    EXPECT_EQ(w->quD1->recordCount(), 49);
+}
+
+TEST_F(MasterDetail, AVariableMustBeginWithIOrSAndAQueryWithoutOneHidesTheBar)
+{
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_FALSE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV LIKE :XNAME"}));
+    EXPECT_TRUE(w->aQuerry[0].query.isEmpty());  // neither opened nor stored
+    ASSERT_FALSE(define(w, 1, "PARTNERJI", {}, {"WHERE PARTNER_ID in (:IA,:IB,:IC) OR NAZIV = :SD"}));
+    EXPECT_EQ(answers.texts(),
+              (QStringList{"VARIABLE MUST BEGIN WITH I(integer),S(string)!", "AT MOST THREE VARIABLES!"}));
+
+    ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE PARTNER_ID in (:IA,:IB)"}));
+    EXPECT_TRUE(shown(w, "paBott"));
+    ASSERT_TRUE(define(w, 1, "PARTNERJI"));
+    EXPECT_FALSE(shown(w, "paBott"));
+}
+
+TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
+{
+    sql("create table VLMR.T_RID (ROWID_NO number, NAME varchar2(10))");
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE PARTNER_ID <= 2 ORDER BY PARTNER_ID"}));
+    EXPECT_FALSE(w->quD1->cachedUpdates());
+    EXPECT_EQ(part<QTableView>(w, "dbgD1")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    // A column whose name holds ROWID does not make the result editable.
+    ASSERT_TRUE(define(w, 1, "T_RID"));
+    EXPECT_FALSE(w->quD1->cachedUpdates());
+
+    w->tbD1Click();
+    memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P\nWHERE PARTNER_ID <= 2 ORDER BY PARTNER_ID");
+    w->btMastExecuteClick();
+    ASSERT_TRUE(w->quD1->isActive());
+    EXPECT_TRUE(w->quD1->cachedUpdates());
+    EXPECT_NE(part<QTableView>(w, "dbgD1")->editTriggers(), QAbstractItemView::NoEditTriggers);
+    auto* commit = part<QToolButton>(w, "spCommit");
+    EXPECT_FALSE(commit->isEnabled());
+    type(w->dsD1, 0, "NAZIV", "Changed");
+    EXPECT_TRUE(commit->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(w, "spRollback")->isEnabled());
+    w->spCommitClick();
+    EXPECT_EQ(rowsOf("select naziv from vlmr.partnerji where partner_id = 1"), QList<QStringList>{{"Changed"}});
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_FALSE(commit->isEnabled());
+
+    // Rollback restores the rows and rolls the whole shared session back, with what
+    // another window left open on it.
+    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
+    type(w->dsD1, 1, "NAZIV", "Again");
+    w->spRollbackClick();
+    EXPECT_EQ(values(w->quD1, "NAZIV"), (QStringList{"Changed", "Partner 002"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    OracleDataSet price(main->osOracle);
+    price.setSql("select cena from vlmr.artikli where artikel_id = 1");
+    price.open();
+    EXPECT_NE(price.field(0).asString(), "0");
+}
+
+TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
+{
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(w, 1, "NAROCILA", {}, {"WHERE NAROCILO_ID <= 2 ORDER BY NAROCILO_ID"}));
+    ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
+    memo(w)->setText("SELECT ROWID, X.* FROM VLMR.POSTAVKE X\nWHERE NAROCILO_ID=:NAROCILO_ID ORDER BY POSTAVKA");
+    w->btMastExecuteClick();
+    ASSERT_TRUE(w->quD2->cachedUpdates());
+    type(w->dsD2, 0, "KOLICINA", "77");
+    w->quD1->next();
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+    // Sent, not committed.
+    EXPECT_NE(rowsOf("select kolicina from vlmr.postavke where narocilo_id = 1 and postavka = 1"),
+              QList<QStringList>{{"77"}});
+    EXPECT_TRUE(part<QToolButton>(w, "spCommit")->isEnabled());
+    w->spCommitClick();
+    EXPECT_EQ(rowsOf("select kolicina from vlmr.postavke where narocilo_id = 1 and postavka = 1"),
+              QList<QStringList>{{"77"}});
+}
+
+TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
+{
+    const QString partner1 = "select naziv from vlmr.partnerji where partner_id = 1";
+    ScriptedMessages answers;
+    auto* w = open<TfmMasterDetail>();
+    w->tbD1Click();
+    memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P WHERE PARTNER_ID <= :IDO ORDER BY PARTNER_ID");
+    w->btMastExecuteClick();
+    part<QLineEdit>(w, "edGet1")->setText("2");
+    w->btRefreshClick();
+    ASSERT_EQ(w->quD1->recordCount(), 2);
+
+    // Refresh with a pending change: No discards it.
+    type(w->dsD1, 0, "NAZIV", "Dropped");
+    answers.add(No);
+    w->btRefreshClick();
+    EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
+    EXPECT_EQ(rowsOf(partner1), QList<QStringList>{{"Partner 001"}});
+
+    // Closing with a pending change: Yes applies it and commits.
+    type(w->dsD1, 0, "NAZIV", "Kept");
+    answers.add(Yes);
+    QPointer<TfmMasterDetail> alive(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(rowsOf(partner1), QList<QStringList>{{"Kept"}});
+
+    // Closing without changes asks nothing.
+    auto* quiet = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(quiet, 1, "PARTNERJI"));
+    quiet->close();
+    EXPECT_EQ(answers.shown().size(), 2u);
+}
+
+TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
+{
+    auto* w = open<TfmMasterDetail>();
+    defineThree(w);
+    const QString path = tempPath("orders.mdq");
+    ASSERT_TRUE(w->saveMdqFile(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              "VLMR\r\n\r\nNAROCILA\r\nSELECT\r\n*\r\nFROM VLMR.NAROCILA\r\nWHERE NAROCILO_ID <= 3 ORDER BY "
+              "NAROCILO_ID\r\n#\r\n"
+              "VLMR\r\nNAROCILA\r\nPOSTAVKE\r\nSELECT\r\n*\r\nFROM VLMR.POSTAVKE\r\nWHERE "
+              "NAROCILO_ID=:NAROCILO_ID\r\n#\r\n"
+              "VLMR\r\nPOSTAVKE\r\nAUD_POSTAVKE\r\nSELECT\r\n*\r\nFROM VLMR.AUD_POSTAVKE\r\nWHERE "
+              "NAROCILO_ID=:NAROCILO_ID and POSTAVKA=:POSTAVKA\r\n#\r\n");
+    EXPECT_EQ(main->CurrentMDQLast, "orders.mdq");
+    EXPECT_EQ(main->CurrentMDQInitDir, dataDir() + "/");
+
+    auto* again = open<TfmMasterDetail>();
+    ASSERT_TRUE(again->quD1->isActive());
+    ASSERT_TRUE(again->quD2->isActive());
+    ASSERT_TRUE(again->quD3->isActive());
+    EXPECT_EQ(again->quD2->master(), again->quD1);
+    EXPECT_EQ(again->quD3->master(), again->quD2);
+    EXPECT_EQ(again->aQuerry, w->aQuerry);
+    again->quD1->next();
+    EXPECT_EQ(values(again->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
+    EXPECT_TRUE(shown(again, "paD2Ost"));
+}
+
+TEST_F(MasterDetail, LoadingAsksForAFileAndAlwaysStartsFromClearLevels)
+{
+    ScriptedMessages answers;
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(w, 1, "PARTNERJI"));
+    const QString path = tempPath("one.mdq");
+    ASSERT_TRUE(w->saveMdqFile(path));
+    defineThree(w);
+
+    // The file defines level 1 only: the details the browser had open are gone.
+    answers.add(path);
+    w->tbLoadClick();
+    EXPECT_EQ(answers.shown()[0].filter, "Master/Detail FILES |*.mdq;*.MDQ");
+    EXPECT_EQ(answers.shown()[0].initialDir, dataDir() + "/");
+    EXPECT_TRUE(w->quD1->isActive());
+    EXPECT_FALSE(w->quD2->isActive());
+    EXPECT_FALSE(w->quD3->isActive());
+    EXPECT_EQ(w->quD1->sql(), "SELECT\n*\nFROM VLMR.PARTNERJI");
+    EXPECT_TRUE(w->aQuerry[1].owner.isEmpty());
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
+}
+
+TEST_F(MasterDetail, AFaultyFileChangesNothing)
+{
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
+    auto* w = open<TfmMasterDetail>();
+    defineThree(w);
+    const QString path = tempPath("short.mdq");
+    QStringList lines = masterdetail::mdqLines(w->aQuerry);
+    lines.removeLast();
+    ASSERT_TRUE(platform::writeTextLines(path, lines));
+    const masterdetail::Definitions before = w->aQuerry;
+    EXPECT_FALSE(w->loadMdqFile(path));
+    EXPECT_EQ(answers.texts(), QStringList{path + " is not a master-detail file"});
+    EXPECT_EQ(w->aQuerry, before);
+    EXPECT_TRUE(w->quD3->isActive());
+
+    // Save warns about a query line "#" alone, and saves.
+    w->tbD1Click();
+    memo(w)->setText("SELECT *\n#\nFROM VLMR.NAROCILA");
+    w->btMastExecuteClick();
+    EXPECT_TRUE(w->saveMdqFile(tempPath("hash.mdq")));
+    ASSERT_EQ(answers.shown().size(), 3u);  // the execute error, then the warning
+    EXPECT_EQ(answers.texts().last(),
+              "A query holds a line \"#\" alone: the file keeps the query only up to that line.");
+}
+
+TEST_F(MasterDetail, AMissingRememberedFileIsSkippedQuietly)
+{
+    main->CurrentMDQInitDir = "X:\\NOWHERE\\";
+    main->CurrentMDQLast = "gone.mdq";
+    ScriptedMessages none;  // any message fails the test
+    auto* w = open<TfmMasterDetail>();
+    EXPECT_FALSE(w->quD1->isActive());
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsEmpty"));
+}
+
+TEST_F(MasterDetail, SlovenianTexts)
+{
+    main->currLanguage = "SLO";
+    ScriptedMessages answers{platform::mr::OK};
+    auto* w = open<TfmMasterDetail>();
+    EXPECT_EQ(w->windowTitle(), "Pregledovanje (\"master-detail\")");
+    EXPECT_EQ(part<QLabel>(w, "laUser")->text(), "Upor.:");
+    EXPECT_EQ(part<QLabel>(w, "laMaster")->text(), "Oče:");
+    EXPECT_EQ(part<QToolButton>(w, "tbD2")->toolTip(), "Poizvedba 1");
+    EXPECT_EQ(part<QToolButton>(w, "BtKolone")->toolTip(), "Izvedi");
+    EXPECT_FALSE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV = :XA"}));
+    EXPECT_EQ(answers.texts(), QStringList{"Prva črka spremenljivke je I(število),S(niz)!"});
+}
+
+}  // namespace
