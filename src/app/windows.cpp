@@ -16,6 +16,7 @@
 #include "sqltools/errors.h"
 #include "sqltools/execScr.h"
 #include "sqltools/mastDeta.h"
+#include "sqltools/partSQL.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -49,6 +50,8 @@ void registerToolWindows()
     shell::registerWindowClass<TfmRefresh>(QStringLiteral("TfmRefresh"));
     shell::registerBatchCommand(QStringLiteral("REFRESH"), TfmRefresh::batchRefresh);
     shell::registerWindowClass<TfmMasterDetail>(QStringLiteral("TfmMasterDetail"));
+    shell::registerWindowClass<TfmSQLPart>(QStringLiteral("TfmSQLPart"));
+    shell::registerBatchCommand(QStringLiteral("IZVEDISQL"), TfmSQLPart::batchIzvediSql);
 }
 
 }  // namespace app
