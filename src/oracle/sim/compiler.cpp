@@ -79,7 +79,7 @@ QString visibleRowsSql(const RelationMeta& table, int sessionId, bool ownPending
     // A committed row shows unless the session has a version of it: one look into the
     // partial index of versions per row ("_x<>0" beside "_x=<sid>" lets SQLite use it),
     // so the cost does not grow with the number of the session's versions.
-    return QStringLiteral("(SELECT coalesce(_o,rowid) AS _rid,rowid AS _prow,_x AS _px,_s AS _ps%1 FROM %2 AS _vr WHERE "
+    return QStringLiteral("(SELECT coalesce(_o,rowid) AS _rid,rowid AS _prow,_x AS _px,_s AS _ps,_o AS _po%1 FROM %2 AS _vr WHERE "
                           "(_x=0 AND NOT EXISTS (SELECT 1 FROM %2 AS _vv WHERE _vv._x=%3 AND _vv._x<>0 AND "
                           "_vv._o=_vr.rowid)) OR (_x=%3 AND _x<>0 AND _d=0))")
         .arg(cols, t)
@@ -387,6 +387,8 @@ Compiler::Impl::Item Compiler::Impl::tableItem(const RelationMeta& rel, const QS
                                     indexAccess.reaches(*catalog, rel, it.qualifier))
                      + QStringLiteral(" AS ") + it.sqlAlias;
         it.ridSql = it.sqlAlias + QStringLiteral("._rid");
+        if (session.hasPending(rel.obj.id))
+            pendingRidSql.insert(it.ridSql);
         it.userTable = true;
         tablesRead.insert(rel.obj.id);
         break;

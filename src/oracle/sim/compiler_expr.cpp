@@ -663,7 +663,18 @@ CExpr Compiler::Impl::compare(BinaryOp op, CExpr a, CExpr b, const Pos& at)
             r.sql = QStringLiteral("(%1%2%3)").arg(toText(a).sql, o, toText(b).sql);
         } else {
             const CExpr t = toText(b);
-            r.sql = QStringLiteral("(%1%2ora_rowid_num(%3,%4))").arg(a.rowidSql, o, t.sql).arg(a.rowidTable);
+            const QString num = QStringLiteral("ora_rowid_num(%1,%2)").arg(t.sql).arg(a.rowidTable);
+            if (op == BinaryOp::Eq && pendingRidSql.contains(a.rowidSql)) {
+                // With the session's own versions the ROWID is the original row's (_o) or
+                // the row's own: asked as two conditions, each found through an index (the
+                // row number; the index of versions), as WHERE CURRENT OF needs per row.
+                const QString row = a.rowidSql.chopped(4);  // "<alias>."
+                r.sql = QStringLiteral("((%1_prow=%2 AND %1_po IS NULL) OR (%1_px=%3 AND %1_px<>0 AND %1_po=%2))")
+                            .arg(row, num)
+                            .arg(session.sid());
+            } else {
+                r.sql = QStringLiteral("(%1%2%3)").arg(a.rowidSql, o, num);
+            }
         }
         return r;
     }

@@ -76,6 +76,9 @@ struct Compiler::Impl {
     QHash<QString, Cte> cteMap;
     int aliasCounter = 0;
     QSet<qint64> tablesRead;
+    // The ROWIDs of the tables read with the session's own changes: coalesce(_o,rowid),
+    // which no index reaches (see rowid comparisons).
+    QSet<QString> pendingRidSql;
     QSet<qint64> relationsNamed;
     QString viewOwner;
     std::vector<RemoteSource> remotes;
