@@ -7,6 +7,7 @@
 #include "oracle/common/packedrows.h"
 #include "oracle/sim/compiler.h"
 #include "oracle/sim/cursor.h"
+#include "oracle/sim/damage.h"
 #include "oracle/sim/dictionary.h"
 #include "oracle/sim/dml_p.h"
 #include "oracle/sim/engine.h"
@@ -707,15 +708,17 @@ struct Target {
     std::vector<ora::Value> extra;
 };
 
-std::vector<Target> readTargets(Session& s, Connection& conn, const CompiledQuery& q, const RelationMeta& rel,
+// Whether the connection may keep a target query for its next run (a loop of PL/SQL
+// runs one text many times): not when it calls stored functions, whose SQL may need the
+// connection's statements.
+bool keepsTargetQuery(const CompiledQuery& q) { return !q.sql.contains(QLatin1String("ora_plsql_call")); }
+
+std::vector<Target> readTargets(Session& s, Connection& conn, const CompiledQuery& q, bool keep, const RelationMeta& rel,
                                 const std::vector<ora::Bind>& binds)
 {
     refreshDynamicViews(conn, q.sql);
     fillRemoteTables(s, conn, q.remotes);
-    // The connection keeps the statement for the next run (a loop of PL/SQL runs one
-    // text many times), unless it calls stored functions: their SQL may need the cache.
     SqliteStmt fresh;
-    const bool keep = !q.sql.contains(QLatin1String("ora_plsql_call"));
     if (!keep)
         fresh = conn.db.prepare(q.sql);
     SqliteStmt& st = keep ? conn.prepared(q.sql) : fresh;
@@ -729,6 +732,8 @@ std::vector<Target> readTargets(Session& s, Connection& conn, const CompiledQuer
         t.prow = st.columnInt(1);
         t.owner = st.columnInt(2);
         t.statement = st.columnInt(3);
+        t.old.reserve(size_t(n));
+        t.extra.reserve(q.columns.size() - size_t(n));
         for (int i = 0; i < n; ++i)
             t.old.push_back(cellValue(st, 4 + i, q.columns[i].type));
         for (size_t i = n; i < q.columns.size(); ++i)
@@ -781,17 +786,160 @@ const Expr* currentOfWhere(Session& s, const std::optional<Ident>& currentOf, Ex
     return holder.get();
 }
 
+// What an UPDATE or DELETE compiles to: the table, the query of the rows it changes, and
+// the constraint checks as they start for each run.
+struct TargetPlan {
+    const RelationMeta* rel = nullptr;
+    CompiledQuery q;
+    std::optional<RowChecks> checks;
+    bool keepQuery = false;  // the connection may keep the query for the next run
+
+    void finish(Session& s, RowChecks::Kind kind)
+    {
+        keepQuery = keepsTargetQuery(q);
+        checks.emplace(s, *rel, kind);
+    }
+};
+
+// A PL/SQL loop runs one UPDATE or DELETE many times, and compiling it costs more than
+// changing a row: the session keeps the compiled statements it ran last. A kept one
+// serves the same statement (the same text, at the same place in it) while what the
+// compilation read is unchanged: the catalog, the session's schema and rights, the
+// types of the binds, which of the tables read hold the session's changes or damage,
+// and what each PL/SQL name the statement reads stands for (asked again, so that its
+// value goes into the binds as a compilation puts it there).
+struct KeptDml {
+    QString text;  // holds the text's data: the same data is the same text
+    int offset = 0;
+    StatementKind kind = StatementKind::Update;
+    std::weak_ptr<const Catalog> catalog;
+    QString schema;
+    QString rightsUser;
+    bool sysdba = false;
+    QHash<QString, ora::Type> bindTypes;
+    bool resolver = false;
+    std::vector<std::pair<Name, std::optional<ExternalName>>> names;
+    std::vector<std::pair<qint64, std::pair<bool, bool>>> tables;  // id -> (pending, damaged)
+    std::shared_ptr<void> plan;
+};
+
+struct KeptDmlList {
+    std::vector<KeptDml> entries;
+    size_t next = 0;  // the entry a new one replaces when the list is full
+};
+
+constexpr size_t kKeptDml = 16;
+
+bool sameType(const SqlType& a, const SqlType& b)
+{
+    return a.kind == b.kind && a.isChar == b.isChar && a.length == b.length && a.precision == b.precision
+           && a.scale == b.scale && a.scaleGiven == b.scaleGiven;
+}
+
+bool sameName(const std::optional<ExternalName>& a, const std::optional<ExternalName>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->slot == b->slot && a->bind == b->bind && sameType(a->type, b->type);
+}
+
+std::pair<bool, bool> tableState(Session& s, qint64 table)
+{
+    return {s.hasPending(table), tableDamage(s.server(), table).has_value()};
+}
+
+// The statement's plan, kept or compiled now (`compile` compiles it with the compiler it
+// is given). The plan points into `cat`, which the caller holds while it runs the plan.
+template <class Plan>
+std::shared_ptr<const Plan> keptPlan(Session& s, const std::shared_ptr<const Catalog>& cat, const Statement& st,
+                                     const QString& text, std::vector<ora::Bind>& binds,
+                                     const std::function<std::shared_ptr<const Plan>(Compiler&)>& compile)
+{
+    QHash<QString, ora::Type> bindTypes = bindTypesOf(binds);
+    const ExternalResolver* resolver = ExternalScope::current();
+    if (!s.keptDml())
+        s.keptDml() = std::make_shared<KeptDmlList>();
+    auto& list = *std::static_pointer_cast<KeptDmlList>(s.keptDml());
+    auto find = [&]() -> KeptDml* {
+        for (KeptDml& k : list.entries)
+            if (k.text.constData() == text.constData() && k.text.size() == text.size() && k.offset == st.pos.offset
+                && k.kind == st.kind)
+                return &k;
+        return nullptr;
+    };
+    KeptDml* entry = find();
+    if (entry && entry->catalog.lock() == cat && entry->schema == s.schema() && entry->rightsUser == s.rightsUser()
+        && entry->sysdba == s.isSysdba() && entry->bindTypes == bindTypes && entry->resolver == (resolver != nullptr)) {
+        bool same = true;
+        for (const auto& [table, state] : entry->tables)
+            same = same && tableState(s, table) == state;
+        for (size_t i = 0; same && i < entry->names.size(); ++i)
+            same = sameName((*resolver)(entry->names[i].first), entry->names[i].second);
+        if (same)
+            return std::static_pointer_cast<const Plan>(entry->plan);
+    }
+
+    // Compiled now, with the names it asks for written down.
+    KeptDml k;
+    std::optional<ExternalScope> recording;
+    if (resolver)
+        recording.emplace([&k, outer = *resolver](const Name& n) {
+            std::optional<ExternalName> x = outer(n);
+            k.names.emplace_back(n, x);
+            return x;
+        });
+    Compiler compiler(s, cat, text, bindTypes);
+    std::shared_ptr<const Plan> plan = compile(compiler);
+    recording.reset();
+    const CompiledQuery& q = plan->q;
+    if (!q.remotes.empty())
+        return plan;  // tables behind links may change under it
+    k.text = text;
+    k.offset = st.pos.offset;
+    k.kind = st.kind;
+    k.catalog = cat;
+    k.schema = s.schema();
+    k.rightsUser = s.rightsUser();
+    k.sysdba = s.isSysdba();
+    k.bindTypes = std::move(bindTypes);
+    k.resolver = resolver != nullptr;
+    QSet<qint64> tables = q.tablesRead;
+    tables.insert(plan->rel->obj.id);
+    for (qint64 t : tables)
+        k.tables.emplace_back(t, tableState(s, t));
+    k.plan = std::const_pointer_cast<Plan>(plan);
+    // Entries of an older catalog serve no more.
+    std::erase_if(list.entries, [&](const KeptDml& e) { return e.catalog.lock() != cat; });
+    if ((entry = find())) {
+        *entry = std::move(k);
+    } else if (list.entries.size() < kKeptDml) {
+        list.entries.push_back(std::move(k));
+    } else {
+        list.next %= list.entries.size();
+        list.entries[list.next++] = std::move(k);
+    }
+    return plan;
+}
+
 }  // namespace
 
-ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& text, std::vector<ora::Bind>& binds)
+namespace {
+
+struct UpdatePlan : TargetPlan {
+    std::vector<int> setCols;
+    QString updateSql;   // a version of the session's, changed in place
+    QString versionSql;  // a committed row's new version
+};
+
+std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, const UpdateStatement& st)
 {
-    std::shared_ptr<const Catalog> cat = s.server().catalog();
-    Compiler compiler(s, cat, text, bindTypesOf(binds));
+    auto plan = std::make_shared<UpdatePlan>();
     QString alias;
     const RelationMeta* rel = dmlTarget(s, compiler, *st.target, QStringLiteral("UPDATE"), alias);
+    plan->rel = rel;
 
     // SET items: one expression per column (a row-valued SET gives one subquery per column).
-    std::vector<int> setCols;
+    std::vector<int>& setCols = plan->setCols;
     std::vector<const Expr*> setExprs;
     std::vector<ExprPtr> owned;
     for (const SetClause& sc : st.set) {
@@ -824,10 +972,13 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     }
     ExprPtr currentOf;
     const Expr* where = st.currentOf ? currentOfWhere(s, st.currentOf, currentOf) : st.where.get();
-    CompiledQuery q = compiler.compileTargetRows({rel, alias}, setExprs, where);
+    plan->q = compiler.compileTargetRows({rel, alias}, setExprs, where);
+    plan->finish(s, RowChecks::Kind::Update);
 
-    QString updateSql = QStringLiteral("UPDATE %1 SET ").arg(sqlIdent(rel->storageName));
-    QString versionSql = QStringLiteral("INSERT INTO %1(_x,_o,_d").arg(sqlIdent(rel->storageName));
+    QString& updateSql = plan->updateSql;
+    QString& versionSql = plan->versionSql;
+    updateSql = QStringLiteral("UPDATE %1 SET ").arg(sqlIdent(rel->storageName));
+    versionSql = QStringLiteral("INSERT INTO %1(_x,_o,_d").arg(sqlIdent(rel->storageName));
     for (int i = 0; i < rel->columns.size(); ++i) {
         updateSql += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(",") : QString(), sqlIdent(rel->columns[i].name)).arg(i + 1);
         versionSql += QLatin1Char(',') + sqlIdent(rel->columns[i].name);
@@ -837,11 +988,27 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     for (int i = 0; i < rel->columns.size(); ++i)
         versionSql += QStringLiteral(",?%1").arg(i + 1);
     versionSql += QStringLiteral(",?%1)").arg(rel->columns.size() + 2);
+    return plan;
+}
+
+}  // namespace
+
+ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& text, std::vector<ora::Bind>& binds)
+{
+    // The plan points into the catalog: held while the statement runs.
+    const std::shared_ptr<const Catalog> cat = s.server().catalog();
+    const std::shared_ptr<const UpdatePlan> plan =
+        keptPlan<UpdatePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileUpdate(s, c, st); });
+    const RelationMeta* rel = plan->rel;
+    const std::vector<int>& setCols = plan->setCols;
+    const CompiledQuery& q = plan->q;
+    const QString& updateSql = plan->updateSql;
+    const QString& versionSql = plan->versionSql;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        std::vector<Target> targets = readTargets(s, conn, q, *rel, binds);
+        std::vector<Target> targets = readTargets(s, conn, q, plan->keepQuery, *rel, binds);
         std::vector<qint64> toLock;
         for (const Target& t : targets)
             if (t.owner == 0)
@@ -849,7 +1016,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
             return *blocker;
         s.touchTable(rel->obj.id);
-        RowChecks checks(s, *rel, RowChecks::Kind::Update);
+        RowChecks checks = *plan->checks;
         const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols);
         QSet<int> changedCols;
@@ -888,26 +1055,48 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     });
 }
 
-ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& text, std::vector<ora::Bind>& binds)
+namespace {
+
+struct DeletePlan : TargetPlan {
+    QString tombstoneSql;  // a committed row: a version that hides it until commit
+    QString markSql;       // a version of the session's over a committed row: marked deleted
+    QString removeSql;     // a row the session inserted: gone
+};
+
+std::shared_ptr<const DeletePlan> compileDelete(Session& s, Compiler& compiler, const DeleteStatement& st)
 {
-    std::shared_ptr<const Catalog> cat = s.server().catalog();
-    Compiler compiler(s, cat, text, bindTypesOf(binds));
+    auto plan = std::make_shared<DeletePlan>();
     QString alias;
-    const RelationMeta* rel = dmlTarget(s, compiler, *st.target, QStringLiteral("DELETE"), alias);
+    plan->rel = dmlTarget(s, compiler, *st.target, QStringLiteral("DELETE"), alias);
     ExprPtr currentOf;
     const Expr* where = st.currentOf ? currentOfWhere(s, st.currentOf, currentOf) : st.where.get();
-    CompiledQuery q = compiler.compileTargetRows({rel, alias}, {}, where);
-    const QString t = sqlIdent(rel->storageName);
-    // A committed row gets a tombstone version that hides it until commit; a version of
-    // the session's is marked deleted, or goes when it is a row the session inserted.
-    const QString tombstoneSql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(s.sid());
-    const QString markSql = QStringLiteral("UPDATE %1 SET _d=1 WHERE rowid=?1").arg(t);
-    const QString removeSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(t);
+    plan->q = compiler.compileTargetRows({plan->rel, alias}, {}, where);
+    plan->finish(s, RowChecks::Kind::Delete);
+    const QString t = sqlIdent(plan->rel->storageName);
+    plan->tombstoneSql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(s.sid());
+    plan->markSql = QStringLiteral("UPDATE %1 SET _d=1 WHERE rowid=?1").arg(t);
+    plan->removeSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(t);
+    return plan;
+}
+
+}  // namespace
+
+ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& text, std::vector<ora::Bind>& binds)
+{
+    // The plan points into the catalog: held while the statement runs.
+    const std::shared_ptr<const Catalog> cat = s.server().catalog();
+    const std::shared_ptr<const DeletePlan> plan =
+        keptPlan<DeletePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileDelete(s, c, st); });
+    const RelationMeta* rel = plan->rel;
+    const CompiledQuery& q = plan->q;
+    const QString& tombstoneSql = plan->tombstoneSql;
+    const QString& markSql = plan->markSql;
+    const QString& removeSql = plan->removeSql;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        std::vector<Target> targets = readTargets(s, conn, q, *rel, binds);
+        std::vector<Target> targets = readTargets(s, conn, q, plan->keepQuery, *rel, binds);
         std::vector<qint64> toLock;
         for (const Target& x : targets)
             if (x.owner == 0)
@@ -915,7 +1104,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
             return *blocker;
         s.touchTable(rel->obj.id);
-        RowChecks checks(s, *rel, RowChecks::Kind::Delete);
+        RowChecks checks = *plan->checks;
         const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, true);
         for (const Target& x : targets) {

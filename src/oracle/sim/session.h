@@ -192,11 +192,14 @@ public:
     };
     // The connection of the write transaction in progress, or null.
     Connection* activeConnection() const { return activeWrite_; }
+    // Compiled UPDATE and DELETE statements the session keeps for their next run (dml.cpp).
+    std::shared_ptr<void>& keptDml() { return keptDml_; }
 
 private:
     friend class Server;
 
     std::shared_ptr<Server> server_;
+    std::shared_ptr<void> keptDml_;
     int sid_ = 0;
     int userId_ = 0;
     QString userName_;

@@ -267,6 +267,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {"commit", "OK"},
                   {"select a || ' ' || b from sv", "2 1"},
                   {"select count(*) from c", "600"}}},
+        // A statement a loop runs again is compiled again where what it reads changed: the
+        // loop's variables, the session's own changes in a table it reads, the table's columns.
+        Dialogue{"LoopRunsAStatementAgain",
+                 {{"create table kt (id number primary key, n number, s varchar2(10))", "OK"},
+                  {"insert into kt select level, 0, null from dual connect by level <= 4", "4 rows"},
+                  {"create table ku (a number)", "OK"},
+                  {"commit", "OK"},
+                  {"begin for i in 1 .. 3 loop update kt set n = i * 10 where id = i; "
+                   "delete from kt where id = i + 1 and i = 3; end loop; end;",
+                   "OK"},
+                  {"select id || ' ' || n from kt order by id", "1 10\n2 20\n3 30"},
+                  {"declare v varchar2(10); begin for i in 1 .. 2 loop "
+                   "update kt set n = (select count(*) from ku), s = v where id = 1; "
+                   "insert into ku values (i); v := 'v' || i; end loop; end;",
+                   "OK"},
+                  {"select n || ' ' || s from kt where id = 1", "1 v1"},
+                  {"commit", "OK"},
+                  {"begin for i in 1 .. 2 loop update kt set n = n + 1 where id = 2; "
+                   "if i = 1 then execute immediate 'alter table kt add (z number default 7)'; end if; end loop; end;",
+                   "OK"},
+                  {"select n || ' ' || z from kt where id = 2", "22 7"},
+                  {"begin for i in 1 .. 2 loop delete from kt where id = 2; rollback; end loop; end;", "OK"},
+                  {"select count(*) from kt", "3"}}},
         // Static SQL of a PL/SQL block over a database link: queries read the remote
         // table, DML goes there with the block's values, local statements stay local.
         Dialogue{"StaticSqlOverALink",
