@@ -20,7 +20,7 @@ struct Arity {
 const QHash<QString, Arity>& scalarArity()
 {
     static const QHash<QString, Arity> a = {
-        {"NVL", {2, 2}},          {"NVL2", {3, 3}},        {"COALESCE", {1, 99}},   {"NULLIF", {2, 2}},
+        {"NVL", {2, 2}},          {"NVL2", {3, 3}},        {"COALESCE", {2, 99}},   {"NULLIF", {2, 2}},
         {"DECODE", {3, 255}},     {"GREATEST", {1, 99}},   {"LEAST", {1, 99}},      {"ABS", {1, 1}},
         {"SIGN", {1, 1}},         {"CEIL", {1, 1}},        {"FLOOR", {1, 1}},       {"SQRT", {1, 1}},
         {"EXP", {1, 1}},          {"LN", {1, 1}},          {"LOG", {2, 2}},         {"ROUND", {1, 2}},
@@ -174,7 +174,8 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
             r.type = SqlType::number();
         } else if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
             const CExpr n = toNumber(a, e.args[0].value->pos);
-            r.sql = QStringLiteral("%1(%2%3)").arg(fn.toLower(), distinct, n.sql);
+            r.sql = QStringLiteral("%1(%2%3)").arg(fn == QLatin1String("SUM") ? QStringLiteral("ora_sum") : QStringLiteral("avg"),
+                                                   distinct, n.sql);
             r.type = SqlType::number();
         } else if (fn == QLatin1String("STDDEV") || fn == QLatin1String("VARIANCE")) {
             const CExpr n = toNumber(a, e.args[0].value->pos);

@@ -36,6 +36,24 @@ void raiseSqlite(const std::exception& e)
             ora::raiseError(3095, {QString::number(sql::Parser::kMaxNesting)});
         if (what.startsWith("too many arguments on function"))
             ora::raiseError(939);
+        if (what == "integer overflow")
+            ora::raiseError(1426);
+        // The storage's message may quote the SQL the server made of the statement:
+        // the user sees the kind of failure, the developer's log has the rest.
+        switch (s->code() & 0xff) {
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_NOMEM:
+        case SQLITE_PERM:
+            break;
+        default:
+            qWarning("storage error: %s", s->what());
+            ora::raiseError(600, {QStringLiteral("sqlite"), QString::fromUtf8(sqlite3_errstr(s->code()))});
+        }
     }
     ora::raiseError(600, {QStringLiteral("sqlite"), QString::fromUtf8(e.what())});
 }

@@ -181,6 +181,47 @@ void momentFinal(sqlite3_context* ctx, bool variance)
     sqlite3_result_double(ctx, stddevFinal(m->n, m->sum, m->sumsq, variance));
 }
 
+// SUM: exact over integers while the total fits in 64 bits, then in floating point
+// (SQLite's own sum() fails with an overflow instead).
+struct Total {
+    bool any = false;
+    bool real = false;
+    qint64 whole = 0;
+    double approx = 0;
+};
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL)
+        return;
+    auto* t = static_cast<Total*>(sqlite3_aggregate_context(ctx, sizeof(Total)));
+    if (!t)
+        return;
+    t->any = true;
+    qint64 sum = 0;
+    if (!t->real && type == SQLITE_INTEGER && !__builtin_add_overflow(t->whole, sqlite3_value_int64(argv[0]), &sum)) {
+        t->whole = sum;
+        return;
+    }
+    if (!t->real) {
+        t->real = true;
+        t->approx = double(t->whole);
+    }
+    t->approx += sqlite3_value_double(argv[0]);
+}
+
+void sumFinal(sqlite3_context* ctx)
+{
+    auto* t = static_cast<Total*>(sqlite3_aggregate_context(ctx, 0));
+    if (!t || !t->any)
+        sqlite3_result_null(ctx);
+    else if (t->real)
+        sqlite3_result_double(ctx, t->approx);
+    else
+        sqlite3_result_int64(ctx, t->whole);
+}
+
 int progress(void* p)
 {
     auto* c = static_cast<Connection*>(p);
@@ -450,6 +491,7 @@ void registerSqlFunctions(Connection& c)
                                nullptr, nullptr, nullptr);
 
     // Aggregates Oracle has and SQLite lacks.
+    sqlite3_create_function_v2(c.db.handle(), "ora_sum", 1, SQLITE_UTF8, nullptr, nullptr, sumStep, sumFinal, nullptr);
     sqlite3_create_function_v2(c.db.handle(), "ora_stddev", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
                                [](sqlite3_context* ctx) { momentFinal(ctx, false); }, nullptr);
     sqlite3_create_function_v2(c.db.handle(), "ora_variance", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
