@@ -268,11 +268,26 @@ QString Compiler::Impl::slotParam(int slot)
     throw e;
 }
 
+QString Compiler::Impl::schemaName() const
+{
+    return viewOwner.isEmpty() ? session.schema() : viewOwner;
+}
+
+QString Compiler::Impl::rightsUser() const
+{
+    return viewOwner.isEmpty() ? session.rightsUser() : viewOwner;
+}
+
+bool Compiler::Impl::allRights() const
+{
+    return viewOwner.isEmpty() ? session.isSysdba() : viewOwner == QLatin1String("SYS");
+}
+
 bool Compiler::Impl::maySelect(const QString& owner, const QString& name, const RelationMeta* rel,
                                const QString& privilege) const
 {
-    const QString user = session.rightsUser();
-    if (owner == user || session.isSysdba())
+    const QString user = rightsUser();
+    if (owner == user || allRights())
         return true;
     if (rel && rel->storage == RelationMeta::Storage::InternalView) {
         // Dictionary views: DBA_ and V$ views need the dictionary right, the rest is public.
@@ -338,7 +353,7 @@ Compiler::Resolved Compiler::Impl::resolve(const Name& name, const QString& priv
 {
     if (!name.dbLink.isEmpty())
         return resolveRemote(name);
-    QString owner = name.parts.size() > 1 ? name.parts[name.parts.size() - 2].text : session.schema();
+    QString owner = name.parts.size() > 1 ? name.parts[name.parts.size() - 2].text : schemaName();
     QString object = name.last().text;
     const bool qualified = name.parts.size() > 1;
     if (name.parts.size() > 2)

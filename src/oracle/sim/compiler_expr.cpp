@@ -832,7 +832,7 @@ CExpr Compiler::Impl::name(const NameExpr& e, Level& lv)
 
     // seq.NEXTVAL / seq.CURRVAL / schema.seq.NEXTVAL
     if (parts >= 2 && (last == QLatin1String("NEXTVAL") || last == QLatin1String("CURRVAL"))) {
-        QString owner = parts == 3 ? n.parts[0].text : session.schema();
+        QString owner = parts == 3 ? n.parts[0].text : schemaName();
         QString seqName = n.parts[parts - 2].text;
         const SequenceMeta* seq = catalog->sequence(owner, seqName);
         if (!seq && parts == 2) {
@@ -844,9 +844,9 @@ CExpr Compiler::Impl::name(const NameExpr& e, Level& lv)
         }
         if (!seq)
             fail(2289, e.pos);
-        if (seq->obj.owner != session.rightsUser() && !session.isSysdba()
-            && !catalog->hasObjectPrivilege(session.rightsUser(), seq->obj.owner, seq->obj.name, QStringLiteral("SELECT"))
-            && !catalog->hasSystemPrivilege(session.rightsUser(), QStringLiteral("SELECT ANY SEQUENCE")))
+        if (seq->obj.owner != rightsUser() && !allRights()
+            && !catalog->hasObjectPrivilege(rightsUser(), seq->obj.owner, seq->obj.name, QStringLiteral("SELECT"))
+            && !catalog->hasSystemPrivilege(rightsUser(), QStringLiteral("SELECT ANY SEQUENCE")))
             fail(2289, e.pos);
         CExpr c;
         c.sql = QStringLiteral("%1(%2)").arg(last == QLatin1String("NEXTVAL") ? QStringLiteral("ora_nextval")

@@ -80,7 +80,11 @@ struct Compiler::Impl {
     // which no index reaches (see rowid comparisons).
     QSet<QString> pendingRidSql;
     QSet<qint64> relationsNamed;
+    // Inside a view its owner's schema names the objects and its owner's rights decide.
     QString viewOwner;
+    QString schemaName() const;
+    QString rightsUser() const;
+    bool allRights() const;
     std::vector<RemoteSource> remotes;
     std::deque<RelationMeta> remoteRelations;
     Resolved resolveRemote(const sql::Name& name);

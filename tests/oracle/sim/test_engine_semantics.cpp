@@ -253,6 +253,37 @@ TEST_F(SimTest, UsersRolesAndPrivilegesAreEnforced)
     EXPECT_EQ(failure(*s, QStringLiteral("grant select on secret to nobody")).code(), 1917);
 }
 
+// A view is read with its owner's names and rights: granted the view alone, a user reads
+// it (also through a view of views), not what lies under it; a table of the reader's
+// own that has the name of one in the view changes nothing.
+TEST_F(SimTest, ViewsAreReadAsTheirOwner)
+{
+    for (const char* sql : {"create user reader identified by reader", "grant create session, create view to reader",
+                            "create table base (n number)", "insert into base values (1)", "insert into base values (-1)",
+                            "commit", "create view inner_v as select n from base",
+                            "create view outer_v as select n from inner_v where n > 0", "grant select on outer_v to reader"})
+        ASSERT_FALSE(q(QString::fromUtf8(sql)).startsWith(QStringLiteral("ORA-"))) << sql;
+    auto reader = logon(QStringLiteral("READER"), QStringLiteral("READER"));
+    const struct {
+        const char* sql;
+        const char* answer;
+    } cases[] = {
+        {"select n from system.outer_v", "1"},
+        {"create view mine as select n * 10 m from system.outer_v", "OK"},
+        {"select m from mine", "10"},
+        {"select n from system.inner_v", "ORA-00942: table or view does not exist"},
+        {"select n from system.base", "ORA-00942: table or view does not exist"},
+        {"create view over_base as select n from system.base", "ORA-00942: table or view does not exist"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(*reader, QString::fromUtf8(c.sql)), QString::fromUtf8(c.answer)) << c.sql;
+    // The reader's own BASE does not stand in for the owner's.
+    EXPECT_EQ(run(*s, QStringLiteral("grant create table, unlimited tablespace to reader")), QStringLiteral("OK"));
+    EXPECT_EQ(run(*reader, QStringLiteral("create table base (n number)")), QStringLiteral("OK"));
+    EXPECT_EQ(run(*reader, QStringLiteral("select count(*) from system.outer_v")), QStringLiteral("1"));
+    reader->logoff();
+}
+
 TEST_F(SimTest, ConstraintsBehave)
 {
     for (const char* sql : {"create table p (id number primary key, code varchar2(5) unique)",
