@@ -7,6 +7,7 @@
 #include "platform/textfile.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "support/testenv.h"
@@ -135,6 +136,27 @@ TEST_F(BatchProgram, RefreshMakesTheDestinationEqualToTheSourceCommitsAndEnds)
               "(select count(*) from (select id, val from VLMR.R_DST minus select id, val from VLMR.R_SRC) b) from dual");
     ds.open();
     EXPECT_EQ(ds.field(0).asInteger(), 0) << "the destination equals the source, committed";
+}
+
+TEST_F(BatchProgram, IzvediSqlRunsTheFileIntoItsResultFileAndEnds)
+{
+    const QString input = "select artikel_id, sifra from vlmr.artikli where artikel_id <= 2 order by 1\n/\n"
+                          "select * from no_such_table\n/\n"
+                          "begin dbms_output.put_line('hello'); end;\n/\n";
+    ASSERT_TRUE(platform::writeText(platform::localPathForWrite("C:\\SQL\\Q1.SQL"), input));
+    EXPECT_EQ(runProgram("CONNECT\r\nIZVEDISQL C:\\SQL\\Q1.SQL\r\n"), 0);
+    // The result file is named after the organisation (DEMO) beside the statement file.
+    const std::optional<QStringList> written = platform::readTextLines(dataDir() + "/drives/c/sql/QUDEMO.txt");
+    ASSERT_TRUE(written);
+    for (const QString& line : {QString("DEMO D.O.O."),
+                                QString("select artikel_id, sifra from vlmr.artikli where artikel_id <= 2 order by 1"),
+                                QString("ARTIKEL_ID   SIFRA   "),
+                                QString("ORA-00942: table or view does not exist"),
+                                QString("begin dbms_output.put_line('hello'); end;"), QString("hello")})
+        EXPECT_TRUE(written->contains(line)) << line.toStdString();
+    // The rows, their columns joined by the separator of the settings.
+    EXPECT_EQ(written->filter(QRegularExpression("^1\\W+A00001$")).size(), 1);
+    EXPECT_EQ(written->filter(QRegularExpression("^2\\W+A00002$")).size(), 1);
 }
 
 }  // namespace
