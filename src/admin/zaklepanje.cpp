@@ -1,0 +1,324 @@
+#include "admin/zaklepanje.h"
+
+#include "admin/jobpanel.h"
+#include "admin/lockserver.h"
+#include "admin/serverjob.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/idialogs.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "shell/sharedsession.h"
+#include "ui_zaklepanje.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+const shell::Statements statements = {
+    // Succeeds only where the server keeps alarms (the new model).
+    {"quProbe", {"select * from vlmr.zaqi_alm"}},
+    {"quShow", {}},
+    {"quCount", {}},
+    {"quPerConn", {}},
+    {"quSemAlm", {}},
+    {"quCloseConn",
+     {"declare", "  RETVRED VARCHAR2(200);", "begin", "  vlmr.PCKSEMAPHOR.CLOSEALLCONN(:conn,RETVRED);", "end;"},
+     {{"conn", VariableType::Integer}}},
+    {"quParam", {"select val1_107 from pr107par", "where attr_007=:attr and stat_107='1'"}, {{"attr"}}},
+    {"quUpdParam", {"update pr107par  set val1_107=:val where attr_007=:attr and stat_107='1'"}, {{"val"}, {"attr"}}},
+    {"quInitParam", {"begin", "  vlmr.pckLogParam.InitParam(:upor);", "end;"}, {{"upor"}}},
+    {"quJobQueue", {"select value from v$parameter where upper(name)='JOB_QUEUE_PROCESSES'"}},
+    {"quAlterJobQueue", {}},
+};
+
+const QStringList showSemaphores = {"begin", "   vlmr.pcksemaphor.showAllSemaphor;", "end;"};
+const QStringList showAlarms = {"begin", "   vlmr.pcksemaphor.notifyShow;", "end;"};
+const QString countOld = QStringLiteral("select count(*) stevilo from vlmr.zaqiSemaphor");
+
+const QStringList alarmList = {"select  substr(pipename,6) conn ,tip__alm,vred_alm  from vlmr.zaqi_alm",
+                               "where  (:conn='ALARM0' or pipename=:conn) and", "tip__alm like :tip and",
+                               "vred_alm like :vred"};
+QStringList semaphoreList(const QString& table)
+{
+    return {"select  conn_sem,user_sem, tip__sem,datumsem,vred_sem from " + table, "where  user_sem like :upor and",
+            "(:conn=0 or conn_sem=:conn) and", "tip__sem like :tip and", "vred_sem like :vred"};
+}
+QString perConnection(bool alarm, const QString& table)
+{
+    if (alarm)
+        return QStringLiteral("  select * from    (select substr(pipename,6) conn,count(*) stevilo from vlmr.zaqi_alm"
+                              "      group by substr(pipename,6))order by stevilo desc ");
+    return "  select * from    (select conn_sem conn,count(*) stevilo from " + table +
+           "      group by conn_sem)order by stevilo desc ";
+}
+
+const char* const parameterNames[] = {"aiLockingMode", "LockEnabled", "AlarmEnabled"};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "ZAKLEPANJE"},
+    {"tsCurrent", "Trenutne akcije"},
+    {"tsParam", "Parametri za zaklepanje"},
+    {"tsResults", "Rezultati"},
+    {"btExit", "Izhod"},
+    {"btRefresh", "Pripravi"},
+    {"laConn", "Povezava : "},
+    {"laType", "Objekt : "},
+    {"rbSemaphor", "Semafor"},
+    {"btList", "Prikaži"},
+    {"btCloseConn", "Briši semaforje tren.povezave"},
+    {"btCheckResults", "Poglej seštevek"},
+    {"laAll", "Vseh:"},
+    {"btSaveParam", "Shrani"},
+    {"btChangeJob", "Spremeni"},
+    {"btNazaj", "Nazaj"},
+};
+
+const shell::MessageText<TfmLock> messageTexts[] = {
+    {&TfmLock::nizJobFailure, "SEMAPHOR JOB FAILURE", "Napaka na opravilu SEMAPHOR STREŽNIK"},
+    {&TfmLock::nizEraseConn, "POTRDI BRISANJE POVEZAVE %1 !", "POTRDI BRISANJE POVEZAVE %1 !"},
+    {&TfmLock::nizJobQueue, "The number of job queue processes must be a whole number from 0 to 1000 !",
+     "Število procesov mora biti celo število od 0 do 1000 !"},
+    {&TfmLock::nizCountUnsettled, " (still changing)", " (še se spreminja)"},
+};
+
+}  // namespace
+
+TfmLock::TfmLock(MainContext& context, QWidget* parent)
+    : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmLock>())
+{
+    ui->setupUi(this);
+    quSemAlm = makeStatement<OracleDataSet>(statements, "quSemAlm", main.osOracle);
+    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
+    quPerConn = makeStatement<OracleDataSet>(statements, "quPerConn", main.osOracle);
+    quParam = makeStatement<OracleDataSet>(statements, "quParam", main.osOracle);
+    quJobQueue = makeStatement<OracleDataSet>(statements, "quJobQueue", main.osOracle);
+    quShow = makeStatement<OracleQuery>(statements, "quShow", main.osOracle);
+    quCloseConn = makeStatement<OracleQuery>(statements, "quCloseConn", main.osOracle);
+    quUpdParam = makeStatement<OracleQuery>(statements, "quUpdParam", main.osOracle);
+    quInitParam = makeStatement<OracleQuery>(statements, "quInitParam", main.osOracle);
+    quAlterJobQueue = makeStatement<OracleQuery>(statements, "quAlterJobQueue", main.osOracle);
+    grid = new shell::GridBinding(quSemAlm, ui->grSemAlm, QStringLiteral("dsSemAlm"), this);
+
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::lock()));
+    applyLanguage();
+    nizCommitQuestion = ui->paJob->job().nizCommitQuestion;
+    p_lastTab = ui->tsCurrent;
+    ui->paJob->laJobFailure()->clear();
+
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    connect(ui->btList, &QPushButton::clicked, this, [this] { guarded([this] { btListClick(); }); });
+    connect(ui->btCloseConn, &QPushButton::clicked, this, [this] { guarded([this] { btCloseConnClick(); }); });
+    connect(ui->btCheckResults, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(ui->tsResults); });
+    connect(ui->btNazaj, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(p_lastTab); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->btSaveParam, &QPushButton::clicked, this, [this] { guarded([this] { btSaveParamClick(); }); });
+    connect(ui->btChangeJob, &QPushButton::clicked, this, [this] { guarded([this] { btChangeJobClick(); }); });
+    connect(ui->rbSemaphor, &QRadioButton::toggled, this, [this](bool semaphor) {
+        ui->edUser->setVisible(semaphor);
+        ui->laUpor->setVisible(semaphor);
+    });
+    connect(ui->pcList, &QTabWidget::currentChanged, this, [this] {
+        if (ui->pcList->currentWidget() == ui->tsParam)
+            guarded([this] { readParameters(); });
+    });
+    connect(quSemAlm, &OracleDataSet::afterOpen, this, [this] { updateErase(); });
+    connect(quSemAlm, &OracleDataSet::stateChanged, this, [this] { updateErase(); });
+
+    // The model first: a new-model database has no old semaphore table to fill and poll.
+    detectModel();
+    ui->btRefresh->setVisible(!p_semaphorNew);
+    guarded([this] { btRefreshClick(); });
+    ui->pcList->setCurrentWidget(ui->tsCurrent);
+    updateErase();
+    ActiveControl = ui->edConn;
+}
+
+TfmLock::~TfmLock() = default;
+
+JobPanel* TfmLock::paJob() const { return ui->paJob; }
+
+void TfmLock::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
+
+void TfmLock::detectModel()
+{
+    OracleDataSet probe(main.osOracle);
+    probe.setSqlLines(shell::statementDef(statements, "quProbe").sql);
+    try {
+        probe.open();
+        p_semaphorNew = true;
+    } catch (const ora::OracleError&) {
+        p_semaphorNew = false;
+    }
+}
+
+bool TfmLock::alarmShown() const { return ui->rbAlarm->isChecked(); }
+
+bool TfmLock::ask(const QString& question) const
+{
+    using platform::Btn;
+    if (main.slovenian())
+        return ::messageDialog(question, platform::DialogType::Confirmation, Btn::Yes | Btn::No, 0) ==
+               platform::mr::Yes;
+    return main.sporocilo(question);
+}
+
+void TfmLock::updateErase()
+{
+    ui->btCloseConn->setEnabled(quSemAlm->isActive() && !quSemAlm->isEmpty());
+}
+
+void TfmLock::btRefreshClick()
+{
+    ui->paJob->refresh();
+    if (!p_semaphorNew) {
+        admin::ServerJob& job = ui->paJob->job();
+        if (job.p_jobFailure) {
+            ui->paJob->laJobFailure()->setText(nizJobFailure);
+        } else if (job.jobFound()) {
+            quShow->setSqlLines(alarmShown() ? showAlarms : showSemaphores);
+            quShow->execute();
+            quCount->setSqlLines({countOld});
+            const auto reading = [this] {
+                quCount->close();
+                quCount->open();
+                const qint64 n = quCount->isEmpty() ? 0 : quCount->field(0).asInteger();
+                quCount->close();
+                return n;
+            };
+            // The server fills the table while we read: a bounded wait that lets the
+            // window paint meanwhile.
+            const auto pause = [this] {
+                QEventLoop loop;
+                QTimer::singleShot(pollPause, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            };
+            const admin::lockserver::SettledCount c = admin::lockserver::settledCount(reading, pollReadings, pause);
+            ui->laCount->setText(QString::number(c.count) + (c.settled ? QString() : nizCountUnsettled));
+        }
+    }
+    RefreshSemAlm();
+}
+
+void TfmLock::RefreshSemAlm()
+{
+    using namespace admin::lockserver;
+    const bool alarm = p_semaphorNew && alarmShown();
+    quSemAlm->close();
+    quSemAlm->deleteVariables();
+    if (alarm) {
+        quSemAlm->setSqlLines(alarmList);
+        quSemAlm->declareVariable(QStringLiteral("conn"), VariableType::String);
+    } else {
+        quSemAlm->setSqlLines(semaphoreList(p_semaphorNew ? QStringLiteral("vlmr.zaqi_sem")
+                                                          : QStringLiteral("vlmr.zaqiSemaphor")));
+        quSemAlm->declareVariable(QStringLiteral("conn"), VariableType::Integer);
+        quSemAlm->declareVariable(QStringLiteral("upor"), VariableType::String);
+        quSemAlm->setVariable(QStringLiteral("upor"), ui->edUser->text() + QLatin1Char('%'));
+    }
+    quSemAlm->declareVariable(QStringLiteral("tip"), VariableType::String);
+    quSemAlm->declareVariable(QStringLiteral("vred"), VariableType::String);
+    quSemAlm->setVariable(QStringLiteral("conn"), connectionBind(ui->edConn->text(), alarm));
+    quSemAlm->setVariable(QStringLiteral("tip"), ui->edType->text() + QLatin1Char('%'));
+    quSemAlm->setVariable(QStringLiteral("vred"), ui->edContent->text() + QLatin1Char('%'));
+    quSemAlm->open();
+    updateErase();
+}
+
+void TfmLock::btListClick()
+{
+    ui->meResults->clear();
+    const bool alarm = p_semaphorNew && alarmShown();
+    const QString table = p_semaphorNew ? QStringLiteral("vlmr.zaqi_sem") : QStringLiteral("vlmr.zaqiSemaphor");
+    quPerConn->close();
+    quPerConn->setSqlLines({perConnection(alarm, table)});
+    quPerConn->open();
+    QStringList lines;
+    for (quPerConn->first(); !quPerConn->eof(); quPerConn->next())
+        lines << "conn:" + quPerConn->fieldByName(QStringLiteral("CONN")).asString() + " : " +
+                     quPerConn->fieldByName(QStringLiteral("STEVILO")).asString();
+    quPerConn->close();
+    ui->meResults->setPlainText(lines.join(QLatin1Char('\n')));
+    RefreshSemAlm();
+    if (p_semaphorNew) {
+        quCount->close();
+        quCount->setSqlLines({"select count(*) stevilo from " +
+                              (alarm ? QStringLiteral("vlmr.zaqi_alm") : QStringLiteral("vlmr.zaqi_sem"))});
+        quCount->open();
+        ui->laCount->setText(quCount->field(0).asString());
+        quCount->close();
+    }
+}
+
+void TfmLock::btCloseConnClick()
+{
+    // The connection of the row the user sees, in the list shown.
+    if (!quSemAlm->isActive() || quSemAlm->isEmpty())
+        return;
+    const int conn = admin::lockserver::connectionNumber(quSemAlm->field(0).asString());
+    if (!ask(nizEraseConn.arg(conn)))
+        return;
+    quCloseConn->setVariable(QStringLiteral("conn"), QString::number(conn));
+    quCloseConn->execute();
+    btRefreshClick();
+}
+
+void TfmLock::readParameters()
+{
+    QComboBox* boxes[] = {ui->cbLockingMode, ui->cbLockEnabled, ui->cbAlarmEnabled};
+    for (int i = 0; i < 3; ++i) {
+        quParam->close();
+        quParam->setVariable(QStringLiteral("attr"), QLatin1String(parameterNames[i]));
+        quParam->open();
+        boxes[i]->setCurrentText(quParam->isEmpty() ? QString() : quParam->field(0).asString());
+        quParam->close();
+    }
+    quJobQueue->close();
+    quJobQueue->open();
+    ui->edJobQueue->setText(quJobQueue->isEmpty() ? QString() : quJobQueue->field(0).asString());
+    quJobQueue->close();
+}
+
+void TfmLock::btSaveParamClick()
+{
+    // The save commits the main session, and with it whatever other windows left there.
+    if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitQuestion))
+        return;
+    quInitParam->setVariable(QStringLiteral("upor"),
+                             main.CurrentUserIpl.isEmpty() ? QStringLiteral("XXX") : main.CurrentUserIpl);
+    try {
+        quInitParam->execute();
+    } catch (const ora::OracleError&) {
+        // The parameters are saved without the application user.
+    }
+    const QComboBox* boxes[] = {ui->cbLockingMode, ui->cbLockEnabled, ui->cbAlarmEnabled};
+    try {
+        for (int i = 0; i < 3; ++i) {
+            quUpdParam->setVariable(QStringLiteral("val"), boxes[i]->currentText());
+            quUpdParam->setVariable(QStringLiteral("attr"), QLatin1String(parameterNames[i]));
+            quUpdParam->execute();
+        }
+        main.osOracle->commit();
+    } catch (const ora::OracleError&) {
+        // All three or none.
+        main.osOracle->rollback();
+        throw;
+    }
+    readParameters();
+}
+
+void TfmLock::btChangeJobClick()
+{
+    const int n = admin::lockserver::jobQueueProcesses(ui->edJobQueue->text());
+    if (n < 0) {
+        platform::showMessage(nizJobQueue);
+        return;
+    }
+    quAlterJobQueue->setSqlLines({"alter system set job_queue_processes=" + QString::number(n)});
+    quAlterJobQueue->execute();
+    readParameters();
+}

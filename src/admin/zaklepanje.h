@@ -1,0 +1,70 @@
+#pragma once
+// The semaphore and lock console: the job panel of the semaphore server, the current
+// semaphores or alarms with filters and counts per connection, erasing the semaphores of
+// one connection, the server's parameters and the number of job queue processes, and a
+// results page.
+//
+// The server keeps its state in one of two models, detected once when the window is
+// made: the new one has the alarm table vlmr.zaqi_alm and lists vlmr.zaqi_sem directly;
+// the old one lists vlmr.zaqiSemaphor, which the server fills on request (Prepare) while
+// the window waits for its count to settle.
+#include "shell/toolwindow.h"
+
+#include <memory>
+
+class JobPanel;
+class OracleDataSet;
+class OracleQuery;
+
+namespace shell {
+class GridBinding;
+}
+
+namespace Ui {
+class TfmLock;
+}
+
+class TfmLock : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmLock(MainContext& context, QWidget* parent = nullptr);
+    ~TfmLock() override;
+
+    JobPanel* paJob() const;
+    bool p_semaphorNew = false;
+    QWidget* p_lastTab = nullptr;
+
+    QString nizJobFailure, nizEraseConn, nizJobQueue, nizCountUnsettled, nizCommitQuestion;
+
+    // The pause between two readings of the old model's count (ms).
+    int pollPause = 100;
+    int pollReadings = 20;
+
+    void btRefreshClick();      // Prepare
+    void btListClick();
+    void btCloseConnClick();    // Erase current connection
+    void btSaveParamClick();
+    void btChangeJobClick();
+    void RefreshSemAlm();       // fill the list
+    void readParameters();
+
+private:
+    void applyLanguage();
+    void detectModel();
+    bool alarmShown() const;
+    bool ask(const QString& question) const;
+    void updateErase();
+
+    std::unique_ptr<Ui::TfmLock> ui;
+    OracleDataSet* quSemAlm = nullptr;
+    OracleDataSet* quCount = nullptr;
+    OracleDataSet* quPerConn = nullptr;
+    OracleDataSet* quParam = nullptr;
+    OracleDataSet* quJobQueue = nullptr;
+    OracleQuery* quShow = nullptr;
+    OracleQuery* quCloseConn = nullptr;
+    OracleQuery* quUpdParam = nullptr;
+    OracleQuery* quInitParam = nullptr;
+    OracleQuery* quAlterJobQueue = nullptr;
+    shell::GridBinding* grid = nullptr;
+};
