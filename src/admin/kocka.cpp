@@ -1,0 +1,257 @@
+#include "admin/kocka.h"
+
+#include "admin/jobpanel.h"
+#include "admin/serverjob.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "shell/gridbinding.h"
+#include "shell/maincontext.h"
+#include "shell/sharedsession.h"
+#include "ui_kocka.h"
+
+#include <QTimer>
+
+namespace admin::kocka {
+
+ProcessState processState(const QString& status, const QString& partial)
+{
+    ProcessState s;
+    const QString prefix = partial == QLatin1String("P") || partial == QLatin1String("U") ? QStringLiteral("DELNO ")
+                                                                                          : QString();
+    if (status == QLatin1String("I")) {
+        s.text = QStringLiteral("V IZVAJANJU");
+        s.running = true;
+    } else if (status == QLatin1String("O")) {
+        s.text = prefix + QStringLiteral("IZVEDENO");
+    } else if (status == QLatin1String("N")) {
+        s.text = prefix + QStringLiteral("IZVEDENO Z NAPAKAMI");
+    }
+    s.ended = status == QLatin1String("O") || status == QLatin1String("N") || status == QLatin1String("U") ||
+              status == QLatin1String("P");
+    return s;
+}
+
+bool marksInterrupted(const QString& newestStatus, qint64 runningCubeJobs)
+{
+    return newestStatus == QLatin1String("I") && runningCubeJobs == 0;
+}
+
+QString quotedCompany(const QString& company) { return QString(company).replace(QLatin1Char('\''), QStringLiteral("''")); }
+
+}  // namespace admin::kocka
+
+namespace {
+
+const shell::Statements statements = {
+    {"quDatum", {"select to_char(sysdate,'DD.MM.YYYY') datum from dual"}},
+    // Rows with no activity are shown while the filter is "%".
+    {"quZgodovina",
+     {"select * from zgodovina@histlink", "where proces not in ('LOGOUT','LOGIN') and",
+      "(:datumOD='%' or datum>= to_date(:datumOD,'DD.MM.YYYY') ) and",
+      "(:datumDO='%' or datum<= to_date(:datumDO,'DD.MM.YYYY') ) and", "cas>=:cas and",
+      "(:aktivnost='%' or upper(aktivnost) like :aktivnost) and", "(:status='%' or substr(status,1,3)='NOK' ) and",
+      "(:zadnjiProces=0 or proces_id=:zadnjiProces)", "ORDER BY ZGODOVINA_ID DESC"},
+     {{"datumOD"}, {"datumDO"}, {"cas", VariableType::Float}, {"aktivnost"}, {"status"},
+      {"zadnjiProces", VariableType::Integer}}},
+    {"quZadnji",
+     {"select proces_id, Status from zgodovina_log@histlink",
+      "where proces_id= ( select max(proces_id)  from zgodovina_log@histlink)"}},
+    {"quLog",
+     {"select * from zgodovina_log@histlink", "where proces_id=:ID  or :ID=0", "order by proces_id desc"},
+     {{"ID", VariableType::Integer}}},
+    {"quRunning",
+     {"select count(*) stevilo from dba_jobs_running", "where job in (",
+      "select job from dba_jobs where upper(what) like '%FILL_ETL_%')"}},
+    {"quUstavi", {"update zgodovina_log@histlink", "set ustaviProces='D'", "where proces_id=:ID"},
+     {{"ID", VariableType::Integer}}},
+    {"quMark",
+     {"update zgodovina_log@histlink", "set status=:status,", "delnoIzvedeno=:delnoIzvedeno,",
+      "trenutnoStanjeProcesa=:trenutnoStanjeProcesa,", "datumDO=sysdate", "where proces_id=:ID"},
+     {{"status", VariableType::String, "N"},
+      {"delnoIzvedeno", VariableType::String, "P"},
+      {"trenutnoStanjeProcesa"},
+      {"ID", VariableType::Integer}}},
+    {"quPipe",
+     {"DECLARE", "  cNiz VARCHAR2(100):='*';", "BEGIN", "  IF dbms_pipe.receive_message('ZAQI_KOCKA_MESS',0.1)=0 THEN ",
+      "     dbms_pipe.unpack_message(:cNiz); ", "  END if;", "END;"},
+     {{"cNiz", VariableType::String, "*", ora::BindDirection::InOut}}},
+};
+
+}  // namespace
+
+TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
+    : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmKocka>())
+{
+    ui->setupUi(this);
+    quDatum = makeStatement<OracleDataSet>(statements, "quDatum", main.osOracle);
+    quZgodovina = makeStatement<OracleDataSet>(statements, "quZgodovina", main.osOracle);
+    quZadnji = makeStatement<OracleDataSet>(statements, "quZadnji", main.osOracle);
+    quLog = makeStatement<OracleDataSet>(statements, "quLog", main.osOracle);
+    quRunning = makeStatement<OracleDataSet>(statements, "quRunning", main.osOracle);
+    quUstavi = makeStatement<OracleQuery>(statements, "quUstavi", main.osOracle);
+    quMark = makeStatement<OracleQuery>(statements, "quMark", main.osOracle);
+    quPipe = makeStatement<OracleQuery>(statements, "quPipe", main.osOracle);
+    grid = new shell::GridBinding(quZgodovina, ui->grZgodovina, QStringLiteral("dsZgodovina"), this);
+    shell::typedInCapitals(ui->edAktivnost);
+
+    tiOsvezi = new QTimer(this);
+    tiOsvezi->setObjectName(QStringLiteral("tiOsvezi"));
+    tiOsvezi->setInterval(10000);
+    tiPipe = new QTimer(this);
+    tiPipe->setObjectName(QStringLiteral("tiPipe"));
+    tiPipe->setInterval(500);
+    connect(tiOsvezi, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::btRZadnjiClick); });
+    connect(tiPipe, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::tiPipeTimer); });
+
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::cube()));
+    admin::ServerJob& job = ui->paJob->job();
+    job.prepareStart = [this](OracleQuery& q) {
+        q.setVariable(QStringLiteral("Podjetje"), admin::kocka::quotedCompany(ui->edPodjetje->text()));
+        q.setVariable(QStringLiteral("Datum"), ui->edDatum->text());
+    };
+    // Only a kill that was confirmed and went through records the load as interrupted.
+    job.afterKill = [this] { guarded([this] { markWhenInterrupted(); }); };
+
+    connect(ui->btRZadnji, &QPushButton::clicked, this, [this] { guarded([this] { btRZadnjiClick(); }); });
+    connect(ui->btUstaviProces, &QPushButton::clicked, this, [this] { guarded([this] { btUstaviProcesClick(); }); });
+    connect(ui->btRefreshZgod, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshZgodClick(); }); });
+    connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->cbAutoOsvezi, &QCheckBox::toggled, this, [this](bool on) { setAutoRefresh(on); });
+
+    ui->edPodjetje->setText(main.currCubeCompany);
+    guarded([this] {
+        quDatum->close();
+        quDatum->open();
+        ui->edDatum->setText(quDatum->field(0).asString() + QStringLiteral(" 23:55"));
+        quDatum->close();
+        ui->paJob->refresh();
+        btRefreshZgodClick();
+        markWhenInterrupted();
+    });
+    ActiveControl = ui->btRZadnji;
+}
+
+TfmKocka::~TfmKocka() = default;
+
+JobPanel* TfmKocka::paJob() const { return ui->paJob; }
+
+void TfmKocka::hideEvent(QHideEvent* event)
+{
+    // A hidden window polls nothing.
+    ui->cbAutoOsvezi->setChecked(false);
+    shell::ToolWindow::hideEvent(event);
+}
+
+void TfmKocka::setAutoRefresh(bool on)
+{
+    if (on) {
+        tiOsvezi->start();
+        tiPipe->start();
+    } else {
+        tiOsvezi->stop();
+        tiPipe->stop();
+    }
+}
+
+void TfmKocka::onTimer(void (TfmKocka::*work)())
+{
+    if (!guarded([this, work] { (this->*work)(); }))
+        ui->cbAutoOsvezi->setChecked(false);
+}
+
+void TfmKocka::btRefreshZgodClick()
+{
+    quZgodovina->close();
+    quZgodovina->setVariable(QStringLiteral("datumOD"), ui->edDatumOd->text());
+    quZgodovina->setVariable(QStringLiteral("datumDO"), ui->edDatumDo->text());
+    quZgodovina->setVariable(QStringLiteral("cas"), ui->edCas->text());
+    quZgodovina->setVariable(QStringLiteral("aktivnost"), ui->edAktivnost->text());
+    quZgodovina->setVariable(QStringLiteral("status"),
+                             ui->cbSamoNapake->isChecked() ? QStringLiteral("NOK") : QStringLiteral("%"));
+    quZgodovina->setVariable(QStringLiteral("zadnjiProces"),
+                             ui->cbZadnjiProces->isChecked() && !nJobZadnji.isEmpty() ? nJobZadnji : QStringLiteral("0"));
+    quZgodovina->open();
+}
+
+void TfmKocka::btRZadnjiClick()
+{
+    quZadnji->close();
+    quZadnji->open();
+    nJobZadnji = quZadnji->isEmpty() ? QString() : quZadnji->field(0).asString();
+    quZadnji->close();
+
+    quLog->close();
+    quLog->setVariable(QStringLiteral("ID"), nJobZadnji.isEmpty() ? QStringLiteral("0") : nJobZadnji);
+    quLog->open();
+    QString status, partial, step, stop;
+    if (!quLog->isEmpty()) {
+        ui->edZadnji->setText(quLog->fieldByName(QStringLiteral("PROCES_ID")).asString());
+        status = quLog->fieldByName(QStringLiteral("STATUS")).asString();
+        partial = quLog->fieldByName(QStringLiteral("DELNOIZVEDENO")).asString();
+        step = quLog->fieldByName(QStringLiteral("TRENUTNOSTANJEPROCESA")).asString();
+        stop = quLog->fieldByName(QStringLiteral("USTAVIPROCES")).asString();
+    }
+    quLog->close();
+    lastStatus_ = status;
+
+    const admin::kocka::ProcessState state = admin::kocka::processState(status, partial);
+    ui->edTrenutno->setVisible(state.running);
+    ui->edNapredek->setVisible(state.running);
+    ui->btUstaviProces->setVisible(state.running && stop != QLatin1String("D"));
+    if (state.running) {
+        ui->edTrenutno->setText(step);
+        ui->cbAutoOsvezi->setChecked(true);
+    }
+    if (state.ended)
+        ui->cbAutoOsvezi->setChecked(false);
+    ui->edStatus->setText(state.text);
+}
+
+void TfmKocka::btUstaviProcesClick()
+{
+    if (nJobZadnji.isEmpty())
+        return;
+    // The request commits the main session, and with it whatever other windows left there.
+    if (!shell::commitOpenWorkFirst(*main.osOracle, ui->paJob->job().nizCommitQuestion))
+        return;
+    quUstavi->setVariable(QStringLiteral("ID"), nJobZadnji);
+    quUstavi->execute();
+    main.osOracle->commit();
+}
+
+void TfmKocka::tiPipeTimer()
+{
+    quPipe->setVariable(QStringLiteral("cNiz"), QStringLiteral("*"));
+    quPipe->execute();
+    const QString text = quPipe->variableText(QStringLiteral("cNiz"));
+    if (!text.isEmpty() && text != QLatin1String("*"))
+        ui->edNapredek->setText(text);
+}
+
+qint64 TfmKocka::runningCubeJobs()
+{
+    quRunning->close();
+    quRunning->open();
+    const qint64 n = quRunning->isEmpty() ? 0 : quRunning->field(0).asInteger();
+    quRunning->close();
+    return n;
+}
+
+void TfmKocka::markWhenInterrupted()
+{
+    btRZadnjiClick();
+    if (nJobZadnji.isEmpty() || !admin::kocka::marksInterrupted(lastStatus_, runningCubeJobs()))
+        return;
+    setProcessStatus();
+    btRZadnjiClick();
+}
+
+void TfmKocka::setProcessStatus()
+{
+    if (!shell::commitOpenWorkFirst(*main.osOracle, ui->paJob->job().nizCommitQuestion))
+        return;
+    quMark->setVariable(QStringLiteral("ID"), nJobZadnji);
+    quMark->execute();
+    main.osOracle->commit();
+}
