@@ -1,6 +1,9 @@
 #include "app/windows.h"
 
 #include "admin/ZAQI_ANALYZE.h"
+#include "admin/audit.h"
+#include "admin/kocka.h"
+#include "admin/zaklepanje.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
@@ -31,6 +34,9 @@ void registerToolWindows()
                                });
     shell::registerWindowClass<TfmTableStru>(QStringLiteral("TfmTableStru"));
     shell::registerWindowClass<TfmAly>(QStringLiteral("TfmAly"));
+    shell::registerWindowClass<TfmLock>(QStringLiteral("TfmLock"));
+    shell::registerWindowClass<TfmAudit>(QStringLiteral("TfmAudit"));
+    shell::registerWindowClass<TfmKocka>(QStringLiteral("TfmKocka"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));
