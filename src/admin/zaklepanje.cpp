@@ -1,6 +1,7 @@
 #include "admin/zaklepanje.h"
 
 #include "admin/jobpanel.h"
+#include "admin/lockhistory.h"
 #include "admin/lockserver.h"
 #include "admin/serverjob.h"
 #include "oracle/oracledataset.h"
@@ -14,8 +15,14 @@
 #include "shell/sharedsession.h"
 #include "ui_zaklepanje.h"
 
+#include <QDate>
 #include <QEventLoop>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QTimer>
+#include <span>
 
 namespace {
 
@@ -34,7 +41,31 @@ const shell::Statements statements = {
     {"quInitParam", {"begin", "  vlmr.pckLogParam.InitParam(:upor);", "end;"}, {{"upor"}}},
     {"quJobQueue", {"select value from v$parameter where upper(name)='JOB_QUEUE_PROCESSES'"}},
     {"quAlterJobQueue", {}},
+    {"quLog",
+     {"select LOCKDATE, LOCKMESS, LOCKRESP, (lockrespdate-lockdate)* (24*60*60) durationInSec",
+      "from zaqi_util.zaqi_lock", "where (:vrsta='*' or instr(:vrsta,substr(lockmess,1,:dol))>0 ) and",
+      "(:conn ='*'  or  instr(lockmess,:conn)>0 ) and", "(:tip='*' or instr(lockmess,:tip)>0 ) and",
+      "(:vred='*' or instr(lockmess,:vred)>0) and", "lockDate>=to_date(:datum) and",
+      "(:traja=0 or lockrespdate-lockdate>=:traja/(24*60*60))", "order by LockDate,lockmess desc"},
+     {{"vrsta"}, {"dol", VariableType::Integer}, {"conn"}, {"tip"}, {"vred"}, {"datum"}, {"traja", VariableType::Integer}}},
+    {"quStat",
+     {"select to_char(lockDate,'DD.MM.YYYY HH24:MI') cas, count(*) stevilo", "from zaqi_util.zaqi_lock",
+      "where to_char(lockDate,'DD.MM.YYYY HH24:MI') >= :datumOd and",
+      "to_char(lockDate,'DD.MM.YYYY HH24:MI') <= :datumDo and",
+      "((:tipAlarm='D' and substr(lockmess,1,1)='A') or (:tipSem='D' and substr(lockmess,1,1)<>'A'))",
+      "group by to_char(lockDate,'DD.MM.YYYY HH24:MI')",
+      "having (:tip='VECJE' and  count(*)>=:stev) or (:tip='MANJSE' and count(*)<=:stev)",
+      "order by 1"},
+     {{"datumOd"}, {"datumDo"}, {"tipAlarm"}, {"tipSem"}, {"tip"}, {"stev", VariableType::Integer}}},
+    {"quLogDelete", {"delete zaqi_util.zaqi_lock", "where lockDate<:datum"}, {{"datum"}}},
+    {"quTruncate", {"truncate table zaqi_util.zaqi_lock"}},
 };
+
+// The code boxes of the history filter, in the order their codes are given.
+const char* const semaphoreCodes[][2] = {{"cbZ", "Z"}, {"cbO", "O"}, {"cbD", "D"}, {"cbF", "F"},
+                                         {"cbS", "S"}, {"cbP", "P"}, {"cbK", "K"}};
+const char* const alarmCodes[][2] = {{"cbAI", "AI"}, {"cbAB", "AB"}, {"cbAE", "AE"},
+                                     {"cbAD", "AD"}, {"cbAS", "AS"}, {"cbAA", "AA"}};
 
 const QStringList showSemaphores = {"begin", "   vlmr.pcksemaphor.showAllSemaphor;", "end;"};
 const QStringList showAlarms = {"begin", "   vlmr.pcksemaphor.notifyShow;", "end;"};
@@ -62,7 +93,32 @@ const char* const parameterNames[] = {"aiLockingMode", "LockEnabled", "AlarmEnab
 const shell::SlovenianText slovenianTexts[] = {
     {"", "ZAKLEPANJE"},
     {"tsCurrent", "Trenutne akcije"},
+    {"tsHistory", "Zgodovina zaklepanj"},
     {"tsParam", "Parametri za zaklepanje"},
+    {"laLConn", "Povezava:"},
+    {"laLType", "Tip:"},
+    {"laLValue", "Vrednost:"},
+    {"laLDate", "Datum>="},
+    {"laLDuration", "Trajanje>="},
+    {"rbLSemaphor", "Semafor"},
+    {"btLRefresh", "Osveži"},
+    {"spPrint", "Pripravi"},
+    {"laLogDelete", "Briši log <"},
+    {"btLogDelete", "Briši"},
+    {"btTruncateTable", "Brisanje celotnih logov"},
+    {"btListOpen", "Prikaz odprtih semaforjev"},
+    {"cbZ", "Zakleni (Z#)"},
+    {"cbO", "Odkleni (O#)"},
+    {"cbD", "Odkleni nasilno (D#)"},
+    {"cbF", "Odkleni vse  (F#)"},
+    {"cbS", "Preveri status semaforjev (S#)"},
+    {"cbP", "Prikaz semaforjev  (P#)"},
+    {"cbK", " (K#)"},
+    {"cbAI", "Notifikacija (AI#)"},
+    {"cbAB", "Brisanje notifikacije (AB#)"},
+    {"cbAE", "Alarmi vklopljeni (AE#)"},
+    {"cbAD", "Alarmi izklopljeni (AD#)"},
+    {"cbAS", "Prikaz alarmov (AS#)"},
     {"tsResults", "Rezultati"},
     {"btExit", "Izhod"},
     {"btRefresh", "Pripravi"},
@@ -84,6 +140,9 @@ const shell::MessageText<TfmLock> messageTexts[] = {
     {&TfmLock::nizJobQueue, "The number of job queue processes must be a whole number from 0 to 1000 !",
      "Število procesov mora biti celo število od 0 do 1000 !"},
     {&TfmLock::nizCountUnsettled, " (still changing)", " (še se spreminja)"},
+    {&TfmLock::nizPrepare, "First, prepare data with Refresh button !", "Najprej pripravi podatke z gumbom Osveži !"},
+    {&TfmLock::nizWrongDate, "Wrong DATE !", "Napačen datum !"},
+    {&TfmLock::nizDeleteLog, "POTRDI BRISANJE DATOTEKE LOGOV !", "POTRDI BRISANJE DATOTEKE LOGOV !"},
 };
 
 }  // namespace
@@ -103,6 +162,12 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     quInitParam = makeStatement<OracleQuery>(statements, "quInitParam", main.osOracle);
     quAlterJobQueue = makeStatement<OracleQuery>(statements, "quAlterJobQueue", main.osOracle);
     grid = new shell::GridBinding(quSemAlm, ui->grSemAlm, QStringLiteral("dsSemAlm"), this);
+    quLog = makeStatement<OracleDataSet>(statements, "quLog", main.osOracle);
+    quStat = makeStatement<OracleDataSet>(statements, "quStat", main.osOracle);
+    quLogDelete = makeStatement<OracleQuery>(statements, "quLogDelete", main.osOracle);
+    quTruncate = makeStatement<OracleQuery>(statements, "quTruncate", main.osOracle);
+    logGrid = new shell::GridBinding(quLog, ui->dbgLog, QStringLiteral("dsLog"), this);
+    ui->dbgLog->hide();
 
     ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::lock()));
     applyLanguage();
@@ -128,6 +193,31 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     });
     connect(quSemAlm, &OracleDataSet::afterOpen, this, [this] { updateErase(); });
     connect(quSemAlm, &OracleDataSet::stateChanged, this, [this] { updateErase(); });
+
+    connect(ui->btLRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btLRefreshClick(); }); });
+    connect(ui->dbgLog, &QTableView::doubleClicked, this, [this] { dbgLogDblClick(); });
+    connect(ui->spPrint, &QPushButton::clicked, this, [this] { spPrintClick(); });
+    connect(ui->btListOpen, &QPushButton::clicked, this, [this] { btListOpenClick(); });
+    connect(ui->btDetStat, &QPushButton::clicked, this, [this] { guarded([this] { btDetStatClick(); }); });
+    connect(ui->btLogDelete, &QPushButton::clicked, this, [this] { guarded([this] { btLogDeleteClick(); }); });
+    connect(ui->btTruncateTable, &QPushButton::clicked, this, [this] { guarded([this] { btTruncateTableClick(); }); });
+    connect(ui->btPrint, &QPushButton::clicked, this, [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() == QDialog::Accepted)
+            printResults(printer);
+    });
+    connect(ui->rbLSemaphor, &QRadioButton::toggled, this, [this](bool semaphor) {
+        ui->gbLSemaphor->setVisible(semaphor);
+        ui->gbLAlarm->setVisible(!semaphor);
+    });
+    ui->gbLAlarm->hide();
+    {
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+        ui->edLDate->setText(today);
+        ui->edLogDelete->setText(today);
+        ui->edStatDate->setText(today);
+    }
 
     // The model first: a new-model database has no old semaphore table to fill and poll.
     detectModel();
@@ -321,4 +411,148 @@ void TfmLock::btChangeJobClick()
     quAlterJobQueue->setSqlLines({"alter system set job_queue_processes=" + QString::number(n)});
     quAlterJobQueue->execute();
     readParameters();
+}
+
+// --- The history page ------------------------------------------------------------------------
+
+void TfmLock::noticeDlg(const QString& text) const
+{
+    using platform::Btn;
+    if (main.slovenian())
+        ::messageDialog(text, platform::DialogType::Notice, Btn::Yes, 0);
+    else
+        platform::messageBox(text, platform::DialogType::Notice, Btn::Yes);
+}
+
+bool TfmLock::historyShown() const { return ui->dbgLog->isVisibleTo(this) && quLog->isActive(); }
+
+void TfmLock::btLRefreshClick()
+{
+    namespace lh = admin::lockhistory;
+    const bool alarm = ui->rbLAlarm->isChecked();
+    QStringList ticked;
+    for (const auto& [box, code] : alarm ? std::span<const char* const[2]>(alarmCodes) : std::span<const char* const[2]>(semaphoreCodes))
+        if (findChild<QCheckBox*>(QLatin1String(box))->isChecked())
+            ticked << QLatin1String(code);
+    const auto token = [](const QLineEdit* edit) {
+        return edit->text().isEmpty() ? QStringLiteral("*") : QLatin1Char('#') + edit->text() + QLatin1Char('#');
+    };
+    quLog->close();
+    quLog->setVariable(QStringLiteral("vrsta"), lh::codes(ticked));
+    quLog->setVariable(QStringLiteral("dol"), QString::number(alarm ? 3 : 2));
+    quLog->setVariable(QStringLiteral("conn"), token(ui->edLConn));
+    quLog->setVariable(QStringLiteral("tip"), token(ui->edLType));
+    quLog->setVariable(QStringLiteral("vred"), ui->edLValue->text().isEmpty() ? QStringLiteral("*") : ui->edLValue->text());
+    quLog->setVariable(QStringLiteral("datum"), ui->edLDate->text().isEmpty()
+                                                    ? QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))
+                                                    : ui->edLDate->text());
+    quLog->setVariable(QStringLiteral("traja"), QString::number(admin::lockserver::connectionNumber(ui->edLDuration->text())));
+    quLog->open();
+    ui->dbgLog->show();
+}
+
+void TfmLock::dbgLogDblClick()
+{
+    if (!quLog->isActive() || quLog->isEmpty())
+        return;
+    ui->edLValue->setText(
+        admin::lockhistory::splitKindValue(quLog->fieldByName(QStringLiteral("LOCKMESS")).asString()).value);
+}
+
+void TfmLock::spPrintClick()
+{
+    if (!historyShown()) {
+        noticeDlg(nizPrepare);
+        return;
+    }
+    p_lastTab = ui->tsCurrent;
+    ui->pcList->setCurrentWidget(ui->tsResults);
+    QStringList lines = admin::lockhistory::printHeading();
+    // From the row the user stands on; he stays on it.
+    const int row = quLog->currentRow();
+    quLog->disableControls();
+    for (bool more = !quLog->isEmpty(); more && !quLog->eof(); more = quLog->next())
+        lines << admin::lockhistory::printLine(quLog->fieldByName(QStringLiteral("LOCKDATE")).asString(),
+                                               quLog->fieldByName(QStringLiteral("LOCKMESS")).asString(),
+                                               quLog->fieldByName(QStringLiteral("LOCKRESP")).asString());
+    quLog->moveTo(row);
+    quLog->enableControls();
+    ui->meResults->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TfmLock::btListOpenClick()
+{
+    if (!historyShown()) {
+        noticeDlg(nizPrepare);
+        return;
+    }
+    admin::lockhistory::OpenLocks locks;
+    const int row = quLog->currentRow();
+    quLog->disableControls();
+    quLog->first();
+    for (bool more = !quLog->isEmpty(); more; more = quLog->next())
+        locks.replay(quLog->fieldByName(QStringLiteral("LOCKDATE")).asString(),
+                     quLog->fieldByName(QStringLiteral("LOCKMESS")).asString());
+    quLog->moveTo(row);
+    quLog->enableControls();
+    ui->meResults->setPlainText(locks.lines().join(QLatin1Char('\n')));
+    ui->pcList->setCurrentWidget(ui->tsResults);
+}
+
+void TfmLock::btDetStatClick()
+{
+    namespace lh = admin::lockhistory;
+    const QString date = ui->edStatDate->text();
+    quStat->close();
+    quStat->setVariable(QStringLiteral("datumOd"),
+                        date + " " + lh::twoDigits(ui->edFromH->text()) + ":" + lh::twoDigits(ui->edFromM->text()));
+    quStat->setVariable(QStringLiteral("datumDo"),
+                        date + " " + lh::twoDigits(ui->edToH->text()) + ":" + lh::twoDigits(ui->edToM->text()));
+    quStat->setVariable(QStringLiteral("stev"), ui->edNr->text());
+    quStat->setVariable(QStringLiteral("tip"), ui->rbGreater->isChecked() ? QStringLiteral("VECJE") : QStringLiteral("MANJSE"));
+    quStat->setVariable(QStringLiteral("tipAlarm"), ui->cbStatAlarm->isChecked() ? QStringLiteral("D") : QStringLiteral("N"));
+    quStat->setVariable(QStringLiteral("tipSem"), ui->cbStatSem->isChecked() ? QStringLiteral("D") : QStringLiteral("N"));
+    quStat->open();
+    QList<std::pair<QString, qint64>> minutes;
+    for (quStat->first(); !quStat->eof(); quStat->next())
+        minutes.append({quStat->field(0).asString(), quStat->field(1).asInteger()});
+    quStat->close();
+    ui->meResults->setPlainText(lh::statisticLines(minutes).join(QLatin1Char('\n')));
+    p_lastTab = ui->tsHistory;
+    ui->pcList->setCurrentWidget(ui->tsResults);
+}
+
+void TfmLock::btLogDeleteClick()
+{
+    if (!ask(nizDeleteLog))
+        return;
+    if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitQuestion))
+        return;
+    quLogDelete->setVariable(QStringLiteral("datum"), ui->edLogDelete->text());
+    try {
+        quLogDelete->execute();
+        main.osOracle->commit();
+    } catch (const ora::OracleError&) {
+        main.osOracle->rollback();
+        noticeDlg(nizWrongDate);
+    }
+    if (quLog->isActive())
+        btLRefreshClick();
+}
+
+void TfmLock::btTruncateTableClick()
+{
+    if (!ask(nizDeleteLog))
+        return;
+    quTruncate->execute();
+    if (quLog->isActive())
+        btLRefreshClick();
+}
+
+void TfmLock::printResults(QPrinter& printer) const
+{
+    QTextDocument document;
+    document.setDefaultFont(ui->meResults->font());
+    document.setPlainText(ui->meResults->toPlainText());
+    document.print(&printer);
 }

@@ -15,6 +15,7 @@
 class JobPanel;
 class OracleDataSet;
 class OracleQuery;
+class QPrinter;
 
 namespace shell {
 class GridBinding;
@@ -34,7 +35,8 @@ public:
     bool p_semaphorNew = false;
     QWidget* p_lastTab = nullptr;
 
-    QString nizJobFailure, nizEraseConn, nizJobQueue, nizCountUnsettled, nizCommitQuestion;
+    QString nizJobFailure, nizEraseConn, nizJobQueue, nizCountUnsettled, nizCommitQuestion, nizPrepare, nizWrongDate,
+        nizDeleteLog;
 
     // The pause between two readings of the old model's count (ms).
     int pollPause = 100;
@@ -48,12 +50,24 @@ public:
     void RefreshSemAlm();       // fill the list
     void readParameters();
 
+    // The history page.
+    void btLRefreshClick();
+    void dbgLogDblClick();     // the row's value into the Value filter
+    void spPrintClick();       // the history as text from the current row, to print
+    void btListOpenClick();    // the locks still open
+    void btDetStatClick();     // messages per minute
+    void btLogDeleteClick();   // delete the history before a date
+    void btTruncateTableClick();
+    void printResults(QPrinter& printer) const;
+
 private:
     void applyLanguage();
     void detectModel();
     bool alarmShown() const;
     bool ask(const QString& question) const;
     void updateErase();
+    void noticeDlg(const QString& text) const;
+    bool historyShown() const;
 
     std::unique_ptr<Ui::TfmLock> ui;
     OracleDataSet* quSemAlm = nullptr;
@@ -66,5 +80,10 @@ private:
     OracleQuery* quUpdParam = nullptr;
     OracleQuery* quInitParam = nullptr;
     OracleQuery* quAlterJobQueue = nullptr;
+    OracleDataSet* quLog = nullptr;
+    OracleDataSet* quStat = nullptr;
+    OracleQuery* quLogDelete = nullptr;
+    OracleQuery* quTruncate = nullptr;
     shell::GridBinding* grid = nullptr;
+    shell::GridBinding* logGrid = nullptr;
 };
