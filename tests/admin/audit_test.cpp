@@ -122,6 +122,10 @@ TEST_F(Audit, TextsInBothLanguages)
         connect(QStringLiteral("SYSTEM"), QLatin1String(language));
         TfmAudit& w = open();
         EXPECT_EQ(w.windowTitle(), "AUDITING");
+        // Shown at its designed size, the window fits in the main window and shows all it has.
+        EXPECT_LE(w.width(), 1090);
+        EXPECT_GE(w.width(), w.minimumSizeHint().width());
+        EXPECT_GE(w.height(), w.minimumSizeHint().height());
         EXPECT_EQ(c<QLabel>("laAuditParam")->text(), sl ? "Audit parameter:" : "Auditing param:");
         EXPECT_EQ(c<QPushButton>("btRefresh")->text(), QString::fromUtf8(sl ? "&Osveži" : "&Refresh"));
         EXPECT_EQ(c<QPushButton>("btEnableTrigg")->text(), "Enable Triggers");

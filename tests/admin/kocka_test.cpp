@@ -93,6 +93,10 @@ TEST_F(Kocka, OpeningShowsTheLastProcessAndKeepsAFinishedOne)
     main->currCubeCompany = QStringLiteral("DEMO");
     TfmKocka& w = open();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Kocka strežnik"));
+    // Shown at its designed size, the window fits in the main window and shows all it has.
+    EXPECT_LE(w.width(), 1090);
+    EXPECT_GE(w.width(), w.minimumSizeHint().width());
+    EXPECT_GE(w.height(), w.minimumSizeHint().height());
     EXPECT_EQ(text("edPodjetje"), "DEMO");
     EXPECT_EQ(text("edDatum"), "10.05.2010 23:55");
     EXPECT_EQ(text("edZadnji"), "2");

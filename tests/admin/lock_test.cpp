@@ -294,6 +294,10 @@ TEST_F(Lock, TextsInBothLanguages)
         connect(QStringLiteral("SYSTEM"), QLatin1String(language));
         TfmLock& w = open();
         EXPECT_EQ(w.windowTitle(), sl ? "ZAKLEPANJE" : "LOCKING");
+        // Shown at its designed size, the window fits in the main window and shows all it has.
+        EXPECT_LE(w.width(), 1090);
+        EXPECT_GE(w.width(), w.minimumSizeHint().width());
+        EXPECT_GE(w.height(), w.minimumSizeHint().height());
         auto* pages = c<QTabWidget>("pcList");
         EXPECT_EQ(pages->tabText(0), sl ? "Trenutne akcije" : "Browse current actions");
         EXPECT_EQ(c<QPushButton>("btCloseConn")->text(),
