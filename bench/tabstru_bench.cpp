@@ -133,20 +133,27 @@ int main(int argc, char** argv)
     }
 
     // Switching the pages of one table: each loads once.
-    Times switches;
     const char* cycle[] = {"tabIndexs", "tabConstr", "tabTrigg", "tabRef", "tabDep", "tabData", "TabColumns"};
+    constexpr int cyclePages = int(sizeof cycle / sizeof cycle[0]);
+    Times switches;
+    Times perPage[cyclePages];
     for (int i = 0; i < 50; ++i) {
         w->quTables->moveTo(1000 + i);
-        for (const char* pageName : cycle) {
+        for (int p = 0; p < cyclePages; ++p) {
             QElapsedTimer one;
             one.start();
-            pages->setCurrentWidget(w->findChild<QWidget*>(QLatin1String(pageName)));
+            pages->setCurrentWidget(w->findChild<QWidget*>(QLatin1String(cycle[p])));
             QCoreApplication::processEvents();
             switches.add(one.nsecsElapsed());
+            perPage[p].add(one.nsecsElapsed());
         }
     }
     std::printf("%-58s %10.1f ms (longest %.1f ms)\n", "page switch of a table, average", switches.average(),
                 switches.longest());
+    for (int p = 0; p < cyclePages; ++p)
+        std::printf("%-58s %10.1f ms (longest %.1f ms)\n",
+                    qPrintable(QStringLiteral("  switch to %1, average").arg(QLatin1String(cycle[p]))),
+                    perPage[p].average(), perPage[p].longest());
 
     delete w;
     session.logOff();

@@ -169,9 +169,11 @@ CREATE TABLE sys_cons(owner TEXT, name TEXT, type TEXT, table_name TEXT, search_
   generated INTEGER, not_null INTEGER, last_change TEXT, index_name TEXT,
   PRIMARY KEY(owner, name));
 CREATE INDEX sys_cons_table ON sys_cons(owner, table_name);
+CREATE INDEX sys_cons_ref ON sys_cons(r_owner, r_constraint);
 CREATE TABLE sys_conscol(owner TEXT, constraint_name TEXT, table_name TEXT, column_name TEXT,
   position INTEGER);
 CREATE INDEX sys_conscol_name ON sys_conscol(owner, constraint_name);
+CREATE INDEX sys_conscol_table ON sys_conscol(owner, table_name);
 CREATE TABLE sys_ind(obj_id INTEGER PRIMARY KEY, owner TEXT, name TEXT, table_owner TEXT,
   table_name TEXT, uniq INTEGER, storage_name TEXT, generated INTEGER DEFAULT 0);
 CREATE INDEX sys_ind_table ON sys_ind(table_owner, table_name);

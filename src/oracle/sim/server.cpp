@@ -464,6 +464,10 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         // A database of an earlier build kept its passwords in clear text.
         hashClearPasswords(c->db);
         s->reloadCatalog(c->db);
+        // Files made before the catalog had these indexes get them (the foreign keys that
+        // reference a key, and the constraint columns of one table).
+        c->db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS sys_cons_ref ON sys_cons(r_owner, r_constraint);"
+                                  "CREATE INDEX IF NOT EXISTS sys_conscol_table ON sys_conscol(owner, table_name)"));
         // Uncommitted work of sessions that ended without logoff is gone.
         c->db.exec(QStringLiteral("DELETE FROM sys_undo"));
         std::shared_ptr<const Catalog> cat = s->catalog();
