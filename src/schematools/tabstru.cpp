@@ -55,8 +55,9 @@ const shell::Statements statements = {
      {{"owner"}, {"index_name"}}},
     {"quConstraint",
      {"SELECT con.constraint_name,con.validated,con.constraint_type, con.r_constraint_name,con.search_condition,"
-      "con.status,col.column_name FROM  ALL_CONSTRAINTS con,    (select constraint_name,column_name from "
-      "all_cons_columns        where  owner=:UPOR and table_name=:TABELA ) col  WHERE con.OWNER=:UPOR  AND  "
+      "con.status,col.column_name,col.position FROM  ALL_CONSTRAINTS con,    (select constraint_name,"
+      "column_name,position from all_cons_columns        where  owner=:UPOR and table_name=:TABELA ) col  WHERE "
+      "con.OWNER=:UPOR  AND  "
       "con.TABLE_NAME=:TABELA  and        col.constraint_name(+)=con.constraint_name"},
      {{"UPOR"}, {"TABELA"}}},
     {"quTrigg",
@@ -708,7 +709,8 @@ void TfmTableStru::loadConstraints()
     for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
         input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
                          fieldText(quConstraint, "R_CONSTRAINT_NAME"), fieldText(quConstraint, "SEARCH_CONDITION"),
-                         fieldText(quConstraint, "STATUS"), fieldText(quConstraint, "COLUMN_NAME")});
+                         fieldText(quConstraint, "STATUS"), fieldText(quConstraint, "COLUMN_NAME"),
+                         fieldText(quConstraint, "POSITION").toInt()});
     quConstraint->close();
     fillGrid(ui->sgConstraint, constraintRows(input));
 }

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace tabstru {
 
@@ -98,15 +99,15 @@ QList<QStringList> constraintRows(const std::vector<ConstraintInput>& input)
 {
     QList<QStringList> rows;
     int primaryKeyRow = -1;
+    std::vector<std::pair<int, QString>> keyColumns;  // the server returns them in no order
     for (const ConstraintInput& c : input) {
         const QString reference = c.rConstraint + QLatin1String("  -  ") + c.column;
         if (c.type == QLatin1String("P")) {
-            if (primaryKeyRow >= 0) {
-                rows[primaryKeyRow][1] += QLatin1Char(',') + c.column;
+            keyColumns.emplace_back(c.position, c.column);
+            if (primaryKeyRow >= 0)
                 continue;
-            }
             primaryKeyRow = int(rows.size());
-            rows.append({c.name, c.column, QStringLiteral("PK"), c.status});
+            rows.append({c.name, QString(), QStringLiteral("PK"), c.status});
         } else if (c.type == QLatin1String("C")) {
             rows.append({c.name, c.searchCondition, QStringLiteral("Cons."), c.status});
         } else if (c.type == QLatin1String("R")) {
@@ -114,6 +115,14 @@ QList<QStringList> constraintRows(const std::vector<ConstraintInput>& input)
         } else {
             rows.append({c.name, reference, c.type, c.status});
         }
+    }
+    if (primaryKeyRow >= 0) {
+        std::stable_sort(keyColumns.begin(), keyColumns.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& k : keyColumns)
+            names << k.second;
+        rows[primaryKeyRow][1] = names.join(QLatin1Char(','));
     }
     return rows;
 }

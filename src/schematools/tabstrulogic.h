@@ -57,9 +57,11 @@ struct ConstraintInput {
     QString searchCondition;
     QString status;
     QString column;
+    int position = 0;  // the column's place in its key
 };
 // The grid rows (name, value, type, status): a primary key's columns are joined by ","
-// in one row, every other input row is a row of its own.
+// in one row, in the order of their places in the key; every other input row is a row
+// of its own.
 QList<QStringList> constraintRows(const std::vector<ConstraintInput>& input);
 
 // --- Data page ----------------------------------------------------------------------------------

@@ -78,11 +78,11 @@ TEST(TableStruLogic, ColumnRowsAndWholeNameMarks)
 TEST(TableStruLogic, ConstraintRowsJoinThePrimaryKey)
 {
     const std::vector<ConstraintInput> in = {
-        {"T_PK", "P", "", "", "ENABLED", "A"},
+        {"T_PK", "P", "", "", "ENABLED", "B", 2},
         {"T_CK", "C", "", "\"A\" IS NOT NULL", "ENABLED", "A"},
-        {"T_PK", "P", "", "", "ENABLED", "B"},
-        {"T_FK", "R", "P_PK", "", "DISABLED", "PID"},
-        {"T_PK", "P", "", "", "ENABLED", "C"},
+        {"T_PK", "P", "", "", "ENABLED", "C", 3},
+        {"T_FK", "R", "P_PK", "", "DISABLED", "PID", 1},
+        {"T_PK", "P", "", "", "ENABLED", "A", 1},
         {"T_UQ", "U", "", "", "ENABLED", "X"},
     };
     EXPECT_EQ(constraintRows(in), (QList<QStringList>{
