@@ -245,4 +245,26 @@ TEST_F(Refresh, FailedSectionIsListedAndRolledBackAndTheNextRuns)
     EXPECT_EQ(differences("SRC", "DST"), 0);
 }
 
+TEST_F(Refresh, LinksAreListedByTheirFirstNameAndTheSourceIsReadOverThem)
+{
+    sql("create database link LNK.EXAMPLE connect to SYSTEM identified by MANAGER using 'sim:memory'");
+    sql("create database link FAR connect to SYSTEM identified by MANAGER using 'sim:memory'");
+    auto* w = open<TfmRefresh>();
+    auto* links = part<QComboBox>(w, "cbDBLDest");
+    EXPECT_GE(links->findText("LNK"), 0) << "listed without its domain";
+    const int far = links->findText("FAR");
+    ASSERT_GE(far, 0);
+    auto* users = part<QComboBox>(w, "cbUserSource");
+    users->clear();
+    links->setCurrentIndex(far);
+    emit links->activated(far);
+    EXPECT_GE(users->findText("APP"), 0) << "the source's users are read over the link";
+    EXPECT_GE(part<QComboBox>(w, "cbUserDest")->findText("APP"), 0) << "the destination's stay the local ones";
+    users->setCurrentText("APP");
+    part<QComboBox>(w, "cbTableSource")->setCurrentText("SRC");
+    w->loadSourceColumns();
+    EXPECT_EQ(part<QTableWidget>(w, "sgSelCol")->rowCount(), 3) << "the source's columns over the link";
+    EXPECT_EQ(part<QListWidget>(w, "lbUnique")->count(), 1);
+}
+
 }  // namespace
