@@ -239,6 +239,7 @@ constexpr Entry kCatalogue[] = {
     {2019, "connection description for remote database not found"},
     {2021, "DDL operations are not allowed on a remote database"},
     {2024, "database link not found"},
+    {2049, "timeout: distributed transaction waiting for lock"},
     {2065, "illegal option for ALTER SYSTEM"},
     {2082, "a loopback database link must have a connection qualifier"},
     {2095, "specified initialization parameter cannot be modified"},

@@ -142,7 +142,10 @@ ora::BackendSession& Session::remote(const QString& link)
     logon.password = l->password;
     logon.database = l->host.trimmed();
     std::unique_ptr<ora::BackendSession> s = sim::backend().connect(logon);
+    if (auto* linked = dynamic_cast<Session*>(s.get()))
+        linked->linkSession_ = true;
     ora::BackendSession& ref = *s;
+    std::lock_guard<std::mutex> g(remotesLock_);
     remotes_.emplace(name, std::move(s));
     return ref;
 }

@@ -435,7 +435,7 @@ ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::Wr
             }
             locks.releaseSince(s.sid(), mark);
         }
-        locks.waitFor(s.sid(), blocker, s.cancelFlag());
+        s.waitForLock(blocker);
     }
 }
 

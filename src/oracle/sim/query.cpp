@@ -20,7 +20,7 @@ void waitOrFail(Session& s, int blocker, bool nowait)
 {
     if (nowait)
         ora::raiseError(54);
-    s.server().locks().waitFor(s.sid(), blocker, s.cancelFlag());
+    s.waitForLock(blocker);
 }
 
 }  // namespace

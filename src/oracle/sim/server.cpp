@@ -321,7 +321,7 @@ void LockManager::releaseAll(int session)
     cv_.notify_all();
 }
 
-void LockManager::waitFor(int session, int blocker, const std::atomic<bool>& cancel)
+void LockManager::waitFor(int session, int blocker, const std::atomic<bool>& cancel, int limitSeconds)
 {
     std::unique_lock<std::mutex> g(m_);
     // A cycle of waiting sessions is a deadlock: the session that would close it fails.
@@ -339,11 +339,17 @@ void LockManager::waitFor(int session, int blocker, const std::atomic<bool>& can
         const auto t = tableOrder_.find(blocker);
         return (r != rowOrder_.end() && !r->second.empty()) || (t != tableOrder_.end() && !t->second.empty());
     };
-    while (holds() && !cancel.load())
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    bool timedOut = false;
+    while (holds() && !cancel.load() && !timedOut) {
         cv_.wait_for(g, std::chrono::milliseconds(20));
+        timedOut = limitSeconds > 0 && std::chrono::steady_clock::now() >= until;
+    }
     waitsFor_.erase(session);
     if (cancel.load())
         ora::raiseError(1013);
+    if (timedOut && holds())
+        ora::raiseError(2049);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -355,6 +361,7 @@ Server::Server(const QString& name, const QString& path, bool temporary)
     params_ = {
         {QStringLiteral("compatible"), QStringLiteral("10.2.0.4.0")},
         {QStringLiteral("job_queue_processes"), QStringLiteral("10")},
+        {QStringLiteral("distributed_lock_timeout"), QStringLiteral("60")},
         {QStringLiteral("nls_date_format"), QStringLiteral("DD-MON-RR")},
         {QStringLiteral("nls_language"), QStringLiteral("AMERICAN")},
         {QStringLiteral("nls_territory"), QStringLiteral("AMERICA")},

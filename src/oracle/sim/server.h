@@ -80,9 +80,10 @@ public:
     Mark mark(int session) const;
     void releaseSince(int session, const Mark& m);
     void releaseAll(int session);
-    // Waits until `blocker` releases its locks, the cancel flag is raised (ORA-01013) or
-    // waiting would close a cycle (ORA-00060).
-    void waitFor(int session, int blocker, const std::atomic<bool>& cancel);
+    // Waits until `blocker` releases its locks, the cancel flag is raised (ORA-01013),
+    // waiting would close a cycle (ORA-00060) or, with a limit, that many seconds have
+    // passed (ORA-02049).
+    void waitFor(int session, int blocker, const std::atomic<bool>& cancel, int limitSeconds = 0);
 
 private:
     mutable std::mutex m_;

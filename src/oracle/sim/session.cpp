@@ -113,6 +113,18 @@ void Session::cancel()
 {
     if (callDepth_.load() > 0)
         cancelled_ = true;
+    // A break reaches the sessions of the database links, which may be the ones waiting.
+    std::lock_guard<std::mutex> g(remotesLock_);
+    for (auto& [name, r] : remotes_)
+        r->cancel();
+}
+
+void Session::waitForLock(int blocker)
+{
+    int limit = 0;
+    if (linkSession_)
+        limit = std::max(1, server_->parameter(QStringLiteral("distributed_lock_timeout")).toInt());
+    server_->locks().waitFor(sid_, blocker, cancelled_, limit);
 }
 
 void Session::logoff()
@@ -120,13 +132,17 @@ void Session::logoff()
     if (!loggedOn_)
         return;
     rollbackWork();
-    for (auto& [name, r] : remotes_) {
+    std::map<QString, std::unique_ptr<ora::BackendSession>> remotes;
+    {
+        std::lock_guard<std::mutex> g(remotesLock_);
+        remotes.swap(remotes_);
+    }
+    for (auto& [name, r] : remotes) {
         try {
             r->logoff();
         } catch (const ora::OracleError&) {
         }
     }
-    remotes_.clear();
     loggedOn_ = false;
     server_->unregisterSession(sid_);
 }

@@ -82,6 +82,10 @@ public:
     // The call in progress was cancelled: throws ORA-01013.
     void checkCancel() const;
     const std::atomic<bool>& cancelFlag() const { return cancelled_; }
+    // Waits until the blocking session releases its locks (see LockManager::waitFor); the
+    // session of a database link waits at most distributed_lock_timeout seconds
+    // (ORA-02049).
+    void waitForLock(int blocker);
 
     // Transaction bookkeeping: the tables in which the transaction wrote row versions.
     // A table stays marked until commit or rollback, also when a statement that wrote
@@ -219,6 +223,8 @@ private:
     std::deque<QString> outputLines_;
     QString outputPartial_;
     std::map<QString, std::unique_ptr<ora::BackendSession>> remotes_;
+    std::mutex remotesLock_;  // cancel() reaches the remote sessions from another thread
+    bool linkSession_ = false;  // opened for another session's database link
     qint64 statement_ = 0;
     std::vector<Savepoint> savepoints_;
     std::map<QString, Savepoint> namedSavepoints_;

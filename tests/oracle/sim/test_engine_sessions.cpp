@@ -262,6 +262,39 @@ TEST_F(SimTest, DatabaseLinksReachAnotherDatabase)
     far->logoff();
 }
 
+// A link back to the same database is another session: a write through it that meets the
+// local session's own lock waits at most the distributed lock timeout (ORA-02049), and
+// a break reaches the waiting remote session at once.
+TEST_F(SimTest, ALoopbackLinkWaitsForTheLocalLockOnlySoLong)
+{
+    q(QStringLiteral("create table lt (n number)"));
+    q(QStringLiteral("insert into lt values (1)"));
+    q(QStringLiteral("commit"));
+    q(QStringLiteral("create database link back connect to system identified by manager using 'sim:memory'"));
+    EXPECT_EQ(server()->parameter(QStringLiteral("distributed_lock_timeout")), QStringLiteral("60"));
+    server()->setParameter(QStringLiteral("distributed_lock_timeout"), QStringLiteral("1"));
+    EXPECT_EQ(q(QStringLiteral("update lt set n = 2")), QStringLiteral("1 rows"));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(q(QStringLiteral("update lt@back set n = 3")),
+              QStringLiteral("ORA-02049: timeout: distributed transaction waiting for lock"));
+    EXPECT_GE(waited.elapsed(), 900);
+
+    server()->setParameter(QStringLiteral("distributed_lock_timeout"), QStringLiteral("60"));
+    waited.restart();
+    std::thread breaker([&] {
+        QThread::msleep(300);
+        s->cancel();
+    });
+    const QString answer = q(QStringLiteral("update lt@back set n = 4"));
+    breaker.join();
+    EXPECT_EQ(answer, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    EXPECT_LT(waited.elapsed(), 10000);
+    // The local change stands.
+    EXPECT_EQ(q(QStringLiteral("select n from lt")), QStringLiteral("2"));
+    q(QStringLiteral("rollback"));
+}
+
 }  // namespace
 
 namespace {
