@@ -4,6 +4,8 @@
 #include "admin/audit.h"
 #include "admin/kocka.h"
 #include "admin/zaklepanje.h"
+#include "admin/fmZaqiMon.h"
+#include "admin/pipes.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
@@ -37,6 +39,8 @@ void registerToolWindows()
     shell::registerWindowClass<TfmLock>(QStringLiteral("TfmLock"));
     shell::registerWindowClass<TfmAudit>(QStringLiteral("TfmAudit"));
     shell::registerWindowClass<TfmKocka>(QStringLiteral("TfmKocka"));
+    shell::registerWindowClass<TfmZaqiMonitor>(QStringLiteral("TfmZaqiMonitor"));
+    shell::registerWindowClass<TfmPipes>(QStringLiteral("TfmPipes"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));

@@ -1,0 +1,167 @@
+#include "admin/fmZaqiMon.h"
+
+#include "admin/jobpanel.h"
+#include "admin/monitorlogic.h"
+#include "admin/serverjob.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "shell/gridbinding.h"
+#include "shell/maincontext.h"
+#include "shell/navigator.h"
+#include "shell/sharedsession.h"
+#include "ui_fmZaqiMon.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <tuple>
+#include <QTimer>
+
+namespace {
+
+const shell::Statements statements = {
+    {"quWarnings",
+     {"select messType,WriteDate, readDate,Priority, deleted, messTxt", "from ZAQI_UTIL.ZMON_WARNING", "",
+      "ORDER BY Priority,writeDate"},
+     {{"kind"}, {"datum"}}},
+    {"quTrans", {"select * from zaqi_util.zMon_trans"}},
+    {"quLongQU", {"select * from zaqi_util.zMon_longQU", "where 1=1", "order by qu"}, {{"pat"}}},
+    {"quParam", {"select param.*,rowid  from  ZAQI_UTIL.ZMON_PARAM param"}},
+    {"quGetTime",
+     {"select to_char(sysdate,'DD.MM.YYYY') dat,", "to_char(sysdate,'HH24') ura,", "to_char(sysdate,'MI') min  ",
+      "from dual"}},
+};
+
+}  // namespace
+
+TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
+    : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmZaqiMonitor>())
+{
+    ui->setupUi(this);
+    OracleSession* session = main.osOracle;
+    quWarnings = makeStatement<OracleDataSet>(statements, "quWarnings", session);
+    quTrans = makeStatement<OracleDataSet>(statements, "quTrans", session);
+    quLongQU = makeStatement<OracleDataSet>(statements, "quLongQU", session);
+    quParam = makeStatement<OracleDataSet>(statements, "quParam", session);
+    quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);
+
+    for (auto [dataSet, grid, name] : {std::tuple{quWarnings, ui->dbgWarnings, "dsWarnings"},
+                                       std::tuple{quTrans, ui->dbgTrans, "dsTrans"},
+                                       std::tuple{quLongQU, ui->dbgLongQU, "dsLongQU"}}) {
+        new shell::GridBinding(dataSet, grid, QLatin1String(name), this);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    links_.add(ui->meTables, quTrans, QStringLiteral("TABLES"))->setReadOnly(true);
+    links_.add(ui->meQU, quLongQU, QStringLiteral("QU"))->setReadOnly(true);
+    ui->dbgLongQU->setEditTriggers(QAbstractItemView::NoEditTriggers);  // a double click does nothing
+
+    // The parameter row: edited in place, Post saves it in the database.
+    quParam->setCommitOnPost(true);
+    quParam->setBeforePost([this](OracleDataSet&) {
+        return links_.writePending() && shell::commitOpenWorkFirst(*main.osOracle, admin::commitQuestion().in(false));
+    });
+    links_.add(ui->edTableSpaces, quParam, QStringLiteral("TS_TABLESPACES"));
+    links_.add(ui->edMalaMeja, quParam, QStringLiteral("TS_MALAMEJA"));
+    links_.add(ui->edVelikaMeja, quParam, QStringLiteral("TS_VELIKAMEJA"));
+    ui->dbnParam->setDataSet(quParam);
+    ui->dbnParam->setVisibleButtons(
+        {shell::DataNavigator::nbPost, shell::DataNavigator::nbCancel, shell::DataNavigator::nbRefresh});
+
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::monitor()));
+    ui->paJob->job().prepareStart = [this](OracleQuery& q) {
+        q.setVariable(QStringLiteral("startnaUra"), startnaUra());
+    };
+
+    connect(ui->btRFWarnings, &QPushButton::clicked, this, [this] { guarded([this] { btRFWarningsClick(); }); });
+    connect(ui->btRefreshTrans, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshTransClick(); }); });
+    connect(ui->btOsveziDQ, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziDQClick(); }); });
+    for (QRadioButton* rb : {ui->rbQU, ui->rbExecutions, ui->rbRowsPerExec, ui->rbBufferGets, ui->rbRowsProcessed})
+        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { btOsveziDQClick(); }); });
+    connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
+
+    // Creation: the job row and the parameter row.
+    ui->paJob->refresh();
+    guarded([this] { refreshParam(); });
+    ActiveControl = ui->paJob->btJobRefresh();
+}
+
+TfmZaqiMonitor::~TfmZaqiMonitor() = default;
+
+JobPanel* TfmZaqiMonitor::paJob() const { return ui->paJob; }
+
+void TfmZaqiMonitor::refreshParam()
+{
+    quParam->close();
+    quParam->open();
+}
+
+void TfmZaqiMonitor::btRFWarningsClick()
+{
+    shell::BusyCursor busy;
+    admin::monitor::WarningFilter filter;
+    filter.kind = ui->cbTip->currentText();
+    filter.alsoDeleted = ui->cbTudiBrisani->isChecked();
+    filter.since = ui->edOdDatuma->text().trimmed();
+    quWarnings->close();
+    quWarnings->setSqlLine(2, admin::monitor::warningCondition(filter, shell::shortDateFormat()));
+    quWarnings->setVariable(QStringLiteral("kind"), filter.kind);
+    quWarnings->setVariable(QStringLiteral("datum"), filter.since);
+    quWarnings->open();
+}
+
+void TfmZaqiMonitor::btRefreshTransClick()
+{
+    shell::BusyCursor busy;
+    quTrans->close();
+    quTrans->open();
+}
+
+int TfmZaqiMonitor::sortButton() const
+{
+    const QRadioButton* buttons[] = {ui->rbQU, ui->rbExecutions, ui->rbRowsPerExec, ui->rbBufferGets,
+                                     ui->rbRowsProcessed};
+    for (int i = 0; i < 5; ++i)
+        if (buttons[i]->isChecked())
+            return i;
+    return 0;
+}
+
+void TfmZaqiMonitor::btOsveziDQClick()
+{
+    shell::BusyCursor busy;
+    quLongQU->close();
+    quLongQU->setSqlLine(1, QStringLiteral("where upper(qu) like :pat"));
+    quLongQU->setSqlLine(2, QStringLiteral("order by ") + admin::monitor::longQuerySort(sortButton()));
+    quLongQU->setVariable(QStringLiteral("pat"), ui->edPogoj->text().toUpper());
+    quLongQU->open();
+}
+
+void TfmZaqiMonitor::FormActivate()
+{
+    guarded([this] {
+        btRefreshTransClick();
+        btOsveziDQClick();
+        btRFWarningsClick();
+    });
+}
+
+QString TfmZaqiMonitor::startnaUra()
+{
+    quGetTime->close();
+    quGetTime->open();
+    return admin::monitor::startTime(quGetTime->fieldByName(QStringLiteral("DAT")).asString(),
+                                     quGetTime->fieldByName(QStringLiteral("URA")).asString(),
+                                     quGetTime->fieldByName(QStringLiteral("MIN")).asString());
+}
+
+bool TfmZaqiMonitor::event(QEvent* event)
+{
+    const bool result = ToolWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [self = QPointer<TfmZaqiMonitor>(this)] {
+            if (self)
+                self->FormActivate();
+        });
+    return result;
+}
