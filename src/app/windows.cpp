@@ -4,6 +4,7 @@
 #include "admin/audit.h"
 #include "admin/kocka.h"
 #include "admin/zaklepanje.h"
+#include "admin/fmDT.h"
 #include "admin/fmZaqiMon.h"
 #include "admin/pipes.h"
 #include "schematools/refresh.h"
@@ -41,6 +42,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmKocka>(QStringLiteral("TfmKocka"));
     shell::registerWindowClass<TfmZaqiMonitor>(QStringLiteral("TfmZaqiMonitor"));
     shell::registerWindowClass<TfmPipes>(QStringLiteral("TfmPipes"));
+    shell::registerWindowClass<TFmDolTabel>(QStringLiteral("TFmDolTabel"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));
