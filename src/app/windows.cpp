@@ -2,11 +2,11 @@
 
 #include "admin/ZAQI_ANALYZE.h"
 #include "admin/audit.h"
-#include "admin/kocka.h"
-#include "admin/zaklepanje.h"
 #include "admin/fmDT.h"
 #include "admin/fmZaqiMon.h"
+#include "admin/kocka.h"
 #include "admin/pipes.h"
+#include "admin/zaklepanje.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
