@@ -7,6 +7,7 @@
 #include "admin/kocka.h"
 #include "admin/pipes.h"
 #include "admin/zaklepanje.h"
+#include "schematools/grantAll.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
@@ -64,6 +65,8 @@ void registerToolWindows()
     shell::registerWindowClass<TfmMasterDetail>(QStringLiteral("TfmMasterDetail"));
     shell::registerWindowClass<TfmSQLPart>(QStringLiteral("TfmSQLPart"));
     shell::registerBatchCommand(QStringLiteral("IZVEDISQL"), TfmSQLPart::batchIzvediSql);
+    shell::registerWindowClass<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
+    shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
 }
 
 }  // namespace app

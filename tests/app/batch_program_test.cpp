@@ -160,3 +160,21 @@ TEST_F(BatchProgram, IzvediSqlRunsTheFileIntoItsResultFileAndEnds)
 }
 
 }  // namespace
+
+TEST_F(BatchProgram, GrantLetsTheGranteeReadTheOwnersTables)
+{
+    {
+        DemoDatabase demo;
+        demo.run("create user G_BATCH identified by G_BATCH");
+        demo.run("grant create session to G_BATCH");
+    }
+    EXPECT_EQ(runProgram("CONNECT\r\nGRANT VLMR G_BATCH\r\n"), 0);
+    OracleSession grantee;
+    grantee.setLogonUsername("G_BATCH");
+    grantee.setLogonPassword("G_BATCH");
+    grantee.setLogonDatabase("DEMO");
+    grantee.logOn();
+    OracleDataSet ds(&grantee);
+    ds.setSql("select count(*) from VLMR.EMP");
+    EXPECT_NO_THROW(ds.open());
+}

@@ -1,0 +1,338 @@
+#include "schematools/grantAll.h"
+
+#include "oracle/oraclequery.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_grantAll.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+QPointer<TfmGrantAll> fmGrantAll;
+
+namespace {
+
+constexpr int kAutoDelayMs = 1000;
+constexpr int kHeightPlain = 252;   // no failures shown
+constexpr int kHeightErrors = 520;  // the failure memo shown
+
+const QString ownerPlaceholder = QStringLiteral("XXXXX");
+
+// The part both blocks share up to the statement of one object. The failure list holds
+// at most 51 names of at most 128 characters and the closing line, so it never outgrows
+// its variable; the server's own message reaches the window when the block fails.
+QStringList blockHead(const char* excluded)
+{
+    return {"declare",
+            "  lFilter varchar2(100) := :vFilter;",
+            "  akcija varchar2(20) := :vAkcija;",
+            "  akc varchar2(20);",
+            "  uporabnik varchar2(128) := :vUporabnik;",
+            "  tip varchar2(100) := :vTip;",
+            "  pravice varchar2(100) := :vPravice;",
+            "  lastnik varchar2(128) := :vLastnik;",
+            "  type tObjekt is record (tip varchar2(30), ime varchar2(128));",
+            "  type tObjekti is table of tObjekt index by binary_integer;",
+            "  objekti tObjekti;",
+            "  Izhod varchar2(8000) := '';",
+            "  napak number := 0;",
+            "  niz varchar2(1000);",
+            "  toFrom varchar2(10) := ' TO ';",
+            "  stevilo number := 0;",
+            "  st number;",
+            "  uspeh boolean;",
+            "begin",
+            "  akc := upper(akcija);",
+            "  if akc is null or akc not in ('GRANT', 'REVOKE') then",
+            "    :vIzhod := 'ACTION IS GRANT OR REVOKE!';",
+            "  else",
+            "    if akc = 'REVOKE' then",
+            "      toFrom := ' FROM ';",
+            "    end if;",
+            "    for o in (select * from dba_objects",
+            "               where owner = lastnik and object_name like upper(lFilter)",
+            "                 and instr(tip, object_type) > 0",
+            QString("                 and object_name not in (%1)").arg(QLatin1String(excluded)),
+            "               order by object_name, object_type) loop",
+            // A package and its body are one object for a grant: one statement.
+            "      if stevilo = 0 or objekti(stevilo).ime <> o.object_name then",
+            "        stevilo := stevilo + 1;",
+            "        objekti(stevilo).tip := o.object_type;",
+            "        objekti(stevilo).ime := o.object_name;",
+            "      end if;",
+            "    end loop;",
+            "    for st in 1 .. stevilo loop",
+            "      if objekti(st).tip = 'TABLE' then",
+            "        niz := akc || ' ' || pravice || ' ON ' || objekti(st).ime || toFrom || uporabnik;",
+            "      else",
+            "        niz := akc || ' EXECUTE ON ' || objekti(st).ime || toFrom || uporabnik;",
+            "      end if;"};
+}
+
+const QStringList blockTail = {
+    "      if not uspeh then",
+    "        napak := napak + 1;",
+    "        Izhod := Izhod || objekti(st).ime || chr(13) || chr(10);",
+    "        if napak > 50 then",
+    "          Izhod := Izhod || ' VEČ KOT 50 NAPAK' || chr(13) || chr(10);",
+    "          exit;",
+    "        end if;",
+    "      end if;",
+    "    end loop;",
+    "    if napak = 0 then",
+    "      :vIzhod := 'OK';",
+    "    else",
+    "      :vIzhod := Izhod;",
+    "    end if;",
+    "  end if;",
+    "end;"};
+
+// The connected user's objects: each statement is run here (parsing runs DDL).
+QStringList ownBlock()
+{
+    QStringList lines = blockHead("'PCKSEMAPHORSERVER'");
+    const QStringList function{"  function IzvediSQL(stavek varchar2) return boolean is",
+                                                     "    c integer;",
+                                                     "  begin",
+                                                     "    c := dbms_sql.open_cursor;",
+                                                     "    dbms_sql.parse(c, stavek, dbms_sql.v7);",
+                                                     "    dbms_sql.close_cursor(c);",
+                                                     "    return true;",
+                                                     "  exception when others then",
+                                                     "    if dbms_sql.is_open(c) then dbms_sql.close_cursor(c); end if;",
+                                                     "    return false;",
+                                                     "  end;"};
+    const qsizetype at = lines.indexOf(QStringLiteral("begin"));
+    lines = lines.mid(0, at) + function + lines.mid(at);
+    lines << "      uspeh := IzvediSQL(niz);" << blockTail;
+    return lines;
+}
+
+// Another owner's objects: each statement goes to the owner's procedure.
+QStringList otherOwnerBlock()
+{
+    QStringList lines = blockHead("'PCKSEMAPHORSERVER', 'DODELIPRAVICE'");
+    lines << "      begin"
+          << "        XXXXX.dodeliPravice(niz);"
+          << "        uspeh := true;"
+          << "      exception when others then"
+          << "        uspeh := false;"
+          << "      end;"
+          << blockTail;
+    return lines;
+}
+
+const std::vector<shell::StatementVariable> blockVariables = {
+    {"vFilter", VariableType::String},     {"vAkcija", VariableType::String},
+    {"vUporabnik", VariableType::String},  {"vTip", VariableType::String},
+    {"vPravice", VariableType::String},    {"vLastnik", VariableType::String},
+    {"vIzhod", VariableType::String, nullptr, ora::BindDirection::Out},
+};
+
+const shell::Statements statements = {
+    {"quPravice", ownBlock(), blockVariables},
+    {"quPraviceRazlicenUser", otherOwnerBlock(), blockVariables},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Pravice"},
+    {"laOwner", "Lastnik:"},
+    {"laTip", "Tip:"},
+    {"laPravice", "Pravice:"},
+    {"laUporabnik", "Uporabnik:"},
+    {"rbGrant", "Dodaj"},
+    {"rbRevoke", "Odvzemi"},
+};
+
+}  // namespace
+
+namespace grants {
+
+bool isOwnerName(const QString& owner)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}$"));
+    return name.match(owner).hasMatch();
+}
+
+QStringList blockForOwner(const QStringList& block, const QString& owner)
+{
+    QStringList lines = block;
+    for (QString& line : lines) {
+        const qsizetype at = line.indexOf(ownerPlaceholder);
+        if (at >= 0) {
+            line.replace(at, ownerPlaceholder.size(), owner);
+            break;
+        }
+    }
+    return lines;
+}
+
+QString resultLines(const QString& result)
+{
+    QString text = result;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace grants
+
+TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmGrantAll>())
+{
+    ui->setupUi(this);
+    fmGrantAll = this;
+    edOwner = ui->edOwner;
+    edFilter = ui->edFilter;
+    edTip = ui->edTip;
+    edPravice = ui->edPravice;
+    edUporabnik = ui->edUporabnik;
+    rbGrant = ui->rbGrant;
+    rbRevoke = ui->rbRevoke;
+    laAction = ui->laAction;
+    meError = ui->meError;
+    ActiveControl = ui->edFilter;
+
+    quPravice = makeStatement<OracleQuery>(statements, "quPravice", main.osOracle);
+    quPraviceRazlicenUser = makeStatement<OracleQuery>(statements, "quPraviceRazlicenUser", main.osOracle);
+
+    tiAuto = new QTimer(this);
+    tiAuto->setObjectName(QStringLiteral("tiAuto"));
+    tiAuto->setInterval(kAutoDelayMs);
+    tiAuto->setSingleShot(true);
+    connect(tiAuto, &QTimer::timeout, this, [this] { tiAutoTimer(); });
+
+    connect(ui->btGrantee, &QPushButton::clicked, this, [this] { btGranteeClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+
+    meError->hide();
+    resize(width(), kHeightPlain);
+    applyLanguage();
+    if (edOwner->text().isEmpty())
+        edOwner->setText(main.currOwner.toUpper());
+}
+
+TfmGrantAll::~TfmGrantAll() = default;
+
+void TfmGrantAll::applyLanguage()
+{
+    if (main.slovenian()) {
+        ui->btGrantee->setText(main.nizStart);
+        ui->btExit->setText(main.nizExit);
+    }
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts);
+}
+
+bool TfmGrantAll::btGranteeClick()
+{
+    const QString owner = edOwner->text();
+    const bool ownObjects = owner.toUpper() == main.connUser.toUpper();
+
+    meError->clear();
+    meError->hide();
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    frame->resize(frame->width(), kHeightPlain);
+
+    laAction->setText(QStringLiteral("WORKING"));
+    QPointer<TfmGrantAll> self = this;
+    QCoreApplication::processEvents();
+    if (!self)
+        return false;
+
+    QString result;
+    if (!grants::isOwnerName(owner)) {
+        result = QStringLiteral("The owner \"%1\" is not a valid name.").arg(owner);
+    } else {
+        OracleQuery* q = ownObjects ? quPravice : quPraviceRazlicenUser;
+        if (!ownObjects)
+            q->setSqlLines(grants::blockForOwner(statementDef(statements, "quPraviceRazlicenUser").sql, owner));
+        q->setVariable(QStringLiteral("vFilter"), edFilter->text());
+        q->setVariable(QStringLiteral("vTip"), edTip->text());
+        q->setVariable(QStringLiteral("vPravice"), edPravice->text());
+        q->setVariable(QStringLiteral("vLastnik"), owner.toUpper());
+        q->setVariable(QStringLiteral("vUporabnik"), edUporabnik->text());
+        q->setVariable(QStringLiteral("vAkcija"), rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
+        try {
+            shell::BusyCursor busy;
+            q->execute();
+            result = q->variableText(QStringLiteral("vIzhod"));
+        } catch (const ora::OracleError& e) {
+            // The server's own message: a missing procedure, missing rights, ...
+            result = e.message();
+        }
+        if (!self)
+            return false;
+    }
+    showResult(result);
+    return result == QLatin1String("OK");
+}
+
+void TfmGrantAll::showResult(const QString& result)
+{
+    lastResult_ = result;
+    if (result == QLatin1String("OK")) {
+        laAction->setText(QStringLiteral("OK"));
+        return;
+    }
+    laAction->setText(QStringLiteral("ERRORS"));
+    meError->setPlainText(grants::resultLines(result));
+    meError->show();
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    frame->resize(frame->width(), kHeightErrors);
+}
+
+void TfmGrantAll::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (pAuto && lastResult_.isEmpty())
+        tiAuto->start();
+}
+
+void TfmGrantAll::tiAutoTimer()
+{
+    tiAuto->stop();
+    QPointer<TfmGrantAll> self = this;
+    const bool ok = btGranteeClick();
+    if (!self)
+        return;
+    emit autoRunEnded(ok, lastResult_);
+    if (!self)
+        return;
+    // A failed run stays in view, unless the batch must go on without anyone.
+    if (ok || pCloseAlways)
+        close();
+}
+
+void TfmGrantAll::FormClose() { tiAuto->stop(); }
+
+void TfmGrantAll::batchGrant(shell::BatchCall& call)
+{
+    auto* w = call.create<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
+    if (!w)
+        return;
+    w->edFilter->setText(QStringLiteral("%"));
+    w->rbGrant->setChecked(true);
+    w->edOwner->setText(call.line.p1);
+    w->edUporabnik->setText(call.line.p2);
+    w->pAuto = true;
+    w->pCloseAlways = call.hosted;
+    bool failed = false;
+    QObject::connect(w, &TfmGrantAll::autoRunEnded, w, [&failed, &call](bool ok, const QString& result) {
+        if (ok)
+            return;
+        failed = true;
+        std::fprintf(stderr, "GRANT %s %s: ERRORS\n%s\n", qPrintable(call.line.p1), qPrintable(call.line.p2),
+                     qPrintable(grants::resultLines(result)));
+        std::fflush(stderr);
+    });
+    call.show(w, shell::Shown::Modal);
+    if (failed) {
+        call.keepProgramOpen();
+        if (call.hosted)
+            call.context.pExecuteScriptNapaka = true;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The grants window: rights on all objects of one owner whose names match a pattern and
+// whose types occur in a type list are granted to or revoked from a user or a role, in
+// one PL/SQL block on the main session. Tables get the rights of the rights field, every
+// other object EXECUTE. A statement that fails for one object does not stop the run; the
+// block returns "OK" or the names of the objects that failed (at most 51, then a
+// "more than 50" line). When the owner is the connected user the block runs each
+// statement itself; for any other owner it hands each one to the owner's DODELIPRAVICE.
+//
+// Automatic mode (the batch command GRANT, batchGrant): the first showing starts the start
+// timer; at its tick the window runs once and closes when the run succeeded. A failed run
+// keeps the window open with its failures (a run over hosted installations closes it and
+// marks the installation failed) and the program open after the batch.
+#include "shell/batchcommands.h"
+#include "shell/toolwindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class OracleQuery;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTimer;
+
+namespace Ui {
+class TfmGrantAll;
+}
+
+// The block's text and the checks around it, without a window.
+namespace grants {
+
+// The owner goes into the text of the block for another owner: only an ordinary name
+// (a letter, then letters, digits, _, $ or #, at most 128) may.
+bool isOwnerName(const QString& owner);
+// The block for another owner with the owner's name in place of its placeholder.
+QStringList blockForOwner(const QStringList& block, const QString& owner);
+// The block's result as the failure memo shows it: one object per line.
+QString resultLines(const QString& result);
+
+}  // namespace grants
+
+class TfmGrantAll : public shell::ToolWindow {
+    Q_OBJECT
+    Q_PROPERTY(bool pAuto MEMBER pAuto)
+public:
+    explicit TfmGrantAll(MainContext& context, QWidget* parent = nullptr);
+    ~TfmGrantAll() override;
+
+    // --- Components --------------------------------------------------------------------
+    QLineEdit* edOwner = nullptr;
+    QLineEdit* edFilter = nullptr;
+    QLineEdit* edTip = nullptr;
+    QLineEdit* edPravice = nullptr;
+    QLineEdit* edUporabnik = nullptr;
+    QRadioButton* rbGrant = nullptr;
+    QRadioButton* rbRevoke = nullptr;
+    QLabel* laAction = nullptr;
+    QPlainTextEdit* meError = nullptr;
+    QTimer* tiAuto = nullptr;
+    OracleQuery* quPravice = nullptr;               // the block for the connected user's objects
+    OracleQuery* quPraviceRazlicenUser = nullptr;   // the block for another owner's objects
+
+    // --- State -------------------------------------------------------------------------
+    bool pAuto = false;       // automatic mode, set by the batch command
+    bool pCloseAlways = false;  // automatic mode closes also after a failed run (hosted run)
+
+    // "Start": one run with the fields as they stand; true when the result was "OK".
+    bool btGranteeClick();
+    // The last run's result ("OK", the failure list or the server's message).
+    QString lastResult() const { return lastResult_; }
+
+    // The batch command GRANT (registered by the program).
+    static void batchGrant(shell::BatchCall& call);
+
+signals:
+    // An automatic run has ended (ok: the result was "OK").
+    void autoRunEnded(bool ok, const QString& result);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void FormClose() override;
+
+private:
+    void applyLanguage();
+    void tiAutoTimer();
+    void showResult(const QString& result);
+
+    std::unique_ptr<Ui::TfmGrantAll> ui;
+    QString lastResult_;
+};
+
+// The newest grants window (nullptr when it has closed).
+extern QPointer<TfmGrantAll> fmGrantAll;

@@ -1,0 +1,256 @@
+// The grants window against the simulated server: grants and revokes of every type to a
+// role and a user, the failure list and its cut, the server's message, the batch command.
+#include "schematools/grantAll.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "support/window/windowfixture.h"
+
+namespace {
+
+class GrantAll : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create role GR_TEST");
+        sql("create user GU_TEST identified by GU_TEST");
+        sql("create table SYSTEM.GA_T (a number)");
+        sql("create view SYSTEM.GA_V as select a from SYSTEM.GA_T");
+        sql("create procedure SYSTEM.GA_P is begin null; end;");
+        sql("create function SYSTEM.GA_F return number is begin return 1; end;");
+        sql("create package SYSTEM.GA_K is procedure x; end;");
+        sql("create package body SYSTEM.GA_K is procedure x is begin null; end; end;");
+        main->currOwner = "system";
+    }
+
+    // The objects of `owner` the grantee has a right on, as NAME:PRIVILEGE.
+    QStringList rightsOf(const QString& grantee, const QString& owner = "SYSTEM")
+    {
+        QStringList out;
+        for (const QStringList& r : rowsOf("select table_name, privilege from dba_tab_privs where grantee = '" +
+                                           grantee + "' and owner = '" + owner + "' order by table_name, privilege"))
+            out << r[0] + ":" + r[1];
+        return out;
+    }
+    static QStringList namesOf(const QStringList& rights)
+    {
+        QStringList names;
+        for (const QString& r : rights)
+            if (!names.contains(r.section(':', 0, 0)))
+                names << r.section(':', 0, 0);
+        return names;
+    }
+
+    TfmGrantAll* grants(const QString& filter, const QString& grantee)
+    {
+        auto* w = open<TfmGrantAll>();
+        w->edFilter->setText(filter);
+        w->edUporabnik->setText(grantee);
+        return w;
+    }
+};
+
+TEST_F(GrantAll, StartsWithTheDefaults)
+{
+    auto* w = open<TfmGrantAll>();
+    EXPECT_EQ(w->edOwner->text(), "SYSTEM") << "the tools' owner, in capitals";
+    EXPECT_FALSE(w->edOwner->isEnabled());
+    EXPECT_EQ(w->edFilter->text(), "%");
+    EXPECT_EQ(w->edTip->text(), "TABLE,PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY");
+    EXPECT_EQ(w->edPravice->text(), "ALL");
+    EXPECT_EQ(w->edUporabnik->text(), "QPN");
+    EXPECT_TRUE(w->rbGrant->isChecked());
+    EXPECT_TRUE(w->meError->isHidden());
+    EXPECT_FALSE(w->pAuto);
+}
+
+// The connected user's objects: every type of the list to a role and to a user, then back.
+TEST_F(GrantAll, GrantsAndRevokesEveryTypeOfTheList)
+{
+    for (const QString grantee : {"GR_TEST", "GU_TEST"}) {
+        auto* w = grants("GA_%", grantee);
+        EXPECT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+        EXPECT_EQ(w->laAction->text(), "OK");
+        EXPECT_TRUE(w->meError->isHidden());
+        const QStringList rights = rightsOf(grantee);
+        EXPECT_EQ(namesOf(rights), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"})) << "no view: it is not in the list";
+        EXPECT_TRUE(rights.contains("GA_T:SELECT")) << "ALL on the table";
+        for (const char* code : {"GA_F:EXECUTE", "GA_K:EXECUTE", "GA_P:EXECUTE"})
+            EXPECT_TRUE(rights.contains(code)) << code;
+
+        w->rbRevoke->setChecked(true);
+        EXPECT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+        EXPECT_EQ(w->laAction->text(), "OK");
+        EXPECT_TRUE(rightsOf(grantee).isEmpty());
+    }
+}
+
+TEST_F(GrantAll, TheTypeListMatchesPartsOfItsText)
+{
+    auto* w = grants("GA_%", "GR_TEST");
+    w->edTip->setText("TABLE,PACKAGE BODY");
+    w->edPravice->setText("SELECT");
+    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    EXPECT_EQ(rightsOf("GR_TEST"), (QStringList{"GA_K:EXECUTE", "GA_T:SELECT"}))
+        << "PACKAGE is part of PACKAGE BODY";
+}
+
+TEST_F(GrantAll, NoMatchingObjectIsOk)
+{
+    auto* w = grants("NO_SUCH_%", "GR_TEST");
+    EXPECT_TRUE(w->btGranteeClick());
+    EXPECT_EQ(w->laAction->text(), "OK");
+}
+
+// Another owner: each statement goes to the owner's own procedure; the owner typed in
+// small letters is still that owner.
+TEST_F(GrantAll, AnotherOwnersObjectsThroughItsProcedure)
+{
+    auto* w = grants("EMP", "GU_TEST");
+    w->edOwner->setText("vlmr");
+    w->edTip->setText("TABLE");
+    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").contains("EMP:SELECT"));
+    w->rbRevoke->setChecked(true);
+    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").isEmpty());
+}
+
+TEST_F(GrantAll, FailedObjectsAreListed)
+{
+    auto* w = grants("GA_%", "NOBODY_AT_ALL");
+    w->show();
+    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_EQ(w->laAction->text(), "ERRORS");
+    EXPECT_FALSE(w->meError->isHidden());
+    EXPECT_EQ(memoLines(w->meError), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"}));
+    EXPECT_EQ(w->height(), 520);
+
+    w->edUporabnik->setText("GR_TEST");
+    EXPECT_TRUE(w->btGranteeClick());
+    EXPECT_TRUE(w->meError->isHidden()) << "a new run empties and hides the list";
+    EXPECT_LT(w->height(), 520);
+}
+
+// Names of the longest length do not overflow the list: after 51 failures it ends with
+// its marker.
+TEST_F(GrantAll, TheFailureListIsCutAfterFiftyOne)
+{
+    for (int i = 0; i < 55; ++i)
+        sql(QString("create table SYSTEM.GL_%1%2 (a number)").arg(i, 2, 10, QChar('0')).arg(QString(25, 'X')));
+    auto* w = grants("GL_%", "NOBODY_AT_ALL");
+    EXPECT_FALSE(w->btGranteeClick());
+    const QStringList lines = memoLines(w->meError);
+    ASSERT_EQ(lines.size(), 52) << w->lastResult().left(300).toStdString();
+    EXPECT_TRUE(lines[0].startsWith("GL_00X"));
+    EXPECT_TRUE(lines[50].startsWith("GL_50X"));
+    EXPECT_EQ(lines[51], " VEČ KOT 50 NAPAK");
+}
+
+TEST_F(GrantAll, TheServersMessageWhenTheBlockFails)
+{
+    sql("drop procedure KORNAB.DODELIPRAVICE");
+    auto* w = grants("%", "GR_TEST");
+    w->edOwner->setText("KORNAB");
+    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_EQ(w->laAction->text(), "ERRORS");
+    const QString shown = w->meError->toPlainText();
+    EXPECT_TRUE(shown.contains("ORA-")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("DODELIPRAVICE", Qt::CaseInsensitive)) << shown.toStdString();
+}
+
+TEST_F(GrantAll, AnOwnerThatIsNoNameNeverReachesTheBlock)
+{
+    auto* w = grants("%", "GR_TEST");
+    w->edOwner->setText("KORNAB.x; drop table VLMR.EMP; --");
+    statements();
+    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_EQ(w->laAction->text(), "ERRORS");
+    EXPECT_TRUE(statements().isEmpty());
+    EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner = 'VLMR' and table_name = 'EMP'")[0][0], "1");
+}
+
+TEST(GrantBlock, OwnerNames)
+{
+    for (const char* good : {"VLMR", "vlmr", "A1_$#", "Z"})
+        EXPECT_TRUE(grants::isOwnerName(good)) << good;
+    for (const char* bad : {"", "1A", "A B", "A.B", "A;", "\"A\"", "A'"})
+        EXPECT_FALSE(grants::isOwnerName(bad)) << bad;
+    EXPECT_FALSE(grants::isOwnerName(QString(129, 'A')));
+    EXPECT_EQ(grants::blockForOwner({"a XXXXX", "b XXXXX"}, "kornab"), (QStringList{"a kornab", "b XXXXX"}));
+}
+
+// The batch command: the window runs by itself and closes after a good run; a failed run
+// stays in view and keeps the program open.
+class GrantHost : public shell::BatchHost {
+public:
+    explicit GrantHost(MainContext& context) : context_(context) {}
+    MainContext& batchContext() override { return context_; }
+    void showBatchWindow(QWidget* window, shell::Shown how) override
+    {
+        EXPECT_EQ(how, shell::Shown::Modal);
+        shown = qobject_cast<TfmGrantAll*>(window);
+        closed = false;
+        QEventLoop wait;
+        QObject::connect(shown, &shell::ToolWindow::closed, &wait, [this, &wait] {
+            closed = true;
+            wait.quit();
+        });
+        QObject::connect(shown, &TfmGrantAll::autoRunEnded, &wait, [&wait](bool ok, const QString&) {
+            if (!ok)
+                QTimer::singleShot(200, &wait, &QEventLoop::quit);  // it stays: look, then go on
+        });
+        QTimer::singleShot(15000, &wait, &QEventLoop::quit);
+        window->show();
+        wait.exec();
+    }
+    void tbErrorsClick() override {}
+    QPointer<TfmGrantAll> shown;
+    bool closed = false;
+
+private:
+    MainContext& context_;
+};
+
+TEST_F(GrantAll, BatchGrantOfAnotherOwner)
+{
+    shell::registerWindowClass<TfmGrantAll>("TfmGrantAll");
+    GrantHost host(*main);
+    shell::BatchCall call(host, shell::splitCommand("GRANT VLMR GU_TEST"), 1);
+    TfmGrantAll::batchGrant(call);
+    ASSERT_TRUE(host.shown);
+    EXPECT_TRUE(host.closed) << host.shown->lastResult().toStdString();
+    EXPECT_FALSE(call.keepsProgramOpen());
+    EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").contains("EMP:SELECT"));
+    shell::registerWindowClass("TfmGrantAll", nullptr);
+}
+
+TEST_F(GrantAll, BatchGrantThatFailsIsReported)
+{
+    shell::registerWindowClass<TfmGrantAll>("TfmGrantAll");
+    GrantHost host(*main);
+    shell::BatchCall call(host, shell::splitCommand("GRANT VLMR NOBODY_AT_ALL"), 1);
+    TfmGrantAll::batchGrant(call);
+    ASSERT_TRUE(host.shown);
+    EXPECT_FALSE(host.closed) << "the failures stay in view";
+    EXPECT_EQ(host.shown->laAction->text(), "ERRORS");
+    EXPECT_TRUE(call.keepsProgramOpen());
+    delete host.shown.data();
+
+    shell::BatchCall hosted(host, shell::splitCommand("GRANT VLMR NOBODY_AT_ALL"), 1, true);
+    main->pExecuteScriptNapaka = false;
+    TfmGrantAll::batchGrant(hosted);
+    EXPECT_TRUE(host.closed) << "a hosted run goes on";
+    EXPECT_TRUE(main->pExecuteScriptNapaka) << "the installation is marked failed";
+    shell::registerWindowClass("TfmGrantAll", nullptr);
+}
+
+}  // namespace
