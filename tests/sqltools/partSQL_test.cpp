@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -309,6 +310,15 @@ TEST_F(SQLPart, FilesRememberTheirFolderAndName)
     // A new sheet opens the file last loaded or saved.
     auto* again = open<TfmSQLPart>();
     EXPECT_EQ(text(again)->textLf(), "select 9 n from dual");
+}
+
+TEST_F(SQLPart, TheStatementsAndResultsTakeTheWidthBesideTheButtons)
+{
+    auto* w = open<TfmSQLPart>();
+    w->resize(1000, 600);
+    w->layout()->activate();
+    EXPECT_LT(part<QWidget>(w, "paLeft")->width(), 100);
+    EXPECT_GT(part<QWidget>(w, "Splitter1")->width(), 850);
 }
 
 TEST_F(SQLPart, SlovenianTexts)
