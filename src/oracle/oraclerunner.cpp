@@ -7,12 +7,90 @@
 
 #include <QThread>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+// A thread that runs one task after another, waiting in between.
+class OracleRunner::Worker {
+public:
+    Worker() : thread_(QThread::create([this] { loop(); })) { thread_->start(); }
+    ~Worker()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_->wait();
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Runs task, then (once the worker counts as idle again) then: whoever waits for the
+    // task need not wait for then as well.
+    void post(std::function<void()> task, std::function<void()> then)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            task_ = std::move(task);
+            then_ = std::move(then);
+            busy_ = true;
+        }
+        wake_.notify_all();
+    }
+    // Returns when the task posted last has ended.
+    void waitIdle()
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !busy_; });
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> task;
+            std::function<void()> then;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || task_; });
+                if (!task_)
+                    return;
+                task = std::move(task_);
+                then = std::move(then_);
+                task_ = nullptr;
+                then_ = nullptr;
+            }
+            task();
+            task = nullptr;
+            {
+                const std::lock_guard lock(mutex_);
+                busy_ = false;
+            }
+            wake_.notify_all();
+            then();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::function<void()> task_;
+    std::function<void()> then_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::unique_ptr<QThread> thread_;
+};
+
+namespace {
+// Idle threads a runner keeps for its next runs; more are ended.
+constexpr size_t kIdleWorkers = 2;
+}  // namespace
 
 struct OracleRunner::Job {
     quint64 generation = 0;
     OracleSession* session = nullptr;       // for the worker (kept alive by beginRun)
     QPointer<OracleSession> sessionGuard;   // for the interface thread
-    QThread* thread = nullptr;
+    std::unique_ptr<Worker> worker;
     std::function<void()> work;             // worker thread
     std::optional<ora::OracleError> failure;  // what work threw: the outcome's error
     std::function<void(RunOutcome&)> finish;  // interface thread: the statement takes the result
@@ -36,7 +114,11 @@ void setError(RunOutcome& outcome, const ora::OracleError& e)
 
 OracleRunner::OracleRunner(QObject* receiver) : QObject(receiver) {}
 
-OracleRunner::~OracleRunner() { breakAndWait(); }
+OracleRunner::~OracleRunner()
+{
+    breakAndWait();
+    idle_.clear();
+}
 
 quint64 OracleRunner::start(std::shared_ptr<Job> job)
 {
@@ -46,26 +128,36 @@ quint64 OracleRunner::start(std::shared_ptr<Job> job)
     job->sessionGuard = job->session;
     job->session->beginRun();
     std::weak_ptr<Job> weak = job;
-    job->thread = QThread::create([this, job = job.get(), weak] {
-        // Whatever work throws ends the run with an error, so that the receiver hears of it.
-        try {
-            job->work();
-        } catch (const ora::OracleError& e) {
-            job->failure = e;
-        } catch (const std::exception& e) {
-            job->failure = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
-        }
-        job->session->endRun();
-        QMetaObject::invokeMethod(
-            this,
-            [this, weak] {
-                if (std::shared_ptr<Job> j = weak.lock())
-                    deliver(j);
-            },
-            Qt::QueuedConnection);
-    });
+    if (idle_.empty()) {
+        job->worker = std::make_unique<Worker>();
+    } else {
+        job->worker = std::move(idle_.back());
+        idle_.pop_back();
+    }
     jobs_.push_back(job);
-    job->thread->start();
+    // The worker is idle again before the outcome is posted, so that the delivery does
+    // not wait for it. Every worker ends before the runner does (see the destructor).
+    job->worker->post(
+        [job = job.get()] {
+            // Whatever work throws ends the run with an error, so that the receiver hears of it.
+            try {
+                job->work();
+            } catch (const ora::OracleError& e) {
+                job->failure = e;
+            } catch (const std::exception& e) {
+                job->failure = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
+            }
+            job->session->endRun();
+        },
+        [this, weak] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, weak] {
+                    if (std::shared_ptr<Job> j = weak.lock())
+                        deliver(j);
+                },
+                Qt::QueuedConnection);
+        });
     return job->generation;
 }
 
@@ -74,9 +166,11 @@ void OracleRunner::deliver(const std::shared_ptr<Job>& job)
     if (job->delivered)
         return;
     job->delivered = true;
-    job->thread->wait();
-    delete job->thread;
-    job->thread = nullptr;
+    job->worker->waitIdle();
+    if (idle_.size() < kIdleWorkers)
+        idle_.push_back(std::move(job->worker));
+    else
+        job->worker.reset();
     std::erase(jobs_, job);
     if (job->generation != generation_ || !job->sessionGuard) {
         if (job->sessionGuard && job->discard)

@@ -9,7 +9,9 @@
 // runs a copy of the statement's text and variables on the session, and the statement
 // takes the result on the interface thread, where its signals are emitted. Destroying
 // the runner (with its receiver) breaks the runs under way and waits for them; their
-// outcomes are dropped.
+// outcomes are dropped. Worker threads are kept after a run and reused by the next one,
+// so that many short runs do not each pay for a new thread; runs that overlap each get a
+// thread of their own.
 #include "oracle/common/error.h"
 
 #include <QObject>
@@ -66,9 +68,11 @@ public:
 
 private:
     struct Job;
+    class Worker;
     quint64 start(std::shared_ptr<Job> job);
     void deliver(const std::shared_ptr<Job>& job);
 
     quint64 generation_ = 0;
     std::vector<std::shared_ptr<Job>> jobs_;
+    std::vector<std::unique_ptr<Worker>> idle_;  // threads waiting for the next run
 };
