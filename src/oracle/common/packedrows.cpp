@@ -208,23 +208,16 @@ PackedRows::Handle PackedRows::add(const RowPacker& packed)
 
 PackedRows::Handle PackedRows::store(const char* data, size_t size)
 {
-    Handle h = 0;
-    unsigned char* dst = nullptr;
-    if (size > BlockSize) {
-        // A row larger than a block gets a block of its own; the next row starts a new one.
-        blocks_.push_back(std::make_unique<unsigned char[]>(size));
-        used_ = BlockSize;
-        h = quint64(blocks_.size() - 1) << 40;
-        dst = blocks_.back().get();
-    } else {
-        if (blocks_.empty() || used_ + size > BlockSize) {
-            blocks_.push_back(std::make_unique<unsigned char[]>(BlockSize));
-            used_ = 0;
-        }
-        h = (quint64(blocks_.size() - 1) << 40) | quint64(used_);
-        dst = blocks_.back().get() + used_;
-        used_ += size;
+    if (blocks_.empty() || used_ + size > capacity_) {
+        // A row larger than a block gets a block of its own.
+        const size_t next = blocks_.empty() ? FirstBlockSize : std::min(BlockSize, capacity_ * 2);
+        capacity_ = std::max(next, size);
+        blocks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(capacity_));
+        used_ = 0;
     }
+    const Handle h = (quint64(blocks_.size() - 1) << 40) | quint64(used_);
+    unsigned char* dst = blocks_.back().get() + used_;
+    used_ += size;
     std::memcpy(dst, data, size);
     return h;
 }
@@ -293,17 +286,21 @@ void PackedRows::visit(Handle h, CellVisitor& v) const
 
 void PackedRows::reuse()
 {
-    if (blocks_.size() > 1)
-        blocks_.resize(1);  // every block holds at least BlockSize bytes
+    // The last block is the largest: it is kept.
+    if (blocks_.size() > 1) {
+        std::swap(blocks_.front(), blocks_.back());
+        blocks_.resize(1);
+    }
     cursors_.clear();
-    used_ = blocks_.empty() ? BlockSize : 0;
+    used_ = 0;
 }
 
 void PackedRows::clear()
 {
     blocks_.clear();
     cursors_.clear();
-    used_ = BlockSize;
+    used_ = 0;
+    capacity_ = 0;
 }
 
 }  // namespace ora

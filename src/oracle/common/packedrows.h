@@ -73,12 +73,16 @@ public:
     void reuse();
 
 private:
+    // Blocks grow from FirstBlockSize to BlockSize, so that a row or two (a re-read) does
+    // not pay for a large block.
+    static constexpr size_t FirstBlockSize = 4096;
     static constexpr size_t BlockSize = 1 << 20;
     const unsigned char* at(Handle h) const;
     Handle store(const char* data, size_t size);
 
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
-    size_t used_ = BlockSize;  // bytes used in the last block
+    size_t used_ = 0;      // bytes used in the last block
+    size_t capacity_ = 0;  // bytes of the last block
     std::vector<std::shared_ptr<BackendCursor>> cursors_;
 };
 

@@ -404,7 +404,7 @@ void Session::commitWork()
     if (!pending_.isEmpty()) {
         std::shared_ptr<const Catalog> cat = server_->catalog();
         ConnectionLease c = server_->borrow(this);
-        c->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        c->prepared(QStringLiteral("BEGIN IMMEDIATE")).run();
         try {
             for (auto p = pending_.cbegin(); p != pending_.cend(); ++p) {
                 const RelationMeta* rel = cat->relationById(p.key());
@@ -423,20 +423,20 @@ void Session::commitWork()
                     }
                 const QString mine = QStringLiteral("_x=%1 AND _x<>0").arg(sid_);
                 if (!cols.isEmpty())
-                    c->db.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o,%3 FROM %1 WHERE %4 AND _d=0 AND _o "
+                    c->prepared(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o,%3 FROM %1 WHERE %4 AND _d=0 AND _o "
                                               "IS NOT NULL) AS v WHERE %1.rowid=v._o")
-                                   .arg(t, sets.join(QLatin1Char(',')), cols.join(QLatin1Char(',')), mine));
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o IS "
+                                   .arg(t, sets.join(QLatin1Char(',')), cols.join(QLatin1Char(',')), mine)).run();
+                c->prepared(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o IS "
                                           "NOT NULL)")
-                               .arg(t, mine));
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 AND _o IS NOT NULL").arg(t, mine));
-                c->db.exec(QStringLiteral("UPDATE %1 SET _x=0 WHERE %2").arg(t, mine));
+                               .arg(t, mine)).run();
+                c->prepared(QStringLiteral("DELETE FROM %1 WHERE %2 AND _o IS NOT NULL").arg(t, mine)).run();
+                c->prepared(QStringLiteral("UPDATE %1 SET _x=0 WHERE %2").arg(t, mine)).run();
             }
-            SqliteStmt undo = c->db.prepare(QStringLiteral("DELETE FROM sys_undo WHERE sid=?1"));
+            SqliteStmt& undo = c->prepared(QStringLiteral("DELETE FROM sys_undo WHERE sid=?1"));
             undo.bindInt(0, sid_);
             undo.run();
             server_->flushSequences(c->db);
-            c->db.exec(QStringLiteral("COMMIT"));
+            c->prepared(QStringLiteral("COMMIT")).run();
         } catch (const std::exception& e) {
             try {
                 c->db.exec(QStringLiteral("ROLLBACK"));
