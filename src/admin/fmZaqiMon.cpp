@@ -11,12 +11,9 @@
 #include "shell/sharedsession.h"
 #include "ui_fmZaqiMon.h"
 
-#include <QEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <tuple>
-#include <QTimer>
 
 namespace {
 
@@ -153,15 +150,4 @@ QString TfmZaqiMonitor::startnaUra()
     return admin::monitor::startTime(quGetTime->fieldByName(QStringLiteral("DAT")).asString(),
                                      quGetTime->fieldByName(QStringLiteral("URA")).asString(),
                                      quGetTime->fieldByName(QStringLiteral("MIN")).asString());
-}
-
-bool TfmZaqiMonitor::event(QEvent* event)
-{
-    const bool result = ToolWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, [self = QPointer<TfmZaqiMonitor>(this)] {
-            if (self)
-                self->FormActivate();
-        });
-    return result;
 }

@@ -29,7 +29,7 @@ public:
     void btRefreshTransClick();
     void btOsveziDQClick();
     // What every activation does: the transactions, the long queries, the warnings.
-    void FormActivate();
+    void FormActivate() override;
     // The first run the job gets when started now (the server's clock).
     QString startnaUra();
 
@@ -38,9 +38,6 @@ public:
     OracleDataSet* quLongQU = nullptr;
     OracleDataSet* quParam = nullptr;
     OracleDataSet* quGetTime = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
 
 private:
     void refreshParam();

@@ -79,9 +79,33 @@ void ToolWindow::showEvent(QShowEvent* event)
 bool ToolWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::ParentChange)
-        if (QMdiSubWindow* f = frame())
+        if (QMdiSubWindow* f = frame(); f && f != watchedFrame_) {
+            watchedFrame_ = f;
             f->installEventFilter(this);
+            connect(f, &QMdiSubWindow::windowStateChanged, this,
+                    [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                        if (!(oldState & Qt::WindowActive) && (newState & Qt::WindowActive))
+                            scheduleActivate();
+                    });
+        }
+    // A window of its own (no MDI frame) is active when its window is; an MDI child is
+    // active when its frame becomes the active sub-window (above), not each time the
+    // main window is.
+    if (event->type() == QEvent::WindowActivate && !frame() && isWindow())
+        scheduleActivate();
     return QWidget::event(event);
+}
+
+void ToolWindow::scheduleActivate()
+{
+    if (activatePending_)
+        return;
+    activatePending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        activatePending_ = false;
+        if (!closed_)
+            FormActivate();
+    });
 }
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event)

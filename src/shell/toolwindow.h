@@ -15,6 +15,10 @@
 //   - Server errors: guarded(action) runs a handler's database work and shows the
 //     server's message of an ora::OracleError through the message seam.
 //   - The first control: ActiveControl gets the keyboard focus when the window shows.
+//   - Activation: FormActivate() runs, from the event loop, each time the window becomes
+//     the active one: its MDI frame becomes the active sub-window (opened, or chosen
+//     among the others), or, outside an MDI area, its own window is activated. Several
+//     activations within one turn of the event loop run it once.
 //   - Closing: the window frees itself when it closes (unless it clears
 //     Qt::WA_DeleteOnClose, then it only hides). In the MDI area the window and its
 //     frame close together, whichever the user closed. FormCloseQuery() may refuse;
@@ -84,6 +88,9 @@ public:
 
     QWidget* ActiveControl = nullptr;  // gets the focus when the window shows
 
+    // What the window does each time it becomes the active one (nothing by default).
+    virtual void FormActivate() {}
+
     // Shows the server's message of an error through the message seam.
     static void reportError(const ora::OracleError& error);
     // Runs the action; an ora::OracleError it throws is shown (reportError): false then.
@@ -113,6 +120,8 @@ protected:
         statement->setParent(this);
         return statement;
     }
+    // FormActivate() from the event loop, once however often it is asked for in a turn.
+    void scheduleActivate();
     // The MDI frame around the window, or nullptr.
     QMdiSubWindow* frame() const;
 
@@ -132,6 +141,8 @@ private:
     OracleRunner* runner_ = nullptr;
     bool closed_ = false;
     bool frameClosing_ = false;  // the MDI frame around the window is closing it
+    bool activatePending_ = false;
+    QMdiSubWindow* watchedFrame_ = nullptr;
 };
 
 }  // namespace shell

@@ -437,13 +437,9 @@ QString TfmScript::currentStatusLetter() const { return ui->cbShowType->currentT
 bool TfmScript::event(QEvent* event)
 {
     const bool result = ToolWindow::event(event);
-    if (event->type() == QEvent::WindowActivate || (event->type() == QEvent::Show && p_auto && !autoStarted_)) {
-        // From the event loop, not inside the window system's event.
-        QTimer::singleShot(0, this, [self = QPointer<TfmScript>(this)] {
-            if (self)
-                self->FormActivate();
-        });
-    }
+    // An automatic run starts when the window shows, even where it is not activated.
+    if (event->type() == QEvent::Show && p_auto && !autoStarted_)
+        scheduleActivate();
     return result;
 }
 

@@ -161,7 +161,7 @@ protected:
 
 private:
     void applyLanguage();
-    void FormActivate();
+    void FormActivate() override;
     void automaticRun();
     QString connectedUser() const;
     QString currentStatusLetter() const;

@@ -64,10 +64,12 @@ public:
     }
     bool FormCloseQuery() override { return mayClose; }
     void FormClose() override { ++closes; }
+    void FormActivate() override { ++activations; }
 
     bool pAuto = false;
     bool mayClose = true;
     int closes = 0;
+    int activations = 0;
     QString nizDone;
     QLineEdit* edName;
     QCheckBox* cbAll;
@@ -146,6 +148,33 @@ TEST_F(ToolWindow, InTheMdiAreaTheWindowAndItsFrameCloseTogetherUnlessItRefuses)
             delete frame.data();
         }
     }
+}
+
+TEST_F(ToolWindow, ItsActivationRunsOnceEachTimeItsFrameBecomesTheActiveOne)
+{
+    QMdiArea area;
+    area.show();
+    area.activateWindow();
+    QCoreApplication::processEvents();
+    TfmSample* first = open<TfmSample>();
+    TfmSample* second = open<TfmSample>();
+    QMdiSubWindow* firstFrame = area.addSubWindow(first);
+    firstFrame->show();  // opened from a menu: the new window is the active one
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->activations, 1);
+    QMdiSubWindow* secondFrame = area.addSubWindow(second);
+    secondFrame->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second->activations, 1);
+    area.setActiveSubWindow(firstFrame);  // the user goes back to the first
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->activations, 2);
+    EXPECT_EQ(second->activations, 1);
+    area.setActiveSubWindow(firstFrame);  // already the active one: nothing
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->activations, 2);
+    delete firstFrame;
+    delete secondFrame;
 }
 
 TEST_F(ToolWindow, TextsOfBothLanguages)
