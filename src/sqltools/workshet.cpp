@@ -13,6 +13,8 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QTextCursor>
@@ -31,6 +33,88 @@ const shell::Statements statements = {
     {"quError", {}, {{"trenCas", VariableType::Date}}},
     {"quSid", {"select sid FROM gv$session ", "   WHERE user#=uid and status='ACTIVE'  and last_call_et=0", "   "}},
     {"quTmp"},
+    {"quHistory",
+     {"select decode(instr(hist_ukaz,chr(10)),0,hist_ukaz,substr(hist_ukaz,1,instr(hist_ukaz,chr(10))-1)||'  ...') SQL,",
+      "        hist_ukaz,hist_zpst", " from zaqi_util.zaqi_hist", "    where hist_user=:lastnik and length(hist_ukaz)>5",
+      " order by hist_zpst"},
+     {{"lastnik", VariableType::String}}},
+    {"quUpdateHist",
+     {"update zaqi_util.zaqi_hist set hist_ukaz=:ukaz", "  where hist_user=user and hist_zpst=:zapst"},
+     {{"ukaz", VariableType::String}, {"zapst", VariableType::Integer}}},
+    // Saves :niz in the slot after the header's (after 100 comes 1), creating the user's
+    // 101 rows first when there are none; the header row is locked until the commit.
+    {"quPutInHistory",
+     {"declare",
+      "  cursor cur(zapSt integer) is",
+      "    select hist_zpst,hist_ukaz from zaqi_util.zaqi_hist",
+      "     where hist_zpst=zapST and hist_user=user for update;",
+      "  zapis cur%rowtype;",
+      "  zadnji integer;",
+      "  novi integer;",
+      "begin",
+      "  open cur(0);",
+      "  fetch cur into zapis;",
+      "  if cur%notfound then",
+      "    close cur;",
+      "    insert into zaqi_util.zaqi_hist (hist_zpst,hist_ukaz,hist_user) values (0,'0',user);",
+      "    for i in 1..100 loop",
+      "      insert into zaqi_util.zaqi_hist (hist_zpst,hist_ukaz,hist_user) values (i,'',user);",
+      "    end loop;",
+      "    open cur(0);",
+      "    fetch cur into zapis;",
+      "  end if;",
+      "  close cur;",
+      "  zadnji := nvl(to_number(zapis.hist_ukaz),0);",
+      "  if zadnji >= 100 or zadnji < 0 then",
+      "    novi := 1;",
+      "  else",
+      "    novi := zadnji + 1;",
+      "  end if;",
+      "  update zaqi_util.zaqi_hist set hist_ukaz=to_char(novi) where hist_user=user and hist_zpst=0;",
+      "  open cur(novi);",
+      "  fetch cur into zapis;",
+      "  close cur;",
+      "  update zaqi_util.zaqi_hist set hist_ukaz=:niz where hist_user=user and hist_zpst=novi;",
+      "  if sql%rowcount = 0 then",
+      "    insert into zaqi_util.zaqi_hist (hist_zpst,hist_ukaz,hist_user) values (novi,:niz,user);",
+      "  end if;",
+      "  commit;",
+      "end;"},
+     {{"niz", VariableType::String}}},
+    // Deletes slot :zapUkaz: the statements after it up to the header's slot move one
+    // slot down (after 100 comes 1; at most once around), the header's slot is emptied and
+    // the header goes one back (before 1 comes 100). Nothing is committed.
+    {"quDeleteHistory",
+     {"declare",
+      "  zadnji integer;",
+      "  s integer;",
+      "  naslednji integer;",
+      "  tekst varchar2(4000);",
+      "begin",
+      "  select to_number(hist_ukaz) into zadnji from zaqi_util.zaqi_hist",
+      "   where hist_user=user and hist_zpst=0 for update;",
+      "  if zadnji is null or zadnji < 1 or zadnji > 100 then",
+      "    raise_application_error(-20001, 'The history header names no slot: ' || zadnji);",
+      "  end if;",
+      "  s := :zapUkaz;",
+      "  for korak in 1..100 loop",
+      "    exit when s = zadnji or s < 1 or s > 100;",
+      "    if s = 100 then",
+      "      naslednji := 1;",
+      "    else",
+      "      naslednji := s + 1;",
+      "    end if;",
+      "    select hist_ukaz into tekst from zaqi_util.zaqi_hist where hist_user=user and hist_zpst=naslednji;",
+      "    update zaqi_util.zaqi_hist set hist_ukaz=tekst where hist_user=user and hist_zpst=s;",
+      "    s := naslednji;",
+      "  end loop;",
+      "  update zaqi_util.zaqi_hist set hist_ukaz='' where hist_user=user and hist_zpst=zadnji;",
+      "  if zadnji = 1 then",
+      "    zadnji := 101;",
+      "  end if;",
+      "  update zaqi_util.zaqi_hist set hist_ukaz=to_char(zadnji-1) where hist_user=user and hist_zpst=0;",
+      "end;"},
+     {{"zapUkaz", VariableType::Integer}}},
 };
 // Run through quTmp at creation: server output of the main session.
 const char* const enableOutputBlock = "begin dbms_output.enable(200000); end;";
@@ -72,6 +156,11 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     quError = makeStatement<OracleDataSet>(statements, "quError", currDataBase);
     quSid = makeStatement<OracleDataSet>(statements, "quSid", currDataBase);
     quTmp = makeStatement<OracleDataSet>(statements, "quTmp", currDataBase);
+    quHistory = makeStatement<OracleDataSet>(statements, "quHistory", currDataBase);
+    quHistory->setReadBuffer(worksheet::CommandRing::kSlots);  // the whole list at once
+    quUpdateHist = makeStatement<OracleQuery>(statements, "quUpdateHist", currDataBase);
+    quPutInHistory = makeStatement<OracleQuery>(statements, "quPutInHistory", currDataBase);
+    quDeleteHistory = makeStatement<OracleQuery>(statements, "quDeleteHistory", currDataBase);
 
     grid_ = new shell::GridBinding(quDynWork, ui->dbgSelect, QStringLiteral("dsWork"), this);
     dsWork = grid_->model();
@@ -79,6 +168,10 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
                                        shell::DataNavigator::nbEdit, shell::DataNavigator::nbRefresh});
     grid_->setNavigator(ui->oNavigator);
     grid_->setTransactionButtons(ui->btCommit, ui->btRollback);
+
+    historyGrid_ = new shell::GridBinding(quHistory, ui->dbgHist, QStringLiteral("dsHistory"), this);
+    dsHistory = historyGrid_->model();
+    connect(quHistory, &OracleDataSet::afterScroll, this, [this] { historyRowChanged(); });
 
     tiCas = new QTimer(this);
     tiCas->setObjectName(QStringLiteral("tiCas"));
@@ -90,6 +183,26 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     for (QPlainTextEdit* memo : {ui->meRespSQL, ui->meRespError})
         memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
+    const QStyle* look = style();
+    const struct {
+        QToolButton* button;
+        QStyle::StandardPixmap icon;
+        void (TfmWorkSheet::*click)();
+    } buttons[] = {
+        {ui->spBack, QStyle::SP_ArrowUp, &TfmWorkSheet::spBackClick},
+        {ui->spNext, QStyle::SP_ArrowDown, &TfmWorkSheet::spNextClick},
+        {ui->spSaveHist, QStyle::SP_DialogSaveButton, &TfmWorkSheet::spSaveHistClick},
+        {ui->spRefreshHist, QStyle::SP_BrowserReload, &TfmWorkSheet::mmHistoryClick},
+        {ui->spUpdateHist, QStyle::SP_DialogApplyButton, &TfmWorkSheet::spUpdateHistClick},
+        {ui->spDeleteHist, QStyle::SP_TrashIcon, &TfmWorkSheet::spDeleteHistClick},
+    };
+    for (const auto& b : buttons) {
+        b.button->setIcon(look->standardIcon(b.icon));
+        b.button->setIconSize(QSize(20, 20));
+        connect(b.button, &QToolButton::clicked, this, b.click);
+    }
+    connect(ui->mmHistory, &QAction::triggered, this, &TfmWorkSheet::mmHistoryClick);
+    shell::typedInCapitals(ui->edOwner);
     connect(ui->spExe, &QToolButton::clicked, this, [this] { spExeClick(); });
     connect(ui->mmDBMS_Output, &QAction::triggered, this, [this] {
         // The action has checked itself already; the command decides the mark.
@@ -172,6 +285,7 @@ void TfmWorkSheet::applyLanguage()
         {"spMakeLive", nullptr, "\"Live\" poizvedba"},
         {"spSaveHist", nullptr, "Shrani poizvedbo"},
         {"laTime", "Čas:"},
+        {"mmHistory", "Zgodovina"},
         {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
         {"mmClearOutputON", "Brisanje ekrana"},
         {"mmEchoON", "Eho VKLOPLJEN"},
@@ -181,6 +295,9 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizSpExeHintBreak, "Break", "Prekini"},
         {&TfmWorkSheet::nizComCur, "Commit current transaction", "Shrani trenutno transakcijo?"},
         {&TfmWorkSheet::nizCloseForm, "Error on closing form !", "Napaka pri zapiranju forme!"},
+        {&TfmWorkSheet::nizErrHist, "NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED",
+         "Tabela za zgodovino ne obstaja (ZAQI_UTIL.ZAQI_HIST)"},
+        {&TfmWorkSheet::nizErrExp, "FIRST CLOSE CURRENT TRANSACTION!", "Najprej zapri trenutno transakcijo!"},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
     if (main.slovenian()) {
@@ -213,11 +330,120 @@ void TfmWorkSheet::mmDBMS_OutputClick()
 
 void TfmWorkSheet::initBuilders() {}
 void TfmWorkSheet::initMacros() {}
-void TfmWorkSheet::initHistory() {}
-void TfmWorkSheet::loadHistory() {}
 void TfmWorkSheet::readStartStatistics() {}
 void TfmWorkSheet::showRunStatistics() {}
-void TfmWorkSheet::rememberStatement(const QString&) {}
+
+// ---------------------------------------------------------------------------------------
+// Command history
+
+void TfmWorkSheet::initHistory()
+{
+    ui->edOwner->setText(main.connUser);
+    SQLUkazi.clear();
+}
+
+void TfmWorkSheet::rememberStatement(const QString& text) { SQLUkazi.remember(text); }
+
+QString TfmWorkSheet::editorText() const { return ui->meWork->lines().join(QLatin1Char('\n')); }
+
+void TfmWorkSheet::showInEditor(const QString& text)
+{
+    ui->meWork->setText(text);
+    ui->meWork->setFocus();
+}
+
+void TfmWorkSheet::spBackClick()
+{
+    if (const std::optional<QString> text = SQLUkazi.previous())
+        showInEditor(*text);
+}
+
+void TfmWorkSheet::spNextClick()
+{
+    if (const std::optional<QString> text = SQLUkazi.next())
+        showInEditor(*text);
+}
+
+void TfmWorkSheet::loadHistory()
+{
+    try {
+        worksheet::loadServerHistory(*quTmp, SQLUkazi, ui->edOwner->text());
+    } catch (const std::exception&) {
+        quTmp->close();
+        platform::showMessage(nizErrHist);
+    }
+}
+
+void TfmWorkSheet::spSaveHistClick()
+{
+    if (currDataBase->inTransaction()) {
+        platform::showMessage(nizErrExp);
+        return;
+    }
+    guarded([&] {
+        quPutInHistory->setVariable(QStringLiteral("niz"), editorText());
+        quPutInHistory->execute();
+        currDataBase->commit();
+    });
+}
+
+void TfmWorkSheet::mmHistoryClick()
+{
+    const QString owner = ui->edOwner->text().toUpper();
+    quHistory->close();
+    quHistory->setVariable(QStringLiteral("lastnik"), owner);
+    // Update and Delete write the connected user's slots: not from another user's list.
+    const bool own = owner == currDataBase->user().toUpper();
+    ui->spUpdateHist->setEnabled(own);
+    ui->spDeleteHist->setEnabled(own);
+    guarded([&] {
+        quHistory->open();
+        for (const char* hidden : {"hist_ukaz", "hist_zpst"})
+            if (OracleField* f = quHistory->findField(QLatin1String(hidden)))
+                ui->dbgHist->setColumnHidden(f->index(), true);
+        ui->dbgHist->horizontalHeader()->setStretchLastSection(false);
+        ui->dbgHist->resizeColumnToContents(0);
+    });
+    showPage(ui->tabHistory);
+}
+
+void TfmWorkSheet::historyRowChanged()
+{
+    if (!quHistory->isActive() || quHistory->isEmpty())
+        return;
+    // What the user typed since the list last filled the editor goes to the ring first.
+    const QString typed = editorText();
+    if (!typed.trimmed().isEmpty() && typed != listedText_)
+        rememberStatement(typed);
+    ui->meWork->setText(quHistory->fieldByName(QStringLiteral("hist_ukaz")).asString());
+    listedText_ = editorText();
+}
+
+void TfmWorkSheet::spUpdateHistClick()
+{
+    if (!quHistory->isActive() || quHistory->isEmpty())
+        return;
+    guarded([&] {
+        quUpdateHist->setVariable(QStringLiteral("zapst"), ora::Value::integer(quHistory->fieldByName(QStringLiteral("hist_zpst")).asInteger()));
+        quUpdateHist->setVariable(QStringLiteral("ukaz"), editorText());
+        quUpdateHist->execute();
+        setTransactionButtons(true);
+    });
+}
+
+void TfmWorkSheet::spDeleteHistClick()
+{
+    if (!quHistory->isActive() || quHistory->isEmpty())
+        return;
+    const bool done = guarded([&] {
+        quDeleteHistory->setVariable(QStringLiteral("zapUkaz"),
+                                     ora::Value::integer(quHistory->fieldByName(QStringLiteral("hist_zpst")).asInteger()));
+        quDeleteHistory->execute();
+        setTransactionButtons(true);
+    });
+    if (done)
+        mmHistoryClick();
+}
 
 // ---------------------------------------------------------------------------------------
 // Pages
@@ -440,7 +666,7 @@ void TfmWorkSheet::afterRun()
     sqlWait_.reset();
     if (!lError)
         showRunStatistics();
-    rememberStatement(sentLines_.join(QStringLiteral("\r\n")));
+    rememberStatement(editorText());
     ui->meWork->selectAll();
     showRunning(false);
 }

@@ -17,6 +17,7 @@
 // the window no longer waits for (it closed) is dropped.
 #include "oracle/common/value.h"
 #include "shell/toolwindow.h"
+#include "sqltools/worksheethistory.h"
 #include "sqltools/worksheetlogic.h"
 
 #include <QDateTime>
@@ -78,6 +79,11 @@ public:
     OracleDataSet* quSid = nullptr;         // the session number
     OracleDataSet* quTmp = nullptr;         // scratch
     OracleDataSetModel* dsWork = nullptr;   // the grid's data source
+    OracleDataSet* quHistory = nullptr;     // the saved commands of a user (:lastnik)
+    OracleQuery* quUpdateHist = nullptr;    // overwrites a saved command (:ukaz, :zapst)
+    OracleQuery* quPutInHistory = nullptr;  // saves a command (:niz)
+    OracleQuery* quDeleteHistory = nullptr; // deletes a saved command (:zapUkaz)
+    OracleDataSetModel* dsHistory = nullptr;  // the history list's data source
     QTimer* tiCas = nullptr;                // elapsed time while running
 
     // --- State -------------------------------------------------------------------------
@@ -85,10 +91,20 @@ public:
     int ORACLESid = -1;        // session number (-1 when it could not be read)
     QString ORACLEVersion;     // major version of an own logon's database
     bool pTipkaF9 = false;     // a run key asks for Execute
+    worksheet::CommandRing SQLUkazi;  // the statements run (aSQLUkazi, iSQLUkazi, iSkokSQLUkazi)
 
     // Execute (the button toggles before this runs: down asks for a run, up for a break).
     // The run keys set pTipkaF9 and call it too.
     void spExeClick();
+
+    // The command history: Previous and Next through the ring; the server history saved,
+    // listed (also Refresh History), overwritten and thinned.
+    void spBackClick();
+    void spNextClick();
+    void spSaveHistClick();
+    void mmHistoryClick();
+    void spUpdateHistClick();
+    void spDeleteHistClick();
 
 protected:
     void FormClose() override;
@@ -126,6 +142,10 @@ private:
     void readStartStatistics();                   // session counters before a run
     void showRunStatistics();                     // their differences after a clean run
     void rememberStatement(const QString& text);  // the in-memory command ring
+    void historyRowChanged();                     // the list's current row into the editor
+    void showInEditor(const QString& text);
+    // The editor's lines joined by line feeds: the text the history keeps.
+    QString editorText() const;
 
     std::unique_ptr<Ui::TfmWorkSheet> ui;
     shell::GridBinding* grid_ = nullptr;
@@ -145,7 +165,11 @@ private:
     QString nizSpExeHintBreak;
     QString nizComCur;
     QString nizCloseForm;
+    QString nizErrHist;
+    QString nizErrExp;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
+    shell::GridBinding* historyGrid_ = nullptr;
+    QString listedText_;            // what the history list put into the editor last
 };

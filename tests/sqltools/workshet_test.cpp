@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -102,6 +103,35 @@ protected:
         return out;
     }
 
+    // SYSTEM's server history: the header and slots 1 to 100 (missing texts are empty).
+    void saveHistory(const QString& header, const QStringList& texts)
+    {
+        sql("delete from zaqi_util.zaqi_hist where hist_user = 'SYSTEM'");
+        sql("insert into zaqi_util.zaqi_hist values (0, '" + header + "', 'SYSTEM')");
+        for (int i = 1; i <= 100; ++i) {
+            QString text = texts.value(i - 1);
+            text.replace('\'', "''");
+            sql(QStringLiteral("insert into zaqi_util.zaqi_hist values (%1, '%2', 'SYSTEM')").arg(i).arg(text));
+        }
+        main->osOracle->commit();
+    }
+    // The committed server history of SYSTEM: the header, then the texts of slots 1 to 100.
+    QStringList serverHistory()
+    {
+        QStringList out;
+        for (const QStringList& row :
+             rowsOf("select hist_ukaz from zaqi_util.zaqi_hist where hist_user = 'SYSTEM' order by hist_zpst"))
+            out << row[0];
+        return out;
+    }
+    static QString editor(TfmWorkSheet* w) { return part<platform::Editor>(w, "meWork")->lines().join('\n'); }
+    static QStringList listed(TfmWorkSheet* w)
+    {
+        QStringList out;
+        for (int r = 0; r < w->dsHistory->rowCount(); ++r)
+            out << w->dsHistory->data(w->dsHistory->index(r, 0)).toString();
+        return out;
+    }
 };
 
 INSTANTIATE_TEST_SUITE_P(Through, WorkSheet, ::testing::Values(testsupport::Through::Sim, testsupport::Through::Oci),
@@ -475,7 +505,9 @@ TEST_P(WorkSheet, AFailureOfAnyKindEndsTheRunWithTheErrorPage)
     BrokenBackend broken;
     main->osOracle->setBackend(&broken);
     main->osOracle->logOn();
+    ScriptedMessages answers{platform::mr::OK};  // the saved commands cannot be read
     TfmWorkSheet* w = open();
+    EXPECT_EQ(answers.texts(), QStringList{"NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED"});
     EXPECT_EQ(w->ORACLESid, -1);
     for (const char* statement : {"select * from acc_t", "delete from acc_t"}) {
         run(w, statement);
@@ -526,10 +558,11 @@ TEST_P(WorkSheet, WithoutRightsOnTheDictionaryTheRunEndsWithoutCompileErrors)
     main->osOracle->setLogonPassword(QStringLiteral("TIGER"));
     main->osOracle->logOn();
     sql("create table notes (id number)");
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
     TfmWorkSheet* w = open();
-    ScriptedMessages answers{platform::mr::OK};
     run(w, "insert into notes values (1)");
-    EXPECT_EQ(answers.texts(), QStringList{"SELECT ANY DICTIONARY privileg is missing"});
+    EXPECT_EQ(answers.texts(), (QStringList{"NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED",
+                                            "SELECT ANY DICTIONARY privileg is missing"}));
     EXPECT_EQ(page(w), "TabRespSQL");
     EXPECT_EQ(output(w), (QStringList{main->nizDone, "1 rows processed"}));
     EXPECT_TRUE(transactionButtons(w));
@@ -560,6 +593,173 @@ TEST_P(WorkSheet, DescribeListsTheColumnsOfATable)
     EXPECT_EQ(gridRow(w, 0)[0], "ID");
     run(w, "desc emp");
     EXPECT_EQ(w->dsWork->rowCount(), 0);
+}
+
+// --- The command history ------------------------------------------------------------------
+
+TEST_P(WorkSheet, PreviousAndNextStepThroughTheStatementsRun)
+{
+    TfmWorkSheet* w = open();
+    run(w, "select 1 from dual");
+    run(w, "select 2 from dual");
+    run(w, "select 2 from dual");  // the same text again: one slot
+    EXPECT_EQ(w->SQLUkazi.iSQLUkazi, 2);
+    part<QToolButton>(w, "spBack")->click();
+    EXPECT_EQ(editor(w), "select 1 from dual");
+    part<QToolButton>(w, "spBack")->click();  // slot 100 is empty: nothing moves
+    EXPECT_EQ(editor(w), "select 1 from dual");
+    part<QToolButton>(w, "spNext")->click();
+    EXPECT_EQ(editor(w), "select 2 from dual");
+}
+
+TEST_P(WorkSheet, ASavedCommandComesBackInTheNextWorksheet)
+{
+    TfmWorkSheet* w = open();
+    type(w, "select 'saved'\nfrom dual");
+    part<QToolButton>(w, "spSaveHist")->click();
+    // The first save makes the user's 101 rows, header 1, and commits.
+    QStringList expected(101);
+    expected[0] = "1";
+    expected[1] = "select 'saved'\nfrom dual";
+    EXPECT_EQ(serverHistory(), expected);
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    type(w, "select 'again' from dual");
+    part<QToolButton>(w, "spSaveHist")->click();
+    EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'saved'\nfrom dual", "select 'again' from dual"}));
+
+    // A new worksheet has the one saved last in slot 100, the one before in 99.
+    TfmWorkSheet* next = open();
+    part<QToolButton>(next, "spBack")->click();
+    EXPECT_EQ(editor(next), "select 'saved'\nfrom dual");  // from 0 Previous shows slot 99
+    part<QToolButton>(next, "spNext")->click();
+    EXPECT_EQ(editor(next), "select 'again' from dual");
+}
+
+TEST_P(WorkSheet, SavingIsRefusedWhileATransactionIsOpen)
+{
+    TfmWorkSheet* w = open();
+    run(w, "update acc_t set name = name where id = 1");
+    ScriptedMessages answers{platform::mr::OK};
+    part<QToolButton>(w, "spSaveHist")->click();
+    EXPECT_EQ(answers.texts(), QStringList{"FIRST CLOSE CURRENT TRANSACTION!"});
+    EXPECT_EQ(serverHistory(), QStringList());
+}
+
+TEST_P(WorkSheet, TheHistoryListShowsFirstLinesAndFillsTheEditor)
+{
+    saveHistory("3", {"select a\nfrom b", "short", "select 2 from dual"});
+    TfmWorkSheet* w = open();
+    type(w, "typed, never run");
+    part<QAction>(w, "mmHistory")->trigger();
+    EXPECT_EQ(page(w), "tabHistory");
+    // Statements of five characters or fewer are not listed.
+    EXPECT_EQ(listed(w), (QStringList{"select a  ...", "select 2 from dual"}));
+    EXPECT_EQ(editor(w), "select a\nfrom b");
+    // The typed text went to the ring before the list replaced it.
+    EXPECT_EQ(w->SQLUkazi.slot(w->SQLUkazi.iSQLUkazi), "typed, never run");
+    w->quHistory->next();
+    EXPECT_EQ(editor(w), "select 2 from dual");
+    EXPECT_TRUE(part<QToolButton>(w, "spUpdateHist")->isEnabled());
+    EXPECT_TRUE(part<QToolButton>(w, "spDeleteHist")->isEnabled());
+    // The loaded history: the statement saved last in slot 100.
+    EXPECT_EQ(w->SQLUkazi.slot(100), "select 2 from dual");
+    EXPECT_EQ(w->SQLUkazi.slot(98), "select a\nfrom b");
+
+    // Another user's list (the owner is a bind: a quote is just a character of it).
+    for (const char* owner : {"vlmr", "O'HARA"}) {
+        part<QLineEdit>(w, "edOwner")->setText(owner);
+        part<QToolButton>(w, "spRefreshHist")->click();
+        EXPECT_EQ(listed(w), QStringList()) << owner;
+        EXPECT_FALSE(part<QToolButton>(w, "spUpdateHist")->isEnabled()) << owner;
+        EXPECT_FALSE(part<QToolButton>(w, "spDeleteHist")->isEnabled()) << owner;
+    }
+}
+
+TEST_P(WorkSheet, UpdateOverwritesTheChosenSlotUntilRollback)
+{
+    saveHistory("2", {"select 1 from dual", "select 2 from dual"});
+    TfmWorkSheet* w = open();
+    part<QAction>(w, "mmHistory")->trigger();
+    type(w, "select 'new' from dual");
+    part<QToolButton>(w, "spUpdateHist")->click();
+    EXPECT_TRUE(transactionButtons(w));
+    EXPECT_EQ(serverHistory()[1], "select 1 from dual");  // not committed
+    part<QPushButton>(w, "btRollback")->click();
+    part<QToolButton>(w, "spUpdateHist")->click();
+    part<QPushButton>(w, "btCommit")->click();
+    EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'new' from dual", "select 2 from dual"}));
+}
+
+TEST_P(WorkSheet, DeleteClosesTheGapAndLowersTheHeader)
+{
+    const struct {
+        const char* header;
+        int statements;  // slots 1 to n hold "statement <slot>"
+        int deleted;     // the slot deleted
+        const char* newHeader;
+        QStringList first;  // slots 1, 2, ... after the delete
+    } cases[] = {
+        {"3", 3, 2, "2", {"statement 1", "statement 3", ""}},
+        {"3", 3, 3, "2", {"statement 1", "statement 2", ""}},
+        // After the ring wrapped (saved last in slot 2): the statements after the deleted
+        // one move down through slot 100 to the header's slot, which is emptied.
+        {"2", 100, 99, "1", {"statement 2", ""}},
+        {"1", 100, 50, "100", {""}},
+    };
+    for (const auto& c : cases) {
+        QStringList texts;
+        for (int i = 1; i <= c.statements; ++i)
+            texts << QStringLiteral("statement %1").arg(i);
+        saveHistory(c.header, texts);
+        TfmWorkSheet* w = open();
+        part<QAction>(w, "mmHistory")->trigger();
+        ASSERT_TRUE(w->quHistory->moveTo(c.deleted - 1)) << c.deleted;
+        part<QToolButton>(w, "spDeleteHist")->click();
+        EXPECT_TRUE(transactionButtons(w));
+        EXPECT_EQ(serverHistory()[0], c.header);  // nothing committed yet
+        EXPECT_EQ(w->dsHistory->rowCount(), c.statements - 1);  // listed again
+        part<QPushButton>(w, "btCommit")->click();
+        const QStringList after = serverHistory();
+        EXPECT_EQ(after[0], c.newHeader) << c.deleted;
+        EXPECT_EQ(after.mid(1, c.first.size()), c.first) << c.deleted;
+        if (c.statements == 100) {
+            EXPECT_EQ(after[c.deleted], QStringLiteral("statement %1").arg(c.deleted + 1)) << c.deleted;
+            EXPECT_EQ(after[100], "statement 1") << c.deleted;
+        }
+        w->close();
+    }
+}
+
+TEST_P(WorkSheet, AHeaderThatIsNoNumberIsRepairedWhenTheHistoryLoads)
+{
+    const struct {
+        int filled;
+        const char* repaired;
+    } cases[] = {{4, "4"}, {100, "100"}};
+    for (const auto& c : cases) {
+        QStringList texts;
+        for (int i = 1; i <= c.filled; ++i)
+            texts << QStringLiteral("statement %1").arg(i);
+        saveHistory("x7", texts);
+        TfmWorkSheet* w = open();
+        EXPECT_EQ(serverHistory()[0], c.repaired);
+        EXPECT_EQ(w->SQLUkazi.slot(100), QStringLiteral("statement %1").arg(c.filled));
+        EXPECT_FALSE(main->osOracle->inTransaction());
+    }
+}
+
+TEST_P(WorkSheet, WithoutTheHistoryTableTheRingStaysEmpty)
+{
+    sql("create user zz_nohist identified by zz_nohist");
+    sql("grant connect to zz_nohist");
+    main->osOracle->setLogonUsername(QStringLiteral("ZZ_NOHIST"));
+    main->osOracle->setLogonPassword(QStringLiteral("ZZ_NOHIST"));
+    main->osOracle->logOn();
+    ScriptedMessages answers{platform::mr::OK};
+    TfmWorkSheet* w = open();
+    EXPECT_EQ(answers.texts(), QStringList{"NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED"});
+    EXPECT_EQ(w->SQLUkazi.previous(), std::nullopt);
 }
 
 }  // namespace
