@@ -2,11 +2,13 @@
 
 #include "admin/ZAQI_ANALYZE.h"
 #include "admin/audit.h"
+#include "admin/beriFile.h"
 #include "admin/fmDT.h"
 #include "admin/fmZaqiMon.h"
 #include "admin/kocka.h"
 #include "admin/pipes.h"
 #include "admin/zaklepanje.h"
+#include "admin/zaqiLog.h"
 #include "schematools/grantAll.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
@@ -44,6 +46,9 @@ void registerToolWindows()
     shell::registerWindowClass<TfmZaqiMonitor>(QStringLiteral("TfmZaqiMonitor"));
     shell::registerWindowClass<TfmPipes>(QStringLiteral("TfmPipes"));
     shell::registerWindowClass<TFmDolTabel>(QStringLiteral("TFmDolTabel"));
+    shell::registerWindowClass<TfmZaqiLog>(QStringLiteral("TfmZaqiLog"));
+    shell::registerBatchCommand(QStringLiteral("SHOWLOG"), TfmZaqiLog::batchShowLog);
+    shell::registerWindowClass<TfmBeriFile>(QStringLiteral("TfmBeriFile"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));

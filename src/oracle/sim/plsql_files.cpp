@@ -22,6 +22,7 @@ namespace {
 struct OpenFile {
     std::unique_ptr<QFile> file;
     bool write = false;
+    qint64 maxLineSize = 1024;  // bytes of a line that GET_LINE reads at most
 };
 
 }  // namespace
@@ -118,6 +119,9 @@ Members utlFile()
                 ora::raiseError(29288);
             const QString mode = textArg(in, a[2]).toUpper();
             OpenFile f;
+            f.maxLineSize = integerArg(in, a[3]).value_or(1024);
+            if (f.maxLineSize < 1 || f.maxLineSize > 32767)
+                ora::raiseError(29287);
             QIODevice::OpenMode how;
             if (mode == QLatin1String("R")) {
                 if (!QFileInfo(folder).isDir())
@@ -160,7 +164,9 @@ Members utlFile()
         files(in.session).open.clear();
         return Datum();
     });
-    // The next line without its line end; NO_DATA_FOUND after the last.
+    // The next line without its line end; NO_DATA_FOUND after the last. A line longer
+    // than the handle's line size (FOPEN's max_linesize, in bytes) is a read error
+    // (ORA-29284).
     add(m, U, "GET_LINE", {in("FILE", F), out("BUFFER", V), inDefault("LEN", I, ora::Value())}, nullptr,
         [](Interpreter& in, std::vector<Datum>& a) {
             OpenFile& f = fileArg(in, a[0]);
@@ -171,6 +177,8 @@ Members utlFile()
             QByteArray line = f.file->readLine();
             while (line.endsWith('\n') || line.endsWith('\r'))
                 line.chop(1);
+            if (line.size() > f.maxLineSize)
+                ora::raiseError(29284);
             a[1] = text(QString::fromUtf8(line));
             return Datum();
         });

@@ -74,6 +74,17 @@ const PackageCase kPackages[] = {
     {"utl_file refuses paths out of its area",
      "declare f utl_file.file_type;\nbegin\n  f := utl_file.fopen('/tmp/../../etc', 'passwd', 'R');\nend;",
      "ORA-29280: invalid directory path\nORA-06512: at line 3"},
+    {"utl_file reads a line longer than the line size as an error",
+     "declare f utl_file.file_type; s varchar2(4000);\nbegin\n  f := utl_file.fopen('/tmp/x', 'l.txt', 'W', 32767);\n"
+     "  utl_file.put_line(f, 'short'); utl_file.put_line(f, rpad('x', 1025, 'x')); utl_file.fclose(f);\n"
+     "  f := utl_file.fopen('/tmp/x', 'l.txt', 'R');\n  utl_file.get_line(f, s); dbms_output.put_line(s);\n"
+     "  begin utl_file.get_line(f, s); exception when others then dbms_output.put_line(sqlerrm); end;\n"
+     "  utl_file.fclose(f);\n  f := utl_file.fopen('/tmp/x', 'l.txt', 'R', 32767);\n"
+     "  utl_file.get_line(f, s); utl_file.get_line(f, s); dbms_output.put_line(length(s));\n  utl_file.fclose(f);\nend;",
+     "short\nORA-29284: file read error\n1025"},
+    {"utl_file refuses a line size beyond 32767",
+     "declare f utl_file.file_type;\nbegin\n  f := utl_file.fopen('/tmp/x', 'a.txt', 'W', 32768);\nend;",
+     "ORA-29287: invalid maximum line size\nORA-06512: at line 3"},
     {"utl_file on a closed handle", "declare f utl_file.file_type; s varchar2(10);\nbegin\n  utl_file.get_line(f, s);\nend;",
      "ORA-29282: invalid file ID\nORA-06512: at line 3"},
 };

@@ -61,6 +61,14 @@ const Contract kContracts[] = {
      "  end loop;\n  dbms_output.put_line(vlmr.pckOsnUtil.ZAQI_showLog('2015','3','APP','user2',0));\n"
      "  dbms_output.put_line(vlmr.pckOsnUtil.ZAQI_showLog('2015','3','APP','user2',0));\nend;",
      "##05 10:15/USER1/LOGIN/|first line|##06 11:00/USER2/LOGOUT/|\n##06 11:00/USER2/LOGOUT/\r\n\nEND"},
+    {"pckOsnUtil.ZAQI_showLog in pieces of 2000 with a line longer than 1024",
+     {"declare f utl_file.file_type; begin f := utl_file.fopen('/var/log/vlmr', 'APP_201504.log', 'W', 32767); "
+      "utl_file.put_line(f, '##05 10:15/USER1/LOGIN/'); utl_file.put_line(f, rpad('d', 2500, 'd')); "
+      "utl_file.put_line(f, '##06 11:00/USER2/LOGOUT/'); utl_file.fclose(f); end;"},
+     "declare s varchar2(4000); n integer := 0;\nbegin\n  loop\n    s := vlmr.pckOsnUtil.ZAQI_showLog('2015','4','APP',null,0);\n"
+     "    exit when s = 'END' or n > 10;\n    n := n + 1;\n    dbms_output.put_line(length(s) || ' ' || substr(s, 1, 4));\n"
+     "  end loop;\nend;",
+     "2000 ##05\n553 dddd"},
     {"pckZaqiMemo.instrAllViews", {},
      "select case when vlmr.pckZaqiMemo.instrAllViews('VLMR','NAROCILA_PARTNERJEV','partner_id') > 0 then 'match' end, "
      "vlmr.pckZaqiMemo.instrAllViews('VLMR','NAROCILA_PARTNERJEV','no such text') from dual",

@@ -86,32 +86,41 @@ CREATE OR REPLACE PACKAGE BODY pckOsnUtil IS
 
   -- The log of a month is the file <kind>_<year><month>.log in the log directory. An
   -- entry is a line starting "##" and the lines after it; with a filter only the entries
-  -- whose text holds it (any case) are handed out. Each call gives the next piece of at
-  -- most 2000 characters, "END" after the last, "NOK" when the file cannot be read.
+  -- whose text holds it (any case) are handed out. Each call gives the next piece of
+  -- 2000 characters (the last one shorter; an entry may go on in the next piece), "END"
+  -- after the last, "NOK" when the file cannot be read. Lines may be 32767 bytes long.
   FUNCTION ZAQI_showLog(p_leto VARCHAR2, p_mesec VARCHAR2, p_tip VARCHAR2, p_flt VARCHAR2, p_cas NUMBER) RETURN VARCHAR2 IS
     f UTL_FILE.FILE_TYPE;
-    line VARCHAR2(4000);
+    line VARCHAR2(32767);
     entry VARCHAR2(32767);
     piece VARCHAR2(4000);
     none tPieces;
     PROCEDURE keep(p_text VARCHAR2) IS
+      rest VARCHAR2(32767) := p_text;
+      room INTEGER;
     BEGIN
       IF p_text IS NULL OR (p_flt IS NOT NULL AND instr(upper(p_text), upper(p_flt)) = 0) THEN
         RETURN;
       END IF;
-      IF length(piece) + length(p_text) > 2000 THEN
-        nPieces := nPieces + 1;
-        pieces(nPieces) := piece;
-        piece := NULL;
-      END IF;
-      piece := piece || p_text;
+      LOOP
+        room := 2000 - nvl(length(piece), 0);
+        IF room = 0 THEN
+          nPieces := nPieces + 1;
+          pieces(nPieces) := piece;
+          piece := NULL;
+          room := 2000;
+        END IF;
+        piece := piece || substr(rest, 1, room);
+        rest := substr(rest, room + 1);
+        EXIT WHEN rest IS NULL;
+      END LOOP;
     END;
   BEGIN
     IF nNext = 0 THEN
       pieces := none;
       nPieces := 0;
       BEGIN
-        f := UTL_FILE.FOPEN(getPot, p_tip || '_' || p_leto || lpad(p_mesec, 2, '0') || '.log', 'R');
+        f := UTL_FILE.FOPEN(getPot, p_tip || '_' || p_leto || lpad(p_mesec, 2, '0') || '.log', 'R', 32767);
       EXCEPTION
         WHEN OTHERS THEN
           RETURN 'NOK';
@@ -122,6 +131,9 @@ CREATE OR REPLACE PACKAGE BODY pckOsnUtil IS
         EXCEPTION
           WHEN NO_DATA_FOUND THEN
             EXIT;
+          WHEN OTHERS THEN
+            UTL_FILE.FCLOSE(f);
+            RETURN 'NOK';
         END;
         IF substr(line, 1, 2) = '##' THEN
           keep(entry);
