@@ -9,8 +9,6 @@
 #include "ui_main.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
@@ -166,22 +164,7 @@ int TfmMain::showModalWindow(const QString& className, const shell::WindowReques
     return w ? execWindow(w) : 0;
 }
 
-int TfmMain::execWindow(QWidget* w)
-{
-    if (auto* dialog = qobject_cast<QDialog*>(w))
-        return dialog->exec();
-    // A tool window: the caller waits until it has closed (or gone).
-    QEventLoop wait;
-    connect(w, &QObject::destroyed, &wait, &QEventLoop::quit);
-    if (auto* tool = qobject_cast<shell::ToolWindow*>(w))
-        connect(tool, &shell::ToolWindow::closed, &wait, &QEventLoop::quit);
-    else
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    wait.exec();
-    return 0;
-}
+int TfmMain::execWindow(QWidget* w) { return shell::execModal(w); }
 
 void TfmMain::openWorkSheet()
 {

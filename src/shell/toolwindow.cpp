@@ -5,6 +5,8 @@
 #include "shell/maincontext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -12,6 +14,23 @@
 #include <QTimer>
 
 namespace shell {
+
+int execModal(QWidget* w)
+{
+    if (auto* dialog = qobject_cast<QDialog*>(w))
+        return dialog->exec();
+    // A tool window: the caller waits until it has closed (or gone).
+    QEventLoop wait;
+    QObject::connect(w, &QObject::destroyed, &wait, &QEventLoop::quit);
+    if (auto* tool = qobject_cast<ToolWindow*>(w))
+        QObject::connect(tool, &ToolWindow::closed, &wait, &QEventLoop::quit);
+    else
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    wait.exec();
+    return 0;
+}
 
 QString connectionSuffix(const QString& user, const QString& alias)
 {

@@ -50,6 +50,10 @@ QString connectionSuffix(const QString& user, const QString& alias);
 // What the user types into the field is put into capitals (the caret stays where it was).
 void typedInCapitals(QLineEdit* edit);
 
+// Shows a window modally and returns when it has closed: a dialog by exec() (its modal
+// result), a tool window as an application-modal window of its own (0).
+int execModal(QWidget* w);
+
 // Shows the SQL-wait cursor over the whole program while it lives.
 class BusyCursor {
 public:

@@ -10,10 +10,21 @@
 #include "platform/textfile.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/gridbinding.h"
+#include "shell/sharedsession.h"
+#include "shell/toolwindows.h"
 #include "ui_editpl.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -33,7 +44,28 @@ const shell::Statements statements = {
       "where e.owner=:upor  and", "o.owner=e.owner and", "o.object_name=e.name and", "o.object_type=e.type and",
       "o.last_ddl_time>=:TrenCas", "order by o.last_ddl_time desc"},
      {{"upor", VariableType::String}, {"TrenCas", VariableType::Date}}},
+    // The tools panel.
+    {"quUsers", {"SELECT USERNAME FROM ALL_USERS", "order by USERNAME"}},
+    {"quTables",
+     {"SELECT OWNER,TABLE_NAME FROM ALL_TABLES", " WHERE OWNER=:UPOR", "ORDER BY TABLE_NAME"},
+     {{"UPOR", VariableType::String}}},
+    {"quColumns",
+     {"SELECT COLUMN_NAME,DATA_TYPE,DATA_LENGTH ", " FROM  ALL_TAB_COLUMNS", "WHERE OWNER=:upor AND TABLE_NAME=:tabela",
+      "order by column_id"},
+     {{"upor", VariableType::String}, {"tabela", VariableType::String}}},
+    {"quTemplate",
+     {"select * from zaqi_util.zaqi_pl_tpl", "where tpl_sifra like :template"},
+     {{"template", VariableType::String}}},
+    {"quTplWrite", {}, {{"sifra", VariableType::String}, {"desc", VariableType::String}, {"cont", VariableType::String}}},
 };
+
+const char* const tplInsert =
+    "insert into zaqi_util.zaqi_pl_tpl (tpl_sifra,tpl_desc,tpl_cont) values(:sifra,:desc,:cont)";
+const char* const tplUpdate =
+    "update zaqi_util.zaqi_pl_tpl set tpl_desc=:desc,tpl_cont=:cont  where tpl_sifra=:sifra";
+
+constexpr int templateLength = 200;
+constexpr int leftEdgeWithTools = 70;
 
 // The file that keeps the translated text of a compile with errors.
 const char* const translatedTextFile = "MENJA";
@@ -76,6 +108,11 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     quError = makeStatement<OracleDataSet>(statements, "quError", main.osOracle);
     quErrorSince = makeStatement<OracleDataSet>(statements, "quErrorSince", main.osOracle);
+    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
+    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
+    quColumns = makeStatement<OracleDataSet>(statements, "quColumns", main.osOracle);
+    quTemplate = makeStatement<OracleDataSet>(statements, "quTemplate", main.osOracle);
+    quTplWrite = makeStatement<OracleQuery>(statements, "quTplWrite", main.osOracle);
 
     ui->spCompile->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     connect(ui->spCompile, &QToolButton::clicked, this, [this] { spCompileClick(); });
@@ -96,6 +133,7 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     ui->cbTranslate->setChecked(main.currMoreInstall);
 
     sCaption = windowTitle();
+    baseCaption_ = sCaption;
     showConnection(main.connUser, main.connServer);
 }
 
@@ -108,15 +146,154 @@ void TfmEditPL::applyLanguage()
         {"spCompile", "Prevedi", "Prevedi"},
         {"laStErr", "Napake"},
         {"btCloseErrorScreen", "Zapri napake"},
+        {"spLoad", nullptr, "Naloži"},
+        {"spNew", nullptr, "Nova datoteka"},
+        {"spSave", nullptr, "Shrani"},
+        {"spSaveAs", nullptr, "Shrani kot"},
+        {"spErrors", nullptr, "Napake"},
+        {"spDataBase", nullptr, "Orodja"},
+        {"spExit", nullptr, "Izhod"},
+        {"spUtilStructure", nullptr, "Tabele(strukture)"},
+        {"spUtilTemplate", nullptr, "Predefinirani teksti"},
+        {"spUtilFile", nullptr, "Odpri datototeko"},
+        {"spUtilBack", nullptr, "Zapri orodja"},
+        {"spInsert", nullptr, "Preberi"},
+        {"laUsers", "Upor.:"},
+        {"laTables", "Tabela:"},
+        {"btConstraints", "Konstrainti"},
+        {"btRef", "Reference"},
+        {"laDesc", "Opis:"},
+        {"btNew", "&Nov"},
+        {"btUpdate", "&Popravi"},
+        {"btCopy", "&Kopiraj"},
+        {"btCancel", "p&Rekini"},
+        {"btSave", "&Shrani"},
+        {"laTemplate", "&Predloga"},
     };
     static const shell::MessageText<TfmEditPL> messages[] = {
         {&TfmEditPL::nizVTrans, "Open transaction. Compiling is not available!",
          "Odprta transakcija. Prevajanje ni možno!"},
+        {&TfmEditPL::nizNoActive, "NO ACTIVE FILE!  USE \"SAVE AS\" OPTION",
+         "Ni aktivne datoteke!  Izberi \"SHRANI KOT\" OPCIJO"},
+        {&TfmEditPL::nizLine, "Line:", "Vrsta:"},
+        {&TfmEditPL::nizFile, "File Name:", "Datoteka:"},
+        {&TfmEditPL::neObstaja, "File does not exists", "Datoteka ne obstaja"},
+        {&TfmEditPL::nizSaveChanges, "Save Changes", "Shrani spremembe"},
+        {&TfmEditPL::nizNoWrite, "The file cannot be written: ", "Datoteke ni mogoče zapisati: "},
+        {&TfmEditPL::nizDropEntry, "Remove the file from the list?", "Odstranim datoteko s seznama?"},
+        {&TfmEditPL::nizTplCommitFirst,
+         "Other work is open on the session. Commit it before the template is saved?",
+         "Na seji je odprto drugo delo. Ga potrdim pred shranjevanjem predloge?"},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
+    ui->laSbLine->setText(nizLine);
+    ui->laSbCompareLine->setText(nizLine);
+    ui->laSbCompareFile->setText(nizFile);
+    ui->laSbFile->setText(nizFile);
 }
 
-void TfmEditPL::initFilesAndTools() {}
+void TfmEditPL::initFilesAndTools()
+{
+    // Size: the width without the tools panel, the height remembered.
+    pozicijaLeft = x();
+    resize(SirinaAll, main.currEditWidth > 0 && main.currEditHeight > 0 ? main.currEditHeight : height());
+
+    // Files and history.
+    connect(ui->spLoad, &QToolButton::clicked, this, [this] { spLoadClick(); });
+    connect(ui->spNew, &QToolButton::clicked, this, [this] { spNewClick(); });
+    connect(ui->spSave, &QToolButton::clicked, this, [this] { spSaveClick(); });
+    connect(ui->spSaveAs, &QToolButton::clicked, this, [this] { spSaveAsClick(); });
+    lbHistFile = new QListWidget(ui->paEdit);
+    lbHistFile->setObjectName(QStringLiteral("lbHistFile"));
+    lbHistFile->hide();
+    lbHistFile->installEventFilter(this);
+    lbHistFile->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmHistory = new QMenu(this);
+    QAction* deleteEntry = pmHistory->addAction(main.slovenian() ? QStringLiteral("Briši") : QStringLiteral("Delete"));
+    deleteEntry->setObjectName(QStringLiteral("DeleteHist"));
+    connect(deleteEntry, &QAction::triggered, this, [this] { DeleteHistClick(lbHistFile->currentRow()); });
+    connect(lbHistFile, &QListWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmHistory->popup(lbHistFile->mapToGlobal(at)); });
+    connect(lbHistFile, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { lbHistFileDblClick(lbHistFile->row(item)); });
+
+    // The editor's own tool bar.
+    ui->edFontSize->setValue(mePLSQL->font().pointSize() > 0 ? mePLSQL->font().pointSize() : 10);
+    connect(ui->edFontSize, &QSpinBox::valueChanged, this, [this](int size) { mePLSQL->zoomTo(size - 10); });
+    connect(ui->spUndo, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->undo(); });
+    connect(ui->spCopy, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->copy(); });
+    connect(ui->spCut, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->cut(); });
+    connect(ui->spPaste, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->paste(); });
+    connect(ui->spSelectAll, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->selectAll(); });
+    connect(ui->spFindEQ, &QToolButton::clicked, this, [this] { spFindEQClick(); });
+    connect(ui->spErrors, &QToolButton::clicked, this, [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
+    connect(ui->spExit, &QToolButton::clicked, this, [this] { close(); });
+    mePLSQL->viewport()->installEventFilter(this);
+    ui->meCompare->viewport()->installEventFilter(this);
+
+    // Macros.
+    mePLSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmMacros = new QMenu(this);
+    pmMacros->setObjectName(QStringLiteral("pmMacros"));
+    main.preberiMacroTipke(this, pmMacros, [this](int index) { macroClick(index); });
+    connect(mePLSQL, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!pmMacros->isEmpty())
+            pmMacros->popup(mePLSQL->mapToGlobal(at));
+    });
+
+    // The tools panel.
+    connect(ui->spDataBase, &QToolButton::clicked, this, [this] { toggleTools(); });
+    connect(ui->spUtilBack, &QToolButton::clicked, this, [this] { toggleTools(); });
+    connect(ui->spUtilStructure, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsStructure); });
+    connect(ui->spUtilTemplate, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsTemplate); });
+    connect(ui->spUtilFile, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsFile); });
+    ui->pcUtil->setCurrentWidget(ui->tsStructure);
+    ui->paPLUtil->hide();
+
+    connect(ui->lcbUsers, &QComboBox::activated, this, [this] { guarded([this] { lcbUsersChosen(); }); });
+    connect(ui->lcbTables, &QComboBox::activated, this, [this] { guarded([this] { lcbTablesChosen(); }); });
+    ui->sgColumns->setColumnCount(3);
+    ui->sgColumns->setHorizontalHeaderLabels({QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE"),
+                                              QStringLiteral("DATA_LENGTH")});
+    connect(ui->spInsert, &QPushButton::clicked, this, [this] { spInsertClick(); });
+    connect(ui->sgColumns, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { sgColumnsDblClick(row); });
+    connect(ui->btConstraints, &QPushButton::clicked, this, [this] { btConstraintsClick(); });
+    connect(ui->btRef, &QPushButton::clicked, this, [this] { btRefClick(); });
+
+    shell::typedInCapitals(ui->edTemplate);
+    new shell::GridBinding(quTemplate, ui->dbgTemplate, QStringLiteral("dsTemplate"), this);
+    connect(quTemplate, &OracleDataSet::afterScroll, this, [this] { showTemplateRow(); });
+    connect(ui->btFindTpl, &QToolButton::clicked, this, [this] { guarded([this] { btFindTplClick(); }); });
+    connect(ui->btNew, &QPushButton::clicked, this, [this] { btNewTplClick(); });
+    connect(ui->btUpdate, &QPushButton::clicked, this, [this] { btUpdateTplClick(); });
+    connect(ui->btCancel, &QPushButton::clicked, this, [this] { btCancelTplClick(); });
+    connect(ui->btSave, &QPushButton::clicked, this, [this] { btSaveTplClick(); });
+    connect(ui->btCopy, &QPushButton::clicked, this, [this] { btCopyTplClick(); });
+    connect(ui->meTemplate, &QPlainTextEdit::textChanged, this, [this] {
+        // At most 200 characters, as the table keeps them.
+        const QString text = ui->meTemplate->toPlainText();
+        if (text.size() > templateLength) {
+            QTextCursor at = ui->meTemplate->textCursor();
+            ui->meTemplate->setPlainText(text.left(templateLength));
+            at.setPosition(std::min<int>(at.position(), templateLength));
+            ui->meTemplate->setTextCursor(at);
+        }
+    });
+    ui->meTemplate->viewport()->installEventFilter(this);
+    ui->dbgTemplate->hide();
+    ui->btSave->setEnabled(false);
+
+    connect(ui->spOpenCompare, &QToolButton::clicked, this, [this] { OpenFile(); });
+
+    // Files.
+    CurrentFile.clear();
+    currFName.clear();
+    mePLSQL->clear();
+    ui->meCompare->clear();
+    currCont.clear();
+    ui->meCompare->setFontName(main.currEditPLFont);
+    updateStatusBars();
+}
 
 // ---------------------------------------------------------------------------------------
 // Keys: Ctrl+Enter (Ctrl alone) and F9 (any modifiers) compile.
@@ -124,7 +301,7 @@ void TfmEditPL::initFilesAndTools() {}
 bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mePLSQL && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool ctrlEnter =
             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::ControlModifier;
@@ -132,9 +309,476 @@ bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
             spCompileClick();
             return true;
         }
+        const bool swallowed = macroKeyPress(key);
+        QTimer::singleShot(0, this, [this] { updateStatusBars(); });
+        if (swallowed)
+            return true;
+    } else if (watched == mePLSQL && event->type() == QEvent::KeyRelease) {
+        macroKeyRelease(static_cast<QKeyEvent*>(event));
+        updateStatusBars();
+    } else if (watched == mePLSQL->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(0, this, [this] { updateStatusBars(); });
+    } else if (watched == ui->meCompare->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        QTimer::singleShot(0, this, [this] { updateStatusBars(); });
+    } else if (watched == lbHistFile && event->type() == QEvent::FocusOut) {
+        // The list goes when it loses the focus (not to its own pop-up menu).
+        if (!pmHistory->isVisible())
+            hideHistoryList();
+    } else if (watched == ui->meTemplate->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ui->dbgTemplate->hide();
     }
     return ToolWindow::eventFilter(watched, event);
 }
+
+// ---------------------------------------------------------------------------------------
+// Macros: the pop-up menu and the long-press keys.
+
+void TfmEditPL::macroClick(int index)
+{
+    if (index >= 0 && index < main.stMacro.size())
+        insertMacroText(true, main.brezNL(main.stMacro[index]));
+}
+
+void TfmEditPL::insertMacroText(bool newline, const QString& text)
+{
+    mePLSQL->insertAtCaret(main.prepareInsertTemplate(newline, text));
+}
+
+bool TfmEditPL::macroKeyPress(QKeyEvent* key)
+{
+    const QString typed = key->text();
+    const QChar c = typed.size() == 1 && typed.at(0).isPrint() ? typed.at(0) : QChar();
+    if (c.isNull() && !macroKeys_.pending())
+        return false;
+    const shell::MacroKeys::Press press =
+        macroKeys_.press(c, main.mcKeys, QDateTime::currentMSecsSinceEpoch());
+    if (!press.typeFirst.isEmpty())
+        insertMacroText(false, press.typeFirst);
+    if (press.macro >= 0 && press.macro < main.mcMacro.size())
+        insertMacroText(false, main.mcMacro[press.macro]);
+    return press.swallow;
+}
+
+void TfmEditPL::macroKeyRelease(QKeyEvent* key)
+{
+    // The releases of the keyboard's repeat are not the key going up.
+    if (key->isAutoRepeat())
+        return;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const QString pending =
+        macroKeys_.release(mods == Qt::AltModifier || mods == Qt::ControlModifier, main.mcKeys);
+    if (!pending.isEmpty())
+        insertMacroText(false, pending);
+}
+
+void TfmEditPL::updateStatusBars()
+{
+    ui->laSbLine->setText(nizLine + QString::number(mePLSQL->caretLine() + 1));
+    ui->laSbFile->setText(nizFile);
+    ui->laSbCompareFile->setText(nizFile + CurrentFile);
+    ui->laSbCompareLine->setText(nizLine + QString::number(ui->meCompare->caretLine() + 1));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+bool TfmEditPL::textChanged() const { return mePLSQL->lines() != currCont; }
+
+bool TfmEditPL::askToSave()
+{
+    if (!textChanged())
+        return true;
+    if (platform::messageBox(nizSaveChanges, platform::DialogType::Confirmation,
+                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+        return true;
+    if (CurrentFile.isEmpty()) {
+        spSaveAsClick();
+        return !textChanged();
+    }
+    return saveTo(CurrentFile);
+}
+
+bool TfmEditPL::saveTo(const QString& path)
+{
+    if (!mePLSQL->saveFile(path)) {
+        platform::showMessage(nizNoWrite + path);
+        return false;
+    }
+    currCont = mePLSQL->lines();
+    return true;
+}
+
+bool TfmEditPL::naloziFile(const QString& imeF)
+{
+    const std::optional<QStringList> lines = platform::readTextLines(imeF);
+    if (!lines) {
+        platform::showMessage(neObstaja);
+        return false;
+    }
+    CurrentFile = imeF;
+    mePLSQL->clear();
+    mePLSQL->setFontName(main.currEditPLFont);
+    mePLSQL->setLines(*lines);
+    currCont = mePLSQL->lines();
+    updateStatusBars();
+    return true;
+}
+
+void TfmEditPL::showCaption()
+{
+    sCaption = currFName.isEmpty() ? baseCaption_ : currFName;
+    showConnection(main.connUser, main.connServer);
+    updateStatusBars();
+}
+
+void TfmEditPL::spLoadClick()
+{
+    if (!askToSave())
+        return;
+    history.read();
+    if (history.iADatoteke() > 0 && lbHistFile->isHidden()) {
+        showHistoryList();
+        return;
+    }
+    hideHistoryList();
+    platform::FileDialog dialog;
+    dialog.initialDir = main.TmpCurrentEditInitDir.isEmpty() ? main.CurrentEditInitDir : main.TmpCurrentEditInitDir;
+    dialog.filter = QStringLiteral("SQL FILES |*.sql");
+    dialog.defaultExt = QStringLiteral("sql");
+    const QString path = platform::openFileName(dialog);
+    if (path.isEmpty() || !naloziFile(path))
+        return;
+    QString name, dir;
+    main.FileDirName(path, name, dir);
+    currFName = name;
+    main.TmpCurrentEditInitDir = dir;
+    history.touch(name, dir);
+    showCaption();
+}
+
+void TfmEditPL::showHistoryList()
+{
+    lbHistFile->clear();
+    lbHistFile->addItems(history.listLines());
+    lbHistFile->setGeometry(mePLSQL->geometry());
+    lbHistFile->show();
+    lbHistFile->raise();
+    lbHistFile->setCurrentRow(0);
+    lbHistFile->setFocus();
+}
+
+void TfmEditPL::hideHistoryList()
+{
+    if (!lbHistFile->isHidden()) {
+        lbHistFile->hide();
+        mePLSQL->setFocus();
+    }
+}
+
+void TfmEditPL::lbHistFileDblClick(int index)
+{
+    if (index < 0 || index >= history.iADatoteke())
+        return;
+    const editpl::Tdatoteke entry = history.aDatoteke[index];
+    hideHistoryList();
+    if (!naloziFile(entry.dir + entry.ime)) {
+        // A file that is gone: its entry may go too (the text and the current file stay).
+        if (platform::messageBox(nizDropEntry, platform::DialogType::Confirmation,
+                                 platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes)
+            history.remove(index);
+        return;
+    }
+    currFName = entry.ime;
+    history.touch(entry.ime, entry.dir);
+    showCaption();
+}
+
+void TfmEditPL::DeleteHistClick(int index)
+{
+    if (index < 0 || index >= history.iADatoteke())
+        return;
+    history.remove(index);
+    hideHistoryList();
+    spLoadClick();
+}
+
+void TfmEditPL::spNewClick()
+{
+    if (!askToSave())
+        return;
+    CurrentFile.clear();
+    mePLSQL->clear();
+    currCont.clear();
+    currFName.clear();
+    showCaption();
+}
+
+void TfmEditPL::spSaveClick()
+{
+    if (CurrentFile.isEmpty()) {
+        platform::showMessage(nizNoActive);
+        return;
+    }
+    saveTo(CurrentFile);
+}
+
+void TfmEditPL::spSaveAsClick()
+{
+    platform::FileDialog dialog;
+    dialog.initialDir = main.TmpCurrentEditInitDir.isEmpty() ? main.CurrentEditInitDir : main.TmpCurrentEditInitDir;
+    dialog.filter = QStringLiteral("SQL Files|*.sql");
+    dialog.defaultExt = QStringLiteral("sql");
+    const QString path = platform::saveFileName(dialog);
+    if (path.isEmpty() || !saveTo(path))
+        return;
+    QString name, dir;
+    main.FileDirName(path, name, dir);
+    main.TmpCurrentEditInitDir = dir;
+    CurrentFile = dir + name;
+    currFName = name;
+    showCaption();
+}
+
+bool TfmEditPL::OpenFile()
+{
+    platform::FileDialog dialog;
+    dialog.initialDir = main.TmpCurrentEditInitDir;
+    dialog.filter = QStringLiteral("SQL FILES |*.sql|All files|*");
+    const QString path = platform::openFileName(dialog);
+    if (path.isEmpty()) {
+        ui->meCompare->clear();
+        return false;
+    }
+    const std::optional<QStringList> lines = platform::readTextLines(path);
+    if (!lines) {
+        platform::showMessage(neObstaja);
+        ui->meCompare->clear();
+        return false;
+    }
+    ui->meCompare->setLines(*lines);
+    updateStatusBars();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// The twin search
+
+void TfmEditPL::spFindEQClick()
+{
+    const int start = mePLSQL->selectionStart();
+    const int end = start + mePLSQL->selectionLength();
+    if (mePLSQL->selectionLength() <= 0)
+        return;
+    const QStringList lines = mePLSQL->lines();
+    // The line and column where the selection ends.
+    int line = 0, offset = 0;
+    while (line < lines.size() && offset + lines[line].size() < end) {
+        offset += int(lines[line].size()) + 1;
+        ++line;
+    }
+    const QString selection = mePLSQL->selectedText();
+    const auto twin = editpl::findTwin(lines, line, end - offset, selection);
+    if (!twin)
+        return;
+    mePLSQL->setFocus();
+    mePLSQL->setCaret(twin->line, twin->column);
+    mePLSQL->selectRange(mePLSQL->caretOffset(), twin->length);
+}
+
+// ---------------------------------------------------------------------------------------
+// The tools panel
+
+bool TfmEditPL::toolsShown() const { return !ui->paPLUtil->isHidden(); }
+
+void TfmEditPL::setFrameWidth(int width)
+{
+    QWidget* outer = frame() ? static_cast<QWidget*>(frame()) : this;
+    const int extra = outer->width() - this->width();
+    outer->resize(width + extra, outer->height());
+}
+
+void TfmEditPL::toggleTools() { showTools(!toolsShown()); }
+
+void TfmEditPL::showTools(bool shown)
+{
+    QWidget* outer = frame() ? static_cast<QWidget*>(frame()) : this;
+    if (shown) {
+        SirinaAll = width();
+        outer->move(leftEdgeWithTools, outer->y());
+        ui->paPLUtil->show();
+        ui->spltMain->updateGeometry();
+        layout()->activate();
+        setFrameWidth(SirinaAll + SirinaLeft);
+        ui->spltMain->setSizes({SirinaAll, SirinaLeft});
+        guarded([this] {
+            quUsers->close();
+            quUsers->open();
+            ui->lcbUsers->clear();
+            for (quUsers->first(); !quUsers->eof(); quUsers->next())
+                ui->lcbUsers->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
+            ui->lcbUsers->setCurrentIndex(-1);
+        });
+        return;
+    }
+    SirinaLeft = ui->paPLUtil->width();
+    outer->move(pozicijaLeft, outer->y());
+    ui->paPLUtil->hide();
+    ui->spltMain->updateGeometry();
+    layout()->activate();
+    setFrameWidth(SirinaAll);
+    quUsers->close();
+    quTables->close();
+}
+
+void TfmEditPL::lcbUsersChosen()
+{
+    quTables->close();
+    ui->lcbTables->clear();
+    quTables->setVariable(QStringLiteral("UPOR"), ui->lcbUsers->currentText());
+    quTables->open();
+    for (quTables->first(); !quTables->eof(); quTables->next())
+        ui->lcbTables->addItem(quTables->fieldByName(QStringLiteral("TABLE_NAME")).asString(),
+                               quTables->fieldByName(QStringLiteral("OWNER")).asString());
+    ui->lcbTables->setCurrentIndex(-1);
+}
+
+QString TfmEditPL::currentTableOwner() const { return ui->lcbTables->currentData().toString(); }
+
+QString TfmEditPL::currentTableName() const { return ui->lcbTables->currentText(); }
+
+void TfmEditPL::lcbTablesChosen()
+{
+    ui->sgColumns->setRowCount(0);
+    quColumns->close();
+    quColumns->setVariable(QStringLiteral("upor"), currentTableOwner());
+    quColumns->setVariable(QStringLiteral("tabela"), currentTableName());
+    quColumns->open();
+    int row = 0;
+    ui->sgColumns->setRowCount(quColumns->recordCount());
+    for (quColumns->first(); !quColumns->eof(); quColumns->next(), ++row)
+        for (int c = 0; c < 3; ++c)
+            ui->sgColumns->setItem(row, c, new QTableWidgetItem(quColumns->field(c).asString()));
+    ui->sgColumns->setRowCount(row);
+    quColumns->close();
+    ui->sgColumns->resizeColumnsToContents();
+}
+
+void TfmEditPL::spInsertClick()
+{
+    QList<int> rows;
+    for (const QModelIndex& index : ui->sgColumns->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList columns;
+    for (int row : rows)
+        columns << ui->sgColumns->item(row, 0)->text();
+    if (!columns.isEmpty())
+        mePLSQL->insertAtCaret(editpl::importColumns(main.getClipboard(), columns));
+}
+
+void TfmEditPL::sgColumnsDblClick(int row)
+{
+    if (row >= 0 && row < ui->sgColumns->rowCount())
+        mePLSQL->insertAtCaret(main.getClipboard() + ui->sgColumns->item(row, 0)->text() + u',');
+}
+
+void TfmEditPL::btConstraintsClick() { openTableWindow("TfmTableContent", "cUpor", "cTabela"); }
+
+void TfmEditPL::btRefClick() { openTableWindow("TfmRef", "currUser", "currTable"); }
+
+void TfmEditPL::openTableWindow(const char* className, const char* ownerField, const char* tableField)
+{
+    if (currentTableName().isEmpty())
+        return;
+    QWidget* w = shell::createWindow(QLatin1String(className), main,
+                                     {{{QLatin1String(ownerField), currentTableOwner()},
+                                       {QLatin1String(tableField), currentTableName()}}});
+    if (w)
+        shell::execModal(w);
+}
+
+// Templates.
+
+void TfmEditPL::btFindTplClick()
+{
+    quTemplate->close();
+    quTemplate->setVariable(QStringLiteral("template"), ui->edTemplate->text() + u'%');
+    quTemplate->open();
+    ui->dbgTemplate->show();
+    showTemplateRow();
+}
+
+void TfmEditPL::showTemplateRow()
+{
+    if (!quTemplate->isActive() || quTemplate->recNo() == 0)
+        return;
+    ui->meTemplate->setPlainText(quTemplate->fieldByName(QStringLiteral("TPL_CONT")).asString());
+    ui->edTemplate->setText(quTemplate->fieldByName(QStringLiteral("TPL_SIFRA")).asString());
+    ui->edDesc->setText(quTemplate->fieldByName(QStringLiteral("TPL_DESC")).asString());
+}
+
+void TfmEditPL::setTemplateMode(bool editing)
+{
+    ui->dbgTemplate->hide();
+    ui->btSave->setEnabled(editing);
+    ui->meTemplate->setEnabled(true);
+}
+
+void TfmEditPL::btNewTplClick()
+{
+    ui->edTemplate->clear();
+    ui->edDesc->clear();
+    ui->btFindTpl->setEnabled(false);
+    ui->btUpdate->setEnabled(false);
+    setTemplateMode(true);
+}
+
+void TfmEditPL::btUpdateTplClick()
+{
+    ui->btFindTpl->setEnabled(false);
+    ui->btNew->setEnabled(false);
+    setTemplateMode(true);
+}
+
+void TfmEditPL::btCancelTplClick()
+{
+    setTemplateMode(false);
+    ui->btNew->setEnabled(true);
+    ui->btUpdate->setEnabled(true);
+    ui->btFindTpl->setEnabled(true);
+    ui->edTemplate->clear();
+    ui->edDesc->clear();
+}
+
+void TfmEditPL::btSaveTplClick()
+{
+    // The write commits at once; other work open on the session is committed first only
+    // when the user says so, never silently with the template.
+    OracleSession& session = *main.osOracle;
+    if (!shell::commitOpenWorkFirst(session, nizTplCommitFirst))
+        return;
+    const bool saved = guarded([&] {
+        quTplWrite->setSql(QLatin1String(ui->btNew->isEnabled() ? tplInsert : tplUpdate));
+        quTplWrite->setVariable(QStringLiteral("sifra"), ui->edTemplate->text());
+        quTplWrite->setVariable(QStringLiteral("desc"), ui->edDesc->text());
+        quTplWrite->setVariable(QStringLiteral("cont"), ui->meTemplate->toPlainText());
+        try {
+            quTplWrite->execute();
+            session.commit();
+        } catch (const ora::OracleError&) {
+            session.rollback();
+            throw;
+        }
+    });
+    if (!saved)
+        return;
+    setTemplateMode(false);
+    ui->btNew->setEnabled(true);
+    ui->btUpdate->setEnabled(true);
+    ui->btFindTpl->setEnabled(true);
+}
+
+void TfmEditPL::btCopyTplClick() { insertMacroText(true, ui->meTemplate->toPlainText()); }
 
 // ---------------------------------------------------------------------------------------
 // The compile
@@ -295,8 +939,18 @@ void TfmEditPL::showError(int step)
 // ---------------------------------------------------------------------------------------
 // Closing
 
+void TfmEditPL::FormActivate()
+{
+    if (lbHistFile->isHidden())
+        mePLSQL->setFocus();
+}
+
+bool TfmEditPL::FormCloseQuery() { return askToSave(); }
+
 void TfmEditPL::FormClose()
 {
+    main.currEditHeight = height();
+    main.currEditWidth = width() - 140;
     if (compiling_) {
         runner()->breakAndWait();
         compiling_ = false;

@@ -12,9 +12,18 @@
 // server's message; the other blocks are still compiled and the status stays "NOK".
 // With AutoCompile the window closes itself after a compile with status "OK".
 //
-// The editor's files, history, macros and tools panel are services of their own,
-// called at their places in creation (initFilesAndTools).
+// Files: Load (the history of the last 25 files first, then the open dialog), New, Save
+// and Save As; before text that differs from the last loaded or saved one is dropped
+// (Load, New, closing) the window asks "Save Changes", and a Save As cancelled there keeps
+// the text and the window. The history lives in PL_SQL.INI (editpllogic.h, FileHistory);
+// the current file and the caption change only after a file has been read.
+// Macros: the pop-up menu of the editor and the long-press macro keys (macrokeys.h).
+// The tools panel beside the editor: the structure page (users, tables, columns to
+// insert, and the table-content and references windows), templates of
+// ZAQI_UTIL.ZAQI_PL_TPL, and a side editor for a second file. The twin search finds the
+// keyword that closes the one selected.
 #include "oracle/common/value.h"
+#include "shell/macrokeys.h"
 #include "shell/toolwindow.h"
 #include "sqltools/editpllogic.h"
 
@@ -23,6 +32,9 @@
 
 class OracleDataSet;
 class OracleQuery;
+class QKeyEvent;
+class QListWidget;
+class QMenu;
 struct RunOutcome;
 
 namespace platform {
@@ -50,6 +62,41 @@ public:
     void spbNazajClick();
     void spbNaprejClick();
 
+    // --- Files ---------------------------------------------------------------------------
+    // Loads a file into the editor (the current file becomes it); "File does not exists"
+    // and false, with nothing changed, when it cannot be read. Caption and history stay.
+    bool naloziFile(const QString& imeF);
+    // Opens a file into the side editor (true), or empties it when the dialog is
+    // cancelled (false).
+    bool OpenFile();
+    void spLoadClick();
+    void spNewClick();
+    void spSaveClick();
+    void spSaveAsClick();
+    // The history list: open entry `index` (from 0), or drop it.
+    void lbHistFileDblClick(int index);
+    void DeleteHistClick(int index);
+    // Whether the text differs from the one last loaded or saved.
+    bool textChanged() const;
+
+    // --- Tools -------------------------------------------------------------------------
+    void spFindEQClick();            // the twin search
+    void toggleTools();              // spDataBase and spUtilBack
+    bool toolsShown() const;
+    void lcbUsersChosen();           // the user's tables
+    void lcbTablesChosen();          // the table's columns into the grid
+    void spInsertClick();
+    void sgColumnsDblClick(int row);
+    void btConstraintsClick();       // the table-content window, modal
+    void btRefClick();               // the references window, modal
+    void btFindTplClick();
+    void btNewTplClick();
+    void btUpdateTplClick();
+    void btCancelTplClick();
+    void btSaveTplClick();
+    void btCopyTplClick();
+    void macroClick(int index);      // a pop-up macro
+
     // --- Components --------------------------------------------------------------------
     OracleDataSet* quGetTime = nullptr;     // the server's time
     OracleQuery* quDyn = nullptr;           // a block
@@ -60,9 +107,35 @@ public:
     editpl::ErrorList ListaNapak;  // the errors of the last compile (stNapak, trenutnaNapaka)
     QString lastnik;               // the owner whose errors were read last
 
+    QString CurrentFile;  // the file being edited; empty for a new text
+    QString currFName;    // its name without directory
+    QStringList currCont; // the text as last loaded or saved
+    editpl::FileHistory history;
+
+    OracleDataSet* quUsers = nullptr;
+    OracleDataSet* quTables = nullptr;
+    OracleDataSet* quColumns = nullptr;
+    OracleDataSet* quTemplate = nullptr;
+    OracleQuery* quTplWrite = nullptr;
+
+    int SirinaLeft = 480;  // width of the tools panel when open
+    int SirinaAll = 620;   // width of the window without it
+    int pozicijaLeft = 0;  // left edge when made
+
     QString nizVTrans;
+    QString nizNoActive;
+    QString nizLine;
+    QString nizFile;
+    QString neObstaja;
+    QString nizSaveChanges;
+    QString nizNoWrite;
+    QString nizDropEntry;
+    QString nizTplCommitFirst;
+
+    void FormActivate() override;  // the editor takes the focus
 
 protected:
+    bool FormCloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -79,8 +152,33 @@ private:
     void showError(int step);
     void saveTranslatedText() const;  // a compile with errors of a translated text
 
+    // Files and history.
+    bool askToSave();  // "Save Changes"; false when the text must stay (Save As cancelled)
+    bool saveTo(const QString& path);
+    void showCaption();
+    void showHistoryList();
+    void hideHistoryList();
+    void updateStatusBars();
+    void insertMacroText(bool newline, const QString& text);
+    bool macroKeyPress(QKeyEvent* key);
+    void macroKeyRelease(QKeyEvent* key);
+    // Tools panel.
+    void setFrameWidth(int width);
+    void showTools(bool shown);
+    void setTemplateMode(bool editing);
+    void showTemplateRow();
+    QString currentTableOwner() const;
+    QString currentTableName() const;
+    // A window of the table chosen (its owner and table fields set), modal.
+    void openTableWindow(const char* className, const char* ownerField, const char* tableField);
+
     std::unique_ptr<Ui::TfmEditPL> ui;
     platform::Editor* mePLSQL = nullptr;
+    QListWidget* lbHistFile = nullptr;
+    QMenu* pmMacros = nullptr;
+    QMenu* pmHistory = nullptr;
+    shell::MacroKeys macroKeys_;
+    QString baseCaption_;  // the caption without a file
 
     bool compiling_ = false;
     bool blockFailed_ = false;

@@ -1,7 +1,9 @@
 #include "sqltools/editpllogic.h"
 
+#include "platform/inifile.h"
 #include "shell/textops.h"
 
+#include <QFile>
 #include <algorithm>
 #include <optional>
 
@@ -231,6 +233,199 @@ const TNapake& ErrorList::step(int by)
 QString ErrorList::describe(const TNapake& error)
 {
     return QString::number(error.vrsta) + u'/' + QString::number(error.kolona) + QStringLiteral("   ") + error.napaka;
+}
+
+// ---------------------------------------------------------------------------------------
+// File history
+
+const QString FileHistory::kSection = QStringLiteral("EDITPL");
+
+std::optional<Tdatoteke> FileHistory::parse(const QString& value)
+{
+    const qsizetype first = value.indexOf(u'/');
+    const qsizetype last = value.lastIndexOf(u'/');
+    if (first < 0 || last == first)
+        return std::nullopt;
+    return Tdatoteke{value.left(first), value.mid(first + 1, last - first - 1), value.mid(last + 1)};
+}
+
+QString FileHistory::format(const Tdatoteke& entry)
+{
+    return entry.ime + u'/' + entry.dir + u'/' + entry.datumUra;
+}
+
+QString FileHistory::timeText(const QDateTime& time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+}
+
+void FileHistory::read()
+{
+    aDatoteke.clear();
+    const platform::IniFile ini(iniFile_);
+    for (int n = 1; n <= kMax; ++n) {
+        const QString value = ini.readString(kSection, QStringLiteral("HFILE") + QString::number(n), QStringLiteral("X"));
+        if (value == QLatin1String("X"))
+            break;
+        if (const auto entry = parse(value))
+            aDatoteke << *entry;
+    }
+    sort();
+}
+
+bool FileHistory::write()
+{
+    platform::IniFile ini(iniFile_);
+    if (!ini.eraseSection(kSection) && QFile::exists(ini.path()))
+        return false;
+    sort();
+    for (int n = 0; n < iADatoteke(); ++n)
+        if (!ini.writeString(kSection, QStringLiteral("HFILE") + QString::number(n + 1), format(aDatoteke[n])))
+            return false;
+    return true;
+}
+
+void FileHistory::sort()
+{
+    std::stable_sort(aDatoteke.begin(), aDatoteke.end(),
+                     [](const Tdatoteke& a, const Tdatoteke& b) { return a.datumUra > b.datumUra; });
+}
+
+bool FileHistory::touch(const QString& ime, const QString& dir, const QDateTime& time)
+{
+    const QString now = timeText(time);
+    auto same = std::find_if(aDatoteke.begin(), aDatoteke.end(),
+                             [&](const Tdatoteke& e) { return e.ime == ime && e.dir == dir; });
+    if (same != aDatoteke.end()) {
+        same->datumUra = now;
+    } else if (iADatoteke() < kMax) {
+        aDatoteke << Tdatoteke{ime, dir, now};
+    } else {
+        auto oldest = std::min_element(aDatoteke.begin(), aDatoteke.end(), [](const Tdatoteke& a, const Tdatoteke& b) {
+            return a.datumUra < b.datumUra;
+        });
+        *oldest = Tdatoteke{ime, dir, now};
+    }
+    return write();
+}
+
+bool FileHistory::remove(int index)
+{
+    if (index < 0 || index >= iADatoteke())
+        return false;
+    aDatoteke.removeAt(index);
+    return write();
+}
+
+QStringList FileHistory::listLines() const
+{
+    QStringList out;
+    for (const Tdatoteke& e : aDatoteke)
+        out << e.ime.toUpper().chopped(std::min<qsizetype>(4, e.ime.size())) + QString(9, u' ') + e.dir;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Twin search
+
+namespace {
+
+struct TwinPair {
+    QString open;
+    QString close;
+    QString prefix;  // also allowed before the opening token
+    bool wordRules = true;
+    bool closeMayName = false;  // CLOSE c1;
+};
+
+std::optional<TwinPair> pairOf(const QString& selection)
+{
+    const QString s = selection.trimmed();
+    if (s == QLatin1String("IF"))
+        return TwinPair{QStringLiteral("IF "), QStringLiteral("END IF"), QStringLiteral("ELSE")};
+    if (s == QLatin1String("OPEN"))
+        return TwinPair{QStringLiteral("OPEN"), QStringLiteral("CLOSE"), {}, true, true};
+    if (s == QLatin1String("LOOP"))
+        return TwinPair{QStringLiteral("LOOP"), QStringLiteral("END LOOP")};
+    if (s == QLatin1String("FOR"))
+        return TwinPair{QStringLiteral("FOR"), QStringLiteral("END LOOP")};
+    if (s == QLatin1String("BEGIN"))
+        return TwinPair{QStringLiteral("BEGIN"), QStringLiteral("END")};
+    if (s == QLatin1String("("))
+        return TwinPair{QStringLiteral("("), QStringLiteral(")"), {}, false};
+    return std::nullopt;
+}
+
+// The first non-blank character from `from`, or QChar() at the end.
+QChar nextNonBlank(const QString& text, qsizetype from)
+{
+    while (from < text.size() && text.at(from).isSpace())
+        ++from;
+    return from < text.size() ? text.at(from) : QChar();
+}
+
+bool closeCounts(const TwinPair& pair, const QString& rest, qsizetype at)
+{
+    qsizetype after = at + pair.close.size();
+    if (nextNonBlank(rest, after) == u';')
+        return true;
+    if (!pair.closeMayName)
+        return false;
+    // A cursor's name (a dotted name too) after a blank, then ";".
+    if (after >= rest.size() || !rest.at(after).isSpace())
+        return false;
+    while (after < rest.size() && rest.at(after).isSpace())
+        ++after;
+    const qsizetype nameStart = after;
+    while (after < rest.size() &&
+           (rest.at(after).isLetterOrNumber() || QStringView(u"_$#.\"").contains(rest.at(after))))
+        ++after;
+    return after > nameStart && nextNonBlank(rest, after) == u';';
+}
+
+}  // namespace
+
+std::optional<TwinPlace> findTwin(const QStringList& lines, int line, int column, const QString& selection)
+{
+    const std::optional<TwinPair> pair = pairOf(selection);
+    if (!pair || line < 0)
+        return std::nullopt;
+    int depth = 1;
+    for (int l = line; l < lines.size(); ++l) {
+        const QString upper = lines[l].toUpper();
+        qsizetype from = l == line ? std::min<qsizetype>(column, upper.size()) : 0;
+        for (;;) {
+            const QString rest = upper.mid(from);
+            qsizetype open = rest.indexOf(pair->open);
+            if (open >= 0 && pair->wordRules) {
+                const QString before = rest.left(open).trimmed();
+                if (!before.isEmpty() && before != pair->prefix)
+                    open = -1;
+            }
+            qsizetype close = rest.indexOf(pair->close);
+            if (close >= 0 && pair->wordRules && !closeCounts(*pair, rest, close))
+                close = -1;
+            if (open < 0 && close < 0)
+                break;
+            if (close < 0 || (open >= 0 && open < close)) {
+                ++depth;
+                from += open + pair->open.size();
+                continue;
+            }
+            if (--depth == 0)
+                return TwinPlace{l, int(from + close), int(pair->close.size())};
+            from += close + pair->close.size();
+        }
+    }
+    return std::nullopt;
+}
+
+QString importColumns(const QString& prefix, const QStringList& columns)
+{
+    QStringList items;
+    for (const QString& c : columns)
+        items << prefix + c;
+    return items.join(QLatin1String(", "));
 }
 
 }  // namespace editpl

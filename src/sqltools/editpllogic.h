@@ -16,9 +16,11 @@
 // a grant, an anonymous block) has no compile errors to read; a CREATE of a unit whose
 // name cannot be read is checked by the errors its owner's objects got since the block
 // was sent.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace editpl {
@@ -99,5 +101,87 @@ public:
 private:
     QList<TNapake> errors_;
 };
+
+// ---------------------------------------------------------------------------------------
+// The file history: the last 25 files the editor opened, kept in the ini file PL_SQL.INI,
+// section EDITPL, keys HFILE1 ... HFILE25 (no gaps; reading ends at the first key that
+// is missing or holds "X"), newest first. A value is name "/" directory "/" time, the
+// directory ending with its separator and the time in the form yyyy.mm.dd hh:mm:ss, so
+// that text order is time order. The name ends at the first "/" and the time starts
+// after the last one, so a directory may hold "/" itself.
+
+struct Tdatoteke {
+    QString ime;       // file name
+    QString dir;       // its directory, ending with its separator
+    QString datumUra;  // time of last use, yyyy.mm.dd hh:mm:ss
+    bool operator==(const Tdatoteke&) const = default;
+};
+
+class FileHistory {
+public:
+    static constexpr int kMax = 25;
+    static const QString kSection;  // "EDITPL"
+
+    explicit FileHistory(const QString& iniFile = QStringLiteral("PL_SQL.INI")) : iniFile_(iniFile) {}
+
+    QList<Tdatoteke> aDatoteke;  // the entries, newest first after sort()
+    int iADatoteke() const { return int(aDatoteke.size()); }
+
+    // Reads the entries anew (and sorts them).
+    void read();
+    // Erases the section and writes the entries, sorted. False when the file cannot be
+    // written.
+    bool write();
+    // Newest first; equal times keep their order.
+    void sort();
+    // The file was used at `time`: an entry with exactly this name and directory gets the
+    // time; otherwise a new entry is added, or with 25 entries the oldest (the first of
+    // equally old ones) is replaced. Then written.
+    bool touch(const QString& ime, const QString& dir, const QDateTime& time = QDateTime::currentDateTime());
+    // Drops entry `index` (from 0) and writes the rest.
+    bool remove(int index);
+    // The history list's lines: the name upper-cased without its last four characters
+    // (its extension), nine blanks, the directory.
+    QStringList listLines() const;
+
+    static std::optional<Tdatoteke> parse(const QString& value);
+    static QString format(const Tdatoteke& entry);
+    static QString timeText(const QDateTime& time);
+
+private:
+    QString iniFile_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The twin search: the keyword that closes the one selected. The selection (trimmed,
+// compared exactly, so keywords in capitals) chooses the pair:
+//   "IF"    "IF " ... "END IF"  ("ELSE" may stand before the opening one)
+//   "OPEN"  "OPEN" ... "CLOSE"  (the CLOSE may name the cursor: CLOSE c1;)
+//   "LOOP"  "LOOP" ... "END LOOP"
+//   "FOR"   "FOR" ... "END LOOP"
+//   "BEGIN" "BEGIN" ... "END"
+//   "("     "(" ... ")"         (no word rules)
+// From right after the selection, line by line in capitals, the depth starting at 1: an
+// opening token counts when only blanks (or the allowed word) stand before it in the rest
+// of the line, a closing token when ";" is the next non-blank character after it; an
+// occurrence that does not count is not looked for again in that rest. The earlier of the
+// two that count is taken (opening +1, closing -1) and the search goes on after it; the
+// closing token that brings the depth to 0 is the twin.
+
+struct TwinPlace {
+    int line = 0;    // from 0
+    int column = 0;  // from 0
+    int length = 0;  // of the closing token
+    bool operator==(const TwinPlace&) const = default;
+};
+
+// The twin of `selection`, whose text ends on `line` before `column`; nothing when the
+// selection names no pair or the text ends first.
+std::optional<TwinPlace> findTwin(const QStringList& lines, int line, int column, const QString& selection);
+
+// ---------------------------------------------------------------------------------------
+// The structure page's Import: for each column, the prefix (the clipboard's text) and the
+// column's name, joined by ", ".
+QString importColumns(const QString& prefix, const QStringList& columns);
 
 }  // namespace editpl

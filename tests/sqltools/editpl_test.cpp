@@ -3,10 +3,17 @@
 
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -236,6 +244,7 @@ TEST_F(EditPL, AutoCompileClosesOnlyAfterACleanCompile)
         ScriptedMessages answers;
         for (int i = 0; i < c.messages; ++i)
             answers.add(platform::mr::OK);
+        answers.add(platform::mr::No);  // "Save Changes" of the typed text, on closing
         TfmEditPL* w = open();
         QSignalSpy closed(w, &shell::ToolWindow::closed);
         const QPointer<TfmEditPL> window(w);
@@ -359,6 +368,325 @@ TEST_F(EditPL, SlovenianTexts)
     TfmEditPL* english = open();
     EXPECT_EQ(english->windowTitle(), "Edit PL/SQL  (SYSTEM@sim:memory)");
     EXPECT_FALSE(part<QCheckBox>(english, "cbTranslate")->isChecked());
+}
+
+// ---------------------------------------------------------------------------------------
+// Files and history
+
+// Writes a source file in the test's data folder and returns its path.
+QString writeSource(const QString& name, const QStringList& lines)
+{
+    const QString path = platform::dataDir() + u'/' + name;
+    EXPECT_TRUE(platform::writeTextLines(path, lines));
+    return path;
+}
+
+QString caption(const QString& name) { return name + "  (SYSTEM@sim:memory)"; }
+
+TEST_F(EditPL, LoadSaveAndTheHistoryRoundTrip)
+{
+    const QString a = writeSource("a.sql", {"-- a", "select 1 from dual"});
+    const QString b = writeSource("b.sql", {"-- b"});
+    TfmEditPL* w = open();
+    w->show();
+    {
+        // An empty history goes straight to the dialog.
+        ScriptedMessages answers{a};
+        w->spLoadClick();
+        EXPECT_EQ(answers.shown().at(0).kind, platform::MessageKind::OpenFile);
+        EXPECT_EQ(answers.shown().at(0).filter, "SQL FILES |*.sql");
+    }
+    EXPECT_EQ(editor(w)->lines(), (QStringList{"-- a", "select 1 from dual"}));
+    EXPECT_EQ(w->CurrentFile, a);
+    EXPECT_EQ(w->windowTitle(), caption("a.sql"));
+    EXPECT_EQ(main->TmpCurrentEditInitDir, platform::dataDir() + u'/');
+    {
+        // With entries the list comes first; Load again while it shows opens the dialog.
+        ScriptedMessages answers{b};
+        w->spLoadClick();
+        auto* list = part<QListWidget>(w, "lbHistFile");
+        EXPECT_TRUE(list->isVisible());
+        ASSERT_EQ(list->count(), 1);
+        EXPECT_EQ(list->item(0)->text(), "A         " + platform::dataDir() + u'/');
+        EXPECT_TRUE(answers.shown().empty());
+        w->spLoadClick();
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(answers.shown().size(), 1u);
+    }
+    EXPECT_EQ(w->windowTitle(), caption("b.sql"));
+    editpl::FileHistory history;
+    history.read();
+    ASSERT_EQ(history.iADatoteke(), 2);
+
+    // Open a from the list.
+    w->history.read();
+    const int entryA = w->history.aDatoteke[0].ime == "a.sql" ? 0 : 1;
+    {
+        ScriptedMessages none;
+        w->lbHistFileDblClick(entryA);
+    }
+    EXPECT_EQ(w->CurrentFile, a);
+    EXPECT_EQ(w->windowTitle(), caption("a.sql"));
+
+    // A changed text is saved on the question's Yes; a text changed back asks nothing.
+    editor(w)->setLine(0, "-- a2");
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        w->spNewClick();
+        EXPECT_EQ(answers.texts(), QStringList{"Save Changes"});
+    }
+    EXPECT_EQ(platform::readTextLines(a), (QStringList{"-- a2", "select 1 from dual"}));
+    EXPECT_TRUE(editor(w)->lines().isEmpty());
+    EXPECT_TRUE(w->CurrentFile.isEmpty());
+    EXPECT_EQ(w->windowTitle(), caption("Edit PL/SQL"));
+
+    ASSERT_TRUE(w->naloziFile(b));
+    editor(w)->setLine(0, "-- x");
+    editor(w)->setLine(0, "-- b");
+    EXPECT_FALSE(w->textChanged());
+    ScriptedMessages none;
+    w->spNewClick();
+}
+
+TEST_F(EditPL, AVanishedFileLeavesTheTextAndTheCurrentFileAsTheyWere)
+{
+    const QString a = writeSource("a.sql", {"-- a"});
+    const QString gone = writeSource("gone.sql", {"-- gone"});
+    TfmEditPL* w = open();
+    editpl::FileHistory history;
+    history.touch("gone.sql", platform::dataDir() + u'/', QDateTime::currentDateTime().addSecs(-60));
+    ASSERT_TRUE(w->naloziFile(a));
+    QFile::remove(gone);
+    w->history.read();
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::No};
+        w->lbHistFileDblClick(0);
+        EXPECT_EQ(answers.texts(), (QStringList{"File does not exists", "Remove the file from the list?"}));
+    }
+    EXPECT_EQ(w->CurrentFile, a);
+    EXPECT_EQ(editor(w)->lines(), QStringList{"-- a"});
+    EXPECT_FALSE(w->windowTitle().startsWith("gone"));
+    // Save still writes the text to its own file.
+    editor(w)->setLine(0, "-- a saved");
+    w->spSaveClick();
+    EXPECT_EQ(platform::readTextLines(a), QStringList{"-- a saved"});
+    EXPECT_FALSE(QFile::exists(gone));
+    history.read();
+    EXPECT_EQ(history.iADatoteke(), 1);
+
+    // The dead entry may go.
+    w->history.read();
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::Yes};
+        w->lbHistFileDblClick(0);
+    }
+    history.read();
+    EXPECT_EQ(history.iADatoteke(), 0);
+}
+
+TEST_F(EditPL, SaveWithoutAFileAndSaveAs)
+{
+    TfmEditPL* w = open();
+    editor(w)->setLines({"begin null; end;"});
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->spSaveClick();
+        EXPECT_EQ(answers.texts(), QStringList{"NO ACTIVE FILE!  USE \"SAVE AS\" OPTION"});
+    }
+    const QString path = platform::dataDir() + "/new.sql";
+    {
+        ScriptedMessages answers{path};
+        w->spSaveAsClick();
+        EXPECT_EQ(answers.shown().at(0).kind, platform::MessageKind::SaveFile);
+        EXPECT_EQ(answers.shown().at(0).filter, "SQL Files|*.sql");
+    }
+    EXPECT_EQ(platform::readTextLines(path), QStringList{"begin null; end;"});
+    EXPECT_EQ(w->CurrentFile, path);
+    EXPECT_EQ(w->windowTitle(), caption("new.sql"));
+    EXPECT_FALSE(w->textChanged());
+    // Save As leaves the history alone.
+    editpl::FileHistory history;
+    history.read();
+    EXPECT_EQ(history.iADatoteke(), 0);
+}
+
+TEST_F(EditPL, ClosingWithUnsavedTextCanBeCancelledAndRemembersTheSize)
+{
+    TfmEditPL* w = open();
+    const QPointer<TfmEditPL> window(w);
+    w->show();
+    editor(w)->setLines({"begin null; end;"});
+    {
+        // Yes, then the Save As dialog cancelled: the window stays with its text.
+        ScriptedMessages answers{platform::mr::Yes, platform::Answer::cancelled()};
+        w->close();
+        EXPECT_EQ(answers.texts().at(0), "Save Changes");
+    }
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(editor(w)->lines(), QStringList{"begin null; end;"});
+    const int width = w->width(), height = w->height();
+    {
+        ScriptedMessages answers{platform::mr::No};
+        w->close();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([window] { return window.isNull(); }));
+    EXPECT_EQ(main->currEditWidth, width - 140);
+    EXPECT_EQ(main->currEditHeight, height);
+}
+
+// ---------------------------------------------------------------------------------------
+// Tools
+
+TEST_F(EditPL, TwinSearchSelectsTheClosingKeyword)
+{
+    TfmEditPL* w = open();
+    const QStringList text = {"BEGIN", "  BEGIN null; END;", "  IF x THEN null; END IF;", "END;"};
+    editor(w)->setLines(text);
+    editor(w)->selectRange(0, 5);
+    w->spFindEQClick();
+    EXPECT_EQ(editor(w)->selectionStart(), text[0].size() + text[1].size() + text[2].size() + 3);
+    EXPECT_EQ(editor(w)->selectedText(), "END");
+}
+
+TEST_F(EditPL, MacroKeysAndPopUpMacros)
+{
+    main->mcKeys = "q";
+    main->mcMacro[0] = "NVL(:?, 0)";
+    main->stMacro[0] = "BEGIN\r\nNULL;\r\nEND;";
+    QGuiApplication::clipboard()->setText("a");
+    TfmEditPL* w = open();
+    w->show();
+    // A short press types the key's character on its release.
+    QTest::keyClick(editor(w), 'q');
+    EXPECT_EQ(editor(w)->textLf(), "q");
+    // Held until the keyboard repeats it: the macro, once.
+    QTest::keyPress(editor(w), 'q');
+    QTest::qWait(300);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
+    QCoreApplication::sendEvent(editor(w), &repeat);
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q", true);
+    QCoreApplication::sendEvent(editor(w), &repeatUp);
+    QCoreApplication::sendEvent(editor(w), &repeat);
+    QTest::keyRelease(editor(w), 'q');
+    EXPECT_EQ(editor(w)->textLf(), "qNVL(A, 0)");
+    // A pop-up macro goes in on lines of its own.
+    w->macroClick(0);
+    EXPECT_EQ(editor(w)->lines(), (QStringList{"qNVL(A, 0)", "BEGIN", "NULL;", "END;"}));
+    // The status bar follows the caret.
+    QTest::keyClick(editor(w), Qt::Key_Up);
+    EXPECT_EQ(part<QLabel>(w, "laSbLine")->text(), "Line:" + QString::number(editor(w)->caretLine() + 1));
+}
+
+TEST_F(EditPL, StructurePageListsTablesAndImportsColumns)
+{
+    sql("create table edit_cols (col1 number, col2 varchar2(10), col3 date)");
+    QGuiApplication::clipboard()->setText("abc");
+    TfmEditPL* w = open();
+    w->show();
+    const int narrow = w->width();
+    w->toggleTools();
+    EXPECT_TRUE(w->toolsShown());
+    EXPECT_EQ(w->width(), narrow + 480);
+    auto* users = part<QComboBox>(w, "lcbUsers");
+    ASSERT_GE(users->findText("SYSTEM"), 0);
+    users->setCurrentIndex(users->findText("SYSTEM"));
+    w->lcbUsersChosen();
+    auto* tables = part<QComboBox>(w, "lcbTables");
+    ASSERT_GE(tables->findText("EDIT_COLS"), 0);
+    tables->setCurrentIndex(tables->findText("EDIT_COLS"));
+    w->lcbTablesChosen();
+    auto* grid = part<QTableWidget>(w, "sgColumns");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(1, 0)->text(), "COL2");
+    EXPECT_EQ(grid->item(1, 1)->text(), "VARCHAR2");
+    EXPECT_EQ(grid->item(1, 2)->text(), "10");
+
+    grid->selectRow(2);
+    grid->selectionModel()->select(grid->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->spInsertClick();
+    EXPECT_EQ(editor(w)->textLf(), "abcCOL1, abcCOL3");
+    editor(w)->clear();
+    w->sgColumnsDblClick(1);
+    EXPECT_EQ(editor(w)->textLf(), "abcCOL2,");
+
+    // Closing the panel keeps a width the user gave it.
+    part<QSplitter>(w, "spltMain")->setSizes({narrow, 300});
+    const int panel = part<QFrame>(w, "paPLUtil")->width();
+    w->toggleTools();
+    EXPECT_FALSE(w->toolsShown());
+    EXPECT_EQ(w->width(), narrow);
+    EXPECT_EQ(w->SirinaLeft, panel);
+}
+
+TEST_F(EditPL, TemplatesAreSavedFoundAndInserted)
+{
+    TfmEditPL* w = open();
+    w->show();
+    w->toggleTools();
+    part<QToolButton>(w, "spUtilTemplate")->click();
+    w->btNewTplClick();
+    EXPECT_FALSE(part<QToolButton>(w, "btFindTpl")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, "btSave")->isEnabled());
+    part<QLineEdit>(w, "edTemplate")->setText("CUR");
+    part<QLineEdit>(w, "edDesc")->setText("Cursor loop");
+    part<QPlainTextEdit>(w, "meTemplate")->setPlainText("FOR r IN c LOOP\nEND LOOP;");
+    w->btSaveTplClick();
+    EXPECT_FALSE(part<QPushButton>(w, "btSave")->isEnabled());
+    // Committed at once: another session sees it.
+    EXPECT_EQ(rowsOf("select tpl_desc from zaqi_util.zaqi_pl_tpl where tpl_sifra='CUR'"),
+              QList<QStringList>{{"Cursor loop"}});
+
+    // With other work open on the session the user is asked first; No writes nothing.
+    sql("create table edit_tpl_tx (a number)");
+    sql("insert into edit_tpl_tx values (1)");
+    w->btUpdateTplClick();
+    part<QLineEdit>(w, "edTemplate")->setText("CUR");
+    part<QLineEdit>(w, "edDesc")->setText("changed");
+    {
+        ScriptedMessages answers{platform::mr::No};
+        w->btSaveTplClick();
+        EXPECT_EQ(answers.texts(),
+                  QStringList{"Other work is open on the session. Commit it before the template is saved?"});
+    }
+    EXPECT_TRUE(main->osOracle->inTransaction());
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        w->btSaveTplClick();
+    }
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_EQ(rowsOf("select tpl_desc from zaqi_util.zaqi_pl_tpl where tpl_sifra='CUR'"),
+              QList<QStringList>{{"changed"}});
+    EXPECT_EQ(rowsOf("select count(*) from edit_tpl_tx"), QList<QStringList>{{"1"}});
+    w->btCancelTplClick();
+
+    // Find by the code's beginning, then Copy.
+    part<QLineEdit>(w, "edTemplate")->setText("CU");
+    w->btFindTplClick();
+    EXPECT_TRUE(part<QWidget>(w, "dbgTemplate")->isVisible());
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meTemplate")->toPlainText(), "FOR r IN c LOOP\nEND LOOP;");
+    EXPECT_EQ(part<QLineEdit>(w, "edDesc")->text(), "changed");
+    w->btCopyTplClick();
+    EXPECT_EQ(editor(w)->textLf(), "\nFOR r IN c LOOP\nEND LOOP;\n");
+}
+
+TEST_F(EditPL, SideEditorOpensAFile)
+{
+    const QString path = writeSource("side.sql", {"-- side"});
+    TfmEditPL* w = open();
+    auto* side = part<platform::Editor>(w, "meCompare");
+    {
+        ScriptedMessages answers{path};
+        EXPECT_TRUE(w->OpenFile());
+    }
+    EXPECT_EQ(side->lines(), QStringList{"-- side"});
+    EXPECT_EQ(part<QLabel>(w, "laSbCompareLine")->text(), "Line:1");
+    {
+        ScriptedMessages answers{platform::Answer::cancelled()};
+        EXPECT_FALSE(w->OpenFile());
+    }
+    EXPECT_TRUE(side->lines().isEmpty());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The PL/SQL editor's compile without a window: blocks, headers, error places, the list.
 #include "sqltools/editpllogic.h"
 
+#include "platform/inifile.h"
+#include "support/testenv.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +173,141 @@ TEST(EditPLLogic, ErrorListStepsAndKeepsAHundred)
     EXPECT_FALSE(one.canGoBack());
     EXPECT_FALSE(one.canGoNext());
     EXPECT_EQ(editpl::ErrorList::describe(one.at(1)), "7/3   PLS-00201: identifier 'X' must be declared");
+}
+
+// ---------------------------------------------------------------------------------------
+// File history
+
+class EditPLHistory : public testsupport::TempFolders {
+protected:
+    static QDateTime at(int second) { return QDateTime(QDate(2015, 3, 2), QTime(14, 5, 0)).addSecs(second); }
+    static QStringList names(const editpl::FileHistory& h)
+    {
+        QStringList out;
+        for (const editpl::Tdatoteke& e : h.aDatoteke)
+            out << e.ime;
+        return out;
+    }
+    QByteArray iniText() const
+    {
+        QFile f(configDir() + "/PL_SQL.INI");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+TEST_F(EditPLHistory, WrittenNewestFirstAndReadBack)
+{
+    editpl::FileHistory h;
+    ASSERT_TRUE(h.touch("A.SQL", "D:\\PLSQL\\", at(1)));
+    ASSERT_TRUE(h.touch("b.sql", "/home/u/plsql/", at(3)));
+    ASSERT_TRUE(h.touch("C.SQL", "D:\\PLSQL\\", at(2)));
+    EXPECT_EQ(iniText(), "[EDITPL]\r\n"
+                         "HFILE1=b.sql//home/u/plsql//2015.03.02 14:05:03\r\n"
+                         "HFILE2=C.SQL/D:\\PLSQL\\/2015.03.02 14:05:02\r\n"
+                         "HFILE3=A.SQL/D:\\PLSQL\\/2015.03.02 14:05:01\r\n");
+
+    editpl::FileHistory read;
+    read.read();
+    ASSERT_EQ(read.iADatoteke(), 3);
+    // A directory with "/" in it survives the round trip.
+    EXPECT_EQ(read.aDatoteke[0], (editpl::Tdatoteke{"b.sql", "/home/u/plsql/", "2015.03.02 14:05:03"}));
+    EXPECT_EQ(read.listLines(), (QStringList{"B         /home/u/plsql/", "C         D:\\PLSQL\\",
+                                            "A         D:\\PLSQL\\"}));
+
+    // Touching a file already listed refreshes its time only and puts it first.
+    read.touch("A.SQL", "D:\\PLSQL\\", at(9));
+    EXPECT_EQ(names(read), (QStringList{"A.SQL", "b.sql", "C.SQL"}));
+    // Names and directories are told apart by case.
+    read.touch("a.sql", "D:\\PLSQL\\", at(10));
+    EXPECT_EQ(read.iADatoteke(), 4);
+
+    read.remove(0);
+    editpl::FileHistory again;
+    again.read();
+    EXPECT_EQ(names(again), (QStringList{"A.SQL", "b.sql", "C.SQL"}));
+}
+
+TEST_F(EditPLHistory, TheTwentySixthFileReplacesTheOldest)
+{
+    editpl::FileHistory h;
+    for (int i = 0; i < 25; ++i)
+        h.touch(QString("F%1.SQL").arg(i), "/d/", at(i == 7 ? -5 : i));  // F7 is the oldest
+    ASSERT_EQ(h.iADatoteke(), 25);
+    h.touch("NEW.SQL", "/d/", at(100));
+    EXPECT_EQ(h.iADatoteke(), 25);
+    EXPECT_EQ(h.aDatoteke.front().ime, "NEW.SQL");
+    EXPECT_FALSE(names(h).contains("F7.SQL"));
+    EXPECT_TRUE(names(h).contains("F0.SQL"));
+}
+
+TEST_F(EditPLHistory, ReadingEndsAtAGapOrAnX)
+{
+    const struct {
+        const char* name;
+        QByteArray ini;
+        QStringList expected;
+    } cases[] = {
+        {"gap", "[EDITPL]\nHFILE1=A.SQL/d\\/2015.01.01 00:00:00\nHFILE3=C.SQL/d\\/2016.01.01 00:00:00\n", {"A.SQL"}},
+        {"X", "[EDITPL]\nHFILE1=X\nHFILE2=B.SQL/d\\/2015.01.01 00:00:00\n", {}},
+        {"equal times keep their order",
+         "[EDITPL]\nHFILE1=A.SQL/d\\/2015.01.01 00:00:00\nHFILE2=B.SQL/d\\/2016.01.01 00:00:00\n"
+         "HFILE3=C.SQL/d\\/2015.01.01 00:00:00\n",
+         {"B.SQL", "A.SQL", "C.SQL"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeConfigFile("PL_SQL.INI", c.ini);
+        editpl::FileHistory h;
+        h.read();
+        EXPECT_EQ(names(h), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Twin search
+
+TEST(EditPLLogic, TwinOfASelectedKeyword)
+{
+    const QStringList text = {
+        "BEGIN",                              // 0
+        "  IF a THEN",                        // 1
+        "    BEGIN null; END;",               // 2
+        "  ELSE IF b THEN x(f(1), 2);",       // 3
+        "  END IF;",                          // 4
+        "  END IF;",                          // 5
+        "  OPEN c1 FOR select 1 from dual;",  // 6
+        "  FOR r IN c LOOP",                  // 7
+        "    LOOP exit; END LOOP;",           // 8
+        "  END LOOP;",                        // 9
+        "  CLOSE c1;",                        // 10
+        "end;",                               // 11
+    };
+    const struct {
+        const char* name;
+        int line, column;
+        QString selection;
+        std::optional<editpl::TwinPlace> twin;
+    } cases[] = {
+        // A nested BEGIN ... END; is skipped, END IF; is no END of a BEGIN; lower case counts.
+        {"BEGIN", 0, 5, "BEGIN", editpl::TwinPlace{11, 0, 3}},
+        {"IF with ELSE IF inside", 1, 4, "IF", editpl::TwinPlace{5, 2, 6}},
+        {"nested parenthesis", 3, 19, "(", editpl::TwinPlace{3, 26, 1}},
+        {"LOOP skips the END LOOP of an inner one", 7, 17, "LOOP", editpl::TwinPlace{9, 2, 8}},
+        {"OPEN finds CLOSE with the cursor's name", 6, 6, "OPEN", editpl::TwinPlace{10, 2, 5}},
+        {"selection in small letters", 0, 5, "begin", std::nullopt},
+        {"no pair", 0, 5, "EXIT", std::nullopt},
+        {"the text ends first", 11, 4, "BEGIN", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(editpl::findTwin(text, c.line, c.column, c.selection), c.twin);
+    }
+}
+
+TEST(EditPLLogic, ImportJoinsTheColumnsWithThePrefix)
+{
+    EXPECT_EQ(editpl::importColumns("abc", {"COL1", "COL2"}), "abcCOL1, abcCOL2");
+    EXPECT_EQ(editpl::importColumns("", {"COL1"}), "COL1");
 }
 
 }  // namespace
