@@ -21,6 +21,7 @@
 #include "shell/toolwindows.h"
 #include "shell/usercomm.h"
 #include "shell/userinst.h"
+#include "sqltools/checkVer.h"
 #include "sqltools/editpl.h"
 #include "sqltools/errors.h"
 #include "sqltools/execScr.h"
@@ -72,6 +73,8 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("IZVEDISQL"), TfmSQLPart::batchIzvediSql);
     shell::registerWindowClass<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
     shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
+    shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
+    shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
 }
 
 }  // namespace app

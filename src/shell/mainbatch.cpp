@@ -198,10 +198,13 @@ bool TfmMain::batchImport(const shell::CommandLine& line)
 
 void TfmMain::renameCheckedVersionFile(const QString& versionFile)
 {
+    // The new name keeps the case of the file on disk ("C:\VER\APP.VER" may be app.VER).
     const QString from = platform::localPath(versionFile);
-    const QString to = platform::localPath(versionFile.left(versionFile.size() - 3) + QStringLiteral("COP"));
-    if (QFile::exists(to))
-        QFile::remove(to);
+    const QString to = from.left(from.size() - 3) + QStringLiteral("COP");
+    const QString existing = platform::localPath(versionFile.left(versionFile.size() - 3) + QStringLiteral("COP"));
+    for (const QString& old : {existing, to})
+        if (QFile::exists(old))
+            QFile::remove(old);
     QFile::rename(from, to);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -177,4 +178,20 @@ TEST_F(BatchProgram, GrantLetsTheGranteeReadTheOwnersTables)
     OracleDataSet ds(&grantee);
     ds.setSql("select count(*) from VLMR.EMP");
     EXPECT_NO_THROW(ds.open());
+}
+
+// VERSION compares the version file with the owner's marked objects; when every listed
+// version matches, the file gets the ending .COP (keeping the case of its name on disk).
+TEST_F(BatchProgram, VersionRenamesAMatchingVersionFile)
+{
+    {
+        DemoDatabase demo;
+        demo.run("create or replace package VLMR.PCK_VER_BATCH is\n  -- ZAQI_VERSION 'V01.02'\n"
+                 "  procedure x;\nend;");
+    }
+    const QString folder = dataDir() + "/drives/c/ver";
+    ASSERT_TRUE(platform::writeTextLines(folder + "/app.VER", {"PACKAGE#PCK_VER_BATCH#V01.02#2020-01-01:00:00:00#", ""}));
+    EXPECT_EQ(runProgram("CONNECT\r\nVERSION C:\\VER\\APP VLMR\r\n"), 0);
+    EXPECT_FALSE(QFile::exists(folder + "/app.VER"));
+    EXPECT_TRUE(QFile::exists(folder + "/app.COP"));
 }

@@ -1,0 +1,333 @@
+#include "sqltools/checkVer.h"
+
+#include "oracle/oracledataset.h"
+#include "platform/idialogs.h"
+#include "platform/messages.h"
+#include "platform/textfile.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_checkVer.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+QPointer<TfmCheckVersion> fmCheckVersion;
+
+namespace {
+
+constexpr int kEndDelayMs = 100;
+const QString kAllTypes = QStringLiteral("PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY,TRIGGER");
+
+const std::vector<shell::StatementVariable> ownerVariable = {{"upor", VariableType::String}};
+
+const shell::Statements statements = {
+    {"quObjekti",
+     {"select object_type,object_name,timestamp  from all_objects", "where owner=:upor and",
+      "object_type in ('TRIGGER','PROCEDURE','FUNCTION','PACKAGE','PACKAGE BODY')",
+      "order by object_type,object_name"},
+     ownerVariable},
+    {"quVerObjekti",
+     {"select name,type,text from dba_source", "where owner=:upor", "and instr(text,'ZAQI_VERSION')<>0",
+      "order by type,name"},
+     ownerVariable},
+    {"quVerTrigger",
+     {"select trigger_name,trigger_body from dba_triggers", "where owner=:upor", "order by trigger_name"},
+     ownerVariable},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "PREVERJANJE VERZIJ PL/SQL OBJEKTOV"},
+    {"tsCheckVersion", "Testiranje verzije"},
+    {"laOwner", "Lastnik:"},
+    {"laVerFile", "Datoteka:"},
+    {"laType", "Tip:"},
+    {"btStart", "&Primerjaj"},
+    {"brShowVersion", "&Verzije"},
+    {"btCrVerFile", "&Kreiraj dat."},
+    {"cbTimestamp", "Časovna primerjava"},
+    {"btExit", "&Izhod"},
+};
+
+const shell::MessageText<TfmCheckVersion> messageTexts[] = {
+    {&TfmCheckVersion::nizPreparing, "PREPARING", "PRIPRAVLJAM"},
+    {&TfmCheckVersion::nizCreating, "CREATING", "KREIRAM"},
+    {&TfmCheckVersion::nizNeObstaja, "not EXIST", "ne OBSTAJA"},
+    {&TfmCheckVersion::nizPrep, "File is Prepared", "Datoteka je pripravljena"},
+    {&TfmCheckVersion::MessCre, "Creating New Version File. Are You Sure?",
+     "Kreiranje nove verzije. Ali si prepričan?"},
+    {&TfmCheckVersion::nizEnaka, "Object Versions are Equal", "Verzije objektov so enake!"},
+    {&TfmCheckVersion::nizNoFile, "Define the version file!", "Določi datoteko verzij!"},
+};
+
+}  // namespace
+
+TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCheckVersion>())
+{
+    ui->setupUi(this);
+    fmCheckVersion = this;
+    edOwner = ui->edOwner;
+    edVerFile = ui->edVerFile;
+    edType = ui->edType;
+    sgRes = ui->sgRes;
+    laStat = ui->laStat;
+    cbTimestamp = ui->cbTimestamp;
+    ActiveControl = edOwner;
+    shell::typedInCapitals(edOwner);
+    shell::typedInCapitals(edType);
+    sgRes->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    sgRes->setColumnWidth(0, 120);
+    sgRes->setColumnWidth(1, 220);
+    sgRes->setColumnWidth(2, 130);
+
+    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
+    quVerObjekti = makeStatement<OracleDataSet>(statements, "quVerObjekti", main.osOracle);
+    quVerTrigger = makeStatement<OracleDataSet>(statements, "quVerTrigger", main.osOracle);
+
+    tiEnd = new QTimer(this);
+    tiEnd->setObjectName(QStringLiteral("tiEnd"));
+    tiEnd->setInterval(kEndDelayMs);
+    tiEnd->setSingleShot(true);
+    connect(tiEnd, &QTimer::timeout, this, &QWidget::close);
+
+    connect(ui->btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
+    connect(ui->brShowVersion, &QPushButton::clicked, this, [this] { brShowVersionClick(); });
+    connect(ui->btCrVerFile, &QPushButton::clicked, this, [this] { btCrVerFileClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    // Leaving a field keeps its text for the next window (the settings dialog stores it).
+    // (Leaving a field also happens while the window is being destroyed: the handlers
+    // reach only the field and the context.)
+    auto keep = [this](QLineEdit* edit, QString MainContext::*setting) {
+        MainContext* context = &main;
+        connect(edit, &QLineEdit::editingFinished, edit, [context, edit, setting] { context->*setting = edit->text(); });
+    };
+    keep(edOwner, &MainContext::currVerOwner);
+    keep(edVerFile, &MainContext::currVerFile);
+    keep(edType, &MainContext::currVerType);
+
+    applyLanguage();
+    pUser = main.currVerOwner.toUpper();
+    pFile = main.currVerFile;
+    pObjects = main.currVerType;
+    if (!main.currVerType.isEmpty())
+        edType->setText(main.currVerType);
+    resetGrid();
+}
+
+TfmCheckVersion::~TfmCheckVersion() = default;
+
+void TfmCheckVersion::applyLanguage()
+{
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+    if (main.slovenian())
+        sgRes->setHorizontalHeaderLabels({QStringLiteral("Tip objekta"), QStringLiteral("Ime Objekta"),
+                                          QString::fromUtf8("Pričakovana verzija"), QStringLiteral("Verzija")});
+}
+
+// --- Activation --------------------------------------------------------------------------------
+
+void TfmCheckVersion::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (!firstTime)
+        return;
+    firstTime = false;
+    // The work starts once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { firstActivation(); });
+}
+
+void TfmCheckVersion::firstActivation()
+{
+    laStat->clear();
+    edOwner->setText(pUser);
+    edVerFile->setText(pFile);
+    if (!pObjects.isEmpty() && pObjects != QLatin1String("ALL"))
+        edType->setText(pObjects);
+    else
+        pObjects = kAllTypes;
+    resetGrid();
+    if (pAuto) {
+        vseOK = false;
+        btStartClick();
+        if (vseOK)
+            tiEnd->start();
+    }
+}
+
+void TfmCheckVersion::FormClose() { tiEnd->stop(); }
+
+// --- Reading the database ----------------------------------------------------------------------
+
+void TfmCheckVersion::status(const QString& text)
+{
+    laStat->setText(text);
+    // The status paints before the work starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmCheckVersion::readDatabase()
+{
+    shell::BusyCursor busy;
+    const QString owner = edOwner->text();
+    const QString types = edType->text();
+    aVerzije.clear();
+
+    quObjekti->close();
+    quObjekti->setVariable(QStringLiteral("upor"), owner);
+    quObjekti->open();
+    for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
+        const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+        if (!checkver::typeChosen(type, types))
+            continue;
+        checkver::VerRecord r;
+        r.type = type;
+        r.name = quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+        r.timestamp = quObjekti->fieldByName(QStringLiteral("TIMESTAMP")).asString();
+        aVerzije.push_back(r);
+    }
+    quObjekti->close();
+
+    quVerObjekti->close();
+    quVerObjekti->setVariable(QStringLiteral("upor"), owner);
+    quVerObjekti->open();
+    for (quVerObjekti->first(); !quVerObjekti->eof() && !quVerObjekti->isEmpty(); quVerObjekti->next()) {
+        checkver::setVersion(aVerzije, quVerObjekti->fieldByName(QStringLiteral("TYPE")).asString(),
+                             quVerObjekti->fieldByName(QStringLiteral("NAME")).asString(),
+                             checkver::markerVersion(quVerObjekti->fieldByName(QStringLiteral("TEXT")).asString()));
+    }
+    quVerObjekti->close();
+
+    quVerTrigger->close();
+    quVerTrigger->setVariable(QStringLiteral("upor"), owner);
+    quVerTrigger->open();
+    for (quVerTrigger->first(); !quVerTrigger->eof() && !quVerTrigger->isEmpty(); quVerTrigger->next()) {
+        const QString version =
+            checkver::triggerVersion(quVerTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
+        if (!version.isEmpty())
+            checkver::setVersion(aVerzije, QStringLiteral("TRIGGER"),
+                                 quVerTrigger->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(), version);
+    }
+    quVerTrigger->close();
+}
+
+// --- The grid ----------------------------------------------------------------------------------
+
+void TfmCheckVersion::resetGrid()
+{
+    sgRes->setRowCount(0);
+    sgRes->hide();
+}
+
+void TfmCheckVersion::showRows(const std::vector<checkver::ResultRow>& rows)
+{
+    sgRes->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const checkver::ResultRow& r = rows[size_t(i)];
+        const QString cells[] = {r.type, r.name, r.expected, r.actual};
+        for (int c = 0; c < 4; ++c)
+            sgRes->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    sgRes->show();
+}
+
+std::vector<checkver::ResultRow> TfmCheckVersion::shownRows() const
+{
+    std::vector<checkver::ResultRow> rows;
+    if (sgRes->isHidden())
+        return rows;
+    auto cell = [this](int row, int column) {
+        const QTableWidgetItem* item = sgRes->item(row, column);
+        return item ? item->text() : QString();
+    };
+    for (int i = 0; i < sgRes->rowCount(); ++i)
+        rows.push_back({cell(i, 0), cell(i, 1), cell(i, 2), cell(i, 3)});
+    return rows;
+}
+
+// --- The operations ----------------------------------------------------------------------------
+
+void TfmCheckVersion::btStartClick()
+{
+    resetGrid();
+    const QString file = edVerFile->text().trimmed();
+    if (file.isEmpty()) {
+        platform::showMessage(nizNoFile);
+        return;
+    }
+    status(nizPreparing);
+    if (!guarded([this] { readDatabase(); })) {
+        laStat->clear();
+        return;
+    }
+    const std::optional<QStringList> lines = platform::readTextLines(file);
+    if (!lines) {
+        laStat->clear();
+        platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(file));
+        return;
+    }
+    const std::vector<checkver::ResultRow> rows =
+        checkver::compare(aVerzije, *lines, edType->text(), cbTimestamp->isChecked(), nizNeObstaja);
+    laStat->clear();
+    if (!rows.empty()) {
+        showRows(rows);
+        return;
+    }
+    if (pAuto) {
+        main.VersionOK = true;
+        vseOK = true;
+    } else {
+        platform::showMessage(nizEnaka);
+    }
+}
+
+void TfmCheckVersion::brShowVersionClick()
+{
+    resetGrid();
+    status(nizPreparing);
+    const bool read = guarded([this] { readDatabase(); });
+    laStat->clear();
+    if (read)
+        showRows(checkver::versionRows(aVerzije, edType->text()));
+}
+
+void TfmCheckVersion::btCrVerFileClick()
+{
+    const QString file = edVerFile->text().trimmed();
+    if (file.isEmpty()) {
+        platform::showMessage(nizNoFile);
+        return;
+    }
+    if (messageDialog(MessCre, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) !=
+        platform::mr::Yes)
+        return;
+    status(nizCreating);
+    const bool read = guarded([this] { readDatabase(); });
+    laStat->clear();
+    if (!read)
+        return;
+    if (!platform::writeTextLines(file, checkver::verFileLines(aVerzije, edType->text()))) {
+        platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
+        return;
+    }
+    platform::showMessage(nizPrep);
+}
+
+// --- The batch command -------------------------------------------------------------------------
+
+void TfmCheckVersion::batchVersion(shell::BatchCall& call)
+{
+    auto* w = call.create<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
+    if (!w)
+        return;
+    w->pFile = call.line.p1 + QStringLiteral(".VER");
+    w->pUser = call.line.p2;
+    w->pObjects = call.line.p3.isEmpty() ? QStringLiteral("ALL") : call.line.p3;
+    w->pAuto = true;
+    call.show(w, shell::Shown::Modal);
+}
