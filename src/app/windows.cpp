@@ -27,6 +27,7 @@
 #include "sqltools/execScr.h"
 #include "sqltools/mastDeta.h"
 #include "sqltools/partSQL.h"
+#include "sqltools/plStru.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -75,6 +76,7 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
     shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
+    shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));
 }
 
 }  // namespace app

@@ -1,0 +1,210 @@
+#include "sqltools/plStru.h"
+
+#include "oracle/oracledataset.h"
+#include "platform/editor.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "sqltools/plstrulogic.h"
+#include "ui_plStru.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+
+QPointer<TfmplSQLStru> fmplSQLStru;
+
+namespace {
+
+const shell::Statements statements = {
+    {"quUsers", {"SELECT USERNAME FROM ALL_USERS", "order by USERNAME"}},
+    {"quObjekti",
+     {"select object_type,object_name,timestamp from all_objects",
+      "where owner =:upor  and object_name like :objekt and",
+      "object_type in ('PROCEDURE','FUNCTION','PACKAGE','PACKAGE BODY','TRIGGER')", "and ( :filter='ALL' or",
+      "object_type<>'TRIGGER' and   0<> (  select count(*) from  all_source",
+      "where owner=:upor and name=all_objects.object_name and",
+      "type=all_objects.object_type and upper(text) like :filter) )", "order by object_type,object_name"},
+     {{"upor", VariableType::String}, {"objekt", VariableType::String}, {"filter", VariableType::String}}},
+    {"quSource",
+     {"select text from all_source", "where owner=:upor and name=:objekt and type=:tip", "order by line"},
+     {{"upor", VariableType::String}, {"objekt", VariableType::String}, {"tip", VariableType::String}}},
+    // A trigger by its own owner (the tree lists the triggers the owner owns, on any table).
+    {"quTrigger",
+     {"select * from all_triggers", "where owner=:upor and trigger_name=:objekt"},
+     {{"upor", VariableType::String}, {"objekt", VariableType::String}}},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "PL/SQL bloki"},
+    {"laUpor", "Upor.:"},
+    {"laObjekt", "Ime:"},
+};
+
+}  // namespace
+
+TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmplSQLStru>())
+{
+    ui->setupUi(this);
+    fmplSQLStru = this;
+    cbUpor = ui->cbUpor;
+    edObjekt = ui->edObjekt;
+    edFilter = ui->edFilter;
+    tvSQL = ui->tvSQL;
+    meSource = ui->meSource;
+    meSource->setReadOnly(true);
+    shell::typedInCapitals(edObjekt);
+    ui->spSource->setStretchFactor(1, 3);
+    ui->spSource->setSizes({220, 600});
+    ActiveControl = tvSQL;
+
+    for (const char* root : {"PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "TRIGGER"})
+        new QTreeWidgetItem(tvSQL, {QString::fromLatin1(root)});
+    tnProc = tvSQL->topLevelItem(0);
+    tnFunc = tvSQL->topLevelItem(1);
+    tnpack = tvSQL->topLevelItem(2);
+    tnPackB = tvSQL->topLevelItem(3);
+    tnTrigger = tvSQL->topLevelItem(4);
+
+    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
+    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
+    quSource = makeStatement<OracleDataSet>(statements, "quSource", main.osOracle);
+    quTrigger = makeStatement<OracleDataSet>(statements, "quTrigger", main.osOracle);
+
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(tvSQL, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { guarded([this, node] { showSource(node); }); });
+    connect(ui->spButton, &QToolButton::clicked, this, [this] { spButtonClick(); });
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(ui->spCopy, &QToolButton::clicked, meSource, &platform::Editor::copy);
+    connect(ui->spSelectAll, &QToolButton::clicked, this, [this] { meSource->selectAll(true); });
+    connect(ui->spFind, &QToolButton::clicked, this, [this] { findText(); });
+    connect(ui->edFind, &QLineEdit::returnPressed, this, [this] { findText(); });
+    // The font size as a zoom of the view's own size (10 points).
+    connect(ui->seFontSize, &QSpinBox::valueChanged, this, [this](int size) { meSource->zoomTo(size - 10); });
+
+    applyLanguage();
+    guarded([this] {
+        quUsers->open();
+        for (quUsers->first(); !quUsers->eof() && !quUsers->isEmpty(); quUsers->next())
+            cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
+        quUsers->close();
+    });
+    cbUpor->setCurrentText(main.currOwner.toUpper());
+    meSource->clear();
+    guarded([this] { btRefreshClick(); });
+}
+
+TfmplSQLStru::~TfmplSQLStru() = default;
+
+void TfmplSQLStru::applyLanguage()
+{
+    if (main.slovenian()) {
+        ui->btRefresh->setText(main.nizRefresh);
+        ui->btExit->setText(main.nizExit);
+    }
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts);
+}
+
+void TfmplSQLStru::btRefreshClick()
+{
+    for (QTreeWidgetItem* root : {tnProc, tnFunc, tnpack, tnPackB, tnTrigger})
+        qDeleteAll(root->takeChildren());
+    shell::BusyCursor busy;
+    quObjekti->close();
+    quObjekti->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+    quObjekti->setVariable(QStringLiteral("objekt"), edObjekt->text() + u'%');
+    quObjekti->setVariable(QStringLiteral("filter"), plstru::textFilter(edFilter->text()));
+    quObjekti->open();
+    for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
+        const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+        for (QTreeWidgetItem* root : {tnProc, tnFunc, tnpack, tnPackB, tnTrigger}) {
+            if (root->text(0) == type) {
+                new QTreeWidgetItem(root, {quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString()});
+                break;
+            }
+        }
+    }
+    quObjekti->close();
+}
+
+void TfmplSQLStru::showSource(QTreeWidgetItem* node)
+{
+    if (!node || !node->parent()) {
+        meSource->clear();
+        return;
+    }
+    const QString type = node->parent()->text(0).toUpper();
+    zacLista.clear();
+    meSource->setUpdatesEnabled(false);
+    struct Shown {
+        platform::Editor* view;
+        ~Shown() { view->setUpdatesEnabled(true); }
+    } shownAgain{meSource};
+    shell::BusyCursor busy;
+    if (type == QLatin1String("TRIGGER")) {
+        quTrigger->close();
+        quTrigger->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+        quTrigger->setVariable(QStringLiteral("objekt"), node->text(0));
+        quTrigger->open();
+        if (!quTrigger->isEmpty()) {
+            zacLista << platform::splitLines(QStringLiteral("CREATE OR REPLACE TRIGGER ") +
+                                             quTrigger->fieldByName(QStringLiteral("DESCRIPTION")).asString() +
+                                             QStringLiteral("\r\n") +
+                                             quTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
+        }
+        quTrigger->close();
+    } else {
+        quSource->close();
+        quSource->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+        quSource->setVariable(QStringLiteral("objekt"), node->text(0));
+        quSource->setVariable(QStringLiteral("tip"), type);
+        quSource->open();
+        for (quSource->first(); !quSource->eof() && !quSource->isEmpty(); quSource->next()) {
+            // A stored line keeps its line end; the view's lines do not.
+            QString line = quSource->fieldByName(QStringLiteral("TEXT")).asString();
+            while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+                line.chop(1);
+            zacLista << line;
+        }
+        quSource->close();
+    }
+    meSource->setLines(zacLista);
+}
+
+void TfmplSQLStru::spButtonClick()
+{
+    platform::FileDialog dialog;
+    dialog.filter = QStringLiteral("SQL Files|*.sql");
+    dialog.defaultExt = QStringLiteral("sql");
+    dialog.initialDir = main.CurrentEditInitDir;
+    const QString file = platform::saveFileName(dialog);
+    if (file.isEmpty())
+        return;
+    if (!platform::writeTextLines(file, meSource->lines()))
+        platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(platform::displayPath(file)));
+}
+
+QWidget* TfmplSQLStru::SpeedButton1Click()
+{
+    QWidget* editor = main.showToolWindow(QStringLiteral("TfmEditPL"));
+    if (!editor)
+        return nullptr;
+    if (auto* text = editor->findChild<platform::Editor*>(QStringLiteral("mePLSQL")))
+        text->setLines(plstru::editableSource(meSource->lines(), cbUpor->currentText()));
+    return editor;
+}
+
+void TfmplSQLStru::findText()
+{
+    const QString text = ui->edFind->text();
+    if (!text.isEmpty())
+        meSource->findFirst(text, false, false, false, true);
+}

@@ -1,0 +1,212 @@
+// The PL/SQL source browser: the first-line rewrite and the text filter without a window;
+// the tree, the sources (triggers by their own owner), saving and the editor it opens,
+// against the simulated server.
+#include "sqltools/plStru.h"
+
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/editor.h"
+#include "platform/textfile.h"
+#include "sqltools/editpl.h"
+#include "sqltools/plstrulogic.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+TEST(PlStruLogic, TextFilter)
+{
+    EXPECT_EQ(plstru::textFilter(""), "ALL");
+    EXPECT_EQ(plstru::textFilter("%"), "ALL");
+    EXPECT_EQ(plstru::textFilter("%insert into"), "%INSERT INTO%");
+    EXPECT_EQ(plstru::textFilter("begin"), "BEGIN%");
+}
+
+TEST(PlStruLogic, FirstLineRewrite)
+{
+    struct Case {
+        QStringList source;
+        QStringList result;
+    } cases[] = {
+        {{"PROCEDURE GET_X(P IN NUMBER) IS", "BEGIN", "  null;", "END;"},
+         {"CREATE OR REPLACE  PROCEDURE VLMR.GET_X(P IN NUMBER) IS", "BEGIN", "  null;", "END;"}},
+        {{"package body pck_x is", "end;"}, {"CREATE OR REPLACE  PACKAGE BODY VLMR.PCK_X IS", "end;"}},
+        {{"PACKAGE  BODY   PCK_X IS"}, {"CREATE OR REPLACE  PACKAGE  BODY   VLMR.PCK_X IS"}},
+        {{"create or replace trigger t_a before insert on t", "begin null; end;"},
+         {"CREATE OR REPLACE TRIGGER T_A BEFORE INSERT ON T", "begin null; end;"}},
+        // The name on the following lines: the owner goes before it there.
+        {{"PROCEDURE", "  get_x IS", "BEGIN NULL; END;"},
+         {"CREATE OR REPLACE  PROCEDURE", "  VLMR.get_x IS", "BEGIN NULL; END;"}},
+        {{"PACKAGE BODY", "", "pck_y IS", "END;"}, {"CREATE OR REPLACE  PACKAGE BODY", "", "VLMR.pck_y IS", "END;"}},
+        {{"PROCEDURE"}, {"CREATE OR REPLACE  PROCEDURE"}},
+        {{"procedure ps.get_x(p in number) is"}, {"CREATE OR REPLACE  PROCEDURE PS.GET_X(P IN NUMBER) IS"}},
+        {{"package body \"PS\".\"PCK\" is"}, {"CREATE OR REPLACE  PACKAGE BODY \"PS\".\"PCK\" IS"}},
+        {{}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plstru::editableSource(c.source, "VLMR"), c.result) << c.source.join(" | ").toStdString();
+}
+
+class PlSQLStru : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        sql("create user PS identified by PS");
+        sql("create user PS_OTHER identified by PS_OTHER");
+        sql("create table PS.T (a number)");
+        sql("create table PS_OTHER.T2 (a number)");
+        sql("create or replace procedure PS.P_INS is\nbegin\n  insert into PS.T values (1);\nend;");
+        sql("create or replace function PS.F_ONE return number is\nbegin\n  return 1;\nend;");
+        sql("create or replace package PS.PCK_A is\n  procedure x;\nend;");
+        sql("create or replace package body PS.PCK_A is\n  procedure x is begin insert into PS.T values (2); end;\nend;");
+        // PS's trigger on another owner's table, and a same-named trigger of another owner on PS's table.
+        sql("create or replace trigger PS.T_BI before insert on PS_OTHER.T2 for each row\nbegin\n  null; -- mine\nend;");
+        sql("create or replace trigger PS_OTHER.T_BI before insert on PS.T for each row\nbegin\n  null; -- other\nend;");
+        // A unit PS creates itself: its source names no owner.
+        sql("grant create session, create procedure to PS");
+        OracleSession own;
+        logOn(own, "PS", "PS");
+        OracleQuery create(&own);
+        create.setSql("create or replace procedure GET_X(P in number) is\nbegin\n  null;\nend;");
+        create.execute();
+        main->currOwner = "ps";
+        shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+    }
+    void TearDown() override
+    {
+        shell::registerWindowClass("TfmEditPL", nullptr);
+        WindowTest::TearDown();
+    }
+
+    // The tree as "ROOT: child child ...", one entry per root.
+    static QStringList tree(TfmplSQLStru* w)
+    {
+        QStringList out;
+        for (int i = 0; i < w->tvSQL->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* root = w->tvSQL->topLevelItem(i);
+            QString line = root->text(0) + ":";
+            for (int c = 0; c < root->childCount(); ++c)
+                line += " " + root->child(c)->text(0);
+            out << line;
+        }
+        return out;
+    }
+    static QTreeWidgetItem* node(TfmplSQLStru* w, const QString& root, const QString& name)
+    {
+        for (int i = 0; i < w->tvSQL->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* r = w->tvSQL->topLevelItem(i);
+            for (int c = 0; r->text(0) == root && c < r->childCount(); ++c)
+                if (r->child(c)->text(0) == name)
+                    return r->child(c);
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(PlSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
+{
+    auto* w = open<TfmplSQLStru>();
+    EXPECT_EQ(w->cbUpor->currentText(), "PS");
+    EXPECT_GE(w->cbUpor->findText("PS_OTHER"), 0);
+    EXPECT_EQ(tree(w), (QStringList{"PROCEDURE: GET_X P_INS", "FUNCTION: F_ONE", "PACKAGE: PCK_A",
+                                    "PACKAGE BODY: PCK_A", "TRIGGER: T_BI"}));
+}
+
+TEST_F(PlSQLStru, FiltersTable)
+{
+    auto* w = open<TfmplSQLStru>();
+    struct Case {
+        const char* owner;
+        const char* name;
+        const char* filter;
+        QStringList tree;
+    } cases[] = {
+        {"PS", "", "", {"PROCEDURE: GET_X P_INS", "FUNCTION: F_ONE", "PACKAGE: PCK_A", "PACKAGE BODY: PCK_A", "TRIGGER: T_BI"}},
+        {"PS", "", "%insert into%", {"PROCEDURE: P_INS", "FUNCTION:", "PACKAGE:", "PACKAGE BODY: PCK_A", "TRIGGER:"}},
+        {"PS", "", "insert", {"PROCEDURE:", "FUNCTION:", "PACKAGE:", "PACKAGE BODY:", "TRIGGER:"}},
+        {"PS", "", "  insert", {"PROCEDURE: P_INS", "FUNCTION:", "PACKAGE:", "PACKAGE BODY:", "TRIGGER:"}},
+        {"PS", "P", "%", {"PROCEDURE: P_INS", "FUNCTION:", "PACKAGE: PCK_A", "PACKAGE BODY: PCK_A", "TRIGGER:"}},
+        {"ps", "", "%", {"PROCEDURE:", "FUNCTION:", "PACKAGE:", "PACKAGE BODY:", "TRIGGER:"}},
+    };
+    for (const Case& c : cases) {
+        w->cbUpor->setCurrentText(c.owner);
+        w->edObjekt->setText(c.name);
+        w->edFilter->setText(c.filter);
+        w->btRefreshClick();
+        EXPECT_EQ(tree(w), c.tree) << c.owner << " / " << c.name << " / " << c.filter;
+    }
+}
+
+TEST_F(PlSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
+{
+    auto* w = open<TfmplSQLStru>();
+    w->tvSQL->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
+    EXPECT_EQ(w->meSource->lines(), (QStringList{"procedure GET_X(P in number) is", "begin", "  null;", "end;"}));
+
+    w->tvSQL->setCurrentItem(node(w, "TRIGGER", "T_BI"));
+    const QStringList trigger = w->meSource->lines();
+    ASSERT_FALSE(trigger.isEmpty());
+    EXPECT_TRUE(trigger[0].startsWith("CREATE OR REPLACE TRIGGER ")) << trigger[0].toStdString();
+    EXPECT_TRUE(trigger.join("\n").contains("T2", Qt::CaseInsensitive)) << trigger.join("\n").toStdString();
+    EXPECT_TRUE(trigger.join("\n").contains("-- mine")) << "the owner's own trigger, not the one on its table";
+
+    w->tvSQL->setCurrentItem(w->tnProc);
+    EXPECT_EQ(w->meSource->textLf(), "");
+}
+
+TEST_F(PlSQLStru, SavesTheSource)
+{
+    auto* w = open<TfmplSQLStru>();
+    w->tvSQL->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
+    const QString file = dataDir() + "/f_one.sql";
+    testsupport::ScriptedMessages answers{file};
+    w->spButtonClick();
+    EXPECT_EQ(platform::readTextLines(file),
+              (QStringList{"function PS.F_ONE return number is", "begin", "  return 1;", "end;"}));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].filter, "SQL Files|*.sql");
+}
+
+// Edit,Compile opens a new editor with the statement for the owner; each browser copies
+// its own source, and the statement compiles.
+TEST_F(PlSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
+{
+    auto* first = open<TfmplSQLStru>();
+    auto* second = open<TfmplSQLStru>();
+    first->tvSQL->setCurrentItem(node(first, "PROCEDURE", "GET_X"));
+    second->tvSQL->setCurrentItem(node(second, "PACKAGE BODY", "PCK_A"));
+
+    auto* editor = qobject_cast<TfmEditPL*>(first->SpeedButton1Click());
+    ASSERT_TRUE(editor);
+    auto* text = part<platform::Editor>(editor, "mePLSQL");
+    EXPECT_EQ(text->lines(), (QStringList{"CREATE OR REPLACE  PROCEDURE PS.GET_X(P IN NUMBER) IS", "begin",
+                                          "  null;", "end;"}));
+    auto* other = qobject_cast<TfmEditPL*>(second->SpeedButton1Click());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(part<platform::Editor>(other, "mePLSQL")->line(0), "CREATE OR REPLACE  PACKAGE BODY PS.PCK_A IS");
+    EXPECT_FALSE(editor->isCompiling()) << "it does not compile by itself";
+    sql(text->lines().join("\n"));
+    EXPECT_EQ(rowsOf("select status from dba_objects where owner='PS' and object_name='GET_X'"),
+              (QList<QStringList>{{"VALID"}}));
+    delete editor;
+    delete other;
+}
+
+TEST_F(PlSQLStru, SlovenianTexts)
+{
+    main->currLanguage = "SLO";
+    main->setSharedTexts();
+    auto* w = open<TfmplSQLStru>();
+    EXPECT_EQ(w->windowTitle(), "PL/SQL bloki");
+    EXPECT_EQ(part<QLabel>(w, "laUpor")->text(), "Upor.:");
+}
+
+}  // namespace
