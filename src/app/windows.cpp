@@ -28,6 +28,8 @@
 #include "sqltools/mastDeta.h"
 #include "sqltools/partSQL.h"
 #include "sqltools/plStru.h"
+#include "sqltools/tabConte.h"
+#include "sqltools/tableRef.h"
 #include "sqltools/workshet.h"
 
 namespace app {
@@ -63,6 +65,8 @@ void registerToolWindows()
     shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
     shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);
     shell::registerWindowClass<TfmEditPL>(QStringLiteral("TfmEditPL"));
+    shell::registerWindowClass<TfmTableContent>(QStringLiteral("TfmTableContent"));
+    shell::registerWindowClass<TfmRef>(QStringLiteral("TfmRef"));
     shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
         // A dialog over the main window.
         return new TFmSetup(context, dynamic_cast<QWidget*>(&context));

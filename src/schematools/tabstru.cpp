@@ -489,17 +489,7 @@ void TfmTableStru::fillGrid(QTableWidget* grid, const QList<QStringList>& rows)
 
 void TfmTableStru::showTree(QTreeWidget* view, const std::vector<shell::RefTreeNode>& nodes)
 {
-    view->clear();
-    std::function<void(QTreeWidgetItem*, const std::vector<shell::RefTreeNode>&)> add =
-        [&](QTreeWidgetItem* parent, const std::vector<shell::RefTreeNode>& list) {
-            for (const shell::RefTreeNode& n : list) {
-                auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
-                item->setText(0, n.text);
-                add(item, n.children);
-            }
-        };
-    add(nullptr, nodes);
-    view->expandAll();
+    shell::showReferenceNodes(view, nodes);
 }
 
 // ---------------------------------------------------------------------------------------

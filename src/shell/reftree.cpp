@@ -2,6 +2,9 @@
 
 #include "oracle/oracledataset.h"
 
+#include <QTreeWidget>
+#include <functional>
+
 namespace shell {
 
 namespace {
@@ -37,6 +40,21 @@ struct LevelEntry {
 QString text(OracleDataSet& ds, const char* field) { return ds.fieldByName(QLatin1String(field)).asString(); }
 
 }  // namespace
+
+void showReferenceNodes(QTreeWidget* view, const std::vector<RefTreeNode>& nodes)
+{
+    view->clear();
+    std::function<void(QTreeWidgetItem*, const std::vector<RefTreeNode>&)> add =
+        [&](QTreeWidgetItem* parent, const std::vector<RefTreeNode>& list) {
+            for (const RefTreeNode& n : list) {
+                auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(view);
+                item->setText(0, n.text);
+                add(item, n.children);
+            }
+        };
+    add(nullptr, nodes);
+    view->expandAll();
+}
 
 ReferenceTree::ReferenceTree(OracleSession* session, const QString& ownerVariable)
     : session_(session), ownerVariable_(ownerVariable)

@@ -30,6 +30,7 @@
 
 class OracleSession;
 class OracleDataSet;
+class QTreeWidget;
 
 namespace shell {
 
@@ -37,6 +38,9 @@ struct RefTreeNode {
     QString text;
     std::vector<RefTreeNode> children;
 };
+
+// Shows the nodes in a tree view (emptied first), all expanded.
+void showReferenceNodes(QTreeWidget* view, const std::vector<RefTreeNode>& nodes);
 
 class ReferenceTree {
 public:

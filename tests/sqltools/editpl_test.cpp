@@ -1,5 +1,7 @@
 // The PL/SQL editor's compile driven headless against the simulated server (sim:memory).
 #include "sqltools/editpl.h"
+#include "sqltools/tabConte.h"
+#include "sqltools/tableRef.h"
 
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
@@ -687,6 +689,39 @@ TEST_F(EditPL, SideEditorOpensAFile)
         EXPECT_FALSE(w->OpenFile());
     }
     EXPECT_TRUE(side->lines().isEmpty());
+}
+
+TEST_F(EditPL, TableButtonsOpenTheTableWindowsOnTheChosenTable)
+{
+    shell::registerWindowClass<TfmTableContent>("TfmTableContent");
+    shell::registerWindowClass<TfmRef>("TfmRef");
+    sql("create table edit_tab (a number primary key)");
+    TfmEditPL* w = open();
+    w->show();
+    w->toggleTools();
+    auto* users = part<QComboBox>(w, "lcbUsers");
+    users->setCurrentIndex(users->findText("SYSTEM"));
+    w->lcbUsersChosen();
+    auto* tables = part<QComboBox>(w, "lcbTables");
+    tables->setCurrentIndex(tables->findText("EDIT_TAB"));
+
+    QStringList seen;
+    testsupport::whenModalShown([&](QWidget* modal) {
+        if (auto* content = qobject_cast<TfmTableContent*>(modal)) {
+            seen << "content" << content->cUpor << content->cTabela;
+        }
+        modal->close();
+    });
+    w->btConstraintsClick();
+    testsupport::whenModalShown([&](QWidget* modal) {
+        if (auto* ref = qobject_cast<TfmRef*>(modal))
+            seen << "ref" << part<QLineEdit>(ref, "edUser")->text() << part<QLineEdit>(ref, "edTabela")->text();
+        modal->close();
+    });
+    w->btRefClick();
+    EXPECT_EQ(seen, (QStringList{"content", "SYSTEM", "EDIT_TAB", "ref", "SYSTEM", "EDIT_TAB"}));
+    shell::registerWindowClass("TfmTableContent", {});
+    shell::registerWindowClass("TfmRef", {});
 }
 
 }  // namespace
