@@ -1,6 +1,7 @@
 #include "sqltools/worksheetlogic.h"
 
 #include "oracle/oracledataset.h"
+#include "platform/textfile.h"
 
 namespace worksheet {
 
@@ -207,6 +208,91 @@ CompileErrors listCompileErrors(OracleDataSet& quError, const ora::DateTime& sin
                      << quError.fieldByName(QStringLiteral("text")).asString();
     }
     return errors;
+}
+
+// ---------------------------------------------------------------------------------------
+// Utilities and files
+
+std::optional<QStringList> convertStringConstant(const QString& text)
+{
+    const QLatin1String crLf("#$D#$A");
+    const QLatin1String lf("#$A");
+    if (!text.contains(crLf))
+        return std::nullopt;
+    QStringList lines;
+    QString rest = text;
+    for (;;) {
+        const qsizetype a = rest.indexOf(crLf);
+        const qsizetype b = rest.indexOf(lf);
+        if (a < 0 && b < 0)
+            break;
+        // The marker that comes first; the piece before it without its first character
+        // and the one just before the marker (the quotes around it).
+        const bool crLfFirst = a >= 0 && a < b;
+        const qsizetype at = crLfFirst ? a : b;
+        lines << rest.mid(1, qMax<qsizetype>(0, at - 2));
+        rest = rest.mid(at + (crLfFirst ? crLf.size() : lf.size()));
+    }
+    while (rest.endsWith(QLatin1Char(' ')))
+        rest.chop(1);
+    if (rest.startsWith(QLatin1Char('\'')))
+        rest = rest.mid(1, rest.size() - 2);
+    lines << rest;
+    return lines;
+}
+
+QString exportValue(const QString& value, const QString& separator)
+{
+    const bool quote = (!separator.isEmpty() && value.contains(separator)) || value.contains(QLatin1Char('\n')) ||
+                       value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('"'));
+    if (!quote)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QStringList resultsAsText(const QStringList& titles, const QList<QStringList>& rows, const QString& separator)
+{
+    QStringList out{QStringLiteral(">>>")};
+    QString titleLine;
+    for (const QString& t : titles)
+        titleLine += t + QStringLiteral("   ");
+    out << titleLine << QString(80, QLatin1Char('-'));
+    for (const QStringList& row : rows) {
+        QStringList values;
+        for (const QString& v : row)
+            values << exportValue(v, separator);
+        out << values.join(separator);
+    }
+    return out;
+}
+
+FileText decodeFileText(const QByteArray& bytes)
+{
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0) {
+        qsizetype zeros = 0;
+        for (qsizetype i = 1; i < bytes.size(); i += 2)
+            zeros += bytes[i] == 0 ? 1 : 0;
+        if (zeros * 2 >= bytes.size() / 2) {
+            QString text(bytes.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < text.size(); ++i)
+                text[i] = QChar(char16_t(uchar(bytes[2 * i]) | (uchar(bytes[2 * i + 1]) << 8)));
+            return {text, TextMode::Utf16Le};
+        }
+    }
+    return {platform::decodeText(bytes), TextMode::Plain};
+}
+
+QByteArray encodeUtf16Le(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
 }
 
 }  // namespace worksheet

@@ -9,8 +9,11 @@
 // ended by CR LF; see platform/editor.h textCrLf()).
 #include "oracle/common/value.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class OracleDataSet;
 
@@ -86,5 +89,33 @@ struct CompileErrors {
 };
 // Throws ora::OracleError when the dataset cannot be read (no rights on the dictionary).
 CompileErrors listCompileErrors(OracleDataSet& quError, const ora::DateTime& since);
+
+// --- Utilities and files -------------------------------------------------------------
+
+// A query written as a quoted string constant of Pascal source, its pieces joined by the
+// markers #$D#$A (CR LF) or #$A (LF), as plain SQL lines: each piece without the quotes
+// around it. Nothing when the text holds no #$D#$A.
+// 'select *'#$D#$A'from t' gives the lines "select *" and "from t".
+std::optional<QStringList> convertStringConstant(const QString& text);
+
+// The grid's rows as text lines: ">>>", the titles each followed by three blanks, 80
+// hyphens, then one line per row of the display texts joined by the separator. A value
+// that holds the separator, a line break or a double quote is put between double quotes
+// (a double quote in it doubled), so that every row stays one line of its own values.
+QStringList resultsAsText(const QStringList& titles, const QList<QStringList>& rows, const QString& separator);
+QString exportValue(const QString& value, const QString& separator);
+
+// How a script file's text is stored.
+enum class TextMode { Plain, Utf16Le };
+// A file's bytes as text: UTF-16LE without a byte-order mark (as the output page is saved
+// in Unicode mode) when at least half of its odd bytes are zero, else as text files are
+// read (platform/textfile.h).
+struct FileText {
+    QString text;
+    TextMode mode = TextMode::Plain;
+};
+FileText decodeFileText(const QByteArray& bytes);
+// Text as UTF-16 little-endian code units, two bytes each, no byte-order mark.
+QByteArray encodeUtf16Le(const QString& text);
 
 }  // namespace worksheet

@@ -6,12 +6,19 @@
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/dbcontrols.h"
 #include "shell/gridbinding.h"
+#include "shell/main.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_workshet.h"
 
+#include <QFile>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -116,6 +123,48 @@ const shell::Statements statements = {
       "end;"},
      {{"zapUkaz", VariableType::Integer}}},
 };
+// The help page.
+const char* const helpHints =
+    "SQL optimization hints\n"
+    "Write a hint as a comment right after SELECT, UPDATE or DELETE: /*+ HINT(...) */\n"
+    "\n"
+    "FULL(table)             read the whole table, without an index\n"
+    "                        select /*+ FULL(e) */ * from emp e where deptno = 10\n"
+    "INDEX(table index)      read the table through the index\n"
+    "                        select /*+ INDEX(e emp_pk) */ * from emp e where empno > 7000\n"
+    "INDEX_ASC(table index)  through the index in ascending order\n"
+    "INDEX_COMBINE(table i1 i2)  combine bitmap indexes of the table\n"
+    "INDEX_DESC(table index) through the index in descending order\n"
+    "                        select /*+ INDEX_DESC(e emp_pk) */ empno from emp e where rownum = 1\n"
+    "INDEX_FFS(table index)  a fast full scan of the index instead of the table\n"
+    "ORDERED                 join the tables in the order of the FROM clause\n"
+    "                        select /*+ ORDERED */ e.ename, d.dname from dept d, emp e where e.deptno = d.deptno\n"
+    "CACHE(table)            keep the blocks of a full scan at the recent end of the buffer cache\n"
+    "NOCACHE(table)          put them at the old end (the default)\n";
+const char* const helpExamples =
+    "Select examples\n"
+    "\n"
+    "A tree: START WITH, CONNECT BY and LEVEL\n"
+    "  select lpad(' ', 2 * (level - 1)) || ename name, empno, mgr\n"
+    "    from emp\n"
+    "   start with mgr is null\n"
+    "   connect by prior empno = mgr\n"
+    "\n"
+    "  NAME            EMPNO   MGR\n"
+    "  KING             7839\n"
+    "    JONES          7566  7839\n"
+    "      SCOTT        7788  7566\n"
+    "    BLAKE          7698  7839\n"
+    "\n"
+    "Groups with a condition on the group: HAVING\n"
+    "  select deptno, count(*) from emp group by deptno having count(*) > 3\n"
+    "\n"
+    "A Cartesian product: every row of one table with every row of the other\n"
+    "  select e.ename, d.dname from emp e, dept d\n"
+    "\n"
+    "An outer join: the departments without employees too\n"
+    "  select d.dname, e.ename from dept d, emp e where e.deptno(+) = d.deptno\n";
+
 // Run through quTmp at creation: server output of the main session.
 const char* const enableOutputBlock = "begin dbms_output.enable(200000); end;";
 
@@ -202,6 +251,47 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
         connect(b.button, &QToolButton::clicked, this, b.click);
     }
     connect(ui->mmHistory, &QAction::triggered, this, &TfmWorkSheet::mmHistoryClick);
+    const struct {
+        QAction* item;
+        void (TfmWorkSheet::*click)();
+    } items[] = {
+        {ui->Open2, &TfmWorkSheet::Open2Click},
+        {ui->Save2, &TfmWorkSheet::Save2Click},
+        {ui->SaveAs1, &TfmWorkSheet::SaveAs1Click},
+        {ui->mmPascalString, &TfmWorkSheet::mmPascalStringClick},
+        {ui->MakeQueryLive1, &TfmWorkSheet::MakeQueryLive1Click},
+        {ui->mmQueryAllRecords, &TfmWorkSheet::mmQueryAllRecordsClick},
+        {ui->mmQueryByExample, &TfmWorkSheet::mmQueryByExampleClick},
+        {ui->Help1, &TfmWorkSheet::Help1Click},
+    };
+    for (const auto& i : items)
+        connect(i.item, &QAction::triggered, this, i.click);
+    connect(ui->LargeRBONLINE, &QAction::triggered, this, [this] {
+        // The main window's switch decides the mark.
+        ui->LargeRBONLINE->setChecked(!ui->LargeRBONLINE->isChecked());
+        LargeRBONLINEClick();
+    });
+    connect(ui->SelectGrid1, &QAction::triggered, this, [this] { showPage(ui->TabRespGrid); });
+    connect(ui->Response1, &QAction::triggered, this, [this] { showPage(ui->TabRespSQL); });
+    connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui->spClear, &QToolButton::clicked, this, &TfmWorkSheet::spClearClick);
+    connect(ui->spMakeLive, &QToolButton::clicked, this, &TfmWorkSheet::MakeQueryLive1Click);
+    connect(ui->spConvertToAscii, &QToolButton::clicked, this, &TfmWorkSheet::spConvertToAsciiClick);
+    connect(ui->btClearContents, &QPushButton::clicked, ui->meRespSQL, &QPlainTextEdit::clear);
+    connect(ui->btHints, &QPushButton::clicked, this, [this] { ui->pcHelp->setCurrentWidget(ui->meHints); });
+    connect(ui->btExamples, &QPushButton::clicked, this, [this] { ui->pcHelp->setCurrentWidget(ui->meExamples); });
+    ui->meHints->setPlainText(QString::fromUtf8(helpHints));
+    ui->meExamples->setPlainText(QString::fromUtf8(helpExamples));
+    for (QPlainTextEdit* memo : {ui->meHints, ui->meExamples})
+        memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    ui->pcHelp->setCurrentWidget(ui->meExamples);
+    ui->spClear->setIcon(look->standardIcon(QStyle::SP_DialogResetButton));
+    ui->spMakeLive->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->spConvertToAscii->setIcon(look->standardIcon(QStyle::SP_FileDialogListView));
+    for (QToolButton* b : {ui->spClear, ui->spMakeLive})
+        b->setIconSize(QSize(20, 20));
+    connect(ui->dbgSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmWorkSheet::toggleGridMemo);
+
     shell::typedInCapitals(ui->edOwner);
     connect(ui->spExe, &QToolButton::clicked, this, [this] { spExeClick(); });
     connect(ui->mmDBMS_Output, &QAction::triggered, this, [this] {
@@ -286,6 +376,21 @@ void TfmWorkSheet::applyLanguage()
         {"spSaveHist", nullptr, "Shrani poizvedbo"},
         {"laTime", "Čas:"},
         {"mmHistory", "Zgodovina"},
+        {"ConnectDisconnect1", "Prijava/Odjava"},
+        {"Open2", "O&dpri"},
+        {"Save2", "&Shrani"},
+        {"SaveAs1", "Shrani &kot"},
+        {"mmView", "P&rikaz"},
+        {"SelectGrid1", "Podatki"},
+        {"Response1", "Izhodni ekran"},
+        {"mmSetup", "Nastavitve"},
+        {"mmQueryAllRecords", "Zajem vseh zapisov"},
+        {"mmQueryByExample", "Lokalne poizvedbe"},
+        {"mmUtilities", "Dodatki"},
+        {"mmPascalString", "Pascal niz v SQL"},
+        {"MakeQueryLive1", "Naredi \"live\" poizvedbo"},
+        {"LargeRBONLINE", "LARGERB ONLINE"},
+        {"Help1", "Pomoč"},
         {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
         {"mmClearOutputON", "Brisanje ekrana"},
         {"mmEchoON", "Eho VKLOPLJEN"},
@@ -298,9 +403,12 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizErrHist, "NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED",
          "Tabela za zgodovino ne obstaja (ZAQI_UTIL.ZAQI_HIST)"},
         {&TfmWorkSheet::nizErrExp, "FIRST CLOSE CURRENT TRANSACTION!", "Najprej zapri trenutno transakcijo!"},
+        {&TfmWorkSheet::nizErrStr, "The text is no Pascal string constant (its lines joined by #$D#$A).",
+         "Besedilo ni Pascal niz (vrstice, povezane z #$D#$A)."},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
     if (main.slovenian()) {
+        ui->Exit1->setText(main.nizExit);
         ui->btCommit->setText(main.nizCommit);
         ui->btRollback->setText(main.nizRollback);
     }
@@ -329,7 +437,32 @@ void TfmWorkSheet::mmDBMS_OutputClick()
 // Services of the other pages and commands
 
 void TfmWorkSheet::initBuilders() {}
-void TfmWorkSheet::initMacros() {}
+void TfmWorkSheet::initMacros()
+{
+    keyClock_.start();
+    pmMacros = new QMenu(this);
+    pmMacros->setObjectName(QStringLiteral("pmMacros"));
+    ui->meWork->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->meWork, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!pmMacros->isEmpty())
+            pmMacros->popup(ui->meWork->mapToGlobal(at));
+    });
+    main.preberiMacroTipke(this, pmMacros, [this](int i) { insertMacroText(true, main.brezNL(main.stMacro.value(i))); });
+    // The window sees keys before its controls.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    // Open and save start in the editors' folder.
+    currentFile.clear();
+}
+
+void TfmWorkSheet::insertMacroText(bool newline, const QString& text)
+{
+    QString typed = main.prepareInsertTemplate(newline, text);
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    typed.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    ui->meWork->insertAtCaret(typed);
+}
 void TfmWorkSheet::readStartStatistics() {}
 void TfmWorkSheet::showRunStatistics() {}
 
@@ -535,6 +668,8 @@ void TfmWorkSheet::startRun()
     }
 
     ui->meRespError->clear();
+    delete memoLink_;
+    memoLink_ = nullptr;
     ui->dbmMemo->clear();
     ui->dbmMemo->hide();
     quDynWork->setCachedUpdates(false);
@@ -669,6 +804,239 @@ void TfmWorkSheet::afterRun()
     rememberStatement(editorText());
     ui->meWork->selectAll();
     showRunning(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+void TfmWorkSheet::FormActivate()
+{
+    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB)
+        ui->LargeRBONLINE->setChecked(m->mmActivateLargeRB->isChecked());
+    ui->meWork->setFocus();
+}
+
+bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == ui->meRespSQL)
+            outputFocused_ = true;
+        else if (watched == ui->meWork)
+            outputFocused_ = false;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && windowKey(key))
+            return true;
+        if (watched == ui->meWork && editorKey(key))
+            return true;
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+bool TfmWorkSheet::windowKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if ((enter && (mods & Qt::ControlModifier)) || key->key() == Qt::Key_F9) {
+        pTipkaF9 = true;
+        spExeClick();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_P) {
+        spBackClick();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_N) {
+        spNextClick();
+        return true;
+    }
+    return false;
+}
+
+bool TfmWorkSheet::editorKey(QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool ctrlAlone = mods == Qt::ControlModifier;
+    const bool clearKey = ctrlAlone && (key->key() == Qt::Key_D || key->key() == Qt::Key_T);
+    if (key->type() == QEvent::KeyPress) {
+        if (clearKey)
+            return true;  // acted on when let go
+        if (key->text().size() != 1 || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const shell::MacroKeys::Press press = macroKeys_.press(key->text().at(0), main.mcKeys, keyClock_.elapsed());
+        if (!press.typeFirst.isEmpty())
+            insertMacroText(false, press.typeFirst);
+        if (press.macro >= 0)
+            insertMacroText(false, main.mcMacro.value(press.macro));
+        return press.swallow;
+    }
+    // A release between the repeats of a held key is no release.
+    if (key->isAutoRepeat())
+        return false;
+    const QString pendingKey = macroKeys_.release(ctrlAlone || mods == Qt::AltModifier, main.mcKeys);
+    if (!pendingKey.isEmpty())
+        insertMacroText(false, pendingKey);
+    if (clearKey) {
+        ui->meWork->clear();
+        if (key->key() == Qt::Key_T)
+            ui->meWork->setText(QStringLiteral("SET TRANSACTION USE ROLLBACK SEGMENT ") + main.currLargeRBName);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+void TfmWorkSheet::showFileCaption()
+{
+    setWindowTitle(sUserCaption + QStringLiteral("  FILE:") + currentFile.toLower());
+}
+
+void TfmWorkSheet::Open2Click()
+{
+    const QString file = platform::openFileName({QString(), main.CurrentEditInitDir,
+                                                 QStringLiteral("SQL|*.sql|All files|*"), QStringLiteral("sql"), {}});
+    if (file.isEmpty())
+        return;
+    QFile f(platform::localPath(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        platform::showMessage(f.errorString());
+        return;
+    }
+    const worksheet::FileText text = worksheet::decodeFileText(f.readAll());
+    currentFile = file;
+    currentFileMode_ = text.mode;
+    showFileCaption();
+    ui->meWork->clear();
+    ui->meWork->setLines(platform::splitLines(text.text));
+}
+
+bool TfmWorkSheet::saveText(const QString& file, bool output, worksheet::TextMode mode)
+{
+    const QStringList lines =
+        output ? platform::splitLines(ui->meRespSQL->toPlainText()) : ui->meWork->lines();
+    bool ok = false;
+    if (mode == worksheet::TextMode::Utf16Le) {
+        QFile f(platform::localPathForWrite(file));
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+             f.write(worksheet::encodeUtf16Le(platform::joinLines(lines))) >= 0;
+    } else {
+        ok = platform::writeTextLines(file, lines);
+    }
+    if (!ok)
+        platform::showMessage(QStringLiteral("Error on writing to file ") + file + QStringLiteral(" !"));
+    return ok;
+}
+
+void TfmWorkSheet::Save2Click()
+{
+    if (currentFile.isEmpty()) {
+        SaveAs1Click();
+        return;
+    }
+    // The file keeps the form in which it was opened or saved as.
+    saveText(currentFile, outputFocused_, currentFileMode_);
+}
+
+void TfmWorkSheet::SaveAs1Click()
+{
+    currentFile.clear();
+    const QString file = platform::saveFileName({QString(), main.CurrentEditInitDir,
+                                                 QStringLiteral("SQL|*.sql|All files|*"), QStringLiteral("sql"), {}});
+    if (file.isEmpty())
+        return;
+    currentFile = file;
+    showFileCaption();
+    const bool output = outputFocused_;
+    currentFileMode_ = output && main.currUnicode ? worksheet::TextMode::Utf16Le : worksheet::TextMode::Plain;
+    saveText(currentFile, output, currentFileMode_);
+}
+
+void TfmWorkSheet::spClearClick()
+{
+    ui->meWork->clear();
+    currentFile.clear();
+    currentFileMode_ = worksheet::TextMode::Plain;
+    showFileCaption();
+}
+
+// ---------------------------------------------------------------------------------------
+// Utilities
+
+void TfmWorkSheet::spConvertToAsciiClick()
+{
+    QStringList titles;
+    QList<QStringList> rows;
+    if (quDynWork->isActive()) {
+        guarded([&] { quDynWork->fetchAll(); });
+        for (int c = 0; c < dsWork->columnCount(); ++c)
+            titles << dsWork->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < quDynWork->recordCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < quDynWork->fieldCount(); ++c)
+                row << quDynWork->displayText(r, c);
+            rows << row;
+        }
+        quDynWork->first();
+    }
+    for (const QString& line : worksheet::resultsAsText(titles, rows, main.pretvoriDescriptor()))
+        addLine(ui->meRespSQL, line);
+    showPage(ui->TabRespSQL);
+}
+
+void TfmWorkSheet::mmPascalStringClick()
+{
+    const std::optional<QStringList> lines = worksheet::convertStringConstant(ui->meWork->textLf());
+    if (!lines) {
+        platform::showMessage(nizErrStr);
+        return;
+    }
+    ui->meWork->clear();
+    ui->meWork->setLines(*lines);
+}
+
+void TfmWorkSheet::MakeQueryLive1Click() { ui->meWork->setText(main.postaviLiveQuery(this, ui->meWork->textCrLf())); }
+
+void TfmWorkSheet::LargeRBONLINEClick()
+{
+    // The main window's switch; a context without the main window has none.
+    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB) {
+        m->mmActivateLargeRBClick(this);
+        ui->LargeRBONLINE->setChecked(m->mmActivateLargeRB->isChecked());
+    }
+}
+
+void TfmWorkSheet::mmQueryAllRecordsClick() { quDynWork->setQueryAllRecords(ui->mmQueryAllRecords->isChecked()); }
+
+void TfmWorkSheet::mmQueryByExampleClick()
+{
+    const bool on = ui->mmQueryByExample->isChecked();
+    guarded([&] { quDynWork->setQueryByExample(on); });
+    using N = shell::DataNavigator;
+    if (on)
+        ui->oNavigator->setVisibleButtons({N::nbInsert, N::nbDelete, N::nbEdit, N::nbRefresh, N::nbEnterQBE, N::nbExecuteQBE});
+    else
+        ui->oNavigator->setVisibleButtons({N::nbInsert, N::nbDelete, N::nbEdit, N::nbRefresh});
+    ui->oNavigator->setFixedWidth(on ? 156 : 104);
+}
+
+void TfmWorkSheet::Help1Click() { showPage(ui->tabHelp); }
+
+void TfmWorkSheet::toggleGridMemo(int column)
+{
+    if (memoLink_) {
+        delete memoLink_;
+        memoLink_ = nullptr;
+        ui->dbmMemo->clear();
+        ui->dbmMemo->hide();
+        return;
+    }
+    if (!quDynWork->isActive() || column < 0 || column >= quDynWork->fieldCount())
+        return;
+    memoLink_ = new shell::DbFieldLink(ui->dbmMemo, quDynWork, quDynWork->field(column).fieldName(), this);
+    ui->dbmMemo->show();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -15,23 +15,36 @@
 // One run at a time: while a statement runs, a run key (pTipkaF9 set) is ignored and
 // the Execute button only breaks (again, when pressed again); the outcome of a run that
 // the window no longer waits for (it closed) is dropped.
+//
+// Keys (the window sees them before its controls): Ctrl+Enter and F9 (with any other
+// modifier) run Execute, Ctrl+P and Ctrl+N step through the command ring; in the editor
+// Ctrl+D empties it, Ctrl+T writes the SET TRANSACTION line of the large rollback
+// segment, the shortcut macro keys insert their macros on a long press
+// (shell::MacroKeys) and the pop-up menu holds the pop-up macros. A script file keeps
+// the form in which it was read or saved as (UTF-8 or, for the output page in Unicode
+// mode, UTF-16LE), so that Save writes it in that form again.
 #include "oracle/common/value.h"
+#include "shell/macrokeys.h"
 #include "shell/toolwindow.h"
 #include "sqltools/worksheethistory.h"
 #include "sqltools/worksheetlogic.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <optional>
 
 class OracleDataSet;
 class OracleDataSetModel;
 class OracleQuery;
 class OracleSession;
+class QKeyEvent;
+class QMenu;
 class QPlainTextEdit;
 class QTimer;
 struct RunOutcome;
 
 namespace shell {
+class DbFieldLink;
 class GridBinding;
 }
 
@@ -66,6 +79,9 @@ public:
     // Commit or Rollback, as the buttons do.
     void endTransaction(bool commit) override;
 
+    // The large RB mark copied from the main window, the focus in the editor.
+    void FormActivate() override;
+
     // A statement of this worksheet is running.
     bool isRunning() const;
 
@@ -92,6 +108,8 @@ public:
     QString ORACLEVersion;     // major version of an own logon's database
     bool pTipkaF9 = false;     // a run key asks for Execute
     worksheet::CommandRing SQLUkazi;  // the statements run (aSQLUkazi, iSQLUkazi, iSkokSQLUkazi)
+    QString currentFile;       // the file opened or saved last, "" when none
+    QMenu* pmMacros = nullptr; // the editor's pop-up menu: the pop-up macros
 
     // Execute (the button toggles before this runs: down asks for a run, up for a break).
     // The run keys set pTipkaF9 and call it too.
@@ -106,8 +124,25 @@ public:
     void spUpdateHistClick();
     void spDeleteHistClick();
 
+    // Menus and buttons.
+    void Open2Click();
+    void Save2Click();
+    void SaveAs1Click();
+    void spClearClick();
+    void spConvertToAsciiClick();  // the grid's rows as text on the output page
+    void mmPascalStringClick();    // a Pascal string constant into SQL lines
+    void MakeQueryLive1Click();
+    void LargeRBONLINEClick();
+    void mmQueryAllRecordsClick();
+    void mmQueryByExampleClick();
+    void Help1Click();
+    // A macro text typed into the editor at the caret (the insertion template applied;
+    // with `newline` a line break before and after it).
+    void insertMacroText(bool newline, const QString& text);
+
 protected:
     void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class TSelectThread;
@@ -143,6 +178,11 @@ private:
     void showRunStatistics();                     // their differences after a clean run
     void rememberStatement(const QString& text);  // the in-memory command ring
     void historyRowChanged();                     // the list's current row into the editor
+    bool windowKey(QKeyEvent* key);               // run and history keys; true when used
+    bool editorKey(QKeyEvent* key);               // macro keys, Ctrl+D, Ctrl+T; true when used
+    void toggleGridMemo(int column);
+    bool saveText(const QString& file, bool output, worksheet::TextMode mode);
+    void showFileCaption();
     void showInEditor(const QString& text);
     // The editor's lines joined by line feeds: the text the history keeps.
     QString editorText() const;
@@ -167,9 +207,15 @@ private:
     QString nizCloseForm;
     QString nizErrHist;
     QString nizErrExp;
+    QString nizErrStr;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
     shell::GridBinding* historyGrid_ = nullptr;
     QString listedText_;            // what the history list put into the editor last
+    shell::MacroKeys macroKeys_;
+    QElapsedTimer keyClock_;        // the macro keys' monotonic clock
+    worksheet::TextMode currentFileMode_ = worksheet::TextMode::Plain;  // of currentFile
+    bool outputFocused_ = false;    // the output page had the focus last (not the editor)
+    shell::DbFieldLink* memoLink_ = nullptr;  // the memo under the grid, when shown
 };

@@ -173,4 +173,52 @@ TEST(ElapsedText, HoursAndMinutesOnlyWhenThereAreAnyAndMillisecondsAtTheEnd)
         EXPECT_EQ(elapsedText(c.ms, c.final), QString::fromLatin1(c.text)) << c.ms;
 }
 
+TEST(ConvertStringConstant, TakesThePiecesBetweenTheQuotes)
+{
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"'select *'#$D#$A'from t'", {"select *", "from t"}},
+        {"'select *'#$D#$A'from t'#$A'where x = 1'  ", {"select *", "from t", "where x = 1"}},
+        {"'a'#$A'b'#$D#$A'c'", {"a", "b", "c"}},  // a #$A before the first #$D#$A comes first
+        {"'select *'#$D#$A", {"select *", ""}},
+        {"'only'#$D#$Aplain", {"only", "plain"}},  // no quote: the last piece stays whole
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(convertStringConstant(QString::fromLatin1(c.text)), c.lines) << c.text;
+    // Without #$D#$A it is no such constant (a #$A alone is not enough).
+    EXPECT_EQ(convertStringConstant("'a'#$A'b'"), std::nullopt);
+    EXPECT_EQ(convertStringConstant("select * from t"), std::nullopt);
+    // No piece is cut, however long.
+    const QString longPiece(30000, QLatin1Char('x'));
+    EXPECT_EQ(convertStringConstant("'a'#$D#$A'" + longPiece + "'"), (QStringList{"a", longPiece}));
+}
+
+TEST(ResultsAsText, TitlesHyphensAndRowsJoinedByTheSeparator)
+{
+    const QStringList head{">>>", "ID   NAME   ", QString(80, QLatin1Char('-'))};
+    EXPECT_EQ(resultsAsText({"ID", "NAME"}, {}, "\t"), head);
+    EXPECT_EQ(resultsAsText({"ID", "NAME"}, {{"1", "one"}, {"2", ""}}, "\t"), (head + QStringList{"1\tone", "2\t"}));
+    EXPECT_EQ(resultsAsText({"ID", "NAME"}, {{"1", "one"}}, ";"), (head + QStringList{"1;one"}));
+    // Values holding the separator, a line break or a quote are quoted.
+    EXPECT_EQ(resultsAsText({"ID", "NAME"}, {{"1", "a;b"}, {"2", "two\nlines"}, {"3", "say \"x\""}}, ";"),
+              (head + QStringList{"1;\"a;b\"", "2;\"two\nlines\"", "3;\"say \"\"x\"\"\""}));
+}
+
+TEST(FileText, Utf16LeIsWrittenWithoutAMarkAndReadBack)
+{
+    const QString text = QStringLiteral("select 'čšž' from dual\r\n");
+    const QByteArray bytes = encodeUtf16Le(text);
+    EXPECT_EQ(bytes.size(), text.size() * 2);
+    EXPECT_EQ(bytes.left(4), QByteArray("s\0e\0", 4));
+    const FileText back = decodeFileText(bytes);
+    EXPECT_EQ(back.text, text);
+    EXPECT_EQ(back.mode, TextMode::Utf16Le);
+
+    const FileText plain = decodeFileText(QStringLiteral("select 'č' from dual").toUtf8());
+    EXPECT_EQ(plain.text, "select 'č' from dual");
+    EXPECT_EQ(plain.mode, TextMode::Plain);
+}
+
 }  // namespace

@@ -11,7 +11,11 @@
 #include "platform/idialogs.h"
 #include "shell/main.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -760,6 +764,183 @@ TEST_P(WorkSheet, WithoutTheHistoryTableTheRingStaysEmpty)
     TfmWorkSheet* w = open();
     EXPECT_EQ(answers.texts(), QStringList{"NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED"});
     EXPECT_EQ(w->SQLUkazi.previous(), std::nullopt);
+}
+
+// --- Menus, keys, macros and files ---------------------------------------------------------
+
+TEST_P(WorkSheet, RunKeysRunTheStatementWithoutTypingAndHistoryKeysStep)
+{
+    TfmWorkSheet* w = open();
+    auto* editor = part<platform::Editor>(w, "meWork");
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } runKeys[] = {{Qt::Key_F9, Qt::NoModifier},
+                   {Qt::Key_Return, Qt::ControlModifier},
+                   {Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+                   {Qt::Key_F9, Qt::ControlModifier},
+                   {Qt::Key_F9, Qt::ShiftModifier}};
+    int n = 0;
+    for (const auto& k : runKeys) {
+        const QString statement = QStringLiteral("select %1 from dual").arg(++n);
+        type(w, statement);
+        QTest::keyClick(editor, k.key, k.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isRunning(); }, 20000));
+        EXPECT_EQ(editor->textLf(), statement) << n;  // no line break typed
+        EXPECT_EQ(page(w), "TabRespGrid") << n;
+        EXPECT_EQ(gridRow(w, 0), QStringList{QString::number(n)}) << n;
+    }
+    QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(editor->textLf(), "select 4 from dual");
+    QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor->textLf(), "select 4 from dual");
+}
+
+TEST_P(WorkSheet, CtrlDEmptiesTheEditorAndCtrlTWritesTheRollbackSegmentLine)
+{
+    main->currLargeRBName = QStringLiteral("RBS_BIG");
+    TfmWorkSheet* w = open();
+    auto* editor = part<platform::Editor>(w, "meWork");
+    type(w, "select 1\nfrom dual");
+    QTest::keyClick(editor, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(editor->textLf(), "SET TRANSACTION USE ROLLBACK SEGMENT RBS_BIG");
+    QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(editor->textLf(), "");
+}
+
+TEST_P(WorkSheet, MacroKeysAndPopUpMacrosInsertTheirTexts)
+{
+    main->currMacros = QStringList{"#q", "select * from dual", "/Count", "select count(*)", "from dual"};
+    TfmWorkSheet* w = open();
+    auto* editor = part<platform::Editor>(w, "meWork");
+    editor->setFocus();
+    const auto send = [editor](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"), repeat);
+        QCoreApplication::sendEvent(editor, &e);
+    };
+    // A tap types the key once, when it is let go.
+    send(QEvent::KeyPress, false);
+    EXPECT_EQ(editor->textLf(), "");
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(editor->textLf(), "q");
+
+    // Held until the keyboard repeats it: the macro, once; the releases between the
+    // repeats end nothing.
+    type(w, "");
+    send(QEvent::KeyPress, false);
+    QTest::qWait(300);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(editor->textLf(), "select * from dual");
+
+    // The editor's pop-up menu: the pop-up macros, each between line breaks.
+    type(w, "");
+    auto* item = w->findChild<QAction*>("Macro1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), "Count");
+    item->trigger();
+    EXPECT_EQ(editor->textLf(), "\nselect count(*)\nfrom dual\n");
+}
+
+TEST_P(WorkSheet, FilesKeepTheirTextMode)
+{
+    main->currUnicode = true;
+    TfmWorkSheet* w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("ws_%1.sql").arg(QCoreApplication::applicationPid()));
+    auto* output = part<QPlainTextEdit>(w, "meRespSQL");
+    auto* editor = part<platform::Editor>(w, "meWork");
+    output->setPlainText("čas 1\nčas 2");
+    output->setFocus();
+    {
+        ScriptedMessages answers{file};
+        part<QAction>(w, "SaveAs1")->trigger();
+    }
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray utf16 = f.readAll();
+    f.close();
+    EXPECT_EQ(utf16.size(), 2 * QStringLiteral("čas 1\r\nčas 2\r\n").size());  // no byte-order mark
+    EXPECT_EQ(w->windowTitle(), "WorkSheet  (SYSTEM@" + main->connServer + ")  FILE:" + file.toLower());
+
+    // Save after Save As keeps the form of the file.
+    editor->setText("select 'ž' from dual");
+    editor->setFocus();
+    part<QAction>(w, "Save2")->trigger();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), worksheet::encodeUtf16Le("select 'ž' from dual\r\n"));
+    f.close();
+
+    // Opening reads it back; the Clear button forgets the file.
+    editor->clear();
+    {
+        ScriptedMessages answers{file};
+        part<QAction>(w, "Open2")->trigger();
+    }
+    EXPECT_EQ(editor->textLf(), "select 'ž' from dual");
+    part<QToolButton>(w, "spClear")->click();
+    EXPECT_EQ(editor->textLf(), "");
+    EXPECT_EQ(w->currentFile, "");
+    EXPECT_TRUE(w->windowTitle().endsWith("  FILE:"));
+
+    // The editor saved as plain text.
+    editor->setText("select 1 from dual");
+    {
+        ScriptedMessages answers{file};
+        part<QAction>(w, "SaveAs1")->trigger();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("select 1 from dual\r\n"));
+    f.close();
+    QFile::remove(file);
+}
+
+TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
+{
+    TfmWorkSheet* w = open();
+    auto* editor = part<platform::Editor>(w, "meWork");
+    type(w, "'select name'#$D#$A'from acc_t'#$D#$A'order by id'");
+    part<QAction>(w, "mmPascalString")->trigger();
+    EXPECT_EQ(editor->lines(), (QStringList{"select name", "from acc_t", "order by id"}));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QAction>(w, "mmPascalString")->trigger();
+        EXPECT_EQ(answers.texts().size(), 1u);
+    }
+    EXPECT_EQ(editor->lines(), (QStringList{"select name", "from acc_t", "order by id"}));
+
+    main->currDescriptor = QStringLiteral("#59");  // ";"
+    run(w, editor->textLf());
+    part<QToolButton>(w, "spConvertToAscii")->click();
+    EXPECT_EQ(page(w), "TabRespSQL");
+    EXPECT_EQ(output(w), (QStringList{">>>", "NAME   ", QString(80, '-'), "one", "two", "three"}));
+    part<QPushButton>(w, "btClearContents")->click();
+    EXPECT_EQ(output(w), QStringList());
+
+    part<QAction>(w, "mmQueryByExample")->trigger();
+    EXPECT_EQ(part<QWidget>(w, "oNavigator")->width(), 156);
+    EXPECT_TRUE(w->quDynWork->queryByExample());
+    part<QAction>(w, "mmQueryByExample")->trigger();
+    EXPECT_EQ(part<QWidget>(w, "oNavigator")->width(), 104);
+    part<QAction>(w, "mmQueryAllRecords")->trigger();
+    EXPECT_TRUE(w->quDynWork->queryAllRecords());
+
+    type(w, "select name from acc_t");
+    part<QAction>(w, "MakeQueryLive1")->trigger();
+    EXPECT_TRUE(editor->textLf().contains("rowid", Qt::CaseInsensitive)) << editor->textLf().toStdString();
+
+    part<QAction>(w, "Help1")->trigger();
+    EXPECT_EQ(page(w), "tabHelp");
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "meExamples")->isVisible() || !w->isVisible());
+    part<QAction>(w, "SelectGrid1")->trigger();
+    EXPECT_EQ(page(w), "TabRespGrid");
+    part<QAction>(w, "Response1")->trigger();
+    EXPECT_EQ(page(w), "TabRespSQL");
 }
 
 }  // namespace
