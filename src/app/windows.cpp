@@ -28,6 +28,7 @@
 #include "sqltools/mastDeta.h"
 #include "sqltools/partSQL.h"
 #include "sqltools/plStru.h"
+#include "sqltools/projects.h"
 #include "sqltools/tabConte.h"
 #include "sqltools/tableRef.h"
 #include "sqltools/workshet.h"
@@ -81,6 +82,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
     shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));
+    shell::registerWindowClass<TfmProject>(QStringLiteral("TfmProject"));
 }
 
 }  // namespace app

@@ -85,6 +85,7 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     sgRes->setColumnWidth(0, 120);
     sgRes->setColumnWidth(1, 220);
     sgRes->setColumnWidth(2, 130);
+    sgRes->verticalHeader()->setDefaultSectionSize(sgRes->fontMetrics().height() + 6);
 
     quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
     quVerObjekti = makeStatement<OracleDataSet>(statements, "quVerObjekti", main.osOracle);

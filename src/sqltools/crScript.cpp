@@ -1,0 +1,115 @@
+#include "sqltools/crScript.h"
+
+#include "oracle/oracledataset.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "sqltools/projects.h"
+#include "ui_crScript.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "KREIRANJE SKRIPTE"},
+    {"laName", "Ime skripte:"},
+    {"laDir", "Direktorij:"},
+    {"btCreate", "Generiraj skripto"},
+    {"btClose", "Zapri"},
+};
+
+const shell::MessageText<TfmCreateScript> messageTexts[] = {
+    {&TfmCreateScript::nizDef, "DEFINE SCRIPT NAME!", "Definiraj ime skripte!"},
+    {&TfmCreateScript::nizPrep, "SCRIPT IS PREPARED", "Skripta je pripravljena"},
+};
+
+}  // namespace
+
+TfmCreateScript::TfmCreateScript(MainContext& context, TfmProject& project, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCreateScript>())
+{
+    ui->setupUi(this);
+    edName = ui->edName;
+    dlScript = ui->dlScript;
+    meCreate = ui->meCreate;
+    shell::typedInCapitals(edName);
+    dlScript->setText(main.CurrentEditInitDir);
+    ActiveControl = edName;
+    applyLanguage();
+
+    connect(ui->btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
+    connect(ui->btClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->spDir, &QToolButton::clicked, this, [this] {
+        const QString dir = platform::chooseFolder(ui->laDir->text(), dlScript->text());
+        if (!dir.isEmpty())
+            dlScript->setText(platform::displayPath(dir));
+    });
+
+    meCreate->hide();
+    fill(project);
+    meCreate->show();
+}
+
+TfmCreateScript::~TfmCreateScript() = default;
+
+void TfmCreateScript::applyLanguage()
+{
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+void TfmCreateScript::fill(TfmProject& project)
+{
+    meCreate->clear();
+    std::vector<QStringList> files;
+    OracleDataSet* list = project.quZAQI_PL;
+    QString unreadable;  // the file that ended the run
+    const bool read = guarded([&] {
+        shell::BusyCursor busy;
+        for (const QString& type : projects::scriptPasses(project.cbType->currentText())) {
+            project.openList(type);
+            for (list->first(); !list->eof() && !list->isEmpty(); list->next()) {
+                if (!projects::takenPosition(int(list->fieldByName(QStringLiteral("POSITION")).asInteger())))
+                    continue;
+                const QString file = projects::rowFile(project.aliases,
+                                                       list->fieldByName(QStringLiteral("FILE_DIR")).asString(),
+                                                       list->fieldByName(QStringLiteral("NAME")).asString());
+                const std::optional<QStringList> lines = platform::readTextLines(file);
+                if (!lines) {
+                    unreadable = file;
+                    return;
+                }
+                files.push_back(*lines);
+            }
+        }
+    });
+    if (!unreadable.isEmpty())
+        platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(unreadable));
+    else if (read)
+        meCreate->setPlainText(projects::scriptText(files).join(u'\n'));
+}
+
+QString TfmCreateScript::btCreateClick()
+{
+    const QString name = edName->text().toUpper();
+    if (name.isEmpty()) {
+        platform::showMessage(nizDef);
+        return {};
+    }
+    QString dir = dlScript->text();
+    if (!dir.isEmpty() && !dir.endsWith(u'\\') && !dir.endsWith(u'/'))
+        dir += u'\\';
+    const QString file = dir + name + QStringLiteral(".SQL");
+    if (!platform::writeTextLines(file, platform::splitLines(meCreate->toPlainText()))) {
+        platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
+        return {};
+    }
+    platform::showMessage(nizPrep);
+    return file;
+}

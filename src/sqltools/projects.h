@@ -1,0 +1,123 @@
+#pragma once
+// The projects window: a project is a named list of script files, one per stored PL/SQL
+// object, kept in ZAQI_UTIL.ZAQI_PL. The window shows the rows of the active project
+// filtered by type and name, a file's text, opens files in the PL/SQL editor, compiles
+// one file or all from the current row on, searches the project's files for a text and
+// builds an install script of them (TfmCreateScript, crScript.h). Directories are stored
+// through aliases of the pseudo-project "DIRECTORY" (projectslogic.h).
+//
+// Writes to the list are committed at once; when the shared session already holds an
+// open transaction the window asks first (shell::commitOpenWorkFirst). Compile-all is
+// refused while the session holds a transaction, as the editor's compile is. A file
+// that cannot be read is a failed row; a file that creates a unit with compile errors
+// counts as failed too, and opens in an editor that compiles it block by block.
+#include "shell/dbcontrols.h"
+#include "shell/toolwindow.h"
+#include "sqltools/projectslogic.h"
+
+#include <QPointer>
+#include <memory>
+#include <optional>
+
+class OracleDataSet;
+class OracleQuery;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class TfmEditPL;
+
+namespace shell {
+class GridBinding;
+}
+
+namespace Ui {
+class TfmProject;
+}
+
+class TfmProject : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmProject(MainContext& context, QWidget* parent = nullptr);
+    ~TfmProject() override;
+
+    // --- Components --------------------------------------------------------------------
+    QComboBox* cbActiveProject = nullptr;
+    QComboBox* cbType = nullptr;
+    QLineEdit* edName = nullptr;
+    QLineEdit* edSearch = nullptr;
+    QTableView* dbgProject = nullptr;
+    QPlainTextEdit* dbmOpis = nullptr;
+    QPlainTextEdit* meFileCont = nullptr;
+    OracleDataSet* quALLProjects = nullptr;
+    OracleDataSet* quZAQI_PL = nullptr;  // :PROJECT, :TIP, :NAME
+    OracleDataSet* quDir = nullptr;
+    OracleQuery* quDyn = nullptr;
+    OracleDataSet* quUnitStatus = nullptr;  // the state of a unit compile-all created
+
+    // --- State -------------------------------------------------------------------------
+    projects::DirectoryAliases aliases;  // dirBuf, read at creation
+    QString activeFile;                  // the file of the current row
+    bool nadaljuj = true;                // the editor a search waits on has closed
+
+    // --- Texts -------------------------------------------------------------------------
+    QString nizActP, nizActT, nizDef, nizIzberi, nizEdit, nizVTrans, nizComCur;
+
+    // --- Operations --------------------------------------------------------------------
+    // An alias's path (any other text in capitals).
+    QString pretvoriDirektorij(const QString& dirName) const { return aliases.pretvoriDirektorij(dirName); }
+    // The 1-based position of the last backslash, -1 when none (needs no window).
+    static int desnaPozicija(const QString& niz) { return projects::desnaPozicija(niz); }
+
+    // The project box's text (capitals) becomes the active project; the list is reopened.
+    void cbActiveProjectChange(const QString& project);
+    void cbTypeChange(const QString& type);
+    // Reopens the list: the active project and type, the name filter.
+    void reopenList();
+    // The same with another type (the install script's passes).
+    void openList(const QString& type);
+
+    void tbInsertClick();
+    void tbDeleteClick();
+    // Opens the current row's file in a new editor (compiling it with btCompile).
+    QWidget* tbEditPLClick();
+    QWidget* btCompileClick();
+    // Compile all from the current row on; the failure text ("" when none failed).
+    QString btCompileAllClick();
+    void BitBtn1Click();  // the search
+    void FindPathClick();
+    void tbCreateScriptClick();
+
+    // The file of the current row ("" without a row), also set as activeFile.
+    QString currentRowFile();
+    // Shows activeFile's text in meFileCont.
+    void showFileContents();
+
+    // A new editor with the file loaded (compiling it when asked); nullptr when none
+    // could be made. *loaded tells whether the file was read.
+    TfmEditPL* openInEditor(const QString& file, bool compile, bool* loaded = nullptr);
+
+signals:
+    // The search opened an editor on this row and waits until it closes.
+    void searchWaits(QWidget* editor);
+
+protected:
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyLanguage();
+    void readAliases();
+    bool beforePost();
+    // Compiles one file's text as one statement; the server's message on failure, or a
+    // note that the unit has compile errors; nullopt when it compiled clean.
+    std::optional<QString> compileFile(const QString& text);
+
+    std::unique_ptr<Ui::TfmProject> ui;
+    shell::GridBinding* grid_ = nullptr;
+    shell::DbFieldLinks links_;
+    bool closing_ = false;
+};
+
+// The newest projects window (nullptr when it has closed).
+extern QPointer<TfmProject> fmProject;

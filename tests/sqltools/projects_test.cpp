@@ -1,0 +1,397 @@
+// Projects: directory aliases, file rows and the install script's passes without a
+// window; the projects window against the simulated server (the list, rows from files,
+// aliases, the shared-session question, compile one and all, the search, the install
+// script).
+#include "sqltools/projects.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "platform/textfile.h"
+#include "sqltools/crScript.h"
+#include "sqltools/editpl.h"
+#include "sqltools/projectslogic.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+// --- Without a window ------------------------------------------------------------------
+
+projects::DirectoryAliases demoAliases()
+{
+    projects::DirectoryAliases aliases;
+    aliases.read({{"#plsql", "#DRIVE\\PLSQL"}, {"#DRIVE", "d:"}, {"#OLD", "c:\\old"}});
+    return aliases;
+}
+
+TEST(ProjectLogic, AliasesResolve)
+{
+    const projects::DirectoryAliases aliases = demoAliases();
+    EXPECT_EQ(aliases.dirStevec(), 2) << "#DRIVE is no alias of its own";
+    struct Case {
+        const char* dir;
+        const char* path;
+    } cases[] = {
+        {"#plsql", "D:\\PLSQL"},  {"#PLSQL", "D:\\PLSQL"}, {"#old", "C:\\OLD"},
+        {"#NONE", "#NONE"},       {"d:\\src", "D:\\SRC"},  {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aliases.pretvoriDirektorij(c.dir), c.path) << c.dir;
+    EXPECT_EQ(projects::rowFile(aliases, "#plsql", "PCK_A"), "D:\\PLSQL\\PCK_A.SQL");
+    EXPECT_EQ(aliases.aliasFor("d:\\plsql"), "#PLSQL");
+    EXPECT_EQ(aliases.aliasFor("d:\\other"), "D:\\OTHER");
+}
+
+TEST(ProjectLogic, RowsFromFiles)
+{
+    EXPECT_EQ(projects::fileRow("D:\\PLSQL\\PCK_A.sql").dir, "D:\\PLSQL");
+    EXPECT_EQ(projects::fileRow("D:\\PLSQL\\PCK_A.sql").name, "PCK_A");
+    EXPECT_EQ(projects::fileRow("/home/u/src/p_x.sql").dir, "/home/u/src");
+    EXPECT_EQ(projects::fileRow("/home/u/src/p_x.sql").name, "p_x");
+    EXPECT_EQ(projects::fileRow("ALONE.sql").dir, "");
+    EXPECT_EQ(projects::fileRow("ALONE.sql").name, "ALONE.sql");
+    EXPECT_EQ(projects::desnaPozicija("D:\\PLSQL\\A.SQL"), 9);
+    EXPECT_EQ(projects::desnaPozicija("A.SQL"), -1);
+    EXPECT_EQ(projects::aliasName("SRC"), "#SRC");
+    EXPECT_EQ(projects::aliasName("#SRC"), "#SRC");
+    for (int p : {100, -100, -1000})
+        EXPECT_FALSE(projects::takenPosition(p)) << p;
+    for (int p : {1, -99, 99, 0})
+        EXPECT_TRUE(projects::takenPosition(p)) << p;
+    EXPECT_EQ(projects::scriptPasses("PACKAGE"), QStringList{"PACKAGE"});
+    EXPECT_EQ(projects::scriptPasses(""), (QStringList{"PACKAGE", "FUNCTION", "PROCEDURE", "TRIGGER", "ALL"}));
+    EXPECT_EQ(projects::scriptText({{"a", "b"}, {"c"}}), (QStringList{"a", "b", "/", "c", "/"}));
+}
+
+// --- The window --------------------------------------------------------------------------
+
+const QString kFolder = "D:\\PLSQL";
+
+class Project : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+        sql("insert into ZAQI_UTIL.ZAQI_PL values ('DIRECTORY', -1000, '#PLSQL', 'x', '#DRIVE\\PLSQL', 'ALL', null)");
+        sql("insert into ZAQI_UTIL.ZAQI_PL values ('DIRECTORY', -1000, '#DRIVE', 'x', 'D:', 'ALL', null)");
+        sql("commit");
+        writeSource("PCK_A", {"create or replace package SYSTEM.PCK_A is", "  procedure x;", "end;"});
+        writeSource("P_OK", {"create or replace procedure SYSTEM.P_OK is", "begin", "  null;", "end;"});
+        writeSource("P_BAD", {"create or replace procedure SYSTEM.P_BAD is", "begin", "  no_such_thing;", "end;"});
+        writeSource("F_X", {"create or replace function SYSTEM.F_X return number is", "begin", "  return 1;", "end;"});
+        main->CurrentActiveProject = "";
+        main->CurrentActiveType = "";
+    }
+    void TearDown() override
+    {
+        shell::registerWindowClass("TfmEditPL", nullptr);
+        WindowTest::TearDown();
+    }
+    static void writeSource(const QString& name, const QStringList& lines)
+    {
+        ASSERT_TRUE(platform::writeTextLines(kFolder + "\\" + name.toLower() + ".sql", lines));
+    }
+    // A committed project row.
+    void addRow(const QString& project, int position, const QString& name, const QString& type = "PROCEDURE",
+                const QString& dir = "#PLSQL")
+    {
+        sql(QString("insert into ZAQI_UTIL.ZAQI_PL values ('%1', %2, '%3', 'desc', '%4', '%5', null)")
+                .arg(project)
+                .arg(position)
+                .arg(name, dir, type));
+        sql("commit");
+    }
+    TfmProject* window(const QString& project, const QString& type)
+    {
+        main->CurrentActiveProject = project;
+        main->CurrentActiveType = type;
+        auto* w = open<TfmProject>();
+        w->show();
+        return w;
+    }
+    static QStringList names(TfmProject* w)
+    {
+        QStringList out;
+        OracleDataSet* list = w->quZAQI_PL;
+        const int at = list->currentRow();
+        for (list->first(); !list->eof() && !list->isEmpty(); list->next())
+            out << list->fieldByName("NAME").asString();
+        list->moveTo(at);
+        return out;
+    }
+    QString statusOf(const QString& name)
+    {
+        const auto rows = rowsOf("select status from dba_objects where owner='SYSTEM' and object_name='" + name + "'");
+        return rows.isEmpty() ? "none" : rows[0][0];
+    }
+    QList<QStringList> projectRows(const QString& project)
+    {
+        return rowsOf("select position, name, description, file_dir, type from ZAQI_UTIL.ZAQI_PL where project='" +
+                      project + "' order by position, name");
+    }
+    // Waits until no editor compiles any more.
+    static void waitForEditors()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* e = qobject_cast<TfmEditPL*>(w); e && e->isCompiling())
+                        return false;
+                return true;
+            },
+            20000));
+    }
+    static QList<TfmEditPL*> editors()
+    {
+        QList<TfmEditPL*> out;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* e = qobject_cast<TfmEditPL*>(w); e && e->isVisible())
+                out << e;
+        return out;
+    }
+};
+
+TEST_F(Project, ListsTheActiveProjectByTypeAndName)
+{
+    addRow("P1", 2, "P_OK");
+    addRow("P1", 1, "PCK_A", "PACKAGE");
+    addRow("P1", 3, "F_X", "FUNCTION");
+    auto* w = window("p1", "ALL");
+    EXPECT_EQ(w->cbActiveProject->currentText(), "P1");
+    EXPECT_GE(w->cbActiveProject->findText("DEMO"), 0);
+    EXPECT_EQ(names(w), (QStringList{"PCK_A", "P_OK", "F_X"}));
+    w->cbType->setCurrentText("package");
+    EXPECT_EQ(main->CurrentActiveType, "PACKAGE");
+    EXPECT_EQ(names(w), (QStringList{"PCK_A"}));
+    w->cbType->setCurrentText("ALL");
+    w->edName->setText("_X");
+    EXPECT_EQ(names(w), (QStringList{"F_X"}));
+    EXPECT_TRUE(w->windowTitle().startsWith("PROJECT  (SYSTEM@")) << w->windowTitle().toStdString();
+
+    w->edName->clear();
+    w->cbActiveProject->setCurrentText("DIRECTORY");
+    EXPECT_EQ(w->cbType->currentText(), "ALL");
+    EXPECT_TRUE(names(w).contains("#PLSQL"));
+
+    auto* empty = window("P1", "");
+    EXPECT_TRUE(names(empty).isEmpty()) << "no type, no rows";
+}
+
+TEST_F(Project, InsertFromFilesStoresTheAlias)
+{
+    auto* w = window("NEW", "ALL");
+    testsupport::ScriptedMessages answers{
+        QStringList{dataDir() + "/drives/d/PLSQL/pck_a.sql", dataDir() + "/drives/d/PLSQL/p_ok.sql"}};
+    w->tbInsertClick();
+    EXPECT_EQ(projectRows("NEW"), (QList<QStringList>{{"1", "p_ok", "desc", "#PLSQL", "ALL"},
+                                                      {"1", "pck_a", "desc", "#PLSQL", "ALL"}}));
+    EXPECT_FALSE(main->osOracle->inTransaction()) << "committed at once";
+}
+
+TEST_F(Project, InsertNeedsProjectAndType)
+{
+    auto* w = window("", "");
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    w->tbInsertClick();
+    EXPECT_EQ(answers.texts(), QStringList{"DEFINE ACTIVE PROJECT  ACTIVE TYPE "});
+}
+
+TEST_F(Project, DirectoryRowsAreStoredAsAliases)
+{
+    auto* w = window("DIRECTORY", "ALL");
+    OracleDataSet* list = w->quZAQI_PL;
+    list->append();
+    list->fieldByName("NAME").setAsString("NEWDIR");
+    list->fieldByName("FILE_DIR").setAsString("e:\\src");
+    list->fieldByName("POSITION").setAsString("5");
+    list->post();
+    EXPECT_EQ(rowsOf("select position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#NEWDIR'"),
+              (QList<QStringList>{{"-1000", "E:\\SRC", "ALL"}}));
+
+    // A project row's directory becomes its alias ("Find path" does the same later).
+    addRow("P1", 1, "P_OK", "PROCEDURE", "d:\\plsql");
+    auto* p = window("P1", "ALL");
+    p->FindPathClick();
+    EXPECT_EQ(projectRows("P1")[0][3], "#PLSQL");
+    p->tbDeleteClick();
+    EXPECT_TRUE(projectRows("P1").isEmpty()) << "deleted and committed without a question";
+}
+
+// A write on a session that holds other work asks first: No writes nothing, Yes commits
+// the other work and then the row.
+TEST_F(Project, WritesAskWhenTheSharedSessionHoldsATransaction)
+{
+    addRow("P1", 1, "P_OK");
+    auto* w = window("P1", "ALL");
+    sql("insert into ZAQI_UTIL.ZAQI_PL values ('OTHER', 1, 'X', 'x', 'x', 'ALL', null)");
+    OracleDataSet* list = w->quZAQI_PL;
+    {
+        testsupport::ScriptedMessages answers{platform::mr::No};
+        list->edit();
+        list->fieldByName("DESCRIPTION").setAsString("changed");
+        list->post();
+        EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
+        list->cancel();
+    }
+    EXPECT_EQ(projectRows("P1")[0][2], "desc");
+    EXPECT_TRUE(projectRows("OTHER").isEmpty());
+    {
+        testsupport::ScriptedMessages answers{platform::mr::Yes};
+        list->edit();
+        list->fieldByName("DESCRIPTION").setAsString("changed");
+        list->post();
+    }
+    EXPECT_EQ(projectRows("P1")[0][2], "changed");
+    EXPECT_EQ(projectRows("OTHER").size(), 1);
+}
+
+TEST_F(Project, CompileOneOpensAnEditorThatCompilesAndCloses)
+{
+    addRow("P1", 1, "P_OK");
+    addRow("P1", 2, "P_MISSING");
+    auto* w = window("P1", "ALL");
+    QPointer<QWidget> editor = w->btCompileClick();
+    ASSERT_TRUE(editor);
+    waitForEditors();
+    EXPECT_EQ(statusOf("P_OK"), "VALID");
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return !editor || !editor->isVisible(); }, 5000))
+        << "a clean compile closes the editor";
+
+    // A missing file is never compiled as an empty text.
+    w->quZAQI_PL->moveTo(1);
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    QPointer<QWidget> empty = w->btCompileClick();
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(qobject_cast<TfmEditPL*>(empty.data())->isCompiling());
+    EXPECT_TRUE(empty->isVisible()) << "it stays with its message";
+    EXPECT_EQ(answers.texts(), QStringList{"File does not exists"});
+    delete empty.data();
+}
+
+// From the current row on: skipped positions, a unit with compile errors and a missing
+// file count as failed; the failed unit opens in an editor.
+TEST_F(Project, CompileAllFromTheCurrentRow)
+{
+    addRow("P1", 1, "F_X", "FUNCTION");
+    addRow("P1", 2, "P_OK");
+    addRow("P1", 3, "P_BAD");
+    addRow("P1", 4, "P_MISSING");
+    addRow("P1", 100, "PCK_A", "PACKAGE");
+    auto* w = window("P1", "ALL");
+    w->quZAQI_PL->moveTo(1);
+    const QString file = w->pretvoriDirektorij("#PLSQL");
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    const QString failures = w->btCompileAllClick();
+    EXPECT_EQ(failures, file + "\\P_BAD.SQL\r" + file + "\\P_MISSING.SQL\r");
+    EXPECT_EQ(answers.texts(), QStringList{failures});
+    EXPECT_EQ(statusOf("F_X"), "none") << "before the current row";
+    EXPECT_EQ(statusOf("P_OK"), "VALID");
+    EXPECT_EQ(statusOf("P_BAD"), "INVALID");
+    EXPECT_EQ(statusOf("PCK_A"), "none") << "position 100 is skipped";
+    waitForEditors();
+    const QList<TfmEditPL*> open = editors();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open[0]->windowTitle().left(file.size()), file);
+    EXPECT_GT(open[0]->ListaNapak.stNapak(), 0) << "its errors listed";
+    delete open[0];
+}
+
+TEST_F(Project, CompileAllStopsAfterSixFailures)
+{
+    for (int i = 1; i <= 7; ++i)
+        addRow("P1", i, QString("GONE_%1").arg(i));
+    auto* w = window("P1", "ALL");
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    const QString failures = w->btCompileAllClick();
+    EXPECT_EQ(failures.count('\r'), 6);
+    EXPECT_FALSE(failures.contains("GONE_7"));
+}
+
+TEST_F(Project, CompileAllIsRefusedWhileTheSessionHoldsATransaction)
+{
+    addRow("P1", 1, "P_OK");
+    auto* w = window("P1", "ALL");
+    sql("insert into ZAQI_UTIL.ZAQI_PL values ('OTHER', 1, 'X', 'x', 'x', 'ALL', null)");
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    w->btCompileAllClick();
+    EXPECT_EQ(answers.texts(), QStringList{"Open transaction. Compiling is not available!"});
+    EXPECT_EQ(statusOf("P_OK"), "none");
+    EXPECT_TRUE(main->osOracle->inTransaction()) << "the other work stays open";
+
+    auto* noType = window("P1", "");
+    testsupport::ScriptedMessages more{platform::mr::OK};
+    noType->btCompileAllClick();
+    EXPECT_EQ(more.texts(), QStringList{"Choose Type"});
+}
+
+TEST_F(Project, InstallScriptByTypeAndInAllPasses)
+{
+    addRow("P1", 1, "PCK_A", "PACKAGE");
+    addRow("P1", 2, "P_OK");
+    addRow("P1", 3, "F_X", "FUNCTION");
+    addRow("P1", 100, "P_BAD");
+    auto* w = window("P1", "PACKAGE");
+    {
+        TfmCreateScript builder(*main, *w);
+        EXPECT_EQ(builder.meCreate->toPlainText().split('\n'),
+                  (QStringList{"create or replace package SYSTEM.PCK_A is", "  procedure x;", "end;", "/"}));
+        builder.edName->setText("inst");
+        builder.dlScript->setText("C:\\OUT");
+        testsupport::ScriptedMessages answers{platform::mr::OK};
+        EXPECT_EQ(builder.btCreateClick(), "C:\\OUT\\INST.SQL");
+        EXPECT_EQ(answers.texts(), QStringList{"SCRIPT IS PREPARED"});
+        EXPECT_EQ(platform::readTextLines("C:\\OUT\\INST.SQL")->size(), 4);
+    }
+    w->cbType->setCurrentText("");
+    TfmCreateScript all(*main, *w);
+    const QStringList lines = all.meCreate->toPlainText().split('\n');
+    QStringList heads;
+    for (const QString& line : lines)
+        if (line.startsWith("create"))
+            heads << line.section(QChar(0x20), 3, 3);
+    EXPECT_EQ(heads, (QStringList{"package", "function", "procedure", "package", "procedure", "function"}))
+        << "the four types, then every row once more";
+    EXPECT_EQ(lines.count("/"), 6);
+    EXPECT_EQ(names(w), (QStringList{"PCK_A", "P_OK", "F_X", "P_BAD"})) << "the list shows the last pass";
+
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    all.edName->clear();
+    EXPECT_EQ(all.btCreateClick(), "");
+    EXPECT_EQ(answers.texts(), QStringList{"DEFINE SCRIPT NAME!"});
+}
+
+// The search asks for each file that holds the text; Yes opens the file and goes on when
+// that editor has closed, also in a projects window that is not the newest.
+TEST_F(Project, SearchWaitsForTheEditorItOpened)
+{
+    addRow("P1", 1, "P_OK");
+    addRow("P1", 2, "F_X", "FUNCTION");
+    addRow("P1", 3, "PCK_A", "PACKAGE");
+    auto* older = window("P1", "ALL");
+    window("P1", "ALL");  // the newest
+    older->edSearch->setText("BEGIN");
+    QStringList waitedOn;
+    QObject::connect(older, &TfmProject::searchWaits, older, [&](QWidget* editor) {
+        waitedOn << editor->windowTitle();
+        EXPECT_FALSE(older->nadaljuj);
+        QTimer::singleShot(50, editor, [editor] { delete editor; });
+    });
+    testsupport::ScriptedMessages answers{platform::mr::Yes, platform::mr::Cancel};
+    older->BitBtn1Click();
+    EXPECT_EQ(answers.texts(), (QStringList{"EDIT : P_OK", "EDIT : F_X"}));
+    ASSERT_EQ(waitedOn.size(), 1);
+    EXPECT_TRUE(waitedOn[0].endsWith("P_OK.SQL"));
+    EXPECT_TRUE(older->nadaljuj);
+}
+
+}  // namespace
