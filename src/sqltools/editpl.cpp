@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStyle>
@@ -594,7 +595,15 @@ void TfmEditPL::setFrameWidth(int width)
 {
     QWidget* outer = frame() ? static_cast<QWidget*>(frame()) : this;
     const int extra = outer->width() - this->width();
-    outer->resize(width + extra, outer->height());
+    int outerWidth = width + extra;
+    // In the MDI area the window stays inside the area: it moves left as far as needed.
+    if (QMdiSubWindow* sub = frame(); sub && sub->mdiArea()) {
+        const int area = sub->mdiArea()->viewport()->width();
+        outerWidth = std::min(outerWidth, area);
+        if (outer->x() + outerWidth > area)
+            outer->move(std::max(0, area - outerWidth), outer->y());
+    }
+    outer->resize(outerWidth, outer->height());
 }
 
 void TfmEditPL::toggleTools() { showTools(!toolsShown()); }

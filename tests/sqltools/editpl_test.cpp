@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <QFrame>
 #include <QLabel>
@@ -620,6 +622,24 @@ TEST_F(EditPL, StructurePageListsTablesAndImportsColumns)
     EXPECT_FALSE(w->toolsShown());
     EXPECT_EQ(w->width(), narrow);
     EXPECT_EQ(w->SirinaLeft, panel);
+}
+
+TEST_F(EditPL, TheToolsPanelKeepsTheWindowInsideTheMdiArea)
+{
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    TfmEditPL* w = open();
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    sub->show();
+    sub->move(300, 0);
+    w->toggleTools();
+    EXPECT_TRUE(w->toolsShown());
+    EXPECT_GE(sub->x(), 0);
+    EXPECT_LE(sub->x() + sub->width(), area.viewport()->width());
+    EXPECT_GT(sub->width(), 620);
+    w->toggleTools();
+    EXPECT_FALSE(w->toolsShown());
 }
 
 TEST_F(EditPL, TemplatesAreSavedFoundAndInserted)
