@@ -6,6 +6,7 @@
 #include "admin/fmDT.h"
 #include "admin/fmZaqiMon.h"
 #include "admin/kocka.h"
+#include "admin/longLog.h"
 #include "admin/pipes.h"
 #include "admin/zaklepanje.h"
 #include "admin/zaqiLog.h"
@@ -54,6 +55,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmZaqiLog>(QStringLiteral("TfmZaqiLog"));
     shell::registerBatchCommand(QStringLiteral("SHOWLOG"), TfmZaqiLog::batchShowLog);
     shell::registerWindowClass<TfmBeriFile>(QStringLiteral("TfmBeriFile"));
+    shell::registerWindowClass<TfmLongLogins>(QStringLiteral("TfmLongLogins"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));

@@ -1,0 +1,72 @@
+#include "admin/longLog.h"
+
+#include "oracle/oracledataset.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_longLog.h"
+
+#include <QPushButton>
+
+namespace {
+
+const shell::Statements statements = {
+    {"quLongLogins",
+     {"select substr(username,1,15) username,logon_time ,", "  sid, status,osUser,program ", "  from v$session",
+      "where username is not null and osUser is NOT NULL and",
+      "    logon_time<to_date(:datum,'DD.MM.YYYY HH24:MI')"},
+     {{"datum"}}},
+};
+
+// The server's errors of a text it cannot read as a date in the given format
+// (ORA-01800 to ORA-01899: not a valid month, day of month out of range, ...).
+bool isDateError(const ora::OracleError& e) { return e.code() >= 1800 && e.code() <= 1899; }
+
+}  // namespace
+
+TfmLongLogins::TfmLongLogins(MainContext& context, QWidget* parent)
+    : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmLongLogins>())
+{
+    ui->setupUi(this);
+    quLongLogins = makeStatement<OracleDataSet>(statements, "quLongLogins", main.osOracle);
+    new shell::GridBinding(quLongLogins, ui->dbLogini, QStringLiteral("dsLongLogins"), this);
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
+    for (QLineEdit* edit : {ui->edDatum, ui->edUra, ui->edMin})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });
+    applyLanguage();
+    ActiveControl = ui->edDatum;
+}
+
+TfmLongLogins::~TfmLongLogins() = default;
+
+void TfmLongLogins::applyLanguage()
+{
+    static const shell::SlovenianText slovenian[] = {
+        {"", "Prijave daljše kot..."},
+        {"laDatum", "Prijave manjše od:"},
+        {"laDatumHint", "DD.MM.LLLL"},
+    };
+    static const shell::MessageText<TfmLongLogins> messages[] = {
+        {&TfmLongLogins::nizNepraviDatum, "Incorrect date (DD.MM.YYYY  HH:MI)!", "Napačen datum (DD.MM.LLLL  UU:MI)!"},
+    };
+    shell::applyLanguage(this, main.slovenian(), slovenian, messages);
+}
+
+void TfmLongLogins::btRefreshClick()
+{
+    shell::BusyCursor busy;
+    try {
+        quLongLogins->close();
+        quLongLogins->setVariable(QStringLiteral("datum"), ui->edDatum->text() + u' ' + ui->edUra->text() + u':' +
+                                                              ui->edMin->text());
+        quLongLogins->open();
+        ui->dbLogini->show();
+    } catch (const ora::OracleError& e) {
+        quLongLogins->close();
+        if (isDateError(e))
+            platform::showMessage(nizNepraviDatum);
+        else
+            reportError(e);
+    }
+}

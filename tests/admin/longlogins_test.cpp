@@ -1,0 +1,161 @@
+// The long-logins window against the simulated server: sessions logged on at known times
+// around the cut-off, some without an operating-system user; wrong dates and a user
+// without the right to read V$SESSION.
+#include "admin/longLog.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "oracle/sim/server.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+constexpr int OK = 1;
+
+class LongLogins : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        oldUser_ = qgetenv("USER");
+    }
+    void TearDown() override
+    {
+        server->setClock(std::nullopt);
+        qputenv("USER", oldUser_);
+        sessions_.clear();
+        WindowTest::TearDown();
+    }
+    // A session of the user logged on at the moment, by the operating-system user
+    // (none when empty).
+    void logOnAt(const QString& user, const ora::DateTime& at, const QByteArray& osUser)
+    {
+        server->setClock(at);
+        qputenv("USER", osUser);
+        sessions_.push_back(std::make_unique<OracleSession>());
+        logOn(*sessions_.back(), user, user);
+        server->setClock(std::nullopt);
+        qputenv("USER", oldUser_);
+    }
+    TfmLongLogins& open()
+    {
+        window = WindowTest::open<TfmLongLogins>();
+        window->show();
+        return *window;
+    }
+    void refresh(const QString& date, const QString& minute = QStringLiteral("59"))
+    {
+        part<QLineEdit>(window, "edDatum")->setText(date);
+        part<QLineEdit>(window, "edMin")->setText(minute);
+        part<QPushButton>(window, "btRefresh")->click();
+    }
+    // "USERNAME OSUSER LOGON_TIME" of every session listed, in the order of their sids.
+    QStringList listed() const
+    {
+        QStringList out;
+        OracleDataSet* ds = window->quLongLogins;
+        if (!ds->isActive())
+            return out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QStringLiteral("USERNAME")).asString() + u' ' +
+                       ds->fieldByName(QStringLiteral("OSUSER")).asString() + u' ' +
+                       ds->fieldByName(QStringLiteral("LOGON_TIME")).asDateTime().isoText().left(16);
+        return out;
+    }
+    bool gridShown() const { return !part<QTableView>(window, "dbLogini")->isHidden(); }
+
+    TfmLongLogins* window = nullptr;
+
+private:
+    QByteArray oldUser_;
+    std::vector<std::unique_ptr<OracleSession>> sessions_;
+};
+
+TEST_F(LongLogins, ListsTheSessionsLoggedOnBeforeTheMoment)
+{
+    sql(QStringLiteral("create user LONGUSERNAME_ABCDEFGH identified by LONGUSERNAME_ABCDEFGH"));
+    sql(QStringLiteral("grant create session to LONGUSERNAME_ABCDEFGH"));
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    logOnAt(QStringLiteral("KORNAB"), ora::DateTime::fromParts(2015, 3, 1, 23, 58, 0), "bojan");
+    logOnAt(QStringLiteral("ZAQI_UTIL"), ora::DateTime::fromParts(2015, 3, 1, 23, 59, 0), "cene");
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 2, 1, 8, 0, 0), "");  // no OS user
+    logOnAt(QStringLiteral("LONGUSERNAME_ABCDEFGH"), ora::DateTime::fromParts(2015, 2, 2, 9, 30, 0), "dana");
+
+    open();
+    EXPECT_EQ(part<QLineEdit>(window, "edDatum")->text(), "");
+    EXPECT_EQ(part<QLineEdit>(window, "edUra")->text(), "23");
+    EXPECT_EQ(part<QLineEdit>(window, "edMin")->text(), "59");
+    EXPECT_FALSE(gridShown());
+
+    // Before 23:59 on the day: the logon at 23:59 itself is not earlier; the session
+    // without an OS user never shows; the long user name is cut to 15 characters.
+    refresh(QStringLiteral("01.03.2015"));
+    EXPECT_TRUE(gridShown());
+    EXPECT_EQ(listed(), (QStringList{"VLMR anna 2015-03-01 10:00", "KORNAB bojan 2015-03-01 23:58",
+                                     "LONGUSERNAME_AB dana 2015-02-02 09:30"}));
+    refresh(QStringLiteral("01.03.2015"), QStringLiteral("58"));
+    EXPECT_EQ(listed(), (QStringList{"VLMR anna 2015-03-01 10:00", "LONGUSERNAME_AB dana 2015-02-02 09:30"}));
+    refresh(QStringLiteral("02.03.2015"), QStringLiteral("00"));
+    EXPECT_EQ(listed().size(), 4);
+}
+
+TEST_F(LongLogins, AWrongDateSaysSoAndKeepsTheGridWithoutRows)
+{
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    open();
+    {
+        // Before any successful query the grid stays hidden.
+        ScriptedMessages answers{OK};
+        refresh(QString());
+        EXPECT_EQ(answers.texts(), QStringList{"Incorrect date (DD.MM.YYYY  HH:MI)!"});
+        EXPECT_FALSE(gridShown());
+    }
+    refresh(QStringLiteral("01.03.2015"));
+    ASSERT_EQ(listed().size(), 1);
+    for (const char* wrong : {"", "31.02.2015", "1.13.2015", "abc"}) {
+        ScriptedMessages answers{OK};
+        refresh(QLatin1String(wrong));
+        EXPECT_EQ(answers.texts(), QStringList{"Incorrect date (DD.MM.YYYY  HH:MI)!"}) << wrong;
+        EXPECT_TRUE(gridShown()) << wrong;
+        EXPECT_TRUE(listed().isEmpty()) << wrong;
+    }
+}
+
+TEST_F(LongLogins, AServerFailureShowsTheServersMessage)
+{
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    open();
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression("v\\$session"), 1, 1031, {}});
+    }
+    ScriptedMessages answers{OK};
+    refresh(QStringLiteral("01.03.2015"));
+    EXPECT_EQ(answers.texts(), QStringList{"ORA-01031: insufficient privileges"});
+    EXPECT_FALSE(gridShown());
+}
+
+TEST_F(LongLogins, SlovenianTexts)
+{
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    main->currLanguage = QStringLiteral("SLO");
+    open();
+    EXPECT_EQ(window->windowTitle(), "Prijave daljše kot...");
+    ScriptedMessages answers{OK};
+    refresh(QString());
+    EXPECT_EQ(answers.texts(), QStringList{"Napačen datum (DD.MM.LLLL  UU:MI)!"});
+}
+
+}  // namespace
