@@ -526,12 +526,15 @@ void installDictionaryStorage(SqliteDb& db, const QString& now)
 {
     db.exec(QStringLiteral(
                 "INSERT INTO sys_ts(name,contents) VALUES ('SYSTEM','PERMANENT'),('RBS','PERMANENT'),"
-                "('USERS','PERMANENT'),('TEMP','TEMPORARY'),('VLMR_PR','PERMANENT'),('TOOLS','PERMANENT');"
+                "('USERS','PERMANENT'),('TEMP','TEMPORARY'),('VLMR_PR','PERMANENT'),('TOOLS','PERMANENT'),"
+                "('VLMR_IX','PERMANENT');"
+                // VLMR_IX is full: its file is used up, so it has no free space at all.
                 "INSERT INTO sys_datafile VALUES (1,'/u01/oradata/DEMO/system01.dbf','SYSTEM',524288000,412090368),"
                 "(2,'/u01/oradata/DEMO/rbs01.dbf','RBS',209715200,41943040),"
                 "(3,'/u01/oradata/DEMO/users01.dbf','USERS',104857600,1048576),"
                 "(4,'/u01/oradata/DEMO/vlmr_pr01.dbf','VLMR_PR',209715200,2097152),"
-                "(5,'/u01/oradata/DEMO/tools01.dbf','TOOLS',52428800,1048576);"
+                "(5,'/u01/oradata/DEMO/tools01.dbf','TOOLS',52428800,1048576),"
+                "(6,'/u01/oradata/DEMO/vlmr_ix01.dbf','VLMR_IX',10485760,10485760);"
                 "INSERT INTO sys_rollseg(usn,name,status,tablespace,owner,file_id,extents,bytes) VALUES "
                 "(0,'SYSTEM','ONLINE','SYSTEM','SYS',1,6,401408),(1,'RBS01','ONLINE','RBS','PUBLIC',2,8,4194304),"
                 "(2,'RBS02','ONLINE','RBS','PUBLIC',2,8,4194304),(3,'RBS03','ONLINE','RBS','PUBLIC',2,8,4194304),"

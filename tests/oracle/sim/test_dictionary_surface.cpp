@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "?/dbs/arch"},
         SurfaceCase{"DataFiles", "select file_name from dba_data_files order by file_name", {},
                     "/u01/oradata/DEMO/rbs01.dbf\n/u01/oradata/DEMO/system01.dbf\n/u01/oradata/DEMO/tools01.dbf\n"
-                    "/u01/oradata/DEMO/users01.dbf\n/u01/oradata/DEMO/vlmr_pr01.dbf"},
+                    "/u01/oradata/DEMO/users01.dbf\n/u01/oradata/DEMO/vlmr_ix01.dbf\n/u01/oradata/DEMO/vlmr_pr01.dbf"},
         SurfaceCase{"FreeSpace",
                     "select a.tablespace_name  tablespace,  to_char(df.bytes,'999,999.99') velikost,  "
                     "to_char(f.freeSpace,'999,999.99') prosto from dba_tablespaces a,(select tablespace_name,"
@@ -344,6 +344,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "where a.tablespace_name like 'VLMR%' and a.tablespace_name=df.tablespace_name(+)  and  "
                     "f.tablespace_name=df.tablespace_name  order by prosto",
                     {}, "VLMR_PR|     200.00|     195.38"},
+        // The same with the free space outer-joined: the full VLMR_IX shows with 0, first.
+        SurfaceCase{"FreeSpaceWithFullTablespace",
+                    "select a.tablespace_name tablespace, to_char(nvl(df.bytes,0),'999,990.99') velikost, "
+                    "to_char(nvl(f.freeSpace,0),'999,990.99') prosto from dba_tablespaces a,(select tablespace_name,"
+                    "sum(bytes)/(1024*1024) freeSpace from dba_free_space group by tablespace_name) f,(select "
+                    "tablespace_name,sum(bytes)/(1024*1024) bytes from dba_data_files group by tablespace_name) df "
+                    "where a.tablespace_name like 'VLMR%' and a.tablespace_name=df.tablespace_name(+) and "
+                    "a.tablespace_name=f.tablespace_name(+) order by nvl(f.freeSpace,0), a.tablespace_name",
+                    {}, "VLMR_IX|      10.00|       0.00\nVLMR_PR|     200.00|     195.38"},
         SurfaceCase{"DisabledKeysOfApplication",
                     "select table_name,constraint_name,r_constraint_name from dba_constraints where owner in "
                     "('VLMR','KORNAB') and status='DISABLED' and  constraint_type='R' order by table_name",
