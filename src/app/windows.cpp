@@ -8,6 +8,7 @@
 #include "admin/kocka.h"
 #include "admin/longLog.h"
 #include "admin/pipes.h"
+#include "admin/sysCheck.h"
 #include "admin/zaklepanje.h"
 #include "admin/zaqiLog.h"
 #include "schematools/grantAll.h"
@@ -56,6 +57,8 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("SHOWLOG"), TfmZaqiLog::batchShowLog);
     shell::registerWindowClass<TfmBeriFile>(QStringLiteral("TfmBeriFile"));
     shell::registerWindowClass<TfmLongLogins>(QStringLiteral("TfmLongLogins"));
+    shell::registerWindowClass<TfmSysCheck>(QStringLiteral("TfmSysCheck"));
+    shell::registerBatchCommand(QStringLiteral("SISTEM"), TfmSysCheck::batchSistem);
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));

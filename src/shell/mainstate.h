@@ -11,7 +11,7 @@
 // A table and its row count (the system check lists them).
 struct TTableInfo {
     QString Name;
-    int Count = 0;
+    qint64 Count = 0;
 };
 
 struct MainState {

@@ -21,19 +21,24 @@ protected:
     // exit code, or -1 when it did not end within a minute.
     int runProgram(const QByteArray& lines)
     {
-        const QString file = writeConfigFile("cmd.txt", lines);
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(PLSQLED_PATH, {"@" + file, "VLMR", "VLMR", "DEMO"});
+        startProgram(program, lines);
         if (!program.waitForFinished(60000)) {
             program.kill();
             program.waitForFinished();
             return -1;
         }
         return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    }
+    // Starts the program, headless, on a command file of the lines, logged on as VLMR to DEMO.
+    void startProgram(QProcess& program, const QByteArray& lines)
+    {
+        const QString file = writeConfigFile("cmd.txt", lines);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(PLSQLED_PATH, {"@" + file, "VLMR", "VLMR", "DEMO"});
     }
 };
 
@@ -158,6 +163,33 @@ TEST_F(BatchProgram, IzvediSqlRunsTheFileIntoItsResultFileAndEnds)
     // The rows, their columns joined by the separator of the settings.
     EXPECT_EQ(written->filter(QRegularExpression("^1\\W+A00001$")).size(), 1);
     EXPECT_EQ(written->filter(QRegularExpression("^2\\W+A00002$")).size(), 1);
+}
+
+TEST_F(BatchProgram, SistemWritesTheSystemReportAndLeavesItsWindowOpen)
+{
+    QProcess program;
+    startProgram(program, "CONNECT\r\nSISTEM C:\\REP\\X.TXT\r\n");
+    ASSERT_TRUE(program.waitForStarted());
+    // The report is named after the organisation (DEMO) in the folder of the file named,
+    // with "!" when the check found a problem; the backup history beside it.
+    const QString clean = platform::localPath("C:\\REP\\SIDEMO.txt");
+    const QString withProblem = platform::localPath("C:\\REP\\SIDEMO!.txt");
+    for (int i = 0; i < 600 && !QFile::exists(clean) && !QFile::exists(withProblem); ++i)
+        program.waitForFinished(100);
+    const std::optional<QStringList> report =
+        platform::readTextLines(QFile::exists(clean) ? clean : withProblem);
+    // The window stays open until the user closes it: the program has not ended.
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(QFile::exists(platform::localPath("C:\\REP\\SHDEMO!.txt"))) << "no backup history on C: or D:";
+    for (const QString& line :
+         {QString("DEMO D.O.O."), QString("ORACLE - SPLOŠNO   "), QString("ZASEDENOST (TABLESPACE) ) "),
+          QString("VLMR_IX    \t      10.00 velikost(M)\t       0.00 prosto(M)"), QString("IZVEDENE SKRIPTE "),
+          QString("DEMO_INSTALL"), QString("ŠTEVILO ZAPISOV V TABELAH"), QString("VLMR.POSTAVKE     \t\t\t3000"),
+          QString("VLMR.NAROCILA     \t\t\t1000"), QString("KORNAB.KNJIZBE     \t\t\t500")})
+        EXPECT_TRUE(report->contains(line)) << line.toStdString();
 }
 
 }  // namespace

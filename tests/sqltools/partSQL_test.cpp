@@ -237,19 +237,7 @@ TEST_F(SQLPart, TheAutomaticRunStartsOnceWhateverTheWindowGoesThrough)
 
 TEST_F(SQLPart, TheBatchCommandFillsTheSheetAndShowsItModally)
 {
-    struct Host : shell::BatchHost {
-        explicit Host(MainContext& context) : context(context) {}
-        MainContext& batchContext() override { return context; }
-        void showBatchWindow(QWidget* window, shell::Shown how) override
-        {
-            shown = window;
-            modal = how == shell::Shown::Modal;
-        }
-        void tbErrorsClick() override {}
-        MainContext& context;
-        QPointer<QWidget> shown;
-        bool modal = false;
-    } host(*main);
+    testsupport::RecordingBatchHost host(*main);
     shell::registerWindowClass<TfmSQLPart>("TfmSQLPart");
     shell::BatchCall call(host, shell::splitCommand("IZVEDISQL c:\\sql\\q1.sql"), 2);
     TfmSQLPart::batchIzvediSql(call);

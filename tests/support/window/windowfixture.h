@@ -15,6 +15,7 @@
 //     session is cancelled, received() tells whether one has come;
 //   - part<T>(window, name): a component by name; memoLines(memo): a memo's lines.
 // Questions and notices are answered with testsupport::ScriptedMessages in the test.
+#include "shell/batchcommands.h"
 #include "shell/maincontext.h"
 #include "shell/toolwindows.h"
 #include "support/backendparam.h"
@@ -37,6 +38,25 @@ class TestContext : public MainContext {
 public:
     QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {}) override;
     std::vector<std::pair<QString, shell::WindowRequest>> opened;
+};
+
+// The main window's side of a batch command that only records the window it was asked
+// to show and how (a test shows it itself).
+class RecordingBatchHost : public shell::BatchHost {
+public:
+    explicit RecordingBatchHost(MainContext& context) : context_(context) {}
+    MainContext& batchContext() override { return context_; }
+    void showBatchWindow(QWidget* window, shell::Shown how) override
+    {
+        shown = window;
+        modal = how == shell::Shown::Modal;
+    }
+    void tbErrorsClick() override {}
+    QPointer<QWidget> shown;
+    bool modal = false;
+
+private:
+    MainContext& context_;
 };
 
 class WindowTest : public TempFolders {

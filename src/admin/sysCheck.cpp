@@ -1,0 +1,152 @@
+#include "admin/sysCheck.h"
+
+#include "shell/batch.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_sysCheck.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+using admin::syscheck::StateColour;
+
+namespace {
+
+constexpr int kStartDelayMs = 100;
+// The batch command's report file when it names none; also the window's first names.
+const QString kDefaultReport = QStringLiteral("a:\\sistem.txt");
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+
+// The names of the state labels' outcome labels and the closing label, blank at start.
+const char* const kOutcomeLabels[] = {"laDatotekaShrOpoz",         "laOracleOpoz", "laZasedenostOpoz",
+                                      "laUkinjeniKonstraintiOpoz", "laZapisiOpoz", "laKonec"};
+
+}  // namespace
+
+TfmSysCheck::TfmSysCheck(MainContext& context, QWidget* parent)
+    : shell::ToolWindow(context, parent),
+      ui(std::make_unique<Ui::TfmSysCheck>()),
+      environment_(std::make_unique<admin::syscheck::Environment>())
+{
+    ui->setupUi(this);
+    tiStart = new QTimer(this);
+    tiStart->setObjectName(QStringLiteral("tiStart"));
+    tiStart->setInterval(kStartDelayMs);
+    tiStart->setSingleShot(true);
+    connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
+    connect(ui->btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    for (const char* name : kOutcomeLabels)
+        label(name)->clear();
+    pAuto = false;
+    const QString number = main.GetParam107(QStringLiteral("aiOrganizationBPI"));
+    ui->edShrani->setText(shell::buildBatchFileName(kDefaultReport, QStringLiteral("SI"), number));
+    ui->edShraniSHR->setText(shell::buildBatchFileName(kDefaultReport, QStringLiteral("SH"), number));
+    applyLanguage();
+    ActiveControl = ui->btStart;
+}
+
+TfmSysCheck::~TfmSysCheck() = default;
+
+void TfmSysCheck::applyLanguage()
+{
+    static const shell::SlovenianText slovenian[] = {
+        {"", "ORACLE - pregled"},
+        {"laNaslov", "PREGLED SISTEMA,ORACLE BAZE"},
+        {"laDatotekaShr", "Datoteka za iskanje (SHRANI.SHR)"},
+        {"laZasedenost", "Zasedenost diskov"},
+        {"laUkinjeniKonstrainti", "Ukinjeni konstrainti"},
+        {"laZapisi", "Število zapisov v tabelah"},
+        {"laShrani", "Shrani v:"},
+        {"laShraniSHR", "SHRANI.SHR kopiraj v:"},
+        {"btStart", "&Začni"},
+        {"btExit", "&Konec"},
+    };
+    shell::applyLanguage<TfmSysCheck>(this, main.slovenian(), slovenian);
+}
+
+QString TfmSysCheck::edShrani() const { return ui->edShrani->text(); }
+void TfmSysCheck::setEdShrani(const QString& name) { ui->edShrani->setText(name); }
+QString TfmSysCheck::edShraniSHR() const { return ui->edShraniSHR->text(); }
+void TfmSysCheck::setEdShraniSHR(const QString& name) { ui->edShraniSHR->setText(name); }
+
+void TfmSysCheck::setEnvironment(std::unique_ptr<admin::syscheck::Environment> environment)
+{
+    environment_ = std::move(environment);
+}
+
+QLabel* TfmSysCheck::label(const char* name) const
+{
+    auto* l = findChild<QLabel*>(QLatin1String(name));
+    Q_ASSERT(l);
+    return l;
+}
+
+void TfmSysCheck::showCheckState(const char* name, StateColour colour, const std::optional<QString>& text)
+{
+    QLabel* l = label(name);
+    if (text)
+        l->setText(*text);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, colour == StateColour::Red     ? kRed
+                                           : colour == StateColour::Green ? kGreen
+                                                                          : this->palette().color(QPalette::WindowText));
+    l->setPalette(palette);
+    // The labels repaint while the check goes on; input waits until it has ended.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfmSysCheck::markProblem(const char* name)
+{
+    QLabel* l = label(name);
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::Window, kRed);
+    l->setPalette(palette);
+    l->setAutoFillBackground(true);
+}
+
+void TfmSysCheck::btStartClick()
+{
+    shell::BusyCursor busy;
+    ui->btStart->setEnabled(false);
+    for (const char* name : kOutcomeLabels) {
+        label(name)->clear();
+        label(name)->setAutoFillBackground(false);
+    }
+    ui->meVhod->clear();
+    admin::syscheck::SystemCheck check(main, *environment_, *this);
+    guarded([&] { check.buildSystemReport(edShrani(), edShraniSHR()); });
+    ui->meVhod->setPlainText(check.report.join(u'\n'));
+    ui->btStart->setEnabled(true);
+}
+
+void TfmSysCheck::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    // Once: the window may be shown again while it works.
+    if (pAuto && !autoStarted_) {
+        autoStarted_ = true;
+        tiStart->start();
+    }
+}
+
+void TfmSysCheck::tiStartTimer()
+{
+    tiStart->stop();
+    btStartClick();
+}
+
+void TfmSysCheck::batchSistem(shell::BatchCall& call)
+{
+    auto* w = call.create<TfmSysCheck>(QStringLiteral("TfmSysCheck"));
+    if (!w)
+        return;
+    const QString file = call.line.p1.isEmpty() ? kDefaultReport : call.line.p1;
+    w->pAuto = true;
+    w->setEdShrani(call.batchFileName(file, QStringLiteral("SI")));
+    w->setEdShraniSHR(call.batchFileName(file, QStringLiteral("SH")));
+    call.show(w, shell::Shown::Modal);
+}
