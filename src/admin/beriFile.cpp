@@ -72,6 +72,9 @@ TfmBeriFile::TfmBeriFile(MainContext& context, QWidget* parent)
     ui->meTekst->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->meTekst->setReadOnly(false);
     connect(ui->btRead, &QPushButton::clicked, this, [this] { guarded([this] { btReadClick(); }); });
+    // Read is the default button: Enter in either field presses it.
+    for (QLineEdit* edit : {ui->edPath, ui->edFileName})
+        connect(edit, &QLineEdit::returnPressed, ui->btRead, &QPushButton::click);
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->tbSave, &QToolButton::clicked, this, &TfmBeriFile::tbSaveClick);
     connect(ui->tbCopy, &QToolButton::clicked, ui->meTekst, &QsciScintilla::copy);

@@ -48,9 +48,12 @@ TfmZaqiLog::TfmZaqiLog(MainContext& context, QWidget* parent)
     quBeri = makeStatement<OracleQuery>(statements, "quBeri", main.osOracle);
     quLogDirPath = makeStatement<OracleDataSet>(statements, "quLogDirPath", main.osOracle);
 
-    ui->sgPrikaz->setColumnWidth(0, 118);
-    ui->sgPrikaz->setColumnWidth(1, 64);
+    // The columns' widths, wider where the font needs it for a date and a user name.
+    const QFontMetrics metrics(ui->sgPrikaz->font());
+    ui->sgPrikaz->setColumnWidth(0, std::max(118, metrics.horizontalAdvance(QStringLiteral(" 00.00.0000  00:00")) + 12));
+    ui->sgPrikaz->setColumnWidth(1, std::max(64, metrics.horizontalAdvance(QStringLiteral("  KORNAB_00")) + 12));
     ui->sgPrikaz->setColumnWidth(2, 466);
+    ui->sgPrikaz->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     ui->sgPrikaz->setRowCount(1);
     shell::typedInCapitals(ui->edFilter);
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });

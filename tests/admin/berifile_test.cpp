@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -80,6 +81,9 @@ TEST_F(BeriFile, ReadsFilesOfTheServersFileArea)
     EXPECT_EQ(part<QLineEdit>(window, "edPath")->text(), "/var/log/vlmr") << "the server's log directory";
 
     EXPECT_EQ(read("three.txt"), (QStringList{"", "a", "bb", "ccc"}));
+    editor()->clear();
+    QTest::keyClick(part<QLineEdit>(window, "edFileName"), Qt::Key_Return);
+    EXPECT_EQ(editor()->lines(), (QStringList{"", "a", "bb", "ccc"})) << "Enter presses Read";
     EXPECT_EQ(read("empty.txt"), QStringList());
     EXPECT_EQ(read("long.txt"), (QStringList{"", "before", QString(1500, u'x'), QString(20000, u'y'), "after"}));
     const QStringList large = read("big.txt");
