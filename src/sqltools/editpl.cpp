@@ -15,7 +15,6 @@
 #include "shell/toolwindows.h"
 #include "ui_editpl.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -233,6 +232,7 @@ void TfmEditPL::initFilesAndTools()
     ui->meCompare->viewport()->installEventFilter(this);
 
     // Macros.
+    keyClock_.start();
     mePLSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     pmMacros = new QMenu(this);
     pmMacros->setObjectName(QStringLiteral("pmMacros"));
@@ -352,7 +352,7 @@ bool TfmEditPL::macroKeyPress(QKeyEvent* key)
     if (c.isNull() && !macroKeys_.pending())
         return false;
     const shell::MacroKeys::Press press =
-        macroKeys_.press(c, main.mcKeys, QDateTime::currentMSecsSinceEpoch());
+        macroKeys_.press(c, main.mcKeys, keyClock_.elapsed());
     if (!press.typeFirst.isEmpty())
         insertMacroText(false, press.typeFirst);
     if (press.macro >= 0 && press.macro < main.mcMacro.size())

@@ -27,6 +27,7 @@
 #include "shell/toolwindow.h"
 #include "sqltools/editpllogic.h"
 
+#include <QElapsedTimer>
 #include <memory>
 #include <vector>
 
@@ -178,6 +179,7 @@ private:
     QMenu* pmMacros = nullptr;
     QMenu* pmHistory = nullptr;
     shell::MacroKeys macroKeys_;
+    QElapsedTimer keyClock_;  // the macro keys' time, which no clock change moves
     QString baseCaption_;  // the caption without a file
 
     bool compiling_ = false;
