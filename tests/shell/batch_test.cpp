@@ -335,11 +335,11 @@ TEST_F(BatchRun, TheCloseWaitsForABusyWindow)
     main.show();
     ASSERT_TRUE(runLines(main));
     EXPECT_EQ(main.currOwner, "AFTER") << "the run goes on after a window that is not modal";
-    QTRY_VERIFY_WITH_TIMEOUT(checking, 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checking.isNull(); }, 2000));
     QTest::qWait(2300);
     EXPECT_FALSE(watch.closed) << "the window still works";
     checking->working = false;
-    QTRY_VERIFY_WITH_TIMEOUT(watch.closed, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 3000));
 }
 
 TEST_F(BatchRun, RestrictedLogin)

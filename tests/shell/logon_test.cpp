@@ -272,11 +272,11 @@ TEST_F(LogonFlow, StartsFromArgumentsAndClosesByItself)
             });
         }
         main.show();
-        QTRY_VERIFY_WITH_TIMEOUT(main.tiCloseForm->isActive() || watch.closed, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.tiCloseForm->isActive() || watch.closed; }, 5000)) << label;
         EXPECT_TRUE(main.osOracle->isConnected()) << label;
         EXPECT_EQ(main.osOracle->user(), c.user) << label;
         EXPECT_EQ(main.meVhodParam, c.runLines) << label;
-        QTRY_VERIFY_WITH_TIMEOUT(watch.closed, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 3000)) << label;
         EXPECT_FALSE(main.isVisible()) << label;
     }
 }

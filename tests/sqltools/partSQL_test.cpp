@@ -177,7 +177,7 @@ TEST_F(SQLPart, AutomaticModeWritesEveryResultIntoTheResultFileOnce)
     w->pShraniFile = "C:\\SQL\\QUDEMO.txt";
     QPointer<TfmSQLPart> alive(w);
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!alive, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 20000));
 
     const QString stars(48, '*'), hashes(80, '#'), unders(80, '_'), rule(80, '-'), dashes(53, '-');
     const QStringList expected = {
@@ -224,7 +224,7 @@ TEST_F(SQLPart, TheAutomaticRunStartsOnceWhateverTheWindowGoesThrough)
     });
     steps.start(20);
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!alive, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 30000));
     steps.stop();
     EXPECT_EQ(phase, 2);
     const QStringList log = statements();
