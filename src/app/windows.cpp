@@ -11,6 +11,7 @@
 #include "admin/sysCheck.h"
 #include "admin/zaklepanje.h"
 #include "admin/zaqiLog.h"
+#include "schematools/cmpstru.h"
 #include "schematools/grantAll.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
@@ -84,6 +85,8 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("IZVEDISQL"), TfmSQLPart::batchIzvediSql);
     shell::registerWindowClass<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
     shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
+    shell::registerWindowClass<TfmCmpStru>(QStringLiteral("TfmCmpStru"));
+    shell::registerBatchCommand(QStringLiteral("COMPARE"), TfmCmpStru::batchCompare);
     shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
     shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));

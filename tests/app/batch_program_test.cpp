@@ -212,6 +212,26 @@ TEST_F(BatchProgram, GrantLetsTheGranteeReadTheOwnersTables)
     EXPECT_NO_THROW(ds.open());
 }
 
+TEST_F(BatchProgram, CompareWritesTheCurrentSnapshotAndTheDifferences)
+{
+    ASSERT_TRUE(platform::writeTextLines(platform::localPathForWrite("C:\\CMP\\REF.SFG"),
+                                         {"###TABLE#PR107PAR#", "ATTR_007 VARCHAR2(40) NOT NULL", "VAL1_107 VARCHAR2(100)",
+                                          "GONE_107 NUMBER", "STAT_107 CHAR(1)", "###END##"}));
+    EXPECT_EQ(runProgram("CONNECT\r\nCOMPARE C:\\CMP\\REF.SFG C:\\CMP\\CUR.SFG C:\\CMP\\X.TXT\r\n"), 0);
+    const std::optional<QStringList> current = platform::readTextLines(dataDir() + "/drives/c/cmp/CUR.SFG");
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->contains("###TABLE#PR107PAR#"));
+    EXPECT_EQ(current->last(), "###END##");
+    const std::optional<QStringList> differences = platform::readTextLines(dataDir() + "/drives/c/cmp/DFDEMO!.txt");
+    ASSERT_TRUE(differences);
+    EXPECT_TRUE(differences->contains("DEMO D.O.O.")) << "the organisation header first";
+    const qsizetype at = differences->indexOf("TABLE PR107PAR  ");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(differences->mid(at), (QStringList{"TABLE PR107PAR  ",
+                                                 "      VAL1_107 VARCHAR2(100)  -->  VAL1_107 VARCHAR2(200)",
+                                                 "      GONE_107  DOES NOT EXISTS"}));
+}
+
 // VERSION compares the version file with the owner's marked objects; when every listed
 // version matches, the file gets the ending .COP (keeping the case of its name on disk).
 TEST_F(BatchProgram, VersionRenamesAMatchingVersionFile)

@@ -80,6 +80,12 @@ const Contract kContracts[] = {
      "    dbms_output.put_line(l);\n  end loop;\nend;",
      "###TABLE#PR107PAR#\nATTR_007 VARCHAR2(40) NOT NULL\nVAL1_107 VARCHAR2(200)\nSTAT_107 CHAR(1)\nOPIS_107 VARCHAR2(200)\n"
      "#CON\nSYS_C901021 CHECK(ATTR_007)\nPR107PAR_PK PRIMARY KEY(ATTR_007)\n#IND\nPR107PAR_PK (ATTR_007) UNIQUE\n###END##"},
+    {"PCKSTRUKTURE never hands out NULL as a line",
+     {"create procedure P_NULL_LINE is\nbegin\nNULL\n;\nend;",
+      "begin ZAQI_UTIL.PCKSTRUKTURE.GETALLSTRUCTURE('VLMR','P_NULL_LINE','PROCEDURE'); end;"},
+     "declare l varchar2(4000);\nbegin\n  loop\n    l := ZAQI_UTIL.PCKSTRUKTURE.GETFROMTABLE;\n    exit when l = 'NULL';\n"
+     "    dbms_output.put_line('[' || l || ']');\n  end loop;\nend;",
+     "[###PROCEDURE#P_NULL_LINE#]\n[procedure P_NULL_LINE is]\n[begin]\n[NULL ]\n[;]\n[end;]\n[###END##]"},
     {"ZAQI_DT_COUNT", {"begin ZAQI_DT_COUNT; end;"},
      "select c.tableofdt, c.recofdt from zaqi_util.zaqi_dt_col c where c.idxofdt = (select max(idxofdt) from "
      "zaqi_util.zaqi_dt_main) order by 1",

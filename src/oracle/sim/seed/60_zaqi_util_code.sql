@@ -32,7 +32,7 @@ END;
 -- name (or LIKE pattern) and a type (all types when empty); GETFROMTABLE hands out one
 -- line per call and "NULL" after the last. A block is "###TYPE#NAME#" and its lines; a
 -- table's lines are its columns, "#CON" and its constraints, "#IND" and its indexes;
--- "###END##" ends the snapshot.
+-- "###END##" ends the snapshot. No line of the snapshot reads "NULL".
 CREATE OR REPLACE PACKAGE PCKSTRUKTURE IS
   PROCEDURE GETALLSTRUCTURE(p_user VARCHAR2, p_name VARCHAR2, p_type VARCHAR2);
   FUNCTION GETFROMTABLE RETURN VARCHAR2;
@@ -45,10 +45,11 @@ CREATE OR REPLACE PACKAGE BODY PCKSTRUKTURE IS
   nLines INTEGER := 0;
   nNext INTEGER := 1;
 
+  -- A line that reads "NULL" would end the snapshot for the reader: it gets a blank.
   PROCEDURE addLine(p_text VARCHAR2) IS
   BEGIN
     nLines := nLines + 1;
-    lines(nLines) := p_text;
+    lines(nLines) := CASE WHEN p_text = 'NULL' THEN 'NULL ' ELSE p_text END;
   END;
 
   FUNCTION columnType(p_type VARCHAR2, p_length NUMBER, p_precision NUMBER, p_scale NUMBER) RETURN VARCHAR2 IS

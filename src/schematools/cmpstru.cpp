@@ -1,0 +1,496 @@
+#include "schematools/cmpstru.h"
+
+#include "oracle/oraclerunner.h"
+#include "platform/editor.h"
+#include "platform/messages.h"
+#include "platform/paths.h"
+#include "platform/report.h"
+#include "platform/textfile.h"
+#include "schematools/Report.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "ui_cmpstru.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+
+QPointer<TfmCmpStru> fmCmpStru;
+
+namespace {
+
+constexpr int kStartDelayMs = 1000;
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Primerjanje struktur"},
+    {"mmFile", "Datoteka"},
+    {"mmShowOriginal", "Prikaži primerjalno shemo"},
+    {"mmShowCurrent", "Prikaži trenutno shemo"},
+    {"mmCreate", "Kreiraj shemo"},
+    {"mmCompare", "Primerjaj"},
+    {"mmExit", "&Izhod"},
+    {"tbOpenOriginal", nullptr, "Prikaži primerjalno shemo"},
+    {"tbOpenCurrent", nullptr, "Prikaži trenutno shemo"},
+    {"tbCreate", nullptr, "Kreiraj shemo"},
+    {"tbCompare", nullptr, "Primerjaj shemi"},
+    {"lafSource", "Prava:"},
+    {"lafDest", "Trenutna:"},
+    {"laFileSource", "Datoteka:"},
+    {"laFileDest", "Datoteka:"},
+    {"laUser", "Upor:"},
+    {"laName", "Ime:"},
+    {"laType", "Tip:"},
+    {"btCompare", "&Primerjaj"},
+    {"btSaveDiff", "Shrani razlike", "&Shrani razlike"},
+    {"btCreate", nullptr, "Kreiraj shemo"},
+};
+
+const shell::MessageText<TfmCmpStru> messageTexts[] = {
+    {&TfmCmpStru::nizCreateSource, "CREATE SOURCE", "KREIRAJ PRIMERJALNO SHEMO"},
+    {&TfmCmpStru::nizSource, "SOURCE", "PRIMERJALNA SHEMA"},
+    {&TfmCmpStru::nizDestination, "DESTINATION", "TRENUTNA SHEMA"},
+    {&TfmCmpStru::nizCompare, "COMPARE STRUCTURE", "PRIMERJAVA SHEM"},
+    {&TfmCmpStru::nizSourceEmpty, "SOURCE IS EMPTY", "PRAZNA PRIMERJALNA SHEMA"},
+    {&TfmCmpStru::nizDestEmpty, "DESTINATION IS EMPTY", "PRAZNA TRENUTNA SHEMA"},
+    {&TfmCmpStru::nizCreating, "CREATING", "KREIRANJE"},
+    {&TfmCmpStru::nizPreparing, "PREPARING SCRIPT", "PRIPRAVA SHEME"},
+    {&TfmCmpStru::nizEqual, "SHEMAS ARE EQUAL", "NI RAZLIK"},
+    {&TfmCmpStru::nizTooMany, "MORE THAN 500 ERRORS", "VEČ KOT 500 NAPAK"},
+    {&TfmCmpStru::nizHeadType, "TYPE", "TIP"},
+    {&TfmCmpStru::nizHeadName, "NAME", "IME"},
+    {&TfmCmpStru::nizHeadDiff, "SOURCE   -->  ORIGINAL", "NEPRAVILNO   -->  PRAVILNO"},
+};
+
+const QString sfgFilter = QStringLiteral("SFG|*.sfg");
+const QString dfrFilter = QStringLiteral("DFR|*.dfr");
+
+}  // namespace
+
+TfmCmpStru::TfmCmpStru(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCmpStru>()), cancel_(std::make_shared<std::atomic<bool>>(false))
+{
+    ui->setupUi(this);
+    fmCmpStru = this;
+    pcPages = ui->pcPages;
+    laKind = ui->laKind;
+    edUser = ui->edUser;
+    edName = ui->edName;
+    cbType = ui->cbType;
+    btCreate = ui->btCreate;
+    spSave = ui->spSave;
+    laStatus = ui->laStatus;
+    meTemp = ui->meTemp;
+    edFileSource = ui->edFileSource;
+    edFileDest = ui->edFileDest;
+    meSource = ui->meSource;
+    meDest = ui->meDest;
+    edfSource = ui->edfSource;
+    edfDest = ui->edfDest;
+    btCompare = ui->btCompare;
+    btSaveDiff = ui->btSaveDiff;
+    btPrint = ui->btPrint;
+    sgError = ui->sgError;
+    meError = ui->meError;
+
+    shell::typedInCapitals(edUser);
+    cbType->addItems({"ALL", "TABLE", "TRIGGER ", "PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "SEQUENCE",
+                      "INDEX"});
+    cbType->setCurrentText(QStringLiteral("TABLE"));
+
+    sgError->setColumnCount(3);
+    sgError->setColumnWidth(0, 80);
+    sgError->setColumnWidth(1, 89);
+    sgError->setColumnWidth(2, 506);
+    sgError->verticalHeader()->hide();
+    sgError->horizontalHeader()->setStretchLastSection(true);
+
+    tiStart = new QTimer(this);
+    tiStart->setObjectName(QStringLiteral("tiStart"));
+    tiStart->setInterval(kStartDelayMs);
+    tiStart->setSingleShot(true);
+    connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
+
+    connect(ui->tbOpenOriginal, &QToolButton::clicked, this, [this] { showPage(SourcePage); });
+    connect(ui->mmShowOriginal, &QAction::triggered, this, [this] { showPage(SourcePage); });
+    connect(ui->tbOpenCurrent, &QToolButton::clicked, this, [this] { showPage(DestPage); });
+    connect(ui->mmShowCurrent, &QAction::triggered, this, [this] { showPage(DestPage); });
+    connect(ui->tbCreate, &QToolButton::clicked, this, [this] { showPage(CreatePage); });
+    connect(ui->mmCreate, &QAction::triggered, this, [this] { showPage(CreatePage); });
+    connect(ui->tbCompare, &QToolButton::clicked, this, [this] { showPage(ComparePage); });
+    connect(ui->mmCompare, &QAction::triggered, this, [this] { showPage(ComparePage); });
+    connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
+
+    connect(btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
+    connect(spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
+    connect(ui->btFileSource, &QPushButton::clicked, this, [this] { loadSource(); });
+    connect(ui->btFileDest, &QPushButton::clicked, this, [this] { loadDest(); });
+    connect(ui->btfSource, &QPushButton::clicked, this, [this] { loadSource(); });
+    connect(ui->btfDest, &QPushButton::clicked, this, [this] { loadDest(); });
+    connect(btCompare, &QPushButton::clicked, this, [this] { btCompareClick(); });
+    connect(btSaveDiff, &QPushButton::clicked, this, [this] { btSaveDiffClick(); });
+    connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
+    connect(sgError, &QTableWidget::currentCellChanged, this, [this](int row) { showEntry(row); });
+    connectEditorTools(meSource, QStringLiteral("S"));
+    connectEditorTools(meDest, QStringLiteral("D"));
+
+    applyLanguage();
+    pcPages->hide();
+    laKind->clear();
+    laStatus->clear();
+    edUser->setText(main.connUser.toUpper());
+    fillGrid();
+    showConnection(main.connUser, main.connServer);
+    ActiveControl = ui->tbCompare;
+}
+
+TfmCmpStru::~TfmCmpStru() { cancel_->store(true); }
+
+void TfmCmpStru::applyLanguage()
+{
+    shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+void TfmCmpStru::connectEditorTools(platform::Editor* editor, const QString& s)
+{
+    auto tool = [this, &s](const char* name) { return findChild<QToolButton*>(QLatin1String(name) + s); };
+    auto* nameEdit = editor == meSource ? edFileSource : edFileDest;
+    connect(tool("tbSave"), &QToolButton::clicked, this, [this, editor, nameEdit] { saveEditor(editor, nameEdit); });
+    auto report = [editor, nameEdit] {
+        platform::Report r;
+        r.title = nameEdit->text();
+        r.lines = editor->lines();
+        r.font = QFont(editor->fontName(), 10);
+        return r;
+    };
+    connect(tool("tbPrint"), &QToolButton::clicked, this, [report] { platform::previewReport(report()); });
+    connect(tool("tbPrintSetup"), &QToolButton::clicked, this, [report] { platform::printReportWithDialog(report()); });
+    connect(tool("tbCopy"), &QToolButton::clicked, editor, &platform::Editor::copy);
+    connect(tool("tbCut"), &QToolButton::clicked, editor, &platform::Editor::cut);
+    connect(tool("tbPaste"), &QToolButton::clicked, editor, &platform::Editor::paste);
+    connect(tool("tbSelectAll"), &QToolButton::clicked, editor, [editor] { editor->selectAll(true); });
+    auto* find = findChild<QLineEdit*>(QStringLiteral("edFind") + s);
+    auto* replace = findChild<QLineEdit*>(QStringLiteral("edReplace") + s);
+    connect(tool("tbFind"), &QToolButton::clicked, editor, [editor, find] {
+        if (!find->text().isEmpty())
+            editor->findFirst(find->text(), false, false, false, true);
+    });
+    connect(tool("tbReplace"), &QToolButton::clicked, editor, [editor, find, replace] {
+        if (find->text().isEmpty())
+            return;
+        QString text = editor->textLf();
+        text.replace(find->text(), replace->text(), Qt::CaseInsensitive);
+        editor->setText(text);
+    });
+    auto* size = findChild<QSpinBox*>(QStringLiteral("seFontSize") + s);
+    connect(size, &QSpinBox::valueChanged, editor, [editor](int points) { editor->zoomTo(points - 10); });
+}
+
+void TfmCmpStru::showPage(Page page)
+{
+    static constexpr QString TfmCmpStru::*titles[] = {&TfmCmpStru::nizCreateSource, &TfmCmpStru::nizSource,
+                                                      &TfmCmpStru::nizDestination, &TfmCmpStru::nizCompare};
+    pcPages->setCurrentIndex(int(page));
+    pcPages->show();
+    laKind->setText(this->*titles[page]);
+}
+
+bool TfmCmpStru::snapshotRunning() const { return runner()->isRunning(); }
+
+void TfmCmpStru::btCreateClick()
+{
+    if (snapshotRunning())
+        return;
+    meTemp->clear();
+    meTemp->hide();
+    laStatus->setText(nizCreating);
+    spSave->setEnabled(false);
+    btCreate->setEnabled(false);
+    snapshotLines_.clear();
+
+    cmpstru::SnapshotRequest request{edUser->text(), edName->text(), cbType->currentText()};
+    auto lines = std::make_shared<QStringList>();
+    auto cancel = cancel_;
+    QPointer<TfmCmpStru> self = this;
+    OracleSession* session = main.osOracle;
+    const QString preparing = nizPreparing;
+    runner()->run(
+        session,
+        [session, request, lines, cancel, self, preparing] {
+            *lines = cmpstru::takeSnapshot(
+                session, request,
+                [self, preparing](int count) {
+                    QMetaObject::invokeMethod(
+                        self.data(),
+                        [self, preparing, count] {
+                            if (self)
+                                self->laStatus->setText(count == 0 ? preparing
+                                                                   : preparing + QStringLiteral(" %1").arg(count));
+                        },
+                        Qt::QueuedConnection);
+                },
+                cancel.get());
+        },
+        [this, lines](const RunOutcome& outcome) {
+            btCreate->setEnabled(true);
+            if (!outcome.ok) {
+                if (pAuto)
+                    autoFailure_ = outcome.errorMessage;
+                else
+                    reportError(ora::OracleError(outcome.errorCode, outcome.errorMessage));
+                emit snapshotTaken(false);
+                return;
+            }
+            snapshotLines_ = *lines;
+            meTemp->setPlainText(snapshotLines_.join(u'\n'));
+            spSave->setEnabled(true);
+            laStatus->clear();
+            meTemp->show();
+            emit snapshotTaken(true);
+        });
+}
+
+void TfmCmpStru::rememberFolder(const QString& path)
+{
+    main.CurrentCheckInitDir = QFileInfo(path).absolutePath();
+}
+
+void TfmCmpStru::fileFailure(const QString& text)
+{
+    if (pAuto)
+        autoFailure_ = text;
+    else
+        platform::showMessage(text);
+}
+
+bool TfmCmpStru::spSaveClick()
+{
+    QString path = pAuto ? edfDest->text()
+                         : platform::saveFileName({QString(), main.CurrentCheckInitDir, sfgFilter, QStringLiteral("sfg"), QString()});
+    if (path.isEmpty())
+        return false;
+    const QString local = platform::localPathForWrite(path);
+    if (!platform::writeTextLines(local, snapshotLines_)) {
+        fileFailure(QStringLiteral("Cannot write %1").arg(path));
+        return false;
+    }
+    if (!pAuto)
+        rememberFolder(local);
+    pcPages->hide();
+    laKind->clear();
+    spSave->setEnabled(false);
+    return true;
+}
+
+bool TfmCmpStru::loadInto(platform::Editor* editor, QLineEdit* nameEdit, const QString& given)
+{
+    QString path = given;
+    if (path.isEmpty()) {
+        path = platform::openFileName({QString(), main.CurrentCheckInitDir, sfgFilter, QStringLiteral("sfg"), QString()});
+        if (path.isEmpty())
+            return false;
+        rememberFolder(path);
+    }
+    if (!editor->loadFile(path)) {
+        fileFailure(QStringLiteral("Cannot read %1").arg(path));
+        return false;
+    }
+    nameEdit->setText(QFileInfo(platform::localPath(path)).fileName());
+    if (editor == meSource && edfSource->text() != path && !pAuto)
+        edfSource->setText(platform::displayPath(platform::localPath(path)));
+    if (editor == meDest && edfDest->text() != path && !pAuto)
+        edfDest->setText(platform::displayPath(platform::localPath(path)));
+    return true;
+}
+
+bool TfmCmpStru::loadSource(const QString& path) { return loadInto(meSource, edFileSource, path); }
+bool TfmCmpStru::loadDest(const QString& path) { return loadInto(meDest, edFileDest, path); }
+
+void TfmCmpStru::saveEditor(platform::Editor* editor, QLineEdit* nameEdit)
+{
+    const QString path =
+        platform::saveFileName({QString(), main.CurrentCheckInitDir, sfgFilter, QStringLiteral("sfg"), nameEdit->text()});
+    if (path.isEmpty())
+        return;
+    if (!editor->saveFile(path)) {
+        platform::showMessage(QStringLiteral("Cannot write %1").arg(path));
+        return;
+    }
+    rememberFolder(path);
+    nameEdit->setText(QFileInfo(path).fileName());
+}
+
+void TfmCmpStru::btCompareClick()
+{
+    bError.clear();
+    stNapak = 0;
+    pNapake = false;
+    fillGrid();
+    const QString current = meDest->textLf();
+    const QString reference = meSource->textLf();
+    if (current.size() < 3) {
+        platform::showMessage(nizDestEmpty);
+        return;
+    }
+    if (reference.size() < 3) {
+        platform::showMessage(nizSourceEmpty);
+        return;
+    }
+    cmpstru::Comparison result;
+    {
+        shell::BusyCursor busy;
+        result = cmpstru::compareSnapshots(reference, current, cmpstru::CompareTexts::forLanguage(main.slovenian()));
+    }
+    bError = std::move(result.entries);
+    stNapak = int(bError.size());
+    if (result.limitReached) {
+        if (pAuto) {
+            std::fprintf(stderr, "%s\n", qPrintable(nizTooMany));
+            std::fflush(stderr);
+        } else {
+            platform::showMessage(nizTooMany);
+        }
+    }
+    fillGrid();
+    pNapake = stNapak > 0;
+    if (!pNapake && !pAuto)
+        platform::showMessage(nizEqual);
+}
+
+void TfmCmpStru::fillGrid()
+{
+    sgError->clearContents();
+    sgError->setHorizontalHeaderLabels({nizHeadType, nizHeadName, nizHeadDiff});
+    sgError->setRowCount(std::max(1, stNapak));
+    for (int i = 0; i < stNapak; ++i) {
+        const cmpstru::tipError& e = bError[size_t(i)];
+        sgError->setItem(i, 0, new QTableWidgetItem(e.tip));
+        sgError->setItem(i, 1, new QTableWidgetItem(e.ime));
+        sgError->setItem(i, 2, new QTableWidgetItem(cmpstru::gridText(e)));
+    }
+    btSaveDiff->setEnabled(stNapak > 0);
+    meError->clear();
+    if (stNapak > 0)
+        sgError->setCurrentCell(0, 0);
+}
+
+void TfmCmpStru::showEntry(int row)
+{
+    if (row < 0 || row >= stNapak) {
+        meError->clear();
+        return;
+    }
+    meError->setPlainText(cmpstru::memoText(bError[size_t(row)]));
+}
+
+bool TfmCmpStru::btSaveDiffClick()
+{
+    const QString path =
+        pAuto ? pShraniDir : platform::saveFileName({QString(), main.CurrentCheckInitDir, dfrFilter, QStringLiteral("dfr"), QString()});
+    if (path.isEmpty())
+        return false;
+    if (!platform::writeTextLines(platform::localPathForWrite(path), cmpstru::differenceFileLines(main.meVhod, bError))) {
+        fileFailure(QStringLiteral("Cannot write %1").arg(path));
+        return false;
+    }
+    pcPages->hide();
+    laKind->clear();
+    spSave->setEnabled(false);
+    btSaveDiff->setEnabled(false);
+    return true;
+}
+
+void TfmCmpStru::btPrintClick()
+{
+    TfmReport report;
+    report.qrText = cmpstru::differenceFileLines(main.meVhod, bError);
+    report.Preview();
+}
+
+void TfmCmpStru::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (pAuto && !autoStarted_) {
+        autoStarted_ = true;
+        tiStart->start();
+    }
+}
+
+void TfmCmpStru::tiStartTimer()
+{
+    tiStart->stop();
+    edUser->setText(QStringLiteral("VLMR"));
+    edName->setText(QStringLiteral("%"));
+    cbType->setCurrentText(QStringLiteral("TABLE"));
+    showPage(CreatePage);
+    connect(this, &TfmCmpStru::snapshotTaken, this, &TfmCmpStru::autoAfterSnapshot, Qt::SingleShotConnection);
+    btCreateClick();
+}
+
+void TfmCmpStru::autoAfterSnapshot(bool ok)
+{
+    if (!ok || !spSaveClick()) {
+        endAuto(autoFailure_);
+        return;
+    }
+    showPage(ComparePage);
+    if (!loadSource(edfSource->text()) || !loadDest(edfDest->text())) {
+        endAuto(autoFailure_);
+        return;
+    }
+    btCompareClick();
+    if (pNapake && !btSaveDiffClick()) {
+        endAuto(autoFailure_);
+        return;
+    }
+    endAuto(QString());
+}
+
+void TfmCmpStru::endAuto(const QString& failure)
+{
+    QPointer<TfmCmpStru> self = this;
+    emit autoRunEnded(failure.isEmpty(), failure);
+    if (self)
+        close();
+}
+
+void TfmCmpStru::FormClose()
+{
+    tiStart->stop();
+    cancel_->store(true);
+}
+
+void TfmCmpStru::batchCompare(shell::BatchCall& call)
+{
+    call.context.userVhodniParametri();
+    auto* w = call.create<TfmCmpStru>(QStringLiteral("TfmCmpStru"));
+    if (!w)
+        return;
+    w->pAuto = true;
+    w->edfSource->setText(call.line.p1);
+    w->edfDest->setText(call.line.p2);
+    const QString p3 = call.line.p3.isEmpty() ? QStringLiteral("a:\\razlike.txt") : call.line.p3;
+    w->pShraniDir = call.batchFileName(p3, QStringLiteral("DF"));
+    bool failed = false;
+    QObject::connect(w, &TfmCmpStru::autoRunEnded, w, [&failed, &call](bool ok, const QString& failure) {
+        if (ok)
+            return;
+        failed = true;
+        std::fprintf(stderr, "COMPARE %s %s: %s\n", qPrintable(call.line.p1), qPrintable(call.line.p2),
+                     qPrintable(failure));
+        std::fflush(stderr);
+    });
+    call.show(w, shell::Shown::Modal);
+    if (failed)
+        call.keepProgramOpen();
+}
