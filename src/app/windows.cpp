@@ -12,6 +12,7 @@
 #include "admin/zaklepanje.h"
 #include "admin/zaqiLog.h"
 #include "schematools/cmpstru.h"
+#include "schematools/genReplProc.h"
 #include "schematools/grantAll.h"
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
@@ -87,6 +88,7 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
     shell::registerWindowClass<TfmCmpStru>(QStringLiteral("TfmCmpStru"));
     shell::registerBatchCommand(QStringLiteral("COMPARE"), TfmCmpStru::batchCompare);
+    shell::registerWindowClass<TfmGenReplProc>(QStringLiteral("TfmGenReplProc"));
     shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
     shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));
