@@ -55,14 +55,17 @@ int main(int argc, char** argv)
     platform::writeTextLines(ref, snapshot(tables, false));
     platform::writeTextLines(cur, snapshot(tables, true));
 
-    double best = 1e30, bestDiff = 1e30;
+    double best = 1e30, bestCompare = 1e30, bestDiff = 1e30;
     size_t entries = 0;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer timer;
         timer.start();
-        const cmpstru::Comparison result =
-            cmpstru::compareSnapshots(*platform::readText(ref), *platform::readText(cur), {}, 1 << 30);
+        const QString refText = *platform::readText(ref);
+        const QString curText = *platform::readText(cur);
+        const qint64 read = timer.nsecsElapsed();
+        const cmpstru::Comparison result = cmpstru::compareSnapshots(refText, curText, {}, 1 << 30);
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        bestCompare = std::min(bestCompare, double(timer.nsecsElapsed() - read) / 1e6);
         entries = result.entries.size();
 
         QProcess diff;
@@ -75,6 +78,7 @@ int main(int argc, char** argv)
     figure("snapshot lines (each file)", tables * 20 + 1, "lines");
     figure("differences found (tables)", double(entries), "entries");
     figure("compare: both files read and compared (best of 5)", best, "ms");
+    figure("  of which the comparison alone (best of 5)", bestCompare, "ms");
     figure("diff on the same two files (best of 5)", bestDiff, "ms");
     figure("compare / diff", best / bestDiff, "x");
     return 0;

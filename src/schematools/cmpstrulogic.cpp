@@ -16,9 +16,21 @@ QString toLf(const QString& text)
 {
     if (!text.contains(u'\r'))
         return text;
-    QString out = text;
-    out.replace(crlf, QStringLiteral("\n"));
-    out.replace(u'\r', u'\n');
+    // One pass: CR LF and CR alone become LF.
+    QString out(text.size(), Qt::Uninitialized);
+    const QChar* from = text.constData();
+    const QChar* const end = from + text.size();
+    QChar* to = out.data();
+    for (; from != end; ++from) {
+        if (*from != u'\r') {
+            *to++ = *from;
+            continue;
+        }
+        *to++ = u'\n';
+        if (from + 1 != end && from[1] == u'\n')
+            ++from;
+    }
+    out.truncate(to - out.constData());
     return out;
 }
 
