@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "admin/ShowLog.h"
 #include "admin/ZAQI_ANALYZE.h"
 #include "admin/audit.h"
 #include "admin/beriFile.h"
@@ -61,6 +62,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmLongLogins>(QStringLiteral("TfmLongLogins"));
     shell::registerWindowClass<TfmSysCheck>(QStringLiteral("TfmSysCheck"));
     shell::registerBatchCommand(QStringLiteral("SISTEM"), TfmSysCheck::batchSistem);
+    shell::registerWindowClass<TfmShowLog>(QStringLiteral("TfmShowLog"));
     shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));

@@ -163,36 +163,57 @@ TEST_F(ServerJobs, ServersRunUntilTheirShutdown)
     EXPECT_EQ(q(QStringLiteral("select lockmess from zaqi_util.zaqi_lock")), QStringLiteral("LOCK 101 PARTNERJI 17"));
 }
 
-// The session log's cursor with the fields the window reads.
+// The session log's cursor with the fields the window reads, for a status from a date,
+// and for the users inactive since a date (no login on or after it: all their rows).
 TEST_F(ServerJobs, SessionLogCursor)
 {
-    std::vector<ora::Bind> binds{bind("terminate", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("A")),
-                                 bind("dateFrom", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("01.05.2010")),
-                                 bind("userIpl", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("ANA%")),
-                                 bind("postaja", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("ALL")),
-                                 bind("modul", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("ALL")),
-                                 bind("notEQ", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("N")),
-                                 bind("ord", ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text("UPORABNIK")),
-                                 bind("curs", ora::Type::Cursor, ora::BindDirection::Out)};
-    ASSERT_EQ(q(QStringLiteral("begin\nvlmr.pckZaqiLog.getTerminate(:terminate,:dateFrom,:userIpl,:postaja,:modul,:notEQ,:ord,:curs);\nend;"),
-                binds),
-              QStringLiteral("OK"));
-    std::shared_ptr<ora::BackendCursor> c = binds[7].value.asCursor();
-    ASSERT_TRUE(c);
-    QStringList names;
-    for (const ora::ColumnInfo& col : c->columns())
-        names << col.name;
-    EXPECT_EQ(names.join(QLatin1Char(',')),
-              QStringLiteral("LOG_TERMINATE,LOG_IPLUSER,LOG_OSUSER,LOG_STATION,LOG_DATEFROM,LOG_DATETO,LOG_TIME,LOG_LOGINFROM,"
-                             "LOG_CONN,LOG_COUNTER,LOG_MODULE,LOG_VERSION,LOG_BLOCK_GETS,LOG_BLOCK_CHANGES,"
-                             "LOG_CONSISTENT_GETS,LOG_CONSISTENT_CHANGES,LOG_PHYSICAL_READS"));
-    // The cursor the procedure opened still gives its rows to the client.
-    std::vector<ora::Row> rows;
-    while (c->fetch(100, rows)) {
+    const struct {
+        const char* terminate;
+        const char* dateFrom;
+        const char* user;
+        const char* notEQ;
+        const char* rows;  // user and log row number of each row
+    } cases[] = {
+        {"A", "01.05.2010", "ANA%", "N", "ANA 1,ANA 3"},
+        {"A", "01.05.2010", "ANA%", "D", "BOJAN 2"},
+        {"P", "01.05.2010", "ALL", "N", "ANA 3"},
+        {"A", "11.05.2010", "ALL", "N", "ANA 3"},
+        {"?", "11.05.2010", "ALL", "N", "BOJAN 2"},
+        {"?", "03.03.2011", "ALL", "N", "ANA 1,ANA 3,BOJAN 2"},
+        {"?", "01.05.2010", "ALL", "N", ""},
+    };
+    for (const auto& c : cases) {
+        auto text = [](const char* v) { return ora::Value::text(QString::fromUtf8(v)); };
+        std::vector<ora::Bind> binds{bind("terminate", ora::Type::Varchar2, ora::BindDirection::In, text(c.terminate)),
+                                     bind("dateFrom", ora::Type::Varchar2, ora::BindDirection::In, text(c.dateFrom)),
+                                     bind("userIpl", ora::Type::Varchar2, ora::BindDirection::In, text(c.user)),
+                                     bind("postaja", ora::Type::Varchar2, ora::BindDirection::In, text("ALL")),
+                                     bind("modul", ora::Type::Varchar2, ora::BindDirection::In, text("ALL")),
+                                     bind("notEQ", ora::Type::Varchar2, ora::BindDirection::In, text(c.notEQ)),
+                                     bind("ord", ora::Type::Varchar2, ora::BindDirection::In, text("UPORABNIK")),
+                                     bind("curs", ora::Type::Cursor, ora::BindDirection::Out)};
+        ASSERT_EQ(q(QStringLiteral("begin\nvlmr.pckZaqiLog.getTerminate(:terminate,:dateFrom,:userIpl,:postaja,:modul,"
+                                   ":notEQ,:ord,:curs);\nend;"),
+                    binds),
+                  QStringLiteral("OK"));
+        std::shared_ptr<ora::BackendCursor> cursor = binds[7].value.asCursor();
+        ASSERT_TRUE(cursor);
+        QStringList names;
+        for (const ora::ColumnInfo& col : cursor->columns())
+            names << col.name;
+        EXPECT_EQ(names.join(QLatin1Char(',')),
+                  QStringLiteral("LOG_TERMINATE,LOG_IPLUSER,LOG_OSUSER,LOG_STATION,LOG_DATEFROM,LOG_DATETO,LOG_TIME,"
+                                 "LOG_LOGINFROM,LOG_CONN,LOG_COUNTER,LOG_MODULE,LOG_VERSION,LOG_BLOCK_GETS,"
+                                 "LOG_BLOCK_CHANGES,LOG_CONSISTENT_GETS,LOG_CONSISTENT_CHANGES,LOG_PHYSICAL_READS"));
+        // The cursor the procedure opened still gives its rows to the client.
+        std::vector<ora::Row> rows;
+        while (cursor->fetch(100, rows)) {
+        }
+        QStringList got;
+        for (const ora::Row& r : rows)
+            got << r[1].asText() + QLatin1Char(' ') + QString::number(r[9].asInteger());
+        EXPECT_EQ(got.join(QLatin1Char(',')), QString::fromUtf8(c.rows)) << c.terminate << " " << c.dateFrom;
     }
-    ASSERT_FALSE(rows.empty());
-    for (const ora::Row& r : rows)
-        EXPECT_TRUE(r[1].asText().startsWith(QStringLiteral("ANA"))) << r[1].asText().toStdString();
 }
 
 // The table-refresh block with its pipe calls runs on one session while another reads

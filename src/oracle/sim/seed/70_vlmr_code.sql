@@ -308,10 +308,11 @@ CREATE OR REPLACE PACKAGE BODY pckAuditServer IS
 END;
 /
 
--- The session log: getTerminate opens the log rows of a status ('A' all, '?' logged in
--- and inactive since the date), from a date, of users, stations and modules ('ALL' for
--- any, else LIKE patterns), '#' ticked (p_notEQ 'D') turns the user filter into an
--- exclusion, sorted by UPORABNIK, POSTAJA, DATUMOD, DATUMDO or MODUL. logOut marks a row.
+-- The session log: getTerminate opens the log rows of a status ('A' all) from a date, or
+-- with '?' every row of the users inactive since the date (no login on or after it); of
+-- users, stations and modules ('ALL' for any, else LIKE patterns), '#' ticked (p_notEQ
+-- 'D') turns the user filter into an exclusion, sorted by UPORABNIK, POSTAJA, DATUMOD,
+-- DATUMDO or MODUL. logOut marks a row.
 CREATE OR REPLACE PACKAGE pckZaqiLog IS
   PROCEDURE getTerminate(p_terminate VARCHAR2, p_dateFrom VARCHAR2, p_userIpl VARCHAR2, p_postaja VARCHAR2,
                          p_modul VARCHAR2, p_notEQ VARCHAR2, p_ord VARCHAR2, p_curs OUT SYS_REFCURSOR);
@@ -332,10 +333,11 @@ CREATE OR REPLACE PACKAGE BODY pckZaqiLog IS
              to_char(log_dateFrom, 'DD.MM.YYYY HH24:MI:SS') log_loginfrom,
              log_conn, log_counter, log_module, log_version, log_block_gets, log_block_changes, log_consistent_gets,
              log_consistent_changes, log_physical_reads
-        FROM vlmr.zaqi_log
-       WHERE (p_terminate = 'A' OR log_terminate = p_terminate
-              OR (p_terminate = '?' AND log_terminate = 'P'))
-         AND (dFrom IS NULL OR (p_terminate = '?' AND log_dateFrom < dFrom) OR (p_terminate <> '?' AND log_dateFrom >= dFrom))
+        FROM vlmr.zaqi_log l
+       WHERE (p_terminate IN ('A', '?') OR log_terminate = p_terminate)
+         AND (dFrom IS NULL OR (p_terminate <> '?' AND log_dateFrom >= dFrom)
+              OR (p_terminate = '?' AND NOT EXISTS (SELECT 1 FROM vlmr.zaqi_log n
+                                                     WHERE n.log_iplUser = l.log_iplUser AND n.log_dateFrom >= dFrom)))
          AND (p_userIpl = 'ALL' OR (nvl(p_notEQ, 'N') <> 'D' AND log_iplUser LIKE p_userIpl)
               OR (p_notEQ = 'D' AND log_iplUser NOT LIKE p_userIpl))
          AND (p_postaja = 'ALL' OR log_Station LIKE p_postaja)
