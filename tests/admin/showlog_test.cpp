@@ -191,6 +191,10 @@ TEST_F(ShowLog, ListsTheLogRowByRowAndInSums)
 {
     TfmShowLog& w = open();
     EXPECT_EQ(w.windowTitle(), "Prijava/Odjava");
+    // At its designed size it fits the main window's area and shows all it has.
+    EXPECT_LE(w.width(), 1090);
+    EXPECT_GE(w.width(), w.minimumSizeHint().width());
+    EXPECT_GE(w.height(), w.minimumSizeHint().height());
     EXPECT_EQ(grid()->horizontalHeaderItem(cCount)->text(), "Cnt");
     EXPECT_EQ(grid()->columnWidth(cModule), 107);
     EXPECT_EQ(part<QLineEdit>(window, "edDatumOd")->text(), QDate::currentDate().toString("dd.MM.yyyy"));
