@@ -155,7 +155,12 @@ void TfmMain::showInArea(QWidget* w)
     w->show();
     sub->show();
     const QSize frame = sub->size() - w->size();
-    sub->resize((designed + frame).boundedTo(ui->mdiArea->viewport()->size()));
+    const QSize room = ui->mdiArea->viewport()->size();
+    sub->resize((designed + frame).boundedTo(room));
+    // Placed beside or below the windows already open, it is moved back as far as it
+    // must to lie inside the area.
+    sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())),
+              qMax(0, qMin(sub->y(), room.height() - sub->height())));
 }
 
 int TfmMain::showModalWindow(const QString& className, const shell::WindowRequest& request)

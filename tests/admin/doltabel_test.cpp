@@ -3,10 +3,14 @@
 #include "admin/fmDT.h"
 #include "admin/jobpanel.h"
 #include "admin/tablegrowth.h"
+#include "shell/main.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "jobfixture.h"
@@ -114,6 +118,31 @@ TEST_F(DolTabel, StartsTheDailyJobAtTheParameterHour)
     EXPECT_FALSE(w.paJob()->btStart()->isEnabled());
     EXPECT_TRUE(w.paJob()->btStopJob()->isEnabled());
     EXPECT_EQ(w.windowTitle(), "Calculate Tables size");
+}
+
+// Opened from the main window at its first size, the window lies inside the MDI area,
+// also when the area places it beside or below the windows already open.
+TEST_F(DolTabel, OpensInsideTheMainWindowsArea)
+{
+    shell::registerWindowClass<TFmDolTabel>(QStringLiteral("TFmDolTabel"));
+    TfmMain frame;
+    logOn(*frame.osOracle);
+    frame.resize(1100, 760);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QRect area = frame.mdiArea()->viewport()->rect();
+    for (int i = 0; i < 3; ++i) {
+        QWidget* w = frame.showToolWindow(QStringLiteral("TFmDolTabel"));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        const QRect at = sub->geometry();
+        EXPECT_TRUE(area.contains(at)) << i << ": " << at.x() << "," << at.y() << " " << at.width() << "x"
+                                       << at.height() << " in " << area.width() << "x" << area.height();
+        EXPECT_EQ(w->size(), QSize(900, 560)) << i;
+    }
+    shell::registerWindowClass(QStringLiteral("TFmDolTabel"), {});
 }
 
 }  // namespace
