@@ -18,6 +18,7 @@
 #include "schematools/refresh.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
+#include "schematools/valiStru.h"
 #include "shell/about.h"
 #include "shell/batchcommands.h"
 #include "shell/maincontext.h"
@@ -95,6 +96,8 @@ void registerToolWindows()
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
     shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));
     shell::registerWindowClass<TfmProject>(QStringLiteral("TfmProject"));
+    shell::registerWindowClass<TfmValiStru>(QStringLiteral("TfmValiStru"));
+    shell::registerBatchCommand(QStringLiteral("CHECK_TABLES"), TfmValiStru::batchCheckTables);
 }
 
 }  // namespace app

@@ -192,6 +192,16 @@ TEST_F(BatchProgram, SistemWritesTheSystemReportAndLeavesItsWindowOpen)
         EXPECT_TRUE(report->contains(line)) << line.toStdString();
 }
 
+TEST_F(BatchProgram, CheckTablesValidatesTheOwnersTablesAndEnds)
+{
+    EXPECT_EQ(runProgram("CONNECT\r\nCHECK_TABLES VLMR \"EMP%\"\r\n"), 0);
+    DemoDatabase demo;
+    OracleDataSet ds(&demo.session);
+    ds.setSql("select count(*) from dba_tables where owner='VLMR' and table_name='INVALID_ROWS'");
+    ds.open();
+    EXPECT_EQ(ds.field(0).asInteger(), 1) << "the list table stays";
+}
+
 }  // namespace
 
 TEST_F(BatchProgram, GrantLetsTheGranteeReadTheOwnersTables)

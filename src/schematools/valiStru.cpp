@@ -1,0 +1,310 @@
+#include "schematools/valiStru.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "shell/textops.h"
+#include "ui_valiStru.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+
+QPointer<TfmValiStru> fmValiStru;
+
+namespace {
+
+constexpr int kStartDelayMs = 500;
+
+const QString createInvalidRows = QStringLiteral(
+    " create table INVALID_ROWS (  owner_name         varchar2(30),  table_name         varchar2(30),  "
+    "partition_name     varchar2(30),  subpartition_name  varchar2(30),  head_rowid         rowid,  "
+    "analyze_timestamp  date )");
+
+const shell::Statements statements = {
+    {"quTables",
+     {"select table_name from dba_tables", "where owner=:upor and table_name like :tabFilter"},
+     {{"upor", VariableType::String}, {"tabFilter", VariableType::String}}},
+    {"quNapake", {"select * from invalid_rows"}},
+    {"quDyn"},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"laOwner", "Lastnik:"},
+    {"laEnaTabela", "ANALIZIRANJE TABELE:"},
+    {"cbCascade", "Kaskadno"},
+    {"btAnal", "Analiza izbrane tabele"},
+    {"btAnalAll", "Analiza vseh tabel"},
+    {"btCancel", "Prekini"},
+    {"btRepair", "&Popravi"},
+    {"btExit", "&Izhod"},
+};
+
+const shell::MessageText<TfmValiStru> messageTexts[] = {
+    {&TfmValiStru::nizKonec, "END OF ANALYZING TABLES", "KONEC ANALIZIRANJA TABEL"},
+};
+
+}  // namespace
+
+namespace validation {
+
+QString analyzeStatement(const QString& owner, const QString& table, bool cascade)
+{
+    QString text = QStringLiteral("ANALYZE TABLE ") + shell::sqlName(owner) + u'.' + shell::sqlName(table) +
+                   QStringLiteral(" VALIDATE STRUCTURE ");
+    if (cascade)
+        text += QStringLiteral(" CASCADE");
+    return text;
+}
+
+QString failureText(const QString& table, const ora::OracleError& error)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Z]+-(\\d+):"));
+    QString text = table + u'\n';
+    for (const QString& line : error.message().split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = code.match(line);
+        const int number = m.hasMatch() ? m.captured(1).toInt() : error.code();
+        text += QString::number(number) + u' ' + line.trimmed() + u'\n';
+    }
+    return text + QString(50, u'-');
+}
+
+bool isGiven(const QString& parameter)
+{
+    return !parameter.isEmpty() && parameter.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace validation
+
+TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmValiStru>())
+{
+    ui->setupUi(this);
+    fmValiStru = this;
+    edUser = ui->edUser;
+    edTabFilter = ui->edTabFilter;
+    cbCascade = ui->cbCascade;
+    dbgTables = ui->dbgTables;
+    paValid = ui->paValid;
+    paGumbi = ui->paGumbi;
+    laAnalTable = ui->laAnalTable;
+    meNapake = ui->meNapake;
+    ActiveControl = edUser;
+    shell::typedInCapitals(edUser);
+    shell::typedInCapitals(edTabFilter);
+
+    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
+    quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
+    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    invalidGrid_ = new shell::GridBinding(quNapake, dbgTables, QStringLiteral("dsNapake"), this);
+    tablesGrid_ = new shell::GridBinding(quTables, dbgTables, QStringLiteral("dsTables"), this);
+
+    tiStart = new QTimer(this);
+    tiStart->setObjectName(QStringLiteral("tiStart"));
+    tiStart->setInterval(kStartDelayMs);
+    tiStart->setSingleShot(true);
+    connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
+
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    for (QLineEdit* field : {edUser, edTabFilter})
+        connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
+    connect(ui->btAnal, &QPushButton::clicked, this, [this] { guarded([this] { btAnalClick(); }); });
+    connect(ui->btAnalAll, &QPushButton::clicked, this, [this] { guarded([this] { btAnalAllClick(); }); });
+    connect(ui->btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
+    connect(ui->btRepair, &QPushButton::clicked, this, [this] { btRepairClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+
+    laAnalTable->clear();
+    edUser->setText(main.currOwner.toUpper());
+    applyLanguage();
+    prepareInvalidRows();
+}
+
+TfmValiStru::~TfmValiStru() = default;
+
+void TfmValiStru::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
+
+// INVALID_ROWS of the connected user, emptied; created when it is not there.
+void TfmValiStru::prepareInvalidRows()
+{
+    quDyn->deleteVariables();
+    try {
+        quDyn->setSql(QStringLiteral("truncate table invalid_rows"));
+        quDyn->execute();
+    } catch (const ora::OracleError&) {
+        guarded([this] {
+            quDyn->setSql(createInvalidRows);
+            quDyn->execute();
+        });
+    }
+}
+
+void TfmValiStru::showInGrid(shell::GridBinding* binding)
+{
+    if (dbgTables->model() == binding->model())
+        return;
+    dbgTables->setModel(binding->model());
+    binding->model()->bindSelectionModel(dbgTables->selectionModel());
+}
+
+bool TfmValiStru::showsInvalidRows() const { return dbgTables->model() == invalidGrid_->model(); }
+
+void TfmValiStru::btRefreshClick()
+{
+    quNapake->close();
+    showInGrid(tablesGrid_);
+    paGumbi->show();
+    laAnalTable->clear();
+    if (edUser->text().isEmpty()) {
+        platform::showMessage(QStringLiteral("Owner is empty!"));
+        return;
+    }
+    quTables->close();
+    quTables->setVariable(QStringLiteral("upor"), edUser->text());
+    quTables->setVariable(QStringLiteral("tabFilter"), edTabFilter->text() + u'%');
+    quTables->open();
+    paValid->show();
+}
+
+bool TfmValiStru::validateTable(const QString& table)
+{
+    QPointer<TfmValiStru> self = this;
+    laAnalTable->setText(table);
+    QCoreApplication::processEvents();
+    if (!self)
+        return false;
+    bool ok = true;
+    try {
+        shell::BusyCursor busy;
+        quDyn->deleteVariables();
+        quDyn->setSql(validation::analyzeStatement(edUser->text(), table, cbCascade->isChecked()));
+        quDyn->execute();
+    } catch (const ora::OracleError& e) {
+        ok = false;
+        ++failed_;
+        meNapake->appendPlainText(validation::failureText(table, e));
+    }
+    laAnalTable->clear();
+    QCoreApplication::processEvents();
+    return ok;
+}
+
+void TfmValiStru::btAnalClick()
+{
+    if (!quTables->isActive() || quTables->isEmpty() || showsInvalidRows())
+        return;
+    meNapake->clear();
+    failed_ = 0;
+    const QString table = quTables->field(0).asString();
+    QPointer<TfmValiStru> self = this;
+    validateTable(table);
+    if (self)
+        showInvalidRows();
+}
+
+void TfmValiStru::btAnalAllClick()
+{
+    if (!quTables->isActive() || showsInvalidRows())
+        return;
+    meNapake->clear();
+    failed_ = 0;
+    pKonec = false;
+    QPointer<TfmValiStru> self = this;
+    quTables->first();
+    while (!quTables->eof() && !pKonec) {
+        validateTable(quTables->field(0).asString());
+        if (!self)
+            return;
+        QCoreApplication::processEvents();
+        if (!self)
+            return;
+        quTables->next();
+    }
+    showInvalidRows();
+}
+
+bool TfmValiStru::showInvalidRows()
+{
+    quNapake->close();
+    quNapake->open();
+    if (quNapake->isEmpty()) {
+        quNapake->close();
+        if (!pAuto)
+            platform::showMessage(nizKonec);
+        return false;
+    }
+    showInGrid(invalidGrid_);
+    // The side panel makes room for the rows, unless it holds failures to read.
+    paGumbi->setVisible(failed_ > 0);
+    return true;
+}
+
+void TfmValiStru::btRepairClick() { main.showToolWindow(QStringLiteral("TfmRepairTable")); }
+
+void TfmValiStru::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (pAuto && !autoStarted_) {
+        autoStarted_ = true;
+        tiStart->start();
+    }
+}
+
+void TfmValiStru::tiStartTimer()
+{
+    tiStart->stop();
+    QPointer<TfmValiStru> self = this;
+    bool ok = false;
+    guarded([&] {
+        btRefreshClick();
+        if (!quTables->isActive())
+            return;
+        btAnalAllClick();
+        if (self)
+            ok = failed_ == 0 && !showsInvalidRows();
+    });
+    if (!self)
+        return;
+    emit autoRunEnded(ok);
+    if (self && ok)
+        close();
+}
+
+bool TfmValiStru::busy() const { return pAuto && !windowClosed_; }
+
+void TfmValiStru::FormClose()
+{
+    tiStart->stop();
+    pKonec = true;
+    windowClosed_ = true;
+}
+
+void TfmValiStru::batchCheckTables(shell::BatchCall& call)
+{
+    if (call.hosted)
+        return;
+    auto* w = call.create<TfmValiStru>(QStringLiteral("TfmValiStru"));
+    if (!w)
+        return;
+    w->pAuto = true;
+    if (validation::isGiven(call.line.p1))
+        w->edUser->setText(call.line.p1);
+    if (validation::isGiven(call.line.p2))
+        w->edTabFilter->setText(call.line.p2);
+    w->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
+    const QString command = QStringLiteral("CHECK_TABLES %1 %2 %3").arg(call.line.p1, call.line.p2, call.line.p3).trimmed();
+    QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command](bool ok) {
+        if (ok)
+            return;
+        // The window stays open with what it found; the output says so too.
+        std::fprintf(stderr, "%s: %d table(s) failed, invalid rows %s\n%s\n", qPrintable(command), w->failedTables(),
+                     w->showsInvalidRows() ? "found" : "not found", qPrintable(w->meNapake->toPlainText()));
+        std::fflush(stderr);
+    });
+    call.show(w, shell::Shown::Modeless);
+}

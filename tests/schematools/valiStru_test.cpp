@@ -1,0 +1,290 @@
+// The validation window against the simulated server: INVALID_ROWS created or emptied,
+// sound, failing and damaged tables, CASCADE, Cancel, the batch command CHECK_TABLES.
+#include "schematools/valiStru.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "oracle/sim/damage.h"
+#include "oracle/sim/server.h"
+#include "shell/batch.h"
+#include "support/scriptedmessages.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class ValiStru : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        main->currOwner = "system";
+        for (const char* table : {"VS_A", "VS_B", "VS_C"}) {
+            sql(QString("create table SYSTEM.%1 (a number constraint %1_PK primary key, b varchar2(20))").arg(table));
+            sql(QString("insert into SYSTEM.%1 select level, 'row ' || level from dual connect by level <= 20").arg(table));
+        }
+        sql("commit");
+    }
+    void damage(const QString& table) { sim::damageTable(*server, "SYSTEM", table, 5, 3); }
+    void failAnalyzeOf(const QString& table)
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression("^ANALYZE TABLE SYSTEM\\." + table + " "), 1, 1031, {}});
+    }
+    QStringList analyzeStatements()
+    {
+        QStringList out;
+        for (const QString& s : statements())
+            if (s.startsWith("ANALYZE"))
+                out << s;
+        return out;
+    }
+    TfmValiStru* listed(const QString& prefix)
+    {
+        auto* w = open<TfmValiStru>();
+        w->edTabFilter->setText(prefix);
+        w->btRefreshClick();
+        return w;
+    }
+};
+
+TEST_F(ValiStru, CreatesInvalidRowsOrEmptiesIt)
+{
+    ASSERT_TRUE(rowsOf("select 1 from dba_tables where owner='SYSTEM' and table_name='INVALID_ROWS'").isEmpty());
+    auto* w = open<TfmValiStru>();
+    EXPECT_EQ(w->edUser->text(), "SYSTEM");
+    EXPECT_TRUE(w->paValid->isHidden()) << "until the first list";
+    EXPECT_EQ(rowsOf("select column_name, data_type from dba_tab_columns where owner='SYSTEM' and "
+                     "table_name='INVALID_ROWS' order by column_id"),
+              (QList<QStringList>{{"OWNER_NAME", "VARCHAR2"},
+                                  {"TABLE_NAME", "VARCHAR2"},
+                                  {"PARTITION_NAME", "VARCHAR2"},
+                                  {"SUBPARTITION_NAME", "VARCHAR2"},
+                                  {"HEAD_ROWID", "ROWID"},
+                                  {"ANALYZE_TIMESTAMP", "DATE"}}));
+    sql("insert into invalid_rows (owner_name) values ('OLD')");
+    sql("commit");
+    open<TfmValiStru>();
+    EXPECT_EQ(rowsOf("select count(*) from system.invalid_rows"), (QList<QStringList>{{"0"}}));
+}
+
+TEST_F(ValiStru, AUserWhoCannotCreateItSeesTheServersMessage)
+{
+    sql("create user VS_WEAK identified by VS_WEAK");
+    sql("grant create session to VS_WEAK");
+    main->osOracle->logOff();
+    logOn(*main->osOracle, "VS_WEAK", "VS_WEAK");
+    ScriptedMessages answers{1};
+    open<TfmValiStru>();
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.shown()[0].text.startsWith("ORA-01031")) << answers.shown()[0].text.toStdString();
+}
+
+TEST_F(ValiStru, ThePrefixListsTheTablesThatBeginWithIt)
+{
+    sql("create table SYSTEM.ABC (x number)");
+    sql("create table SYSTEM.ABCD (x number)");
+    sql("create table SYSTEM.ABC_X (x number)");
+    sql("create table SYSTEM.AB (x number)");
+    auto* w = listed("ABC");
+    EXPECT_FALSE(w->paValid->isHidden());
+    QStringList names;
+    for (w->quTables->first(); !w->quTables->eof(); w->quTables->next())
+        names << w->quTables->field(0).asString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ABC", "ABCD", "ABC_X"}));
+}
+
+// Every table is checked; a failure does not stop the run and every failure of the run
+// stays in the memo; the damaged table's rows are shown.
+TEST_F(ValiStru, AllTablesKeepEveryFailureAndShowTheInvalidRows)
+{
+    damage("VS_C");
+    sql("create table SYSTEM.VS_D (x number)");
+    auto* w = listed("VS_");
+    w->cbCascade->setChecked(true);
+    statements();
+    failAnalyzeOf("VS_B");
+    failAnalyzeOf("VS_D");
+    ScriptedMessages answers;
+    w->btAnalAllClick();
+    QStringList sent = analyzeStatements();
+    sent.sort();
+    EXPECT_EQ(sent, (QStringList{"ANALYZE TABLE SYSTEM.VS_A VALIDATE STRUCTURE  CASCADE",
+                                 "ANALYZE TABLE SYSTEM.VS_B VALIDATE STRUCTURE  CASCADE",
+                                 "ANALYZE TABLE SYSTEM.VS_C VALIDATE STRUCTURE  CASCADE",
+                                 "ANALYZE TABLE SYSTEM.VS_D VALIDATE STRUCTURE  CASCADE"}));
+    EXPECT_EQ(w->failedTables(), 2);
+    const QStringList memo = memoLines(w->meNapake);
+    EXPECT_TRUE(memo.contains("VS_B")) << memo.join('\n').toStdString();
+    EXPECT_TRUE(memo.contains("VS_D")) << "the failure of an earlier table stays";
+    EXPECT_EQ(memo.count(QString(50, '-')), 2);
+    EXPECT_TRUE(memo.contains("1031 ORA-01031: insufficient privileges"));
+    ASSERT_TRUE(w->showsInvalidRows());
+    EXPECT_EQ(w->dbgTables->model()->rowCount(), 3);
+    EXPECT_FALSE(w->paGumbi->isHidden()) << "the failures stay in view";
+    EXPECT_TRUE(answers.shown().empty());
+    // Refresh brings the table list back.
+    w->btRefreshClick();
+    EXPECT_FALSE(w->showsInvalidRows());
+}
+
+TEST_F(ValiStru, CascadeOffAndOnForOneTable)
+{
+    damage("VS_B");
+    for (const bool cascade : {false, true}) {
+        auto* w = listed("VS_B");
+        w->cbCascade->setChecked(cascade);
+        statements();
+        ScriptedMessages answers;
+        w->btAnalClick();
+        EXPECT_EQ(analyzeStatements(), QStringList{QString("ANALYZE TABLE SYSTEM.VS_B VALIDATE STRUCTURE ") +
+                                                   (cascade ? " CASCADE" : "")});
+        EXPECT_TRUE(w->showsInvalidRows());
+        EXPECT_TRUE(w->paGumbi->isHidden()) << "the rows take the room";
+        EXPECT_EQ(w->failedTables(), 0);
+        w->close();
+    }
+}
+
+TEST_F(ValiStru, ACleanRunEndsWithItsMessage)
+{
+    auto* w = listed("VS_");
+    ScriptedMessages answers{1};
+    w->btAnalAllClick();
+    EXPECT_EQ(answers.texts(), QStringList{"END OF ANALYZING TABLES"});
+    EXPECT_FALSE(w->showsInvalidRows());
+    EXPECT_TRUE(w->meNapake->toPlainText().isEmpty());
+}
+
+TEST_F(ValiStru, CancelLetsTheCurrentTableFinish)
+{
+    damage("VS_A");
+    damage("VS_B");
+    damage("VS_C");
+    auto* w = listed("VS_");
+    statements();
+    // Cancel is pressed while the first table is in work.
+    QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>("btCancel")->click(); });
+    w->btAnalAllClick();
+    EXPECT_EQ(analyzeStatements().size(), 1);
+    ASSERT_TRUE(w->showsInvalidRows());
+    EXPECT_EQ(w->dbgTables->model()->rowCount(), 3) << "the rows found so far";
+}
+
+TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)
+{
+    auto* w = open<TfmValiStru>();
+    w->edUser->clear();
+    ScriptedMessages answers{1};
+    w->btRefreshClick();
+    EXPECT_EQ(answers.texts(), QStringList{"Owner is empty!"});
+    EXPECT_FALSE(w->quTables->isActive());
+}
+
+TEST(ValiStruText, StatementAndFailureLines)
+{
+    EXPECT_EQ(validation::analyzeStatement("VLMR", "EMP", false), "ANALYZE TABLE VLMR.EMP VALIDATE STRUCTURE ");
+    EXPECT_EQ(validation::analyzeStatement("vlmr", "A B", true),
+              "ANALYZE TABLE \"vlmr\".\"A B\" VALIDATE STRUCTURE  CASCADE") << "names are quoted, never pasted";
+    EXPECT_EQ(validation::failureText("T", ora::OracleError(1578, "ORA-01578: one\nORA-06512: two")),
+              "T\n1578 ORA-01578: one\n6512 ORA-06512: two\n" + QString(50, '-'));
+    for (const char* given : {"VLMR", "null1"})
+        EXPECT_TRUE(validation::isGiven(given)) << given;
+    for (const char* absent : {"", "NULL", "null", "Null"})
+        EXPECT_FALSE(validation::isGiven(absent)) << absent;
+}
+
+// The batch command: the window works on after the command has returned, keeps the
+// program open until it has ended, and closes by itself only after a clean run.
+class CheckHost : public shell::BatchHost {
+public:
+    explicit CheckHost(MainContext& context) : context_(context) {}
+    MainContext& batchContext() override { return context_; }
+    void showBatchWindow(QWidget* window, shell::Shown how) override
+    {
+        EXPECT_EQ(how, shell::Shown::Modeless);
+        shown = qobject_cast<TfmValiStru*>(window);
+        window->show();
+    }
+    void tbErrorsClick() override {}
+    QPointer<TfmValiStru> shown;
+
+    // Waits until the window's run has ended; true when it closed.
+    bool waitForTheRun()
+    {
+        bool closed = false;
+        QEventLoop wait;
+        QObject::connect(shown, &shell::ToolWindow::closed, &wait, [&] {
+            closed = true;
+            wait.quit();
+        });
+        QObject::connect(shown, &TfmValiStru::autoRunEnded, &wait, [&wait](bool ok) {
+            if (!ok)
+                QTimer::singleShot(200, &wait, &QEventLoop::quit);
+        });
+        QTimer::singleShot(15000, &wait, &QEventLoop::quit);
+        wait.exec();
+        return closed;
+    }
+
+private:
+    MainContext& context_;
+};
+
+TEST_F(ValiStru, BatchCheckOfCleanTablesCloses)
+{
+    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    CheckHost host(*main);
+    shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES NULL NULL CASCADE"), 1);
+    TfmValiStru::batchCheckTables(call);
+    ASSERT_TRUE(host.shown);
+    EXPECT_EQ(host.shown->edUser->text(), "SYSTEM") << "NULL leaves the field as it was";
+    EXPECT_TRUE(host.shown->cbCascade->isChecked());
+    EXPECT_TRUE(host.shown->busy()) << "busy from the start, before its timer";
+    statements();
+    EXPECT_TRUE(host.waitForTheRun());
+    EXPECT_TRUE(analyzeStatements().contains("ANALYZE TABLE SYSTEM.VS_A VALIDATE STRUCTURE  CASCADE"));
+    EXPECT_FALSE(call.keepsProgramOpen());
+    shell::registerWindowClass("TfmValiStru", nullptr);
+}
+
+TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
+{
+    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    CheckHost host(*main);
+    damage("VS_C");
+    shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES SYSTEM VS_C"), 1);
+    TfmValiStru::batchCheckTables(call);
+    ASSERT_TRUE(host.shown);
+    EXPECT_FALSE(host.waitForTheRun());
+    EXPECT_TRUE(host.shown->showsInvalidRows());
+    EXPECT_TRUE(host.shown->busy()) << "the program waits for the user";
+    host.shown->close();
+    EXPECT_FALSE(host.shown && host.shown->busy());
+
+    // A table whose check failed keeps it open too, even without invalid rows.
+    failAnalyzeOf("VS_A");
+    shell::BatchCall failing(host, shell::splitCommand("CHECK_TABLES SYSTEM VS_A"), 1);
+    TfmValiStru::batchCheckTables(failing);
+    ASSERT_TRUE(host.shown);
+    EXPECT_FALSE(host.waitForTheRun());
+    EXPECT_FALSE(host.shown->showsInvalidRows());
+    EXPECT_EQ(host.shown->failedTables(), 1);
+    host.shown->close();
+    shell::registerWindowClass("TfmValiStru", nullptr);
+}
+
+}  // namespace
