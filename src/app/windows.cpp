@@ -16,6 +16,7 @@
 #include "schematools/genReplProc.h"
 #include "schematools/grantAll.h"
 #include "schematools/refresh.h"
+#include "schematools/repair.h"
 #include "schematools/tabUtil.h"
 #include "schematools/tabstru.h"
 #include "schematools/valiStru.h"
@@ -98,6 +99,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmProject>(QStringLiteral("TfmProject"));
     shell::registerWindowClass<TfmValiStru>(QStringLiteral("TfmValiStru"));
     shell::registerBatchCommand(QStringLiteral("CHECK_TABLES"), TfmValiStru::batchCheckTables);
+    shell::registerWindowClass<TfmRepairTable>(QStringLiteral("TfmRepairTable"));
 }
 
 }  // namespace app

@@ -1,0 +1,99 @@
+#pragma once
+// The table-repair window: a damaged table is checked (does its first row read, does it
+// count, plainly or through its primary-key index named PK_... or ..._PK), then rescued
+// by one of two methods:
+//   - COPY: the first unreadable row is found by bisection over ROWNUM; "Create New
+//     Table" copies the rows before it into a new table and deletes them from the damaged
+//     one; "Add  Records" moves the remaining rows one by one through the index, skipping
+//     those it cannot read;
+//   - DBMS_REPAIR (for SYS, who has the administration tables): the damaged blocks are
+//     checked and marked, and full scans then pass over them.
+// Both COPY steps commit the shared session; when it already holds open work they ask
+// first. Closing hides the window.
+#include "shell/toolwindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class OracleDataSet;
+class OracleQuery;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace Ui {
+class TfmRepairTable;
+}
+
+class TfmRepairTable : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmRepairTable(MainContext& context, QWidget* parent = nullptr);
+    ~TfmRepairTable() override;
+
+    // --- Components ----------------------------------------------------------------------
+    QLineEdit* edUser = nullptr;
+    QLineEdit* edTabela = nullptr;
+    QLineEdit* edNewTable = nullptr;
+    QLineEdit* edUseIndex = nullptr;
+    QLineEdit* edIndexFields = nullptr;
+    QLineEdit* edRownum = nullptr;
+    QPushButton* btCreateNew = nullptr;
+    QPushButton* btFIndErrorRepair = nullptr;
+    QLabel* laTrenutna = nullptr;
+    QLabel* laPK = nullptr;
+    QLabel* laPKKljuc = nullptr;
+    QLabel* laZapisi = nullptr;
+    QLabel* laNapaka = nullptr;
+    QLabel* laStatus = nullptr;
+    QLabel* laPoprZap = nullptr;
+    QLabel* laPoprIndex = nullptr;
+    QTabWidget* pcRepair = nullptr;
+    OracleDataSet* quPK = nullptr;
+    OracleDataSet* quPKKljuc = nullptr;
+    OracleQuery* quFindErrorRepair = nullptr;
+    OracleQuery* quFixCorrupted = nullptr;
+    OracleQuery* quIndexError = nullptr;
+    OracleQuery* quFreelists = nullptr;
+    OracleQuery* quSkipCorruptBlocks = nullptr;
+    OracleQuery* quDyn = nullptr;
+    OracleDataSet* quDSDyn = nullptr;
+
+    // --- Fields ----------------------------------------------------------------------------
+    QString p_trenTabela;   // the checked table, owner.table; empty after a failed check
+    QString P_nizPK;        // its primary-key index
+    QString p_nizPKKljuc;   // the index's columns, each after a blank
+    int p_zapisov = 0;      // rows of the last count
+    int p_napaka = 0;       // the first unreadable row found (0: none)
+    bool p_tabelaOK = true;
+    bool p_pkOK = true;
+    QString nizNotExists, nizCount, nizDel, nizNiNi, nizCopy, nizCopyEnd, nizCrEnd, nizPoprIndex;
+    QString nizNoError;      // the search found every row readable
+    QString nizCommitFirst;  // the question before a commit of the shared session
+    QString nizNotDeleted;   // the copy was made but its rows stay in the damaged table
+
+    // --- Operations ------------------------------------------------------------------------
+    void btOsveziClick();       // the check
+    void btFindErrorClick();    // COPY: the first unreadable row
+    void btCreateNewClick();    // COPY: the rows before it into the new table
+    void btAddRecClick();       // COPY: the rest through the index
+    void btFIndErrorRepairClick();
+    void btFixClick();
+    // Whether the method pages can be chosen (after the first good check).
+    bool methodsShown() const;
+
+private:
+    void applyLanguage();
+    void showStatus(const QString& text);
+    int readFailure(const QString& sql);
+    bool tableIsThere(const QString& sql);
+    // The table part of p_trenTabela.
+    QString checkedTableName() const;
+
+    std::unique_ptr<Ui::TfmRepairTable> ui;
+};
+
+// The newest table-repair window.
+extern QPointer<TfmRepairTable> fmRepairTable;

@@ -1,0 +1,95 @@
+#include "schematools/repairlogic.h"
+
+#include <QRegularExpression>
+
+namespace repair {
+
+std::optional<int> firstUnreadableRow(int rows, const std::function<bool(int)>& readsUpTo)
+{
+    if (rows <= 0)
+        return std::nullopt;
+    // Rows up to `good` read; a read up to `bad` fails (rows + 1 stands for "none seen").
+    qint64 good = 0;
+    qint64 bad = qint64(rows) + 1;
+    while (bad - good > 1) {
+        const qint64 mid = good + (bad - good) / 2;
+        if (readsUpTo(int(mid)))
+            good = mid;
+        else
+            bad = mid;
+    }
+    if (bad > rows)
+        return std::nullopt;
+    return int(bad);
+}
+
+std::optional<int> rowNumber(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
+    const QString t = text.trimmed();
+    if (!digits.match(t).hasMatch())
+        return std::nullopt;
+    const int n = t.toInt();
+    if (n <= 0)
+        return std::nullopt;
+    return n;
+}
+
+IndexColumns indexColumns(const QString& field)
+{
+    QString rest = field.trimmed();
+    QStringList names;
+    while (!rest.isEmpty()) {
+        const qsizetype blank = rest.indexOf(u' ');
+        if (blank < 0) {
+            names << rest;
+            break;
+        }
+        names << rest.left(blank);
+        rest = rest.mid(blank + 1, 100).trimmed();
+    }
+    IndexColumns c;
+    QStringList terms;
+    for (const QString& name : names)
+        terms << name + QStringLiteral("=row.") + name;
+    c.list = names.join(u',');
+    c.condition = terms.join(QStringLiteral(" and "));
+    return c;
+}
+
+QStringList addRecordsBlock(const QString& table, const QString& hintTable, const QString& index,
+                            const QString& newTable, const IndexColumns& columns)
+{
+    return {QStringLiteral("BEGIN"),
+            QStringLiteral("   FOR row IN (select /*+INDEX(") + hintTable + u',' + index + QStringLiteral(")*/ ") +
+                columns.list + QStringLiteral(" from ") + table + QStringLiteral(" ) LOOP "),
+            QStringLiteral("     BEGIN"),
+            QStringLiteral("        INSERT INTO ") + newTable + QStringLiteral(" select * from ") + table +
+                QStringLiteral(" where ") + columns.condition + u';',
+            QStringLiteral("        DELETE ") + table + QStringLiteral(" WHERE ") + columns.condition + u';',
+            QStringLiteral("     EXCEPTION"),
+            QStringLiteral("        WHEN OTHERS THEN NULL;"),
+            QStringLiteral("     END;"),
+            QStringLiteral("   END loop;"),
+            QStringLiteral("END;")};
+}
+
+QStringList fixCorruptBlocksBlock(const QString& result)
+{
+    return {QStringLiteral("declare"),
+            QStringLiteral("  v_num_corrupt int;"),
+            QStringLiteral("  v_num_fix int;"),
+            QStringLiteral("begin"),
+            QStringLiteral("  v_num_corrupt := 0;"),
+            QStringLiteral("  v_num_fix := 0;"),
+            QStringLiteral("  Dbms_Repair.Check_Object(schema_name => :upor, object_name => :tabela,"),
+            QStringLiteral("    object_type => Dbms_Repair.Table_Object, repair_table_name => 'REPAIR_TABLE',"),
+            QStringLiteral("    corrupt_count => v_num_corrupt);"),
+            QStringLiteral("  Dbms_Repair.Fix_Corrupt_Blocks(schema_name => :upor, object_name => :tabela,"),
+            QStringLiteral("    object_type => Dbms_Repair.Table_Object, repair_table_name => 'REPAIR_TABLE',"),
+            QStringLiteral("    fix_count => v_num_fix);"),
+            QStringLiteral("  :") + result + QStringLiteral(" := v_num_fix;"),
+            QStringLiteral("end;")};
+}
+
+}  // namespace repair
