@@ -15,6 +15,8 @@
 #include "schematools/cmpstru.h"
 #include "schematools/genReplProc.h"
 #include "schematools/grantAll.h"
+#include "schematools/napRef.h"
+#include "schematools/napTrigg.h"
 #include "schematools/refresh.h"
 #include "schematools/repair.h"
 #include "schematools/tabUtil.h"
@@ -100,6 +102,8 @@ void registerToolWindows()
     shell::registerWindowClass<TfmValiStru>(QStringLiteral("TfmValiStru"));
     shell::registerBatchCommand(QStringLiteral("CHECK_TABLES"), TfmValiStru::batchCheckTables);
     shell::registerWindowClass<TfmRepairTable>(QStringLiteral("TfmRepairTable"));
+    shell::registerWindowClass<TfmDisRef>(QStringLiteral("TfmDisRef"));
+    shell::registerWindowClass<TfmDisTrigg>(QStringLiteral("TfmDisTrigg"));
 }
 
 }  // namespace app

@@ -1,0 +1,217 @@
+#include "schematools/napRef.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "shell/textops.h"
+#include "ui_napRef.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyle>
+
+QPointer<TfmDisRef> fmDisRef;
+
+namespace {
+
+const shell::Statements statements = {
+    // The owner of each key and of the key it references come along, so that a list of
+    // every owner's keys works on each key in its own schema.
+    {"quConsNap",
+     {"select table_name,constraint_name,r_constraint_name,owner,r_owner", " from dba_constraints",
+      "where (:upor is null or owner=:upor) and status='DISABLED' and constraint_type='R'", "order by table_name"},
+     {{"upor"}}},
+    {"quCol",
+     {"select column_name,position  from ALL_CONS_COLUMNS", "where owner=:upor  and constraint_name=:cons_name",
+      "order by position"},
+     {{"upor"}, {"cons_name"}}},
+    {"quColName",
+     {"select c.table_name,cc.column_name from ALL_CONSTRAINTS c, ALL_CONS_COLUMNS cc",
+      "where c.owner=:rOwner and c.constraint_name=:rCons",
+      "  and cc.owner=c.owner and cc.constraint_name=c.constraint_name", "order by cc.position"},
+     {{"rOwner"}, {"rCons"}}},
+    {"quNapake"},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Nevklopljeni konstrainti"},
+    {"laTable", "Tabela:"},
+    {"laColumn", "Kolona:"},
+    {"laUser", "Lastnik:"},
+    {"btNapake", "&Napake"},
+    {"btExit", "&Izhod"},
+    {"btEnable", "&Vklop"},
+    {"spCapture", nullptr, "Kopiraj poizvedbo v clipboard"},
+};
+
+const shell::MessageText<TfmDisRef> messageTexts[] = {
+    {&TfmDisRef::nizWorking, "Searching", "Iščem"},
+    {&TfmDisRef::nizEnabling, "Enabling", "Vklop konstrainta"},
+};
+
+}  // namespace
+
+namespace disabledkeys {
+
+QString orphanQuery(const QString& owner, const QString& table, const QStringList& columns,
+                    const QString& parentOwner, const QString& parentTable, const QStringList& parentColumns)
+{
+    QStringList filled;
+    for (const QString& c : columns)
+        filled << shell::sqlName(c) + QStringLiteral(" is not null");
+    QString text = QStringLiteral("select * from ") + shell::sqlName(owner) + u'.' + shell::sqlName(table) +
+                   QStringLiteral(" tbl  where ") + filled.join(QStringLiteral(" and ")) +
+                   QStringLiteral(" and not exists   (select * from ") + shell::sqlName(parentOwner) + u'.' +
+                   shell::sqlName(parentTable) + QStringLiteral(" where ");
+    for (qsizetype i = 0; i < columns.size() && i < parentColumns.size(); ++i)
+        text += (i == 0 ? QStringLiteral(" ") : QStringLiteral(" and ")) + shell::sqlName(parentColumns[i]) +
+                QStringLiteral("=tbl.") + shell::sqlName(columns[i]);
+    return text + u')';
+}
+
+}  // namespace disabledkeys
+
+TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmDisRef>())
+{
+    ui->setupUi(this);
+    fmDisRef = this;
+    setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
+    edUser = ui->edUser;
+    dbgDisabled = ui->dbgDisabled;
+    dbgNapake = ui->dbgNapake;
+    laTabela = ui->laTabela;
+    laKolone = ui->laKolone;
+    laStat = ui->laStat;
+    ActiveControl = dbgDisabled;
+    shell::typedInCapitals(edUser);
+    ui->spCapture->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+
+    quConsNap = makeStatement<OracleDataSet>(statements, "quConsNap", main.osOracle);
+    quCol = makeStatement<OracleDataSet>(statements, "quCol", main.osOracle);
+    quColName = makeStatement<OracleDataSet>(statements, "quColName", main.osOracle);
+    quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
+    disabledGrid_ = new shell::GridBinding(quConsNap, dbgDisabled, QStringLiteral("dsConsNap"), this);
+    new shell::GridBinding(quNapake, dbgNapake, QStringLiteral("dsNapake"), this);
+
+    connect(ui->btRefrNap, &QPushButton::clicked, this, [this] { guarded([this] { btRefrNapClick(); }); });
+    connect(edUser, &QLineEdit::returnPressed, ui->btRefrNap, &QPushButton::click);
+    connect(ui->btNapake, &QPushButton::clicked, this, [this] { guarded([this] { btNapakeClick(); }); });
+    connect(dbgDisabled, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { btNapakeClick(); }); });
+    connect(ui->spCapture, &QToolButton::clicked, this, [this] { spCaptureClick(); });
+    connect(ui->btEnable, &QPushButton::clicked, this, [this] { guarded([this] { btEnableClick(); }); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(disabledGrid_->model(), &OracleDataSetModel::currentRowChanged, this,
+            [this] { guarded([this] { buildOrphanQuery(); }); });
+
+    edUser->setText(main.currOwner.isEmpty() ? QString() : main.connUser.toUpper());
+    laTabela->clear();
+    laStat->clear();
+    applyLanguage();
+    guarded([this] { btRefrNapClick(); });
+}
+
+TfmDisRef::~TfmDisRef() = default;
+
+void TfmDisRef::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
+
+void TfmDisRef::btRefrNapClick()
+{
+    quConsNap->close();
+    quConsNap->setVariable(QStringLiteral("upor"), edUser->text());
+    quConsNap->open();
+    buildOrphanQuery();
+}
+
+QString TfmDisRef::orphanQueryText() const { return quNapake->sql(); }
+
+void TfmDisRef::buildOrphanQuery()
+{
+    dbgNapake->hide();
+    quNapake->close();
+    quNapake->setSql(QString());
+    laKolone->setText(QStringLiteral(" "));
+    laTabela->clear();
+    if (!quConsNap->isActive() || quConsNap->isEmpty())
+        return;
+    const QString owner = quConsNap->fieldByName(QStringLiteral("OWNER")).asString();
+    const QString table = quConsNap->fieldByName(QStringLiteral("TABLE_NAME")).asString();
+    const QString rOwner = quConsNap->fieldByName(QStringLiteral("R_OWNER")).asString();
+    const QString rName = quConsNap->fieldByName(QStringLiteral("R_CONSTRAINT_NAME")).asString();
+
+    QStringList columns;
+    quCol->close();
+    quCol->setVariable(QStringLiteral("upor"), owner);
+    quCol->setVariable(QStringLiteral("cons_name"), quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString());
+    quCol->open();
+    for (quCol->first(); !quCol->eof(); quCol->next())
+        columns << quCol->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+    quCol->close();
+    laKolone->setText(QStringLiteral(" ") + columns.join(u' ') + u' ');
+    laTabela->setText(owner + u'.' + table);
+    if (rName.isEmpty())
+        return;
+
+    QString parentTable;
+    QStringList parentColumns;
+    quColName->close();
+    quColName->setVariable(QStringLiteral("rOwner"), rOwner);
+    quColName->setVariable(QStringLiteral("rCons"), rName);
+    quColName->open();
+    for (quColName->first(); !quColName->eof(); quColName->next()) {
+        parentTable = quColName->fieldByName(QStringLiteral("TABLE_NAME")).asString();
+        parentColumns << quColName->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+    }
+    quColName->close();
+    quNapake->setSql(disabledkeys::orphanQuery(owner, table, columns, rOwner, parentTable, parentColumns));
+}
+
+void TfmDisRef::btNapakeClick()
+{
+    if (quNapake->sql().isEmpty())
+        return;
+    QPointer<TfmDisRef> self = this;
+    laStat->setText(nizWorking);
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    {
+        shell::BusyCursor busy;
+        quNapake->close();
+        try {
+            quNapake->open();
+        } catch (const ora::OracleError&) {
+            laStat->clear();
+            throw;
+        }
+    }
+    dbgNapake->show();
+    laStat->clear();
+}
+
+void TfmDisRef::spCaptureClick() { QGuiApplication::clipboard()->setText(quNapake->sql()); }
+
+void TfmDisRef::btEnableClick()
+{
+    if (!quConsNap->isActive() || quConsNap->isEmpty())
+        return;
+    const QString statement = QStringLiteral("alter table ") +
+                              shell::sqlName(quConsNap->fieldByName(QStringLiteral("OWNER")).asString()) + u'.' +
+                              shell::sqlName(quConsNap->fieldByName(QStringLiteral("TABLE_NAME")).asString()) +
+                              QStringLiteral(" ENABLE constraint ") +
+                              shell::sqlName(quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString());
+    QPointer<TfmDisRef> self = this;
+    laStat->setText(nizEnabling);
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    {
+        shell::BusyCursor busy;
+        main.execDyn(statement);
+    }
+    laStat->clear();
+    btRefrNapClick();
+}

@@ -1,0 +1,147 @@
+#include "schematools/napTrigg.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "platform/messages.h"
+#include "shell/dbcontrols.h"
+#include "shell/gridbinding.h"
+#include "shell/language.h"
+#include "shell/maincontext.h"
+#include "shell/textops.h"
+#include "ui_napTrigg.h"
+
+#include <QTimer>
+
+QPointer<TfmDisTrigg> fmDisTrigg;
+
+namespace {
+
+const shell::Statements statements = {
+    {"quTrigg",
+     {"select table_owner,table_name ,trigger_name,trigger_body", " from dba_triggers",
+      "where owner=:upor and  status=:status"},
+     {{"upor"}, {"status"}}},
+    {"quDyn"},
+};
+
+const shell::SlovenianText slovenianTexts[] = {
+    {"", "Triggerji"},
+    {"btEnable", "&Vklopi"},
+    {"btDisable", "&Izklopi"},
+    {"btRefresh", "&Osveži"},
+    {"btEnd", "&Zapri"},
+    {"rbEnabled", "Vklopljeni"},
+    {"rbDisabled", "Izklopljeni"},
+    {"cbShowMemo", "Prikaži trigger"},
+    {"laOwner", "Lastnik:"},
+};
+
+const shell::MessageText<TfmDisTrigg> messageTexts[] = {
+    {&TfmDisTrigg::nizAllQuestion, "%1 every listed trigger?", "%1 za vse prikazane triggerje?"},
+};
+
+}  // namespace
+
+TfmDisTrigg::TfmDisTrigg(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmDisTrigg>())
+{
+    ui->setupUi(this);
+    fmDisTrigg = this;
+    setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
+    edOwner = ui->edOwner;
+    rbDisabled = ui->rbDisabled;
+    rbEnabled = ui->rbEnabled;
+    cbShowMemo = ui->cbShowMemo;
+    cbAll = ui->cbAll;
+    dbgTrigg = ui->dbgTrigg;
+    DBMemo = ui->DBMemo;
+    ActiveControl = dbgTrigg;
+    shell::typedInCapitals(edOwner);
+
+    quTrigg = makeStatement<OracleDataSet>(statements, "quTrigg", main.osOracle);
+    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    new shell::GridBinding(quTrigg, dbgTrigg, QStringLiteral("dsTrigg"), this);
+    (new shell::DbFieldLink(DBMemo, quTrigg, QStringLiteral("TRIGGER_BODY"), this))->setReadOnly(true);
+
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    connect(edOwner, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
+    for (QRadioButton* rb : {rbDisabled, rbEnabled})
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                guarded([this] { btRefreshClick(); });
+        });
+    connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
+    connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
+    connect(ui->btEnd, &QPushButton::clicked, this, &QWidget::close);
+    connect(cbShowMemo, &QCheckBox::toggled, DBMemo, &QWidget::setVisible);
+
+    edOwner->setText(main.currOwner);
+    cbShowMemo->setChecked(false);
+    DBMemo->hide();
+    applyLanguage();
+}
+
+TfmDisTrigg::~TfmDisTrigg() = default;
+
+void TfmDisTrigg::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
+
+bool TfmDisTrigg::event(QEvent* event)
+{
+    const bool result = ToolWindow::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        QTimer::singleShot(0, this, [self = QPointer<TfmDisTrigg>(this)] {
+            if (self && self->isVisible())
+                guarded([&] { self->btRefreshClick(); });
+        });
+    return result;
+}
+
+void TfmDisTrigg::btRefreshClick()
+{
+    quTrigg->close();
+    quTrigg->setVariable(QStringLiteral("upor"), edOwner->text());
+    quTrigg->setVariable(QStringLiteral("status"), rbDisabled->isChecked() ? QStringLiteral("DISABLED")
+                                                                          : QStringLiteral("ENABLED"));
+    quTrigg->open();
+}
+
+void TfmDisTrigg::switchTrigger(const QString& trigger, const QString& action)
+{
+    quDyn->setSql(QStringLiteral("alter trigger ") + shell::sqlName(edOwner->text()) + u'.' + shell::sqlName(trigger) +
+                  u' ' + action);
+    quDyn->execute();
+}
+
+void TfmDisTrigg::switchTriggers(const QString& action)
+{
+    if (!quTrigg->isActive() || quTrigg->isEmpty())
+        return;
+    if (cbAll->isChecked()) {
+        if (main.sporocilo(nizAllQuestion.arg(action)))
+            switchAllTriggers(action);
+        return;
+    }
+    shell::BusyCursor busy;
+    guarded([&] { switchTrigger(quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(), action); });
+}
+
+void TfmDisTrigg::switchAllTriggers(const QString& action)
+{
+    QStringList failures;
+    {
+        shell::BusyCursor busy;
+        QStringList names;
+        for (quTrigg->first(); !quTrigg->eof(); quTrigg->next())
+            names << quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString();
+        for (const QString& name : names) {
+            try {
+                switchTrigger(name, action);
+            } catch (const ora::OracleError& e) {
+                failures << name + QStringLiteral(": ") + e.message();
+            }
+        }
+    }
+    guarded([this] { btRefreshClick(); });
+    if (!failures.isEmpty())
+        platform::showMessage(failures.join(u'\n'));
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The triggers window: an owner's disabled (or enabled) triggers with their bodies;
+// Enable and Disable switch the current trigger, or every listed one when "All" is
+// ticked (after a question). A trigger that cannot be switched does not stop the others;
+// their messages are shown together and the list is read again. Every activation of the
+// window reads the list anew. Escape switches nothing. Closing hides the window.
+#include "shell/toolwindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class OracleDataSet;
+class OracleQuery;
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTableView;
+
+namespace Ui {
+class TfmDisTrigg;
+}
+
+class TfmDisTrigg : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmDisTrigg(MainContext& context, QWidget* parent = nullptr);
+    ~TfmDisTrigg() override;
+
+    // --- Components ----------------------------------------------------------------------
+    QLineEdit* edOwner = nullptr;
+    QRadioButton* rbDisabled = nullptr;
+    QRadioButton* rbEnabled = nullptr;
+    QCheckBox* cbShowMemo = nullptr;
+    QCheckBox* cbAll = nullptr;
+    QTableView* dbgTrigg = nullptr;
+    QPlainTextEdit* DBMemo = nullptr;
+    OracleDataSet* quTrigg = nullptr;
+    OracleQuery* quDyn = nullptr;
+
+    QString nizAllQuestion;  // the question before every listed trigger is switched
+
+    // --- Operations ------------------------------------------------------------------------
+    void btRefreshClick();
+    void btEnableClick() { switchTriggers(QStringLiteral("ENABLE")); }
+    void btDisableClick() { switchTriggers(QStringLiteral("DISABLE")); }
+    // One trigger: "alter trigger OWNER.NAME " + action.
+    void switchTrigger(const QString& trigger, const QString& action);
+    // Every listed trigger; the messages of those that failed are shown together.
+    void switchAllTriggers(const QString& action);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void applyLanguage();
+    void switchTriggers(const QString& action);
+    std::unique_ptr<Ui::TfmDisTrigg> ui;
+};
+
+// The newest triggers window.
+extern QPointer<TfmDisTrigg> fmDisTrigg;

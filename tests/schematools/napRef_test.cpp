@@ -1,0 +1,149 @@
+// The disabled-foreign-keys window against the simulated server: the list of one owner
+// and of every owner, the orphan query of a two-column, a one-column and a cross-schema
+// key, the query run and copied, Enable with and without orphans.
+#include "schematools/napRef.h"
+
+#include "oracle/oracledataset.h"
+#include "support/scriptedmessages.h"
+
+#include <QAbstractItemModel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class DisRef : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        main->currOwner = "VLMR";  // any owner: the window starts with the connected user
+        sql("create table SYSTEM.DR_P (a number, b number, constraint DR_P_PK primary key (a, b))");
+        sql("insert into SYSTEM.DR_P values (1, 1)");
+        sql("insert into SYSTEM.DR_P values (2, 2)");
+        sql("create table SYSTEM.DR_C (x number, pa number, pb number, constraint DR_C_FK foreign key (pa, pb) "
+            "references SYSTEM.DR_P (a, b))");
+        sql("alter table SYSTEM.DR_C disable constraint DR_C_FK");
+        for (const char* values : {"1, 1, 1", "2, 3, 3", "3, null, 5", "4, 4, null", "5, 2, 2"})
+            sql(QString("insert into SYSTEM.DR_C values (%1)").arg(values));
+        // A key whose parent lives in another schema.
+        sql("create user DR_OTHER identified by DR_OTHER");
+        sql("create table DR_OTHER.DR_Q (id number constraint DR_Q_KEY primary key)");
+        sql("insert into DR_OTHER.DR_Q values (10)");
+        sql("grant references on DR_OTHER.DR_Q to SYSTEM");
+        sql("create table SYSTEM.DR_X (qid number constraint DR_X_FK references DR_OTHER.DR_Q (id))");
+        sql("alter table SYSTEM.DR_X disable constraint DR_X_FK");
+        sql("insert into SYSTEM.DR_X values (10)");
+        sql("insert into SYSTEM.DR_X values (11)");
+        // A disabled key of another owner.
+        sql("create table DR_OTHER.DR_Y (qid number constraint DR_Y_FK references DR_OTHER.DR_Q (id))");
+        sql("alter table DR_OTHER.DR_Y disable constraint DR_Y_FK");
+        sql("commit");
+    }
+    // Puts the list on the key's row; false when it is not listed.
+    static bool select(TfmDisRef* w, const QString& constraint)
+    {
+        for (w->quConsNap->first(); !w->quConsNap->eof(); w->quConsNap->next())
+            if (w->quConsNap->fieldByName("CONSTRAINT_NAME").asString() == constraint) {
+                w->buildOrphanQuery();
+                return true;
+            }
+        return false;
+    }
+    static QStringList listed(TfmDisRef* w)
+    {
+        QStringList names;
+        for (w->quConsNap->first(); !w->quConsNap->eof(); w->quConsNap->next())
+            names << w->quConsNap->fieldByName("CONSTRAINT_NAME").asString();
+        return names;
+    }
+};
+
+TEST_F(DisRef, ATwoColumnKeyFindsOnlyTheRowsWithoutParent)
+{
+    auto* w = open<TfmDisRef>();
+    EXPECT_EQ(w->edUser->text(), "SYSTEM");
+    EXPECT_TRUE(listed(w).contains("DR_C_FK"));
+    EXPECT_FALSE(listed(w).contains("DR_Y_FK")) << "another owner's key";
+    ASSERT_TRUE(select(w, "DR_C_FK"));
+    EXPECT_EQ(w->laTabela->text(), "SYSTEM.DR_C");
+    EXPECT_EQ(w->laKolone->text(), " PA PB ");
+    EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_C tbl  where PA is not null and PB is not null and not "
+                                    "exists   (select * from SYSTEM.DR_P where  A=tbl.PA and B=tbl.PB)");
+    EXPECT_TRUE(w->dbgNapake->isHidden());
+    w->btNapakeClick();
+    EXPECT_FALSE(w->dbgNapake->isHidden());
+    ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << "a NULL in any key column is no orphan";
+    EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "2");
+    w->spCaptureClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), w->orphanQueryText());
+}
+
+TEST_F(DisRef, ACrossSchemaKeyReadsItsParentInTheParentsSchema)
+{
+    auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(select(w, "DR_X_FK"));
+    EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_X tbl  where QID is not null and not exists   (select * "
+                                    "from DR_OTHER.DR_Q where  ID=tbl.QID)");
+    w->btNapakeClick();
+    ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1);
+    EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "11");
+}
+
+TEST_F(DisRef, AnEmptyOwnerListsEveryOwnersKeysEachInItsOwnSchema)
+{
+    main->currOwner.clear();
+    auto* w = open<TfmDisRef>();
+    EXPECT_TRUE(w->edUser->text().isEmpty());
+    const QStringList names = listed(w);
+    EXPECT_TRUE(names.contains("DR_C_FK"));
+    EXPECT_TRUE(names.contains("DR_Y_FK"));
+    ASSERT_TRUE(select(w, "DR_Y_FK"));
+    EXPECT_EQ(w->laTabela->text(), "DR_OTHER.DR_Y");
+    ScriptedMessages answers;
+    w->btNapakeClick();
+    EXPECT_EQ(w->dbgNapake->model()->rowCount(), 0);
+}
+
+TEST_F(DisRef, EnableFailsWhileOrphansRemain)
+{
+    auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(select(w, "DR_C_FK"));
+    {
+        ScriptedMessages answers{1};
+        w->btEnableClick();
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_TRUE(answers.shown()[0].text.startsWith("ORA-02298")) << answers.shown()[0].text.toStdString();
+    }
+    EXPECT_TRUE(listed(w).contains("DR_C_FK")) << "the list is read again and still holds it";
+    sql("delete SYSTEM.DR_C where x = 2");
+    sql("commit");
+    ASSERT_TRUE(select(w, "DR_C_FK"));
+    w->btEnableClick();
+    EXPECT_FALSE(listed(w).contains("DR_C_FK"));
+    EXPECT_EQ(rowsOf("select status from dba_constraints where constraint_name = 'DR_C_FK'"),
+              (QList<QStringList>{{"ENABLED"}}));
+}
+
+TEST(DisRefQuery, OneColumnHasOneConditionAfterOneBlank)
+{
+    EXPECT_EQ(disabledkeys::orphanQuery("O", "T", {"A"}, "P", "PT", {"PA"}),
+              "select * from O.T tbl  where A is not null and not exists   (select * from P.PT where  PA=tbl.A)");
+    const QString many = disabledkeys::orphanQuery("O", "T", {"A", "B", "C", "D", "E"}, "O", "P",
+                                                   {"K1", "K2", "K3", "K4", "K5"});
+    EXPECT_TRUE(many.endsWith(" K1=tbl.A and K2=tbl.B and K3=tbl.C and K4=tbl.D and K5=tbl.E)")) << "any number";
+    EXPECT_TRUE(many.contains("E is not null"));
+    EXPECT_EQ(disabledkeys::orphanQuery("o", "My T", {"a"}, "O", "P", {"K"}),
+              "select * from \"o\".\"My T\" tbl  where \"a\" is not null and not exists   (select * from O.P where  "
+              "K=tbl.\"a\")");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The triggers window against the simulated server: one trigger and all of them switched,
+// the question before "All", a failing trigger among many, Escape, the body memo.
+#include "schematools/napTrigg.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/sim/server.h"
+#include "support/scriptedmessages.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using testsupport::ScriptedMessages;
+
+class DisTrigg : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        main->currOwner = "SYSTEM";
+        sql("create table SYSTEM.DT_T (a number)");
+        for (const char* name : {"DT_TR1", "DT_TR2", "DT_TR3"}) {
+            sql(QString("create trigger SYSTEM.%1 before insert on SYSTEM.DT_T for each row begin :new.a := 1; end;")
+                    .arg(name));
+            sql(QString("alter trigger SYSTEM.%1 disable").arg(name));
+        }
+    }
+    QStringList withStatus(const QString& status)
+    {
+        QStringList names;
+        for (const QStringList& r : rowsOf("select trigger_name from dba_triggers where owner='SYSTEM' and "
+                                           "trigger_name like 'DT_TR%' and status='" + status + "' order by 1"))
+            names << r[0];
+        return names;
+    }
+    static QStringList listed(TfmDisTrigg* w)
+    {
+        QStringList names;
+        for (w->quTrigg->first(); !w->quTrigg->eof(); w->quTrigg->next())
+            names << w->quTrigg->fieldByName("TRIGGER_NAME").asString();
+        names.sort();
+        return names;
+    }
+    TfmDisTrigg* listedWindow()
+    {
+        auto* w = open<TfmDisTrigg>();
+        w->btRefreshClick();
+        return w;
+    }
+};
+
+TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
+{
+    auto* w = listedWindow();
+    EXPECT_EQ(w->edOwner->text(), "SYSTEM");
+    EXPECT_TRUE(w->rbDisabled->isChecked());
+    EXPECT_EQ(listed(w), (QStringList{"DT_TR1", "DT_TR2", "DT_TR3"}));
+    w->quTrigg->first();
+    const QString current = w->quTrigg->fieldByName("TRIGGER_NAME").asString();
+    statements();
+    w->btEnableClick();
+    EXPECT_TRUE(statements().contains("alter trigger SYSTEM." + current + " ENABLE"));
+    EXPECT_EQ(withStatus("ENABLED"), QStringList{current});
+    EXPECT_EQ(listed(w).size(), 3) << "the list is read again only by Refresh";
+    w->btRefreshClick();
+    EXPECT_EQ(listed(w).size(), 2);
+
+    w->rbEnabled->setChecked(true);  // lists the enabled ones
+    EXPECT_EQ(listed(w), QStringList{current});
+    w->quTrigg->first();
+    w->btDisableClick();
+    EXPECT_TRUE(withStatus("ENABLED").isEmpty());
+}
+
+TEST_F(DisTrigg, AllAsksFirstAndSwitchesEveryListedTrigger)
+{
+    auto* w = listedWindow();
+    w->cbAll->setChecked(true);
+    {
+        ScriptedMessages answers{7};
+        w->btEnableClick();
+        EXPECT_EQ(answers.texts(), QStringList{"ENABLE every listed trigger?"});
+    }
+    EXPECT_TRUE(withStatus("ENABLED").isEmpty()) << "No switches nothing";
+    {
+        ScriptedMessages answers{6};
+        w->btEnableClick();
+    }
+    EXPECT_EQ(withStatus("ENABLED"), (QStringList{"DT_TR1", "DT_TR2", "DT_TR3"}));
+    EXPECT_TRUE(listed(w).isEmpty()) << "the list is read again";
+}
+
+TEST_F(DisTrigg, AFailingTriggerDoesNotStopTheOthers)
+{
+    auto* w = listedWindow();
+    w->cbAll->setChecked(true);
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression("DT_TR2 ENABLE"), 1, 4098, {}});
+    }
+    ScriptedMessages answers{6, 1};
+    w->btEnableClick();
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_TRUE(answers.shown()[1].text.startsWith("DT_TR2: ORA-04098")) << answers.shown()[1].text.toStdString();
+    EXPECT_EQ(withStatus("ENABLED"), (QStringList{"DT_TR1", "DT_TR3"}));
+    EXPECT_EQ(listed(w), QStringList{"DT_TR2"}) << "the list matches the server";
+}
+
+TEST_F(DisTrigg, EscapeSwitchesNothing)
+{
+    auto* w = listedWindow();
+    w->cbAll->setChecked(true);
+    w->show();
+    statements();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTest::keyClick(w->findChild<QWidget*>("dbgTrigg"), Qt::Key_Escape);
+    for (const QString& s : statements())
+        EXPECT_FALSE(s.startsWith("alter trigger")) << s.toStdString();
+    EXPECT_EQ(withStatus("DISABLED").size(), 3);
+}
+
+TEST_F(DisTrigg, TheMemoShowsTheBodyWhenAsked)
+{
+    auto* w = listedWindow();
+    EXPECT_FALSE(w->cbShowMemo->isChecked());
+    EXPECT_TRUE(w->DBMemo->isHidden());
+    w->show();
+    w->cbShowMemo->setChecked(true);
+    EXPECT_FALSE(w->DBMemo->isHidden());
+    w->quTrigg->first();
+    EXPECT_TRUE(w->DBMemo->toPlainText().contains(":new.a := 1")) << w->DBMemo->toPlainText().toStdString();
+}
+
+}  // namespace
