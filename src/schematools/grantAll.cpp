@@ -209,8 +209,7 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     connect(ui->btGrantee, &QPushButton::clicked, this, [this] { btGranteeClick(); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 
-    meError->hide();
-    resize(width(), kHeightPlain);
+    showFailures(false);
     applyLanguage();
     if (edOwner->text().isEmpty())
         edOwner->setText(main.currOwner.toUpper());
@@ -233,9 +232,7 @@ bool TfmGrantAll::btGranteeClick()
     const bool ownObjects = owner.toUpper() == main.connUser.toUpper();
 
     meError->clear();
-    meError->hide();
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->resize(frame->width(), kHeightPlain);
+    showFailures(false);
 
     laAction->setText(QStringLiteral("WORKING"));
     QPointer<TfmGrantAll> self = this;
@@ -280,9 +277,18 @@ void TfmGrantAll::showResult(const QString& result)
     }
     laAction->setText(QStringLiteral("ERRORS"));
     meError->setPlainText(grants::resultLines(result));
-    meError->show();
+    showFailures(true);
+}
+
+// The failure memo takes the room the empty space below the fields takes without it, and
+// grows and shrinks with the window.
+void TfmGrantAll::showFailures(bool on)
+{
+    meError->setVisible(on);
+    ui->spFill->changeSize(0, 0, QSizePolicy::Minimum, on ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    ui->layMain->invalidate();
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->resize(frame->width(), kHeightErrors);
+    frame->resize(frame->width(), on ? kHeightErrors : kHeightPlain);
 }
 
 void TfmGrantAll::showEvent(QShowEvent* event)

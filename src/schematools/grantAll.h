@@ -87,6 +87,7 @@ private:
     void applyLanguage();
     void tiAutoTimer();
     void showResult(const QString& result);
+    void showFailures(bool on);
 
     std::unique_ptr<Ui::TfmGrantAll> ui;
     QString lastResult_;

@@ -169,7 +169,7 @@ int TfmMain::showModalWindow(const QString& className, const shell::WindowReques
     return w ? execWindow(w) : 0;
 }
 
-int TfmMain::execWindow(QWidget* w) { return shell::execModal(w); }
+int TfmMain::execWindow(QWidget* w) { return shell::execModal(w, this); }
 
 void TfmMain::openWorkSheet()
 {

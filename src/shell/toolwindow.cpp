@@ -11,11 +11,39 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace shell {
 
-int execModal(QWidget* w)
+QRect centredOn(const QSize& size, const QRect& over, const QRect& screen)
+{
+    const QSize fitted = size.boundedTo(screen.size());
+    QRect r(QPoint(0, 0), fitted);
+    r.moveCenter(over.center());
+    r.moveLeft(qBound(screen.left(), r.left(), screen.right() + 1 - fitted.width()));
+    r.moveTop(qBound(screen.top(), r.top(), screen.bottom() + 1 - fitted.height()));
+    return r;
+}
+
+// A window of its own opens centred on `over` (else on the active window) and wholly on
+// the screen (the window manager would put it anywhere, partly off both).
+static void placeOver(QWidget* w, const QWidget* over)
+{
+    if (!over)
+        over = QApplication::activeWindow();
+    const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is not known before the window shows: room for a title bar and borders.
+    const QSize frame(8, 32);
+    const QRect area = screen->availableGeometry();
+    const QRect place = centredOn(w->size() + frame, over ? over->frameGeometry() : area, area);
+    w->resize(place.size() - frame);
+    w->move(place.topLeft());
+}
+
+int execModal(QWidget* w, const QWidget* over)
 {
     if (auto* dialog = qobject_cast<QDialog*>(w))
         return dialog->exec();
@@ -27,6 +55,7 @@ int execModal(QWidget* w)
     else
         w->setAttribute(Qt::WA_DeleteOnClose);
     w->setWindowModality(Qt::ApplicationModal);
+    placeOver(w, over);
     w->show();
     wait.exec();
     return 0;

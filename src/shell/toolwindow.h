@@ -33,6 +33,7 @@
 #include "oracle/common/error.h"
 #include "shell/statements.h"
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -47,12 +48,18 @@ namespace shell {
 // "  (USER@ALIAS)": the connection as windows append it to their captions.
 QString connectionSuffix(const QString& user, const QString& alias);
 
+// Where a window of `size` (its frame included) stands when it opens over another
+// window: centred on `over`, then moved (and, when larger, cut) so that it lies wholly
+// on `screen`, the free area of the screen.
+QRect centredOn(const QSize& size, const QRect& over, const QRect& screen);
+
 // What the user types into the field is put into capitals (the caret stays where it was).
 void typedInCapitals(QLineEdit* edit);
 
 // Shows a window modally and returns when it has closed: a dialog by exec() (its modal
-// result), a tool window as an application-modal window of its own (0).
-int execModal(QWidget* w);
+// result), a tool window as an application-modal window of its own (0), which opens
+// centred on `over` (null: the active window) and wholly on the screen.
+int execModal(QWidget* w, const QWidget* over = nullptr);
 
 // Shows the SQL-wait cursor over the whole program while it lives.
 class BusyCursor {

@@ -2,6 +2,7 @@
 // role and a user, the failure list and its cut, the server's message, the batch command.
 #include "schematools/grantAll.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,6 +139,21 @@ TEST_F(GrantAll, FailedObjectsAreListed)
     EXPECT_TRUE(w->btGranteeClick());
     EXPECT_TRUE(w->meError->isHidden()) << "a new run empties and hides the list";
     EXPECT_LT(w->height(), 520);
+}
+
+// The failure list takes the room below the fields and grows with the window.
+TEST_F(GrantAll, TheFailureListStretchesWithTheWindow)
+{
+    auto* w = grants("GA_%", "NOBODY_AT_ALL");
+    w->show();
+    EXPECT_FALSE(w->btGranteeClick());
+    QCoreApplication::processEvents();
+    const int shown = w->meError->height();
+    EXPECT_GT(shown, 150) << "the list fills the window";
+    w->resize(w->width(), 800);
+    QCoreApplication::processEvents();
+    EXPECT_GE(w->meError->height(), shown + 250);
+    EXPECT_GE(w->meError->geometry().bottom(), w->findChild<QWidget*>("btExit")->geometry().top() - 40);
 }
 
 // Names of the longest length do not overflow the list: after 51 failures it ends with

@@ -331,3 +331,24 @@ TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
 }  // namespace
 
 #include "toolwindow_test.moc"
+
+// A window that opens over the main window stands centred on it and wholly on the screen.
+TEST(WindowPlace, CentredOnTheMainWindowAndKeptOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    struct Case {
+        QSize size;
+        QRect over;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{400, 300}, {100, 100, 1000, 800}, {400, 350, 400, 300}},    // centred
+        {{400, 300}, {-300, -200, 600, 500}, {0, 0, 400, 300}},       // main window partly off to the top left
+        {{600, 500}, {900, 700, 800, 600}, {680, 524, 600, 500}},     // ... to the bottom right
+        {{2000, 1500}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},       // larger than the screen: cut
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shell::centredOn(c.size, c.over, screen), c.expected) << c.expected.x() << "," << c.expected.y();
+    // A screen that does not start at 0 (a second screen, a panel at the top).
+    EXPECT_EQ(shell::centredOn({200, 100}, {1280, 0, 100, 100}, {1280, 30, 1024, 768}), QRect(1280, 30, 200, 100));
+}
