@@ -10,8 +10,6 @@
 #include "shell/textops.h"
 #include "ui_napTrigg.h"
 
-#include <QTimer>
-
 QPointer<TfmDisTrigg> fmDisTrigg;
 
 namespace {
@@ -85,15 +83,10 @@ TfmDisTrigg::~TfmDisTrigg() = default;
 
 void TfmDisTrigg::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
 
-bool TfmDisTrigg::event(QEvent* event)
+void TfmDisTrigg::FormActivate()
 {
-    const bool result = ToolWindow::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        QTimer::singleShot(0, this, [self = QPointer<TfmDisTrigg>(this)] {
-            if (self && self->isVisible())
-                guarded([&] { self->btRefreshClick(); });
-        });
-    return result;
+    if (isVisible())
+        guarded([this] { btRefreshClick(); });
 }
 
 void TfmDisTrigg::btRefreshClick()

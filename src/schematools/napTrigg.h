@@ -49,9 +49,8 @@ public:
     void switchTrigger(const QString& trigger, const QString& action);
     // Every listed trigger; the messages of those that failed are shown together.
     void switchAllTriggers(const QString& action);
-
-protected:
-    bool event(QEvent* event) override;
+    // Every activation reads the list anew.
+    void FormActivate() override;
 
 private:
     void applyLanguage();
