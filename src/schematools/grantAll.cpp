@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -288,7 +289,16 @@ void TfmGrantAll::showFailures(bool on)
     ui->spFill->changeSize(0, 0, QSizePolicy::Minimum, on ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     ui->layMain->invalidate();
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    frame->resize(frame->width(), on ? kHeightErrors : kHeightPlain);
+    const int height = on ? kHeightErrors : kHeightPlain;
+    if (frame->isWindow() && frame->isVisible() && frame->screen()) {
+        // A window of its own (shown modally) grows about its centre and stays on the screen.
+        const QRect before = frame->frameGeometry();
+        const QSize after(before.width(), before.height() + height - frame->height());
+        frame->resize(frame->width(), height);
+        frame->move(shell::centredOn(after, before, frame->screen()->availableGeometry()).topLeft());
+        return;
+    }
+    frame->resize(frame->width(), height);
 }
 
 void TfmGrantAll::showEvent(QShowEvent* event)
