@@ -38,6 +38,7 @@
 #include "sqltools/partSQL.h"
 #include "sqltools/plStru.h"
 #include "sqltools/projects.h"
+#include "sqltools/sqlUtl.h"
 #include "sqltools/tabConte.h"
 #include "sqltools/tableRef.h"
 #include "sqltools/workshet.h"
@@ -81,6 +82,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmEditPL>(QStringLiteral("TfmEditPL"));
     shell::registerWindowClass<TfmTableContent>(QStringLiteral("TfmTableContent"));
     shell::registerWindowClass<TfmRef>(QStringLiteral("TfmRef"));
+    shell::registerWindowClass<TfmSQLUtl>(QStringLiteral("TfmSQLUtl"));
     shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
         // A dialog over the main window.
         return new TFmSetup(context, dynamic_cast<QWidget*>(&context));

@@ -202,7 +202,9 @@ QString sqlName(const QString& name)
     static const QRegularExpression ordinary(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
     if (ordinary.match(name).hasMatch())
         return name;
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return quotedName(name);
 }
+
+QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
 
 }  // namespace shell

@@ -40,6 +40,9 @@ QString postaviLiveQuery(const QString& tekst);
 // An identifier as a statement writes it: as it is when it is an ordinary upper-case
 // name, else in double quotes (a name in small letters or with other characters).
 QString sqlName(const QString& name);
+// An identifier in double quotes (a quote in it written twice): the name exactly as the
+// dictionary holds it.
+QString quotedName(const QString& name);
 
 // The message the live rewrite shows for GROUP BY.
 inline constexpr const char* kLiveGroupByMessage = "SQL stavek z GROUP BY ukazom ne morem pretvoriti v LIVE";

@@ -968,9 +968,11 @@ ora::ExecResult dropObject(DdlContext& c, const DropStatement& st)
         if (!idx)
             failAt(1418, st.name.pos);
         c.requireSchemaPrivilege(owner, QString(), QStringLiteral("DROP ANY INDEX"));
-        if (const ConstraintMeta* k = c.cat->constraint(idx->tableOwner, idx->name);
-            k && (k->type == 'P' || k->type == 'U'))
-            ora::raiseError(2429);
+        // An index that enforces a primary or unique key of its table (the constraint names it
+        // as its index) stays while the key does.
+        for (const ConstraintMeta* k : c.cat->constraintsOf(idx->tableOwner, idx->tableName))
+            if ((k->type == 'P' || k->type == 'U') && k->owner == idx->owner && k->indexName == idx->name)
+                ora::raiseError(2429);
         c.dropIndex(*idx);
         return ddlResult();
     }

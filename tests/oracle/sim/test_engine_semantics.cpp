@@ -226,6 +226,23 @@ TEST_F(SimTest, DdlStatementsChangeWhatQueriesSee)
     EXPECT_EQ(failure(*s, QStringLiteral("select * from a2")).code(), 942);
 }
 
+TEST_F(SimTest, AnIndexThatEnforcesAKeyIsNotDropped)
+{
+    for (const char* sql : {"create table m (id number constraint m_pk primary key, code varchar2(5))",
+                            "alter table m add constraint m_uk unique (code)",
+                            "create table d (id number, m_id number constraint d_m_fk references m)",
+                            "create index d_m_fk on d (m_id)", "create index d_id on d (id)"})
+        ASSERT_EQ(q(QString::fromUtf8(sql)), QStringLiteral("OK")) << sql;
+    for (const char* index : {"m_pk", "m_uk"})
+        EXPECT_EQ(failure(*s, QStringLiteral("drop index ") + QLatin1String(index)).code(), 2429) << index;
+    // A foreign key is enforced by no index: the one of its name goes, as any other.
+    EXPECT_EQ(q(QStringLiteral("drop index d_m_fk")), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("drop index d_id")), QStringLiteral("OK"));
+    // Once the key has gone, its index has gone with it.
+    q(QStringLiteral("alter table m drop constraint m_uk"));
+    EXPECT_EQ(q(QStringLiteral("select count(*) from user_indexes where table_name='M'")), QStringLiteral("1"));
+}
+
 TEST_F(SimTest, UsersRolesAndPrivilegesAreEnforced)
 {
     q(QStringLiteral("create user scott identified by Tiger"));

@@ -1,0 +1,112 @@
+#include "sqltools/sqlUtl.h"
+
+#include "oracle/datasetmodel.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/maincontext.h"
+#include "sqltools/sqlutllogic.h"
+#include "ui_sqlUtl.h"
+
+#include <QHeaderView>
+
+namespace {
+
+// The window's dataset and query, on the main session. The list carries each index's
+// owner, from which its drop statement is made.
+const shell::Statements statements = {
+    {"quDropIndexes",
+     {"select owner,table_name,index_name from all_indexes",
+      "   where (:oper is null or owner= :oper )and ",
+      "              (:indexName is null or index_name like :indexName )and",
+      "             (:tableName is null or table_name like :TableName )",
+      "",
+      "and NOT EXISTS (select constraint_name from all_constraints",
+      "    where owner=all_indexes.owner and",
+      "               constraint_name=all_indexes.index_name)",
+      "and NOT EXISTS (select constraint_name from all_constraints",
+      "    where index_owner=all_indexes.owner and",
+      "               index_name=all_indexes.index_name)",
+      "order by table_name,index_name"},
+     {{"oper"}, {"indexName"}, {"TableName"}}},
+    {"quDyn"},
+};
+
+const QString nizSure = QStringLiteral("Are you sure");
+const QString nizErrDrop = QStringLiteral("ERROR ON DELETING INDEX :");
+
+}  // namespace
+
+TfmSQLUtl::TfmSQLUtl(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmSQLUtl>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("fmSQLUtl"));
+    nizVTrans = QStringLiteral("The session holds an open transaction: dropping an index commits it. Drop the indexes?");
+    shell::typedInCapitals(ui->edOwner);
+    ui->edOwner->setText(main.connUser.toUpper());
+    ui->pcUtil->setCurrentWidget(ui->tabNull);
+    ActiveControl = ui->pcUtil;
+
+    quDropIndexes = makeStatement<OracleDataSet>(statements, "quDropIndexes", main.osOracle);
+    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    grid_ = new shell::GridBinding(quDropIndexes, ui->dbgDropIndexes, QStringLiteral("dsDropIndexes"), this);
+    dsDropIndexes = grid_->model();
+    connect(dsDropIndexes, &QAbstractItemModel::modelReset, ui->dbgDropIndexes, &QTableView::resizeColumnsToContents);
+
+    connect(ui->mmDropIndexes, &QAction::triggered, this, [this] { mmDropIndexesClick(); });
+    connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    // Refresh is the default button: Enter in a field presses it.
+    for (QLineEdit* field : {ui->edOwner, ui->edIdxFilter, ui->edTabFilter})
+        connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
+    connect(ui->btDrop, &QPushButton::clicked, this, [this] { btDropClick(); });
+}
+
+TfmSQLUtl::~TfmSQLUtl() = default;
+
+void TfmSQLUtl::mmDropIndexesClick()
+{
+    ui->pcUtil->setCurrentWidget(ui->tabDropIndexes);
+    ActiveControl = ui->edOwner;
+    ui->edOwner->setFocus();
+}
+
+void TfmSQLUtl::btRefreshClick()
+{
+    shell::BusyCursor busy;
+    quDropIndexes->close();
+    // An empty field binds the empty text, which the server takes as NULL.
+    quDropIndexes->setVariable(QStringLiteral("oper"), ui->edOwner->text());
+    quDropIndexes->setVariable(QStringLiteral("indexName"), ui->edIdxFilter->text() + u'%');
+    quDropIndexes->setVariable(QStringLiteral("TableName"), ui->edTabFilter->text() + u'%');
+    quDropIndexes->open();
+}
+
+bool TfmSQLUtl::btDropClick()
+{
+    using platform::Btn;
+    if (!quDropIndexes->isActive() || quDropIndexes->isEmpty())
+        return false;
+    if (platform::messageBox(nizSure, platform::DialogType::Confirmation, Btn::Yes | Btn::No) != platform::mr::Yes)
+        return false;
+    // Dropping an index commits the main session's open transaction (other windows' work).
+    if ((main.SessionInTransaction() || main.osOracle->inTransaction()) &&
+        platform::messageBox(nizVTrans, platform::DialogType::Confirmation, Btn::Yes | Btn::No) != platform::mr::Yes)
+        return false;
+    shell::BusyCursor busy;
+    for (quDropIndexes->first(); !quDropIndexes->eof(); quDropIndexes->next()) {
+        const QString index = quDropIndexes->fieldByName(QStringLiteral("INDEX_NAME")).asString();
+        try {
+            quDyn->setSql(sqlutl::dropIndexStatement(quDropIndexes->fieldByName(QStringLiteral("OWNER")).asString(), index));
+            quDyn->execute();
+        } catch (const ora::OracleError&) {
+            // The indexes dropped so far stay dropped; the list stays as it was.
+            platform::showMessage(nizErrDrop + index);
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The SQL utilities window ("SQL-utilities", English only). Its one utility, on the page
+// "DROP INDEXES": the indexes that support no constraint, listed with their owners (an
+// Owner field, empty for every owner, and LIKE filters on the index and table names), and
+// all of them dropped after a confirmation, each as "OWNER"."INDEX" of its row; the first
+// failing drop stops the run with its name. An index counts as supporting a constraint
+// when a constraint of its owner has its name or names it as its index. Dropping is DDL,
+// which commits the main session: with a transaction open there the window asks first.
+// Each command of the main window makes a new window; it frees itself when it closes.
+#include "shell/toolwindow.h"
+
+#include <memory>
+
+class OracleDataSet;
+class OracleDataSetModel;
+class OracleQuery;
+
+namespace Ui {
+class TfmSQLUtl;
+}
+
+namespace shell {
+class GridBinding;
+}
+
+class TfmSQLUtl : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmSQLUtl(MainContext& context, QWidget* parent = nullptr);
+    ~TfmSQLUtl() override;
+
+    // --- Components --------------------------------------------------------------------
+    OracleDataSet* quDropIndexes = nullptr;  // the index list
+    OracleQuery* quDyn = nullptr;            // the drop statements
+    OracleDataSetModel* dsDropIndexes = nullptr;
+
+    QString nizVTrans;  // the question when the main session holds a transaction
+
+    // "Drop indexes": shows the page.
+    void mmDropIndexesClick();
+    // The list anew with the fields' values bound.
+    void btRefreshClick();
+    // Drops the listed indexes from the first row on; false when it stopped (refused,
+    // or a drop failed).
+    bool btDropClick();
+
+private:
+    std::unique_ptr<Ui::TfmSQLUtl> ui;
+    shell::GridBinding* grid_ = nullptr;
+};
