@@ -295,4 +295,9 @@ QByteArray encodeUtf16Le(const QString& text)
     return out;
 }
 
+QString explainStatement(const QStringList& editorLines)
+{
+    return QStringLiteral("EXPLAIN PLAN INTO ZAQI_UTIL.ZAQI_PLAN_TABLE FOR ") + editorLines.join(kCrLf);
+}
+
 }  // namespace worksheet

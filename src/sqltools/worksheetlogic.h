@@ -118,4 +118,9 @@ FileText decodeFileText(const QByteArray& bytes);
 // Text as UTF-16 little-endian code units, two bytes each, no byte-order mark.
 QByteArray encodeUtf16Le(const QString& text);
 
+// The explain statement for the editor's lines: "EXPLAIN PLAN INTO
+// ZAQI_UTIL.ZAQI_PLAN_TABLE FOR " and the lines, each on a line of its own, so that a
+// "--" comment ends at its line.
+QString explainStatement(const QStringList& editorLines);
+
 }  // namespace worksheet

@@ -8,6 +8,8 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "platform/idialogs.h"
+#include "shell/connect.h"
 #include "shell/dbcontrols.h"
 #include "shell/gridbinding.h"
 #include "shell/main.h"
@@ -40,6 +42,12 @@ const shell::Statements statements = {
     {"quError", {}, {{"trenCas", VariableType::Date}}},
     {"quSid", {"select sid FROM gv$session ", "   WHERE user#=uid and status='ACTIVE'  and last_call_et=0", "   "}},
     {"quTmp"},
+    {"quExplain",
+     {"select substr( rtrim(lpad('  ',6*level)||operation||",
+      "                    decode(id,0,'  Cost='||position)) || ' '||rtrim(options)",
+      "                    ||' '|| object_name ,1,300) zaporedje", "FROM zaqi_util.zaqi_plan_table",
+      "  connect by prior id=parent_id", "  start with id=0"}},
+    {"quSesStat", {"select * from v$sess_io where sid=:sid"}, {{"sid", VariableType::Integer}}},
     {"quHistory",
      {"select decode(instr(hist_ukaz,chr(10)),0,hist_ukaz,substr(hist_ukaz,1,instr(hist_ukaz,chr(10))-1)||'  ...') SQL,",
       "        hist_ukaz,hist_zpst", " from zaqi_util.zaqi_hist", "    where hist_user=:lastnik and length(hist_ukaz)>5",
@@ -205,6 +213,8 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     quError = makeStatement<OracleDataSet>(statements, "quError", currDataBase);
     quSid = makeStatement<OracleDataSet>(statements, "quSid", currDataBase);
     quTmp = makeStatement<OracleDataSet>(statements, "quTmp", currDataBase);
+    quExplain = makeStatement<OracleDataSet>(statements, "quExplain", currDataBase);
+    quSesStat = makeStatement<OracleDataSet>(statements, "quSesStat", currDataBase);
     quHistory = makeStatement<OracleDataSet>(statements, "quHistory", currDataBase);
     quHistory->setReadBuffer(worksheet::CommandRing::kSlots);  // the whole list at once
     quUpdateHist = makeStatement<OracleQuery>(statements, "quUpdateHist", currDataBase);
@@ -263,6 +273,8 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
         {ui->mmQueryAllRecords, &TfmWorkSheet::mmQueryAllRecordsClick},
         {ui->mmQueryByExample, &TfmWorkSheet::mmQueryByExampleClick},
         {ui->Help1, &TfmWorkSheet::Help1Click},
+        {ui->mmConnect, &TfmWorkSheet::mmConnectClick},
+        {ui->mmDisconnect, &TfmWorkSheet::mmDisconnectClick},
     };
     for (const auto& i : items)
         connect(i.item, &QAction::triggered, this, i.click);
@@ -271,6 +283,14 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
         ui->LargeRBONLINE->setChecked(!ui->LargeRBONLINE->isChecked());
         LargeRBONLINEClick();
     });
+    connect(ui->mmStatistics, &QAction::triggered, this, [this] {
+        ui->mmStatistics->setChecked(!ui->mmStatistics->isChecked());  // the command decides the mark
+        mmStatisticsClick();
+    });
+    connect(ui->mmStatisticsView, &QAction::triggered, this, [this] { showPage(ui->tabSesStat); });
+    connect(ui->spExplain, &QToolButton::clicked, this, &TfmWorkSheet::spExplainClick);
+    ui->spExplain->setIcon(look->standardIcon(QStyle::SP_FileDialogInfoView));
+    ui->spExplain->setIconSize(QSize(20, 20));
     connect(ui->SelectGrid1, &QAction::triggered, this, [this] { showPage(ui->TabRespGrid); });
     connect(ui->Response1, &QAction::triggered, this, [this] { showPage(ui->TabRespSQL); });
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
@@ -350,13 +370,7 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     mmDBMS_OutputClick();
 
     // The session number.
-    try {
-        quSid->open();
-        ORACLESid = quSid->isEmpty() ? 0 : int(quSid->fieldByName(QStringLiteral("sid")).asInteger());
-    } catch (...) {
-        ORACLESid = -1;
-    }
-    quSid->close();
+    readSid();
 
     setTransactionButtons(currDataBase->inTransaction());
 }
@@ -391,6 +405,11 @@ void TfmWorkSheet::applyLanguage()
         {"MakeQueryLive1", "Naredi \"live\" poizvedbo"},
         {"LargeRBONLINE", "LARGERB ONLINE"},
         {"Help1", "Pomoč"},
+        {"mmConnect", "&Prijava"},
+        {"mmDisconnect", "&Odjava"},
+        {"mmStatisticsView", "Statistike"},
+        {"mmStatistics", "Vklop okna za stat."},
+        {"laStatTitle", "STATISTIKE"},
         {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
         {"mmClearOutputON", "Brisanje ekrana"},
         {"mmEchoON", "Eho VKLOPLJEN"},
@@ -403,6 +422,8 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizErrHist, "NO HISTORY TABLE (ZAQI_UTIL.ZAQI_HIST) DEFINED",
          "Tabela za zgodovino ne obstaja (ZAQI_UTIL.ZAQI_HIST)"},
         {&TfmWorkSheet::nizErrExp, "FIRST CLOSE CURRENT TRANSACTION!", "Najprej zapri trenutno transakcijo!"},
+        {&TfmWorkSheet::nizErrOn, "ERROR ON:", "Napaka na:"},
+        {&TfmWorkSheet::nizErrStat, "Error on statistic!", "Napaka na statistikah!"},
         {&TfmWorkSheet::nizErrStr, "The text is no Pascal string constant (its lines joined by #$D#$A).",
          "Besedilo ni Pascal niz (vrstice, povezane z #$D#$A)."},
     };
@@ -437,6 +458,17 @@ void TfmWorkSheet::mmDBMS_OutputClick()
 // Services of the other pages and commands
 
 void TfmWorkSheet::initBuilders() {}
+
+void TfmWorkSheet::readSid()
+{
+    try {
+        quSid->open();
+        ORACLESid = quSid->isEmpty() ? 0 : int(quSid->fieldByName(QStringLiteral("sid")).asInteger());
+    } catch (...) {
+        ORACLESid = -1;
+    }
+    quSid->close();
+}
 void TfmWorkSheet::initMacros()
 {
     keyClock_.start();
@@ -463,8 +495,186 @@ void TfmWorkSheet::insertMacroText(bool newline, const QString& text)
     typed.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     ui->meWork->insertAtCaret(typed);
 }
-void TfmWorkSheet::readStartStatistics() {}
-void TfmWorkSheet::showRunStatistics() {}
+
+// ---------------------------------------------------------------------------------------
+// Statistics
+
+void TfmWorkSheet::readSessionStats(qint64& blockGets, qint64& consistentGets, qint64& physicalReads,
+                                    qint64& blockChanges, qint64& consistentChanges)
+{
+    blockGets = consistentGets = physicalReads = blockChanges = consistentChanges = 0;
+    if (!ui->mmStatisticsView->isEnabled())
+        return;
+    try {
+        quSesStat->close();
+        quSesStat->setVariable(QStringLiteral("sid"), ora::Value::integer(ORACLESid));
+        quSesStat->open();
+        if (!quSesStat->isEmpty()) {
+            const auto read = [this](const char* name) { return quSesStat->fieldByName(QLatin1String(name)).asInteger(); };
+            blockGets = read("BLOCK_GETS");
+            consistentGets = read("CONSISTENT_GETS");
+            physicalReads = read("PHYSICAL_READS");
+            blockChanges = read("BLOCK_CHANGES");
+            consistentChanges = read("CONSISTENT_CHANGES");
+        }
+    } catch (const std::exception&) {
+        quSesStat->close();
+        platform::showMessage(nizErrStat);
+        ui->mmStatisticsView->setEnabled(false);
+        ui->mmStatistics->setEnabled(false);
+        ui->mmStatistics->setChecked(false);
+        blockGets = consistentGets = physicalReads = blockChanges = consistentChanges = 0;
+        return;
+    }
+    quSesStat->close();
+}
+
+// The counters are read around a run only while the statistics screen is on: they are
+// read on the interface thread, which would wait there while another window's statement
+// holds the shared session.
+void TfmWorkSheet::readStartStatistics()
+{
+    statsRead_ = ui->mmStatistics->isChecked();
+    if (statsRead_)
+        readSessionStats(iBlock, iCGts, iPhRd, iBlChg, iCChg);
+}
+
+void TfmWorkSheet::showRunStatistics()
+{
+    if (!statsRead_ || !ui->mmStatistics->isChecked())
+        return;
+    readSessionStats(sBlock, sCGts, sPhRd, sBlChg, sCChg);
+    ui->laBlocks->setText(QString::number(sBlock - iBlock));
+    ui->laConsGets->setText(QString::number(sCGts - iCGts));
+    ui->laPhReads->setText(QString::number(sPhRd - iPhRd));
+    ui->laConsChanges->setText(QString::number(sCChg - iCChg));
+    ui->laBlockChanges->setText(QString::number(sBlChg - iBlChg));
+    if (ui->mmStatistics->isChecked())
+        showPage(ui->tabSesStat);
+}
+
+void TfmWorkSheet::mmStatisticsClick()
+{
+    if (!ui->mmStatistics->isChecked()) {
+        ui->mmStatistics->setChecked(true);
+        showPage(ui->tabSesStat);
+        return;
+    }
+    ui->mmStatistics->setChecked(false);
+    if (ui->pcResponse->currentWidget() != ui->tabSesStat) {
+        showPage(ui->tabSesStat);
+        return;
+    }
+    if (zadnjiEkran == QLatin1String("GRID"))
+        showPage(ui->TabRespGrid);
+    else if (zadnjiEkran == QLatin1String("MEMO"))
+        showPage(ui->TabRespSQL);
+    else
+        showPage(ui->TabRespError);
+}
+
+// ---------------------------------------------------------------------------------------
+// Explain plan
+
+bool TfmWorkSheet::execDyn(const QString& statement, OracleDataSet* dataset)
+{
+    try {
+        dataset->close();
+        dataset->deleteVariables();
+        dataset->setSql(statement);
+        dataset->open();
+        dataset->close();
+        return true;
+    } catch (const std::exception&) {
+        dataset->close();
+        platform::showMessage(nizErrOn + statement);
+        return false;
+    }
+}
+
+void TfmWorkSheet::spExplainClick()
+{
+    if (currDataBase->inTransaction()) {
+        platform::showMessage(nizErrExp);
+        setTransactionButtons(true);
+        return;
+    }
+    showPage(ui->tabExplain);
+    if (!execDyn(QStringLiteral("TRUNCATE TABLE ZAQI_UTIL.ZAQI_PLAN_TABLE"), quTmp))
+        return;
+    quExplain->close();
+    if (!execDyn(worksheet::explainStatement(ui->meWork->lines()), quTmp))
+        return;
+    guarded([&] {
+        quExplain->open();
+        ui->meExplain->clear();
+        quExplain->fetchAll();
+        for (int r = 0; r < quExplain->recordCount(); ++r)
+            addLine(ui->meExplain, quExplain->displayText(r, 0));
+        quExplain->close();
+        currDataBase->commit();
+    });
+    ui->meExplain->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Own logon
+
+void TfmWorkSheet::mmConnectClick()
+{
+    if (!guarded([&] { grid_->askToCommit(nizComCur); }))
+        return;
+    // The dialog shows the main window's identity; the main window's fields stay as they are.
+    auto* dialog = new TfmConnect(this);
+    tmpDataBase->setThreadSafe(true);
+    dialog->doaOracle = tmpDataBase;
+    dialog->connForm = this;
+    dialog->exec();
+    if (!tmpDataBase->isConnected()) {
+        // Nothing of the shared main session changes: a worksheet still on it keeps it.
+        if (currDataBase == tmpDataBase)
+            mmDisconnectClick();
+        return;
+    }
+    // The version and date format of the new database (the main window keeps its own).
+    const QString dod = main.ORACLEVersionDod;
+    const QString all = main.ORACLEVersionAll;
+    QString ownDod;
+    ORACLEVersion = main.getOracleVersion(tmpDataBase, ownDod);
+    main.ORACLEVersionDod = dod;
+    main.ORACLEVersionAll = all;
+    if (!main.currentDateFormat.isEmpty())
+        main.changeDateFormat(tmpDataBase, main.currentDateFormat);
+    buildErrorQuery(ORACLEVersion);
+    setToolTip(QString());
+
+    // Every dataset and query of the window moves to the new session; then the saved
+    // commands are read from there.
+    quDynWork->close();
+    quTmp->close();
+    quExplain->close();
+    for (OracleStatement* statement : findChildren<OracleStatement*>(Qt::FindDirectChildrenOnly))
+        statement->setSession(tmpDataBase);
+    currDataBase = tmpDataBase;
+    if (ui->mmDBMS_Output->isChecked())
+        guarded([&] { currDataBase->enableDbmsOutput(100000); });
+    readSid();
+    loadHistory();
+    ui->paButtons->setEnabled(true);
+    setTransactionButtons(currDataBase->inTransaction());
+    showPage(ui->TabRespError);
+}
+
+void TfmWorkSheet::mmDisconnectClick()
+{
+    // Only the worksheet's own session is logged off, never the shared main session.
+    if (currDataBase == tmpDataBase && tmpDataBase->isConnected())
+        guarded([&] { tmpDataBase->logOff(); });
+    ui->paButtons->setEnabled(false);
+    setWindowTitle(sCaption);
+    setToolTip(sCaption);
+    showPage(ui->TabRespError);
+}
 
 // ---------------------------------------------------------------------------------------
 // Command history

@@ -95,6 +95,8 @@ public:
     OracleDataSet* quSid = nullptr;         // the session number
     OracleDataSet* quTmp = nullptr;         // scratch
     OracleDataSetModel* dsWork = nullptr;   // the grid's data source
+    OracleDataSet* quExplain = nullptr;     // the plan in ZAQI_PLAN_TABLE as a tree
+    OracleDataSet* quSesStat = nullptr;     // the session's counters (:sid)
     OracleDataSet* quHistory = nullptr;     // the saved commands of a user (:lastnik)
     OracleQuery* quUpdateHist = nullptr;    // overwrites a saved command (:ukaz, :zapst)
     OracleQuery* quPutInHistory = nullptr;  // saves a command (:niz)
@@ -136,6 +138,18 @@ public:
     void mmQueryAllRecordsClick();
     void mmQueryByExampleClick();
     void Help1Click();
+
+    // Explain plan, statistics, own logon.
+    void spExplainClick();
+    void mmStatisticsClick();  // Statistics Screen ON
+    void mmConnectClick();
+    void mmDisconnectClick();
+    // Runs one statement through the dataset; on failure shows nizErrOn and the statement.
+    bool execDyn(const QString& statement, OracleDataSet* dataset);
+    // The five counters of the worksheet's session (zeros when they cannot be read: then
+    // "Error on statistic!" once and statistics off for the window).
+    void readSessionStats(qint64& blockGets, qint64& consistentGets, qint64& physicalReads, qint64& blockChanges,
+                          qint64& consistentChanges);
     // A macro text typed into the editor at the caret (the insertion template applied;
     // with `newline` a line break before and after it).
     void insertMacroText(bool newline, const QString& text);
@@ -208,6 +222,8 @@ private:
     QString nizErrHist;
     QString nizErrExp;
     QString nizErrStr;
+    QString nizErrOn;
+    QString nizErrStat;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
@@ -218,4 +234,9 @@ private:
     worksheet::TextMode currentFileMode_ = worksheet::TextMode::Plain;  // of currentFile
     bool outputFocused_ = false;    // the output page had the focus last (not the editor)
     shell::DbFieldLink* memoLink_ = nullptr;  // the memo under the grid, when shown
+    // Session counters at the start (i...) and at the end (s...) of a run.
+    qint64 iBlock = 0, iCGts = 0, iPhRd = 0, iBlChg = 0, iCChg = 0;
+    qint64 sBlock = 0, sCGts = 0, sPhRd = 0, sBlChg = 0, sCChg = 0;
+    void readSid();
+    bool statsRead_ = false;  // the counters were read at the start of the run
 };

@@ -221,4 +221,11 @@ TEST(FileText, Utf16LeIsWrittenWithoutAMarkAndReadBack)
     EXPECT_EQ(plain.mode, TextMode::Plain);
 }
 
+TEST(ExplainStatement, KeepsTheLinesSoThatACommentEndsAtItsLine)
+{
+    EXPECT_EQ(explainStatement({"-- first", "select * from t -- all", "where a = 1"}),
+              "EXPLAIN PLAN INTO ZAQI_UTIL.ZAQI_PLAN_TABLE FOR -- first\r\nselect * from t -- all\r\nwhere a = 1");
+    EXPECT_EQ(explainStatement({"select 1 from dual"}), "EXPLAIN PLAN INTO ZAQI_UTIL.ZAQI_PLAN_TABLE FOR select 1 from dual");
+}
+
 }  // namespace

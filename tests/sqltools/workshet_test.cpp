@@ -11,6 +11,7 @@
 #include "platform/idialogs.h"
 #include "shell/main.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -128,6 +129,14 @@ protected:
             out << row[0];
         return out;
     }
+    // What the server received since the last call, without the reads of the session's
+    // counters around each run.
+    QStringList sentStatements()
+    {
+        QStringList out = statements();
+        out.removeIf([](const QString& s) { return s.startsWith("select * from v$sess_io"); });
+        return out;
+    }
     static QString editor(TfmWorkSheet* w) { return part<platform::Editor>(w, "meWork")->lines().join('\n'); }
     static QStringList listed(TfmWorkSheet* w)
     {
@@ -210,7 +219,7 @@ TEST_P(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
     EXPECT_FALSE(w->quDynWork->cachedUpdates());
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_FALSE(part<QLabel>(w, "laTime")->text().isEmpty());
-    EXPECT_EQ(statements(), QStringList{"select 'X' dummy, 1 + 1 two from dual\n"});
+    EXPECT_EQ(sentStatements(), QStringList{"select 'X' dummy, 1 + 1 two from dual\n"});
 }
 
 TEST_P(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
@@ -219,7 +228,7 @@ TEST_P(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
     run(w, "-- the accounts\n\n   select name from acc_t -- by id\n order by id\n");
     EXPECT_EQ(page(w), "TabRespGrid");
     EXPECT_EQ(w->dsWork->rowCount(), 3);
-    EXPECT_EQ(statements(), QStringList{"select name from acc_t -- by id\n order by id\n"});
+    EXPECT_EQ(sentStatements(), QStringList{"select name from acc_t -- by id\n order by id\n"});
 }
 
 TEST_P(WorkSheet, OnlyCommentsAndBlankLinesRunNothing)
@@ -941,6 +950,138 @@ TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
     EXPECT_EQ(page(w), "TabRespGrid");
     part<QAction>(w, "Response1")->trigger();
     EXPECT_EQ(page(w), "TabRespSQL");
+}
+
+// --- Explain plan, statistics, own logon ---------------------------------------------------
+
+TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
+{
+    TfmWorkSheet* w = open();
+    // A comment at the start and one inside: the whole statement is explained.
+    type(w, "-- the boss\nselect * from vlmr.emp -- by the key\nwhere empno = 7839");
+    part<QToolButton>(w, "spExplain")->click();
+    EXPECT_EQ(page(w), "tabExplain");
+    const QStringList plan = memoLines(part<QPlainTextEdit>(w, "meExplain"));
+    ASSERT_EQ(plan.size(), 3) << plan.join('|').toStdString();
+    EXPECT_TRUE(QRegularExpression("^      SELECT STATEMENT  Cost=\\d+").match(plan[0]).hasMatch()) << plan[0].toStdString();
+    EXPECT_EQ(plan[1].trimmed(), "TABLE ACCESS BY INDEX ROWID EMP");
+    EXPECT_TRUE(plan[1].startsWith(QString(12, ' ') + "TABLE"));
+    EXPECT_EQ(plan[2].trimmed(), "INDEX UNIQUE SCAN EMP_PK");
+    EXPECT_TRUE(plan[2].startsWith(QString(18, ' ') + "INDEX"));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    // A statement the server refuses: the message names the explain statement.
+    type(w, "select * from no_such_table");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QToolButton>(w, "spExplain")->click();
+        ASSERT_EQ(answers.texts().size(), 1u);
+        EXPECT_EQ(answers.texts()[0],
+                  "ERROR ON:EXPLAIN PLAN INTO ZAQI_UTIL.ZAQI_PLAN_TABLE FOR select * from no_such_table");
+    }
+
+    // During an open transaction nothing is explained.
+    run(w, "update acc_t set name = name where id = 1");
+    type(w, "select * from acc_t");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QToolButton>(w, "spExplain")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"FIRST CLOSE CURRENT TRANSACTION!"});
+    }
+    EXPECT_TRUE(transactionButtons(w));
+    EXPECT_TRUE(main->osOracle->inTransaction());
+}
+
+TEST_P(WorkSheet, StatisticsShowTheDifferencesOfARun)
+{
+    TfmWorkSheet* w = open();
+    part<QAction>(w, "mmStatistics")->trigger();
+    EXPECT_TRUE(part<QAction>(w, "mmStatistics")->isChecked());
+    EXPECT_EQ(page(w), "tabSesStat");
+    run(w, "select * from acc_t");
+    EXPECT_EQ(page(w), "tabSesStat");  // shown instead of the result
+    EXPECT_GT(part<QLabel>(w, "laBlocks")->text().toInt(), 0);
+    EXPECT_GT(part<QLabel>(w, "laConsGets")->text().toInt(), 0);
+
+    // Switched off on the statistics page: back to the page of the last run.
+    part<QAction>(w, "mmStatistics")->trigger();
+    EXPECT_FALSE(part<QAction>(w, "mmStatistics")->isChecked());
+    EXPECT_EQ(page(w), "TabRespGrid");
+    run(w, "update acc_t set name = name");
+    EXPECT_EQ(page(w), "TabRespSQL");
+    part<QAction>(w, "mmStatisticsView")->trigger();
+    EXPECT_EQ(page(w), "tabSesStat");
+}
+
+TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
+{
+    writeConfigFile("TNSNAMES.INI", "[ALIAS]\r\nOWNDB=" + main->connServer.toUtf8() + "\r\n");
+    sql("insert into zaqi_util.zaqi_hist values (0, '1', 'SYSTEM')");
+    sql("insert into zaqi_util.zaqi_hist values (1, 'select ''saved by system'' from dual', 'SYSTEM')");
+    main->osOracle->commit();
+    main->connPassword = QStringLiteral("MANAGER");
+    TfmWorkSheet* w = open();
+    const auto logOnAs = [&](const QString& user, const QString& password) {
+        testsupport::whenModalShown([&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("edUser")->setText(user);
+            dialog->findChild<QLineEdit*>("edPassword")->setText(password);
+            auto* databases = dialog->findChild<QComboBox*>("cbDatabases");
+            databases->addItem("OWNDB");
+            databases->setCurrentIndex(databases->count() - 1);
+            dialog->findChild<QPushButton*>("btConnect")->click();
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton*>("btExit")->click();
+        });
+        part<QAction>(w, "mmConnect")->trigger();
+    };
+    logOnAs("VLMR", "VLMR");
+    ASSERT_TRUE(w->tmpDataBase->isConnected());
+    EXPECT_EQ(w->currDataBase, w->tmpDataBase);
+    EXPECT_EQ(w->windowTitle(), "WorkSheet  (VLMR@OWNDB)");
+    run(w, "select user from dual");
+    EXPECT_EQ(gridRow(w, 0), QStringList{"VLMR"});
+    EXPECT_EQ(w->quHistory->session(), w->tmpDataBase);
+    EXPECT_EQ(w->quExplain->session(), w->tmpDataBase);
+    // The main session and the main window's fields are untouched.
+    EXPECT_TRUE(main->osOracle->isConnected());
+    EXPECT_EQ(main->osOracle->user(), "SYSTEM");
+    EXPECT_EQ(main->connPassword, "MANAGER");
+    EXPECT_EQ(main->connUser, "SYSTEM");
+
+    // An update on the own session is the worksheet's, not the main session's.
+    run(w, "update vlmr.emp set sal = sal where empno = 7839");
+    EXPECT_TRUE(w->tmpDataBase->inTransaction());
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    // A failed logon again: the commit question first (No rolls back), then the own
+    // session is gone and the window waits for the next logon; the main session stays.
+    {
+        ScriptedMessages answers{platform::mr::No, platform::mr::OK};
+        logOnAs("VLMR", "wrong");
+        EXPECT_EQ(answers.texts().size(), 2u);
+    }
+    EXPECT_FALSE(w->tmpDataBase->isConnected());
+    EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
+    EXPECT_EQ(w->windowTitle(), "WorkSheet");
+    EXPECT_TRUE(main->osOracle->isConnected());
+}
+
+TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
+{
+    TfmWorkSheet* w = open();
+    testsupport::whenModalShown(
+        [](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
+    part<QAction>(w, "mmConnect")->trigger();
+    EXPECT_TRUE(main->osOracle->isConnected());
+    EXPECT_EQ(w->currDataBase, main->osOracle);
+    EXPECT_TRUE(part<QWidget>(w, "paButtons")->isEnabled());
+    run(w, "select 1 from dual");
+    EXPECT_EQ(page(w), "TabRespGrid");
+
+    part<QAction>(w, "mmDisconnect")->trigger();
+    EXPECT_TRUE(main->osOracle->isConnected());
+    EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
+    EXPECT_EQ(w->windowTitle(), "WorkSheet");
 }
 
 }  // namespace
