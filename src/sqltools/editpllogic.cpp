@@ -342,17 +342,17 @@ std::optional<TwinPair> pairOf(const QString& selection)
 {
     const QString s = selection.trimmed();
     if (s == QLatin1String("IF"))
-        return TwinPair{QStringLiteral("IF "), QStringLiteral("END IF"), QStringLiteral("ELSE")};
+        return TwinPair{QStringLiteral("IF "), QStringLiteral("END IF"), QStringLiteral("ELSE"), true, false};
     if (s == QLatin1String("OPEN"))
         return TwinPair{QStringLiteral("OPEN"), QStringLiteral("CLOSE"), {}, true, true};
     if (s == QLatin1String("LOOP"))
-        return TwinPair{QStringLiteral("LOOP"), QStringLiteral("END LOOP")};
+        return TwinPair{QStringLiteral("LOOP"), QStringLiteral("END LOOP"), {}, true, false};
     if (s == QLatin1String("FOR"))
-        return TwinPair{QStringLiteral("FOR"), QStringLiteral("END LOOP")};
+        return TwinPair{QStringLiteral("FOR"), QStringLiteral("END LOOP"), {}, true, false};
     if (s == QLatin1String("BEGIN"))
-        return TwinPair{QStringLiteral("BEGIN"), QStringLiteral("END")};
+        return TwinPair{QStringLiteral("BEGIN"), QStringLiteral("END"), {}, true, false};
     if (s == QLatin1String("("))
-        return TwinPair{QStringLiteral("("), QStringLiteral(")"), {}, false};
+        return TwinPair{QStringLiteral("("), QStringLiteral(")"), {}, false, false};
     return std::nullopt;
 }
 
