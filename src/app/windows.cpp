@@ -8,6 +8,7 @@
 #include "admin/fmZaqiMon.h"
 #include "admin/kocka.h"
 #include "admin/longLog.h"
+#include "admin/moreInstall.h"
 #include "admin/pipes.h"
 #include "admin/sysCheck.h"
 #include "admin/zaklepanje.h"
@@ -76,6 +77,7 @@ void registerToolWindows()
                                    return new TfmComments(context, dynamic_cast<QWidget*>(&context));
                                });
     shell::registerWindowClass<TfmInstUsers>(QStringLiteral("TfmInstUsers"));
+    shell::registerWindowClass<TfmMoreUsers>(QStringLiteral("TfmMoreUsers"));
     shell::registerWindowClass<TfmAbout>(QStringLiteral("TfmAbout"));
     shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
     shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);

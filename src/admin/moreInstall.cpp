@@ -1,0 +1,292 @@
+#include "admin/moreInstall.h"
+
+#include "admin/moreinstalllogic.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/maincontext.h"
+#include "shell/navigator.h"
+#include "ui_moreInstall.h"
+
+#include <QPushButton>
+
+namespace {
+
+// The rights of an installation, run as its schema user :vUporabnik. The group role is
+// "G" followed by the user's name from its second character; the letters of
+// :narediGrupe choose the steps: G the role for both schema users (in place of QPN),
+// X grants on the user's objects to the role, U the role to the installation's
+// application users. Every statement's error is ignored.
+const char* const rightsBlock[] = {
+    "declare",
+    "  vUser  varchar2(40) := upper(:vUporabnik);",
+    "  vCrke  varchar2(10) := upper(:narediGrupe);",
+    "  vGrupa varchar2(40) := 'G' || substr(vUser, 2);",
+    "  vVlmr  varchar2(40) := 'V' || substr(vUser, 2);",
+    "  vKorn  varchar2(40) := 'K' || substr(vUser, 2);",
+    "  procedure izvedi(ukaz varchar2) is",
+    "  begin",
+    "    execute immediate ukaz;",
+    "  exception",
+    "    when others then null;",
+    "  end;",
+    "begin",
+    "  if instr(vCrke, 'G') > 0 then",
+    "    izvedi('CREATE ROLE ' || vGrupa);",
+    "    izvedi('GRANT ' || vGrupa || ' TO ' || vVlmr);",
+    "    izvedi('GRANT ' || vGrupa || ' TO ' || vKorn);",
+    "    izvedi('GRANT vGrupa TO ' || vVlmr);",
+    "    izvedi('GRANT vGrupa TO ' || vKorn);",
+    "    izvedi('REVOKE QPN FROM ' || vVlmr);",
+    "    izvedi('REVOKE QPN FROM ' || vKorn);",
+    "  end if;",
+    "  if instr(vCrke, 'X') > 0 then",
+    "    for o in (select object_name, object_type from dba_objects",
+    "              where owner = vUser",
+    "                and object_type in ('TABLE','PROCEDURE','FUNCTION','PACKAGE','PACKAGE BODY','VIEW')",
+    "                and object_name <> 'PCKSEMAPHORSERVER') loop",
+    "      if o.object_type in ('TABLE', 'VIEW') then",
+    "        izvedi('GRANT ALL ON ' || vUser || '.' || o.object_name || ' TO ' || vGrupa);",
+    "      else",
+    "        izvedi('GRANT EXECUTE ON ' || vUser || '.' || o.object_name || ' TO ' || vGrupa);",
+    "      end if;",
+    "    end loop;",
+    "  end if;",
+    "  if instr(vCrke, 'U') > 0 then",
+    "    for u in (select iu.userName from zaqi_util.zaqi_inst_users iu, zaqi_util.zaqi_instalations i",
+    "              where iu.userIndex = i.userIndex and upper(i.userName) = vUser) loop",
+    "      izvedi('GRANT ' || vGrupa || ' TO ' || u.userName);",
+    "      izvedi('GRANT vGrupa TO ' || u.userName);",
+    "    end loop;",
+    "  end if;",
+    "end;",
+};
+
+QStringList lines(const char* const* first, const char* const* last)
+{
+    QStringList out;
+    for (; first != last; ++first)
+        out << QString::fromLatin1(*first);
+    return out;
+}
+
+const shell::Statements statements = {
+    {"quInstal", {"select rowid,xxx.* from zaqi_util.zaqi_instalations xxx", "order by userIndex"}},
+    {"quNovi", {"select max(userIndex) userIndex , max(instance) instance", "from zaqi_util.zaqi_instalations"}},
+    {"quLogParam", {"begin", "  pckLogParam.InitParam(:ipl);", "end;"}, {{"ipl", VariableType::String}}},
+    {"quPravice",
+     lines(std::begin(rightsBlock), std::end(rightsBlock)),
+     {{"vUporabnik", VariableType::String}, {"narediGrupe", VariableType::String}}},
+};
+
+QString text(OracleDataSet* ds, const char* field)
+{
+    return ds->fieldByName(QLatin1String(field)).asString();
+}
+
+}  // namespace
+
+TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
+    : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmMoreUsers>())
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
+
+    osOracleTMP = new OracleSession(this);
+    osOracleTMP->setObjectName(QStringLiteral("osOracleTMP"));
+    osOracleTMP->setThreadSafe(true);
+    quInstal = makeStatement<OracleDataSet>(statements, "quInstal", main.osOracle);
+    quInstal->setCommitOnPost(true);
+    quInstal->setRefreshAfterInsert(true);
+    quInstal->setRefreshAfterUpdate(true);
+    quPravice = makeStatement<OracleQuery>(statements, "quPravice", osOracleTMP);
+
+    grid_ = new shell::GridBinding(quInstal, ui->dbgInstal, QStringLiteral("dsInstal"), this);
+    ui->dbnInstal->setVisibleButtons({shell::DataNavigator::nbPrior, shell::DataNavigator::nbNext,
+                                      shell::DataNavigator::nbInsert, shell::DataNavigator::nbPost,
+                                      shell::DataNavigator::nbCancel, shell::DataNavigator::nbRefresh});
+    grid_->setNavigator(ui->dbnInstal);
+    quInstal->setBeforePost([this](OracleDataSet&) { return links_.writePending(); });
+
+    const std::pair<QLineEdit*, const char*> fields[] = {
+        {ui->edUserIndex, "USERINDEX"}, {ui->edUserName, "USERNAME"},     {ui->edInstance, "INSTANCE"},
+        {ui->edUserVlmr, "USER_VLMR"},  {ui->edPassVlmr, "PASS_VLMR"},    {ui->edUserKornab, "USER_KORNAB"},
+        {ui->edPassKornab, "PASS_KORNAB"}, {ui->edFullName, "FULLNAME"},
+    };
+    for (const auto& [control, field] : fields)
+        links_.add(control, quInstal, QLatin1String(field));
+
+    connect(quInstal, &OracleDataSet::afterInsert, this, [this] {
+        trenStateUser = QStringLiteral("INSERT");
+        guarded([this] { fillNewRow(); });
+    });
+    connect(quInstal, &OracleDataSet::beforeEdit, this, [this] {
+        trenStateUser = QStringLiteral("EDIT");
+        trenStaroGesloVlmr = text(quInstal, "PASS_VLMR");
+        trenStaroGesloKornab = text(quInstal, "PASS_KORNAB");
+    });
+    connect(quInstal, &OracleDataSet::afterPost, this, [this] { afterPost(); });
+    connect(quInstal, &OracleDataSet::afterDelete, this, [this] { trenStateUser = QStringLiteral("NONE"); });
+
+    for (QPushButton* konec : {ui->btKonec1, ui->btKonec2, ui->btKonec3, ui->btKonec4, ui->btKonec5, ui->btKonec6,
+                               ui->btKonec7})
+        connect(konec, &QPushButton::clicked, this, &QWidget::close);
+    // Deleting an installation with its users comes with the users page.
+    ui->btBrisanje->setEnabled(false);
+
+    guarded([this] { quInstal->open(); });
+    ui->pcMoreUsers->setCurrentWidget(ui->tsNastavitev);
+    ActiveControl = ui->dbgInstal;
+}
+
+TfmMoreUsers::~TfmMoreUsers() = default;
+
+void TfmMoreUsers::fillNewRow()
+{
+    OracleDataSet quNovi(main.osOracle);
+    const shell::StatementDef& def = shell::statementDef(statements, "quNovi");
+    quNovi.setSqlLines(def.sql);
+    quNovi.open();
+    const OracleField index = quNovi.fieldByName(QStringLiteral("USERINDEX"));
+    const moreinstall::NewInstallation row = moreinstall::newInstallation(
+        index.isNull() ? std::nullopt : std::optional<qint64>(index.asInteger()),
+        quNovi.fieldByName(QStringLiteral("INSTANCE")).asString());
+    quNovi.close();
+    quInstal->fieldByName(QStringLiteral("USERINDEX")).setAsString(QString::number(row.userIndex));
+    quInstal->fieldByName(QStringLiteral("INSTANCE")).setAsString(row.instance);
+    quInstal->fieldByName(QStringLiteral("USERNAME")).setAsString(row.userName);
+    quInstal->fieldByName(QStringLiteral("USER_VLMR")).setAsString(row.userVlmr);
+    quInstal->fieldByName(QStringLiteral("USER_KORNAB")).setAsString(row.userKornab);
+}
+
+bool TfmMoreUsers::execDyn(const QString& statement, bool showError)
+{
+    try {
+        OracleQuery quDyn(main.osOracle);
+        quDyn.setSql(statement);
+        quDyn.execute();
+        return true;
+    } catch (const ora::OracleError&) {
+        if (!showError)
+            return true;
+        platform::showMessage(QStringLiteral("NAPAKA: ") + statement);
+        return false;
+    }
+}
+
+void TfmMoreUsers::createSchemaUser(const QString& user, const QString& password)
+{
+    if (user.isEmpty() || password.isEmpty())
+        return;
+    const QStringList ddl = moreinstall::createUserStatements(user, password);
+    if (ddl.isEmpty()) {
+        platform::showMessage(QStringLiteral("Neveljavno ime uporabnika ali geslo: ") + user);
+        return;
+    }
+    if (!execDyn(ddl[0], true))
+        return;  // without the user, its grants would only go astray
+    for (qsizetype i = 1; i < ddl.size(); ++i)
+        execDyn(ddl[i], true);
+}
+
+void TfmMoreUsers::afterPost()
+{
+    const QString userVlmr = text(quInstal, "USER_VLMR");
+    const QString passVlmr = text(quInstal, "PASS_VLMR");
+    const QString userKornab = text(quInstal, "USER_KORNAB");
+    const QString passKornab = text(quInstal, "PASS_KORNAB");
+    if (trenStateUser == QLatin1String("INSERT")) {
+        createSchemaUser(userVlmr, passVlmr);
+        createSchemaUser(userKornab, passKornab);
+        // The rights go to the installation just posted (its row stays the current one).
+        setRights(QStringLiteral("GRUPE"));
+    } else if (trenStateUser == QLatin1String("EDIT")) {
+        const std::pair<QString, QString> changed[] = {
+            {passVlmr != trenStaroGesloVlmr ? userVlmr : QString(), passVlmr},
+            {passKornab != trenStaroGesloKornab ? userKornab : QString(), passKornab},
+        };
+        for (const auto& [user, password] : changed) {
+            if (user.isEmpty())
+                continue;
+            const QString alter = moreinstall::alterUserStatement(user, password);
+            if (alter.isEmpty())
+                platform::showMessage(QStringLiteral("Neveljavno ime uporabnika ali geslo: ") + user);
+            else
+                execDyn(alter, true);
+        }
+    }
+    trenStateUser = QStringLiteral("NONE");
+}
+
+bool TfmMoreUsers::connectInstallation(const QString& kind, const QString& instance)
+{
+    const bool vlmr = kind == QLatin1String("VLMR");
+    const QString user = vlmr ? main.currUserAsVlmr : main.currUserAsKornab;
+    try {
+        osOracleTMP->logOff();
+        osOracleTMP->setLogonDatabase(instance);
+        osOracleTMP->setLogonUsername(user);
+        osOracleTMP->setLogonPassword(vlmr ? main.currPassAsVlmr : main.currPassAsKornab);
+        osOracleTMP->logOn();
+    } catch (const ora::OracleError&) {
+        platform::showMessage(QStringLiteral("Neuspešna prijava na instanco:") + instance + QStringLiteral("  uporabnik:") +
+                              user);
+        return false;
+    }
+    if (vlmr)
+        initLogParam();
+    return true;
+}
+
+void TfmMoreUsers::initLogParam()
+{
+    if (!osOracleTMP->isConnected())
+        return;
+    try {
+        OracleQuery quLogParam(osOracleTMP);
+        const shell::StatementDef& def = shell::statementDef(statements, "quLogParam");
+        quLogParam.setSqlLines(def.sql);
+        quLogParam.declareVariable(QStringLiteral("ipl"), VariableType::String);
+        quLogParam.setVariable(QStringLiteral("ipl"), main.CurrentUserIpl);
+        quLogParam.execute();
+    } catch (const ora::OracleError&) {
+    }
+}
+
+void TfmMoreUsers::runRightsBlock(const QString& user, const QString& letters)
+{
+    guarded([&] {
+        quPravice->setVariable(QStringLiteral("vUporabnik"), user);
+        quPravice->setVariable(QStringLiteral("narediGrupe"), letters);
+        quPravice->execute();
+    });
+}
+
+void TfmMoreUsers::setRights(const QString& mode)
+{
+    if (!quInstal->isActive() || quInstal->recordCount() == 0)
+        return;
+    const QString instance = text(quInstal, "INSTANCE");
+    const QString userVlmr = text(quInstal, "USER_VLMR");
+    const QString userKornab = text(quInstal, "USER_KORNAB");
+    main.currUserAsVlmr = userVlmr;
+    main.currPassAsVlmr = text(quInstal, "PASS_VLMR");
+    const bool grupe = mode == QLatin1String("GRUPE");
+    if (grupe) {
+        main.currUserAsKornab = userKornab;
+        main.currPassAsKornab = text(quInstal, "PASS_KORNAB");
+    }
+    // A name that is not a user name (refused when the users were created) logs nobody on.
+    if (moreinstall::isIdentifier(userVlmr) && connectInstallation(QStringLiteral("VLMR"), instance)) {
+        if (grupe) {
+            runRightsBlock(userVlmr, QStringLiteral("GX"));
+            if (moreinstall::isIdentifier(userKornab) && connectInstallation(QStringLiteral("KORNAB"), instance))
+                runRightsBlock(userKornab, QStringLiteral("X"));
+        } else {
+            runRightsBlock(userVlmr, QStringLiteral("U"));
+        }
+    }
+    osOracleTMP->logOff();
+}

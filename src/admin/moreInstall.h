@@ -1,0 +1,70 @@
+#pragma once
+// The hosted installations of the instance (ZAQI_UTIL.ZAQI_INSTALATIONS), administered
+// on one window of seven pages. The page "Nastavitev instalacij" edits the registry in a
+// grid with its fields: a new row gets the next index, the greatest instance and the
+// names "VTEP"/"KTEP" followed by the index (moreinstalllogic.h); each post is committed.
+// Posting a new row creates its two schema users (each only when its user and password
+// are filled) with their rights, and then gives the installation its group role and
+// grants through the rights block, run as the schema users on the second session
+// osOracleTMP. Posting an edited row changes the passwords that differ from those the
+// edit began with. A user name or password that is not acceptable in a statement is
+// refused with a notice and nothing is run for that user; a failed CREATE USER skips its
+// GRANTs.
+//
+// The other pages (executed and missing scripts, invalid objects, application users,
+// import logs) hold only their "Konec" button for now.
+//
+// A tool window of the main window's MDI area, not modal, Slovenian only; closing hides it.
+#include "shell/dbcontrols.h"
+#include "shell/toolwindow.h"
+
+#include <memory>
+
+class OracleDataSet;
+class OracleQuery;
+class OracleSession;
+
+namespace shell {
+class GridBinding;
+}
+namespace Ui {
+class TfmMoreUsers;
+}
+
+class TfmMoreUsers : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmMoreUsers(MainContext& context, QWidget* parent = nullptr);
+    ~TfmMoreUsers() override;
+
+    OracleSession* osOracleTMP = nullptr;  // logged on as an installation's schema user
+    OracleDataSet* quInstal = nullptr;     // the registry
+    OracleQuery* quPravice = nullptr;      // the rights block, on osOracleTMP
+
+    QString trenStateUser = QStringLiteral("NONE");  // what the grid did last: NONE, INSERT, EDIT
+    QString trenStaroGesloVlmr;
+    QString trenStaroGesloKornab;
+
+    // Runs a statement on the main session; an error shows "NAPAKA: " + the statement
+    // when `showError`, and gives false (true when the error is not shown).
+    bool execDyn(const QString& statement, bool showError);
+    // Logs osOracleTMP on as the installation's "VLMR" or "KORNAB" role user (from the
+    // main window's currUserAs... fields) on `instance`; a failure is shown and gives
+    // false. After a VLMR logon the application's log parameters are set up.
+    bool connectInstallation(const QString& kind, const QString& instance);
+    void initLogParam();
+    // The rights of the installation of the registry's current row: "GRUPE" (the group
+    // role and the grants on both schemas' objects) or "USERJI" (the role to the
+    // installation's application users). osOracleTMP is logged off at the end.
+    void setRights(const QString& mode);
+
+private:
+    void fillNewRow();
+    void afterPost();
+    void createSchemaUser(const QString& user, const QString& password);
+    void runRightsBlock(const QString& user, const QString& letters);
+
+    std::unique_ptr<Ui::TfmMoreUsers> ui;
+    shell::GridBinding* grid_ = nullptr;
+    shell::DbFieldLinks links_;
+};

@@ -1,0 +1,277 @@
+// The hosted installations window against the simulated server (sim:memory): the
+// registry's new rows, the schema users created and changed after a post, and the
+// rights of an installation.
+#include "admin/moreInstall.h"
+#include "admin/moreinstalllogic.h"
+
+#include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
+#include "shell/maincontext.h"
+#include "shell/navigator.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "support/scriptedmessages.h"
+#include "support/window/windowfixture.h"
+
+namespace {
+
+using shell::DataNavigator;
+using testsupport::ScriptedMessages;
+
+TEST(MoreUsersLogic, NamesAndPasswordsThatCouldWidenAStatementAreRefused)
+{
+    const struct {
+        const char* name;
+        bool identifier;
+    } names[] = {
+        {"VTEP1", true},         {"vtep_1$#", true},     {"A, PUBLIC", false}, {"x\"y", false},
+        {"", false},             {"1ABC", false},        {"A B", false},       {"VTEP1 IDENTIFIED", false},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", true},  // 30 characters
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", false},  // 31
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(moreinstall::isIdentifier(QString::fromUtf8(c.name)), c.identifier) << c.name;
+
+    const struct {
+        const char* password;
+        bool ok;
+    } passwords[] = {{"geslo", true}, {"ge slo'1", true}, {"x\"y", false}, {"", false}, {"a\nb", false}};
+    for (const auto& c : passwords)
+        EXPECT_EQ(moreinstall::isPassword(QString::fromUtf8(c.password)), c.ok) << c.password;
+
+    EXPECT_TRUE(moreinstall::createUserStatements(QStringLiteral("VTEP9, PUBLIC"), QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(moreinstall::alterUserStatement(QStringLiteral("VTEP9"), QStringLiteral("a\" account unlock")).isEmpty());
+    EXPECT_EQ(moreinstall::alterUserStatement(QStringLiteral("vtep9"), QStringLiteral("a b")),
+              QStringLiteral("ALTER USER VTEP9 IDENTIFIED BY \"a b\""));
+}
+
+TEST(MoreUsersLogic, ANewRowFollowsTheGreatestIndexAndInstance)
+{
+    const moreinstall::NewInstallation first = moreinstall::newInstallation(std::nullopt, QString());
+    EXPECT_EQ(first.userIndex, 1);
+    EXPECT_EQ(first.instance, QString());
+    EXPECT_EQ(first.userName, QStringLiteral("VTEP1"));
+    EXPECT_EQ(first.userVlmr, QStringLiteral("VTEP1"));
+    EXPECT_EQ(first.userKornab, QStringLiteral("KTEP1"));
+
+    const moreinstall::NewInstallation next = moreinstall::newInstallation(3, QStringLiteral("B"));
+    EXPECT_EQ(next.userIndex, 4);
+    EXPECT_EQ(next.instance, QStringLiteral("B"));
+    EXPECT_EQ(next.userKornab, QStringLiteral("KTEP4"));
+}
+
+class MoreUsers : public testsupport::WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // The demo's installation lives on the test's server.
+        sql("update zaqi_util.zaqi_instalations set instance = 'sim:memory'");
+        main->osOracle->commit();
+    }
+    TfmMoreUsers& open()
+    {
+        window = WindowTest::open<TfmMoreUsers>();
+        window->show();
+        return *window;
+    }
+    void click(DataNavigator::Button button) { part<DataNavigator>(window, "dbnInstal")->button(button)->click(); }
+    void type(const char* field, const QString& text)
+    {
+        QLineEdit* edit = part<QLineEdit>(window, field);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    QString field(const char* name) { return part<QLineEdit>(window, name)->text(); }
+    bool exists(const QString& query) { return !rowsOf(query).isEmpty(); }
+    bool userExists(const QString& user)
+    {
+        return exists(QStringLiteral("select 1 from dba_users where username = '%1'").arg(user));
+    }
+    bool hasRole(const QString& user, const QString& role)
+    {
+        return exists(QStringLiteral("select 1 from dba_role_privs where grantee = '%1' and granted_role = '%2'")
+                          .arg(user, role));
+    }
+    QStringList userStatements()
+    {
+        QStringList out;
+        for (const QString& s : statements())
+            if (s.startsWith(QLatin1String("CREATE USER")) || s.startsWith(QLatin1String("GRANT ")) ||
+                s.startsWith(QLatin1String("ALTER USER")))
+                out << s;
+        return out;
+    }
+    // A new installation with the passwords typed, posted.
+    void postNew(const QString& passVlmr, const QString& passKornab)
+    {
+        click(DataNavigator::nbInsert);
+        if (!passVlmr.isEmpty())
+            type("edPassVlmr", passVlmr);
+        if (!passKornab.isEmpty())
+            type("edPassKornab", passKornab);
+        click(DataNavigator::nbPost);
+    }
+
+    QPointer<TfmMoreUsers> window;
+};
+
+TEST_F(MoreUsers, TheWindowOpensOnTheInstallationsPageWithItsSevenPages)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Več uporabnikov-hosting"));
+    auto* pages = part<QTabWidget>(window, "pcMoreUsers");
+    QStringList titles;
+    for (int i = 0; i < pages->count(); ++i)
+        titles << pages->tabText(i);
+    EXPECT_EQ(titles, (QStringList{"Izvedene skripte", "Napake", "Nastavitev instalacij",
+                                   "Popravi napake iz LOG datoteke", "Invalidni objekti", "Uporabniki",
+                                   "Brisi skripte"}));
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsNastavitev"));
+    EXPECT_EQ(window->quInstal->recordCount(), 1);
+    EXPECT_EQ(field("edUserVlmr"), QStringLiteral("VLMR"));
+
+    // Closing only hides the window.
+    part<QPushButton>(window, "btKonec1")->click();
+    EXPECT_FALSE(window.isNull());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MoreUsers, ANewInstallationGetsTheNextIndexItsNamesAndTheGreatestInstance)
+{
+    sql("delete zaqi_util.zaqi_instalations");
+    main->osOracle->commit();
+    open();
+    click(DataNavigator::nbInsert);
+    EXPECT_EQ(field("edUserIndex"), QStringLiteral("1"));
+    EXPECT_EQ(field("edUserName"), QStringLiteral("VTEP1"));
+    EXPECT_EQ(field("edUserVlmr"), QStringLiteral("VTEP1"));
+    EXPECT_EQ(field("edUserKornab"), QStringLiteral("KTEP1"));
+    EXPECT_EQ(field("edInstance"), QString());
+    click(DataNavigator::nbCancel);
+
+    sql("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance) values (3, 'X3', 'A')");
+    sql("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance) values (2, 'X2', 'B')");
+    main->osOracle->commit();
+    click(DataNavigator::nbRefresh);
+    click(DataNavigator::nbInsert);
+    EXPECT_EQ(field("edUserIndex"), QStringLiteral("4"));
+    EXPECT_EQ(field("edInstance"), QStringLiteral("B"));
+    EXPECT_EQ(field("edUserKornab"), QStringLiteral("KTEP4"));
+}
+
+TEST_F(MoreUsers, PostingANewInstallationCreatesTheUsersWithPasswordsAndGivesThemTheirGroup)
+{
+    open();
+    statements();
+    {
+        // The KORNAB-role user has no password: it is not created, and the rights
+        // cannot log on as it.
+        ScriptedMessages answers{platform::mr::OK};
+        postNew(QStringLiteral("vgeslo"), QString());
+        EXPECT_EQ(answers.texts(), QStringList{"Neuspešna prijava na instanco:sim:memory  uporabnik:KTEP2"});
+    }
+
+    EXPECT_EQ(rowsOf("select userName, user_vlmr, pass_vlmr, instance from zaqi_util.zaqi_instalations "
+                     "where userIndex = 2"),
+              (QList<QStringList>{{"VTEP2", "VTEP2", "vgeslo", "sim:memory"}}));
+    const QStringList ddl = userStatements();
+    ASSERT_GE(ddl.size(), 3);
+    EXPECT_EQ(ddl.mid(0, 3),
+              (QStringList{"CREATE USER VTEP2 IDENTIFIED BY \"vgeslo\" default tablespace vlmr_pr  temporary tablespace temp",
+                           "GRANT CONNECT,QPN,DBA TO VTEP2",
+                           "GRANT EXECUTE ANY PROCEDURE,SELECT ANY DICTIONARY,SELECT ANY TABLE,UNLIMITED TABLESPACE,"
+                           "UPDATE ANY TABLE,DELETE ANY TABLE, INSERT ANY TABLE, CREATE SEQUENCE, DROP ANY SEQUENCE TO VTEP2"}));
+    EXPECT_TRUE(userExists("VTEP2"));
+    EXPECT_FALSE(userExists("KTEP2"));
+    // The rights block ran as the new schema user: its group role instead of QPN.
+    EXPECT_TRUE(exists("select 1 from dba_roles where role = 'GTEP2'"));
+    EXPECT_TRUE(hasRole("VTEP2", "GTEP2"));
+    EXPECT_TRUE(hasRole("VTEP2", "VGRUPA"));
+    EXPECT_FALSE(hasRole("VTEP2", "QPN"));
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP2"));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    EXPECT_EQ(window->trenStateUser, QStringLiteral("NONE"));
+}
+
+TEST_F(MoreUsers, TheRightsGiveTheGroupTheSchemasObjectsButNotTheSemaphoreServer)
+{
+    open();
+    postNew(QStringLiteral("v1"), QStringLiteral("k1"));
+    ASSERT_TRUE(userExists("KTEP2"));
+    EXPECT_TRUE(hasRole("KTEP2", "GTEP2"));
+    sql("create table VTEP2.T1 (a number)");
+    sql("create procedure VTEP2.P1 is begin null; end;");
+    sql("create procedure VTEP2.PCKSEMAPHORSERVER is begin null; end;");
+    sql("create table KTEP2.K1 (a number)");
+    window->setRights(QStringLiteral("GRUPE"));
+    EXPECT_EQ(rowsOf("select table_name, privilege from dba_tab_privs where grantee = 'GTEP2' "
+                     "and privilege in ('SELECT', 'EXECUTE') order by table_name"),
+              (QList<QStringList>{{"K1", "SELECT"}, {"P1", "EXECUTE"}, {"T1", "SELECT"}}));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+}
+
+TEST_F(MoreUsers, AnEditChangesOnlyThePasswordsThatChanged)
+{
+    open();
+    postNew(QStringLiteral("v1"), QStringLiteral("k1"));
+    statements();
+
+    type("edFullName", QStringLiteral("Druga"));
+    click(DataNavigator::nbPost);
+    EXPECT_EQ(userStatements(), QStringList());
+
+    type("edPassKornab", QStringLiteral("k2"));
+    click(DataNavigator::nbPost);
+    EXPECT_EQ(userStatements(), QStringList{"ALTER USER KTEP2 IDENTIFIED BY \"k2\""});
+    OracleSession session;
+    EXPECT_NO_THROW(logOn(session, QStringLiteral("KTEP2"), QStringLiteral("k2")));
+}
+
+TEST_F(MoreUsers, ATypedNameOrPasswordNeverWidensTheStatements)
+{
+    open();
+    click(DataNavigator::nbInsert);
+    type("edUserVlmr", QStringLiteral("VTEP9, PUBLIC"));
+    type("edPassVlmr", QStringLiteral("x"));
+    type("edPassKornab", QStringLiteral("k\"y"));
+    statements();
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        click(DataNavigator::nbPost);
+        EXPECT_EQ(answers.texts(), (QStringList{"Neveljavno ime uporabnika ali geslo: VTEP9, PUBLIC",
+                                                "Neveljavno ime uporabnika ali geslo: KTEP2"}));
+    }
+    for (const QString& s : userStatements())
+        EXPECT_FALSE(s.contains(QLatin1String("PUBLIC")) || s.contains(QLatin1String("KTEP2"))) << s.toStdString();
+    EXPECT_FALSE(hasRole("PUBLIC", "DBA"));
+    EXPECT_FALSE(userExists("KTEP2"));
+}
+
+TEST_F(MoreUsers, AFailedCreateUserIsShownAndItsGrantsAreNotRun)
+{
+    open();
+    click(DataNavigator::nbInsert);
+    type("edUserVlmr", QStringLiteral("ZAQI_AUDIT"));  // already a user
+    type("edPassVlmr", QStringLiteral("x"));
+    statements();
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        click(DataNavigator::nbPost);
+        ASSERT_FALSE(answers.texts().isEmpty());
+        EXPECT_TRUE(answers.texts()[0].startsWith(QLatin1String("NAPAKA: CREATE USER ZAQI_AUDIT ")));
+    }
+    for (const QString& s : userStatements())
+        EXPECT_FALSE(s.startsWith(QLatin1String("GRANT CONNECT"))) << s.toStdString();
+    EXPECT_FALSE(hasRole("ZAQI_AUDIT", "DBA"));
+}
+
+}  // namespace
