@@ -144,6 +144,44 @@ bool Editor::loadFile(const QString& path)
 
 bool Editor::saveFile(const QString& path, LineEnd lineEnd) const { return writeTextLines(path, lines(), lineEnd); }
 
+bool Editor::findNext(const SearchOptions& options)
+{
+    const SearchMatch match = findNextMatch(textLf(), selectionStart(), selectionLength(), options);
+    if (!match.found())
+        return false;
+    selectRange(match.start, match.length);
+    return true;
+}
+
+Editor::ReplaceOutcome Editor::replace(const SearchOptions& options, const QString& replacement)
+{
+    ReplaceOutcome outcome;
+    if (isMatchAt(textLf(), selectionStart(), selectionLength(), options)) {
+        replaceSelectedText(toLf(replacement));
+        outcome.replaced = true;
+    }
+    SearchOptions forward = options;
+    forward.forward = true;
+    outcome.found = findNext(forward);
+    return outcome;
+}
+
+int Editor::replaceAll(const SearchOptions& options, const QString& replacement)
+{
+    const ReplaceAllResult result = replaceAllMatches(textLf(), options, toLf(replacement));
+    if (result.count == 0)
+        return 0;
+    const int caret = caretOffset();
+    const QByteArray bytes = result.text.toUtf8();
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETSTART, 0L);
+    SendScintilla(SCI_SETTARGETEND, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, bytes.size(), bytes.constData());
+    endUndoAction();
+    setCaretOffset(qMin(caret, int(result.text.size())));
+    return result.count;
+}
+
 QString Editor::fontName() const { return lexer_->font(QsciLexerSQL::Default).family(); }
 
 void Editor::setFontName(const QString& family)

@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include "platform/textfile.h"
+#include "platform/textsearch.h"
 
 class QsciLexerSQL;
 
@@ -68,6 +69,19 @@ public:
     // Files.
     bool loadFile(const QString& path);
     bool saveFile(const QString& path, LineEnd lineEnd = LineEnd::CrLf) const;
+
+    // Find and replace (the rules are textsearch.h's). findNext() selects the next
+    // match from the selection and shows it; false when there is none (nothing
+    // changes). replace() replaces the selection with `replacement` when the
+    // selection is a match, then finds the next match forward. replaceAll()
+    // replaces every match of the text as one undo step and returns their number.
+    bool findNext(const SearchOptions& options);
+    struct ReplaceOutcome {
+        bool replaced = false;
+        bool found = false;  // a next match is selected
+    };
+    ReplaceOutcome replace(const SearchOptions& options, const QString& replacement);
+    int replaceAll(const SearchOptions& options, const QString& replacement);
 
     // The font of the text.
     QString fontName() const;

@@ -5,8 +5,10 @@
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
+#include "platform/finddialog.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/replacedialog.h"
 #include "platform/textfile.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
@@ -225,6 +227,8 @@ void TfmEditPL::initFilesAndTools()
     connect(ui->spCut, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->cut(); });
     connect(ui->spPaste, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->paste(); });
     connect(ui->spSelectAll, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->selectAll(); });
+    connect(ui->spFind, &QToolButton::clicked, mePLSQL, [this] { platform::showFindDialog(mePLSQL); });
+    connect(ui->spReplace, &QToolButton::clicked, mePLSQL, [this] { platform::showReplaceDialog(mePLSQL); });
     connect(ui->spFindEQ, &QToolButton::clicked, this, [this] { spFindEQClick(); });
     connect(ui->spErrors, &QToolButton::clicked, this, [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
     connect(ui->spExit, &QToolButton::clicked, this, [this] { close(); });

@@ -3,8 +3,17 @@
 #include <QFile>
 #include <Qsci/qscilexersql.h>
 #include <QFontMetrics>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/finddialog.h"
+#include "platform/replacedialog.h"
+#include "support/scriptedmessages.h"
 #include "support/testenv.h"
 
 using platform::Editor;
@@ -148,6 +157,120 @@ TEST(Editor, FontNameChangesTheFamilyOfEveryStyle)
     EXPECT_EQ(e.fontName(), "DejaVu Sans Mono");
     EXPECT_EQ(e.sqlLexer()->font(QsciLexerSQL::Keyword).family(), "DejaVu Sans Mono");
     EXPECT_EQ(e.sqlLexer()->font(QsciLexerSQL::Comment).family(), "DejaVu Sans Mono");
+}
+
+}  // namespace
+
+namespace {
+
+using platform::SearchOptions;
+using testsupport::ScriptedMessages;
+
+template <class T>
+T* part(QWidget* dialog, const char* name)
+{
+    T* found = dialog->findChild<T*>(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+TEST(EditorSearch, FindNextSelectsAndStepsThroughTheMatches)
+{
+    Editor e;
+    e.setText(QString::fromUtf8("-- čž\r\nselect x from t;\r\nselect y from u;"));
+    e.setCaretOffset(0);
+    const SearchOptions from{"FROM"};
+    ASSERT_TRUE(e.findNext(from));
+    EXPECT_EQ(e.selectionStart(), 15);  // after the non-ASCII line
+    EXPECT_EQ(e.selectedText(), "from");
+    ASSERT_TRUE(e.findNext(from));
+    EXPECT_EQ(e.caretLine(), 2);
+    ASSERT_TRUE(e.findNext(from));  // wraps round
+    EXPECT_EQ(e.selectionStart(), 15);
+    e.setCaretOffset(3);
+    EXPECT_FALSE(e.findNext({"frOm", true}));
+    EXPECT_EQ(e.caretOffset(), 3);  // nothing found: nothing changed
+}
+
+TEST(EditorSearch, ReplaceReplacesOnlyAMatchAndReplaceAllIsOneUndoStep)
+{
+    Editor e;
+    e.setText("a := a + b;\nb := a;");
+    e.setCaretOffset(0);
+    const SearchOptions a{"a", false, true};
+    // The caret is no match: Replace only finds the first one.
+    Editor::ReplaceOutcome r = e.replace(a, "alpha");
+    EXPECT_FALSE(r.replaced);
+    EXPECT_TRUE(r.found);
+    EXPECT_EQ(e.selectionStart(), 0);
+    r = e.replace(a, "alpha");
+    EXPECT_TRUE(r.replaced);
+    EXPECT_EQ(e.textLf(), "alpha := a + b;\nb := a;");
+    EXPECT_EQ(e.selectionStart(), 9);  // the next match is selected
+    EXPECT_EQ(e.replaceAll(a, "alpha"), 2);
+    EXPECT_EQ(e.textLf(), "alpha := alpha + b;\nb := alpha;");
+    EXPECT_EQ(e.replaceAll(a, "x"), 0);
+    e.undo();
+    EXPECT_EQ(e.textLf(), "alpha := a + b;\nb := a;");
+}
+
+TEST(EditorSearch, TheFindDialogSearchesTheEditorAndSaysWhenNothingIsFound)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* e = new Editor(&window);
+    e->setGeometry(0, 0, 600, 400);
+    window.show();
+    e->setText("begin\n  null;\nend;\nbegin null; end;");
+    e->selectRange(8, 4);  // "null" selected: the dialog proposes it
+    platform::FindDialog* find = platform::showFindDialog(e);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    EXPECT_EQ(part<QLineEdit>(find, "edFind")->text(), "null");
+    EXPECT_EQ(find, platform::showFindDialog(e));  // one per editor
+    const QRect editorRect(e->mapToGlobal(QPoint(0, 0)), e->size());
+    EXPECT_TRUE(editorRect.intersects(find->frameGeometry())) << "opens over the editor's corner";
+
+    QTest::mouseClick(part<QPushButton>(find, "btFindNext"), Qt::LeftButton);
+    EXPECT_EQ(e->selectionStart(), 25);
+    part<QRadioButton>(find, "rbUp")->setChecked(true);
+    QTest::mouseClick(part<QPushButton>(find, "btFindNext"), Qt::LeftButton);
+    EXPECT_EQ(e->selectionStart(), 8);
+
+    part<QLineEdit>(find, "edFind")->setText("loop");
+    ScriptedMessages answers{platform::mr::OK};
+    QTest::mouseClick(part<QPushButton>(find, "btFindNext"), Qt::LeftButton);
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(answers.shown()[0].text, "Cannot find \"loop\".");
+    EXPECT_EQ(answers.shown()[0].type, platform::DialogType::Notice);
+    part<QLineEdit>(find, "edFind")->clear();
+    EXPECT_FALSE(part<QPushButton>(find, "btFindNext")->isEnabled());
+}
+
+TEST(EditorSearch, TheReplaceDialogReplacesOneOrAll)
+{
+    Editor e;
+    e.setText("x := 1; y := x; xx := x;");
+    e.setCaretOffset(0);
+    platform::ReplaceDialog* dialog = platform::showReplaceDialog(&e);
+    EXPECT_EQ(part<QLineEdit>(dialog, "edFind")->text(), "");
+    EXPECT_FALSE(part<QPushButton>(dialog, "btReplaceAll")->isEnabled());
+    part<QLineEdit>(dialog, "edFind")->setText("x");
+    part<QLineEdit>(dialog, "edReplace")->setText("v_x");
+    part<QCheckBox>(dialog, "cbWholeWord")->setChecked(true);
+    QTest::mouseClick(part<QPushButton>(dialog, "btReplace"), Qt::LeftButton);  // finds the first
+    QTest::mouseClick(part<QPushButton>(dialog, "btReplace"), Qt::LeftButton);  // replaces it, finds the next
+    EXPECT_EQ(e.textLf(), "v_x := 1; y := x; xx := x;");
+    EXPECT_EQ(e.selectionStart(), 15);
+    QTest::mouseClick(part<QPushButton>(dialog, "btReplaceAll"), Qt::LeftButton);
+    EXPECT_EQ(e.textLf(), "v_x := 1; y := v_x; xx := v_x;");
+    EXPECT_EQ(part<QLabel>(dialog, "laResult")->text(), "2 replaced.");
+
+    ScriptedMessages answers{platform::mr::OK};
+    part<QLineEdit>(dialog, "edFind")->setText("z");
+    QTest::mouseClick(part<QPushButton>(dialog, "btReplaceAll"), Qt::LeftButton);
+    EXPECT_EQ(answers.texts(), QStringList({"Cannot find \"z\"."}));
+    EXPECT_EQ(part<QLabel>(dialog, "laResult")->text(), "");
 }
 
 }  // namespace

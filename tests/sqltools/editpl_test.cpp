@@ -5,8 +5,10 @@
 
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
+#include "platform/finddialog.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "platform/replacedialog.h"
 #include "platform/textfile.h"
 
 #include <QCheckBox>
@@ -551,6 +553,29 @@ TEST_F(EditPL, TwinSearchSelectsTheClosingKeyword)
     w->spFindEQClick();
     EXPECT_EQ(editor(w)->selectionStart(), text[0].size() + text[1].size() + text[2].size() + 3);
     EXPECT_EQ(editor(w)->selectedText(), "END");
+}
+
+TEST_F(EditPL, FindAndReplaceButtonsOpenTheirDialogsOnTheEditor)
+{
+    TfmEditPL* w = open();
+    w->show();
+    editor(w)->setLines({"BEGIN", "  v := v + 1;", "END;"});
+    editor(w)->selectRange(8, 1);
+    QTest::mouseClick(part<QToolButton>(w, "spFind"), Qt::LeftButton);
+    auto* find = editor(w)->findChild<platform::FindDialog*>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->isModal());
+    EXPECT_EQ(find->options().text, "v");
+    find->findNextClick();
+    EXPECT_EQ(editor(w)->selectionStart(), 13);
+
+    QTest::mouseClick(part<QToolButton>(w, "spReplace"), Qt::LeftButton);
+    auto* replace = editor(w)->findChild<platform::ReplaceDialog*>();
+    ASSERT_NE(replace, nullptr);
+    EXPECT_TRUE(replace->isVisible());
+    EXPECT_EQ(replace->editor(), editor(w));
+    EXPECT_EQ(replace->options().text, "v");
 }
 
 TEST_F(EditPL, MacroKeysAndPopUpMacros)
