@@ -759,8 +759,11 @@ TEST_F(EditPL, TableButtonsOpenTheTableWindowsOnTheChosenTable)
     });
     w->btConstraintsClick();
     testsupport::whenModalShown([&](QWidget* modal) {
-        if (auto* ref = qobject_cast<TfmRef*>(modal))
+        if (auto* ref = qobject_cast<TfmRef*>(modal)) {
+            // The window fills its fields when it is activated, which may come after it shows.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !part<QLineEdit>(ref, "edTabela")->text().isEmpty(); }, 5000));
             seen << "ref" << part<QLineEdit>(ref, "edUser")->text() << part<QLineEdit>(ref, "edTabela")->text();
+        }
         modal->close();
     });
     w->btRefClick();
