@@ -2,8 +2,10 @@
 
 #include "oracle/oraclerunner.h"
 #include "platform/editor.h"
+#include "platform/finddialog.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "platform/replacedialog.h"
 #include "platform/report.h"
 #include "platform/textfile.h"
 #include "schematools/Report.h"
@@ -179,19 +181,8 @@ void TfmCmpStru::connectEditorTools(platform::Editor* editor, const QString& s)
     connect(tool("tbCut"), &QToolButton::clicked, editor, &platform::Editor::cut);
     connect(tool("tbPaste"), &QToolButton::clicked, editor, &platform::Editor::paste);
     connect(tool("tbSelectAll"), &QToolButton::clicked, editor, [editor] { editor->selectAll(true); });
-    auto* find = findChild<QLineEdit*>(QStringLiteral("edFind") + s);
-    auto* replace = findChild<QLineEdit*>(QStringLiteral("edReplace") + s);
-    connect(tool("tbFind"), &QToolButton::clicked, editor, [editor, find] {
-        if (!find->text().isEmpty())
-            editor->findFirst(find->text(), false, false, false, true);
-    });
-    connect(tool("tbReplace"), &QToolButton::clicked, editor, [editor, find, replace] {
-        if (find->text().isEmpty())
-            return;
-        QString text = editor->textLf();
-        text.replace(find->text(), replace->text(), Qt::CaseInsensitive);
-        editor->setText(text);
-    });
+    connect(tool("tbFind"), &QToolButton::clicked, editor, [editor] { platform::showFindDialog(editor); });
+    connect(tool("tbReplace"), &QToolButton::clicked, editor, [editor] { platform::showReplaceDialog(editor); });
     auto* size = findChild<QSpinBox*>(QStringLiteral("seFontSize") + s);
     connect(size, &QSpinBox::valueChanged, editor, [editor](int points) { editor->zoomTo(points - 10); });
 }

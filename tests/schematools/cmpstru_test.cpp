@@ -4,6 +4,8 @@
 #include "schematools/cmpstru.h"
 
 #include "platform/editor.h"
+#include "platform/finddialog.h"
+#include "platform/replacedialog.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "schematools/Report.h"
@@ -20,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -75,6 +78,22 @@ TEST_F(CmpStru, StartsWithThePagesHidden)
     w->showPage(TfmCmpStru::ComparePage);
     EXPECT_FALSE(w->pcPages->isHidden());
     EXPECT_EQ(w->laKind->text(), "COMPARE STRUCTURE");
+}
+
+TEST_F(CmpStru, EachEditorsFindAndReplaceButtonsOpenTheEditorsDialogs)
+{
+    auto* w = open<TfmCmpStru>();
+    w->showPage(TfmCmpStru::ComparePage);
+    for (const auto& [suffix, editor] : {std::pair{QString("S"), w->meSource}, std::pair{QString("D"), w->meDest}}) {
+        w->findChild<QToolButton*>("tbFind" + suffix)->click();
+        auto* find = editor->findChild<platform::FindDialog*>();
+        ASSERT_NE(find, nullptr) << suffix.toStdString();
+        EXPECT_TRUE(find->isVisible());
+        w->findChild<QToolButton*>("tbReplace" + suffix)->click();
+        auto* replace = editor->findChild<platform::ReplaceDialog*>();
+        ASSERT_NE(replace, nullptr) << suffix.toStdString();
+        EXPECT_EQ(replace->editor(), editor);
+    }
 }
 
 TEST_F(CmpStru, SlovenianTexts)
