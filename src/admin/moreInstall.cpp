@@ -10,7 +10,9 @@
 #include "shell/navigator.h"
 #include "ui_moreInstall.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QTableView>
 
 namespace {
 
@@ -75,6 +77,14 @@ QStringList lines(const char* const* first, const char* const* last)
 const shell::Statements statements = {
     {"quInstal", {"select rowid,xxx.* from zaqi_util.zaqi_instalations xxx", "order by userIndex"}},
     {"quNovi", {"select max(userIndex) userIndex , max(instance) instance", "from zaqi_util.zaqi_instalations"}},
+    {"quInstSamoInvalidni",
+     {"select * from zaqi_util.zaqi_instalations where userName in ", "   ( select owner userName from dba_objects ",
+      "     where  status='INVALID'   and",
+      "            object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')",
+      "     group by owner  )", "order by userIndex"}},
+    {"quInst",
+     {"select * from zaqi_util.zaqi_instalations where userName like :inst  order by userIndex"},
+     {{"inst", VariableType::String}}},
     {"quLogParam", {"begin", "  pckLogParam.InitParam(:ipl);", "end;"}, {{"ipl", VariableType::String}}},
     {"quPravice",
      lines(std::begin(rightsBlock), std::end(rightsBlock)),
@@ -136,12 +146,68 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     // Deleting an installation with its users comes with the users page.
     ui->btBrisanje->setEnabled(false);
 
+    setupInstallationList();
+
     guarded([this] { quInstal->open(); });
+    trenutniLastnik = main.currUserAsVlmr;
+    guarded([this] { loadInstallations(); });
     ui->pcMoreUsers->setCurrentWidget(ui->tsNastavitev);
     ActiveControl = ui->dbgInstal;
 }
 
 TfmMoreUsers::~TfmMoreUsers() = default;
+
+// ---- The shared installation list ---------------------------------------------------
+
+void TfmMoreUsers::setupInstallationList()
+{
+    quInst = makeStatement<OracleDataSet>(statements, "quInst", main.osOracle);
+    const std::pair<QTableView*, const char*> grids[] = {
+        {ui->dbgInstInvalid, "dsInstInvalid"}, {ui->dbgInstUsers, "dsInstUsers"}, {ui->dbgInstLog, "dsInstLog"}};
+    for (const auto& [grid, model] : grids) {
+        new shell::GridBinding(quInst, grid, QLatin1String(model), this);
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(grid, &QTableView::clicked, this, [this] { quInstRowChosen(); });
+        grid->installEventFilter(this);
+    }
+}
+
+bool TfmMoreUsers::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keys that move through a list choose its new row once they have moved.
+    if (event->type() == QEvent::KeyRelease &&
+        (watched == ui->dbgInstInvalid || watched == ui->dbgInstUsers || watched == ui->dbgInstLog)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            quInstRowChosen();
+            break;
+        default:
+            break;
+        }
+    }
+    return ToolWindow::eventFilter(watched, event);
+}
+
+void TfmMoreUsers::loadInstallations()
+{
+    quInst->close();
+    const bool samoInvalidni = ui->samoInvalidni->isChecked();
+    const shell::StatementDef& def = shell::statementDef(statements, samoInvalidni ? "quInstSamoInvalidni" : "quInst");
+    quInst->deleteVariables();
+    quInst->setSqlLines(def.sql);
+    if (!samoInvalidni) {
+        quInst->declareVariable(QStringLiteral("inst"), VariableType::String);
+        quInst->setVariable(QStringLiteral("inst"), ui->edInstalacija->text());
+    }
+    quInst->open();
+}
+
+void TfmMoreUsers::quInstRowChosen() { emit installationChosen(); }
 
 void TfmMoreUsers::fillNewRow()
 {

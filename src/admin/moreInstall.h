@@ -11,8 +11,12 @@
 // refused with a notice and nothing is run for that user; a failed CREATE USER skips its
 // GRANTs.
 //
-// The other pages (executed and missing scripts, invalid objects, application users,
-// import logs) hold only their "Konec" button for now.
+// The pages "Invalidni objekti", "Uporabniki" and "Popravi napake iz LOG datoteke" show
+// at their top the one installation list quInst (one current row for the three grids),
+// filtered by the field "Instalacija: " or, with the box "samoInvalidni" ticked, showing
+// only the installations that own invalid code or views. Choosing a row in any of the
+// three (a click, Page Up, Page Down, Up, Down) runs quInstRowChosen(), whose steps the
+// pages add.
 //
 // A tool window of the main window's MDI area, not modal, Slovenian only; closing hides it.
 #include "shell/dbcontrols.h"
@@ -58,7 +62,26 @@ public:
     // installation's application users). osOracleTMP is logged off at the end.
     void setRights(const QString& mode);
 
+    // ---- The installation list shared by the pages "Invalidni objekti", "Uporabniki" and
+    // "Popravi napake iz LOG datoteke".
+    OracleDataSet* quInst = nullptr;  // read-only
+    QString trenutniLastnik;          // the schema user whose objects the window shows
+    int trenUserIndex = 0;
+    // (Re)opens quInst: the installations owning invalid objects when "samoInvalidni" is
+    // ticked, otherwise those whose name is like the field "Instalacija: ".
+    void loadInstallations();
+    // The user chose a row of the list: emits installationChosen(), to which the pages
+    // connect their steps (in the order they connected).
+    void quInstRowChosen();
+
+signals:
+    void installationChosen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void setupInstallationList();
     void fillNewRow();
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);

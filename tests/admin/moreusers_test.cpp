@@ -9,7 +9,10 @@
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -272,6 +275,58 @@ TEST_F(MoreUsers, AFailedCreateUserIsShownAndItsGrantsAreNotRun)
     for (const QString& s : userStatements())
         EXPECT_FALSE(s.startsWith(QLatin1String("GRANT CONNECT"))) << s.toStdString();
     EXPECT_FALSE(hasRole("ZAQI_AUDIT", "DBA"));
+}
+
+TEST_F(MoreUsers, TheInstallationListIsOneForItsThreePagesAndFollowsItsFilter)
+{
+    for (const char* row : {"(2, 'VTEP2', 'sim:memory', 'VTEP2', 'v2', 'KTEP2', 'k2')",
+                            "(3, 'XTEP3', 'sim:memory', 'XTEP3', 'v3', 'KTEP3', 'k3')"})
+        sql(QStringLiteral("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance, user_vlmr, "
+                           "pass_vlmr, user_kornab, pass_kornab) values ") + QLatin1String(row));
+    sql("create user XTEP3 identified by v3");
+    sql("create or replace procedure XTEP3.P_BAD is begin x := 1; end;");
+    main->osOracle->commit();
+    open();
+    EXPECT_EQ(part<QLineEdit>(window, "edInstalacija")->text(), QStringLiteral("%"));
+    EXPECT_EQ(window->quInst->recordCount(), 3);
+    auto* invalidGrid = part<QTableView>(window, "dbgInstInvalid");
+    auto* usersGrid = part<QTableView>(window, "dbgInstUsers");
+    auto* logGrid = part<QTableView>(window, "dbgInstLog");
+    for (QTableView* grid : {invalidGrid, usersGrid, logGrid}) {
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_FALSE(grid->model()->flags(grid->model()->index(0, 0)) & Qt::ItemIsEditable);
+    }
+
+    // A row chosen in one list is the current row of all three, and the pages hear of it,
+    // by a click or by a key that moves.
+    QSignalSpy chosen(window.data(), &TfmMoreUsers::installationChosen);
+    auto* pages = part<QTabWidget>(window, "pcMoreUsers");
+    pages->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+    QTest::mouseClick(usersGrid->viewport(), Qt::LeftButton, {},
+                      usersGrid->visualRect(usersGrid->model()->index(1, 1)).center());
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(window->quInst->fieldByName("USERNAME").asString(), QStringLiteral("VTEP2"));
+    EXPECT_EQ(logGrid->currentIndex().row(), 1);
+    EXPECT_EQ(invalidGrid->currentIndex().row(), 1);
+    pages->setCurrentWidget(part<QWidget>(window, "tsLog"));
+    logGrid->setFocus();
+    QTest::keyClick(logGrid, Qt::Key_Down);
+    EXPECT_EQ(chosen.count(), 2);
+    EXPECT_EQ(window->quInst->fieldByName("USERNAME").asString(), QStringLiteral("XTEP3"));
+    EXPECT_EQ(usersGrid->currentIndex().row(), 2);
+    QTest::keyClick(logGrid, Qt::Key_Home);
+    EXPECT_EQ(chosen.count(), 2);
+
+    // The field filters by the installation's name; the box lists only the installations
+    // whose schema holds invalid code.
+    part<QLineEdit>(window, "edInstalacija")->setText(QStringLiteral("VTEP%"));
+    window->loadInstallations();
+    EXPECT_EQ(window->quInst->recordCount(), 1);
+    EXPECT_EQ(window->quInst->fieldByName("USERNAME").asString(), QStringLiteral("VTEP2"));
+    part<QCheckBox>(window, "samoInvalidni")->setChecked(true);
+    window->loadInstallations();
+    EXPECT_EQ(window->quInst->recordCount(), 1);
+    EXPECT_EQ(window->quInst->fieldByName("USERNAME").asString(), QStringLiteral("XTEP3"));
 }
 
 }  // namespace
