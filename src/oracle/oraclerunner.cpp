@@ -7,6 +7,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -43,6 +44,12 @@ public:
     {
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return !busy_; });
+    }
+    // The same, giving up after timeout: whether the task has ended.
+    bool waitIdleFor(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return wake_.wait_for(lock, timeout, [this] { return !busy_; });
     }
 
 private:
@@ -193,6 +200,21 @@ void OracleRunner::wait()
     const std::vector<std::shared_ptr<Job>> jobs = jobs_;
     for (const std::shared_ptr<Job>& job : jobs)
         deliver(job);
+}
+
+bool OracleRunner::waitFor(int msecs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
+    const std::vector<std::shared_ptr<Job>> jobs = jobs_;
+    for (const std::shared_ptr<Job>& job : jobs) {
+        if (job->delivered)
+            continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (!job->worker->waitIdleFor(std::max(left, std::chrono::milliseconds(0))))
+            return false;
+    }
+    wait();
+    return true;
 }
 
 void OracleRunner::breakAndWait()

@@ -62,6 +62,9 @@ public:
     void supersede() { ++generation_; }
     // Waits until every run has ended and delivers the newest run's outcome now.
     void wait();
+    // The same when every run ends within msecs (the outcome is then delivered now, not
+    // through the event loop); otherwise returns false and the runs go on as before.
+    bool waitFor(int msecs);
     // Breaks the runs under way, waits for them and drops their outcomes (for a window
     // that closes while it runs).
     void breakAndWait();

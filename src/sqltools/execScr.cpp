@@ -125,6 +125,8 @@ const char* const kCountOwnerLine = " and  script_owner=:upor";
 constexpr int kLongStatement = 1900;
 // Execute All shows its progress and lets the window's messages run at most this often (ms).
 constexpr qint64 kProgressTurn = 25;
+// A statement on the worker is waited for without the event loop this long (ms).
+constexpr int kShortStatementMs = 5;
 
 // Gives a statement the text and variables of a definition of the table.
 void useStatement(OracleStatement* s, const char* name)
@@ -1122,6 +1124,11 @@ std::optional<QString> TfmScript::runOnWorker(const QString& statement)
             enDisButtons(true);
         return e.message();
     }
+    // A short statement is waited for here: its outcome comes without a turn of the event
+    // loop, which would cost more than the statement. A longer one is waited for with the
+    // window's messages running.
+    if (!threadNadaljuj)
+        runner()->waitFor(kShortStatementMs);
     QEventLoop wait;
     waiting_ = &wait;
     if (!threadNadaljuj)

@@ -190,3 +190,26 @@ TEST_F(OracleRunnerTest, WorkOfItsOwnRunsOnASessionOfItsOwn)
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes[0].errorMessage, QStringLiteral("ORA-20001: stop"));
 }
+
+TEST_F(OracleRunnerTest, AShortWaitDeliversARunThatEndsInTimeAndLeavesALongOneRunning)
+{
+    OracleRunner runner(&window);
+    OracleQuery quick(&session);
+    quick.setSql(QStringLiteral("update emp set sal = 1"));
+    runner.execute(&quick, recorder());
+    ASSERT_TRUE(runner.waitFor(5000));
+    ASSERT_EQ(outcomes.size(), 1u);  // delivered at once, without the event loop
+    EXPECT_TRUE(outcomes[0].ok);
+    EXPECT_FALSE(runner.isRunning());
+    QCoreApplication::processEvents();  // the posted delivery finds nothing left to do
+    EXPECT_EQ(outcomes.size(), 1u);
+
+    OracleQuery slow(&session);
+    slow.setSql(kSlow);
+    runner.execute(&slow, recorder());
+    EXPECT_FALSE(runner.waitFor(20));
+    EXPECT_TRUE(runner.isRunning());
+    EXPECT_EQ(outcomes.size(), 1u);
+    runner.breakAndWait();
+    EXPECT_FALSE(runner.isRunning());
+}
