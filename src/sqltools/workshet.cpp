@@ -1,5 +1,7 @@
 #include "sqltools/workshet.h"
 
+#include "sqltools/worksheetbuilders.h"
+
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -26,8 +28,10 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTimer>
+#include <QTreeWidget>
 
 using worksheet::StatementKind;
 
@@ -130,6 +134,38 @@ const shell::Statements statements = {
       "  update zaqi_util.zaqi_hist set hist_ukaz=to_char(zadnji-1) where hist_user=user and hist_zpst=0;",
       "end;"},
      {{"zapUkaz", VariableType::Integer}}},
+    // The call builder.
+    {"quObjekti",
+     {"select owner,object_type,object_name,timestamp from all_objects",
+      "where owner like :upor  and object_name like :objekt and ", " object_type in ('PROCEDURE','FUNCTION')",
+      "order by object_type,object_name"},
+     {{"upor", VariableType::String}, {"objekt", VariableType::String}}},
+    // One row per member of a package, one per overload of a name used several times.
+    {"quPackages",
+     {"select owner,package_name,object_name,overload from all_arguments", "where package_name is not null and",
+      "          owner like :upor  and object_name like :objekt ", "group by owner,package_name,object_name,overload",
+      "order by owner,package_name,object_name,overload"},
+     {{"upor", VariableType::String}, {"objekt", VariableType::String}}},
+    // A standalone routine (no :pack) takes none of the arguments of package members of
+    // its name; a member only those of its own overload.
+    {"quInOut",
+     {"select argument_name,data_type,default_value,in_out from all_arguments ",
+      "where object_name=:objekt and owner=:upor and ",
+      "   ((:pack is null and package_name is null) or",
+      "    (package_name=:pack and nvl(overload,'0')=nvl(:overload,'0')))", "order by position"},
+     {{"objekt", VariableType::String},
+      {"upor", VariableType::String},
+      {"pack", VariableType::String},
+      {"overload", VariableType::String}}},
+    // The SELECT builder.
+    {"quTables",
+     {"SELECT owner,table_name,tablespace_name FROM  ALL_TABLES", "WHERE OWNER like :upor AND",
+      "              TABLE_NAME like :tabela", " order by owner,table_name"},
+     {{"upor", VariableType::String}, {"tabela", VariableType::String}}},
+    {"quTabCol",
+     {"SELECT *  FROM  ALL_TAB_COLUMNS", "WHERE OWNER=:upor AND", "              TABLE_NAME= :tabela ",
+      "order by column_id"},
+     {{"upor", VariableType::String}, {"tabela", VariableType::String}}},
 };
 // The help page.
 const char* const helpHints =
@@ -413,6 +449,16 @@ void TfmWorkSheet::applyLanguage()
         {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
         {"mmClearOutputON", "Brisanje ekrana"},
         {"mmEchoON", "Eho VKLOPLJEN"},
+        {"PrepareSelectStatement1", "Pripravi SQL stavek"},
+        {"ExecuteFunction1", "Funkcije/Procedure"},
+        {"laUser", "Upor:"},
+        {"laName", "Ime:"},
+        {"btRefresh", "&Osveži"},
+        {"btInsert", "&Pripravi stavek"},
+        {"laUserTabela", "Upor:"},
+        {"laTabela", "Tabela:"},
+        {"btStavek", "Stavek"},
+        {"cbLive", "\"Live\" stavek"},
     };
     static const shell::MessageText<TfmWorkSheet> messages[] = {
         {&TfmWorkSheet::nizSpExeHint, "Execute", "izvedi"},
@@ -457,7 +503,266 @@ void TfmWorkSheet::mmDBMS_OutputClick()
 // ---------------------------------------------------------------------------------------
 // Services of the other pages and commands
 
-void TfmWorkSheet::initBuilders() {}
+void TfmWorkSheet::initBuilders()
+{
+    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", currDataBase);
+    quPackages = makeStatement<OracleDataSet>(statements, "quPackages", currDataBase);
+    quInOut = makeStatement<OracleDataSet>(statements, "quInOut", currDataBase);
+    quTables = makeStatement<OracleDataSet>(statements, "quTables", currDataBase);
+    quTabCol = makeStatement<OracleDataSet>(statements, "quTabCol", currDataBase);
+    for (OracleDataSet* list : {quObjekti, quPackages, quInOut, quTables, quTabCol})
+        list->setQueryAllRecords(true);
+
+    // The call builder.
+    for (QLineEdit* field : {ui->edUser, ui->edFilter, ui->edUserTabela, ui->edFilterTabela})
+        shell::typedInCapitals(field);
+    tnProc = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("PROCEDURE")});
+    tnFunc = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("FUNCTION")});
+    tnPck = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("PACKAGE")});
+    ui->sgParams->hide();
+    ui->sgParams->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ui->sgParams->setColumnWidth(0, 150);
+    ui->sgParams->setColumnWidth(1, 100);
+    ui->spProcFunc->setSizes({260, 420});
+    connect(ui->ExecuteFunction1, &QAction::triggered, this, &TfmWorkSheet::ExecuteFunction1Click);
+    connect(ui->btRefresh, &QPushButton::clicked, this, &TfmWorkSheet::btRefreshClick);
+    connect(ui->btInsert, &QPushButton::clicked, this, &TfmWorkSheet::btInsertClick);
+    connect(ui->tvSQL, &QTreeWidget::itemClicked, this, [this] { tvSQLClick(); });
+    // Refresh is the page's default button: Enter in its fields presses it.
+    for (QLineEdit* field : {ui->edUser, ui->edFilter})
+        connect(field, &QLineEdit::returnPressed, this, &TfmWorkSheet::btRefreshClick);
+
+    // The SELECT builder.
+    ui->edUserTabela->setText(main.currOwner.toUpper());
+    ui->sgColumns->hide();
+    ui->sgColumns->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    const int widths[] = {40, 170, 90, 45, 45, 45, 40, 100};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        ui->sgColumns->setColumnWidth(c, widths[c]);
+    connect(ui->PrepareSelectStatement1, &QAction::triggered, this, &TfmWorkSheet::PrepareSelectStatement1Click);
+    connect(ui->cbTabela, &QComboBox::currentIndexChanged, this, [this] { cbTabelaChange(); });
+    connect(ui->sgColumns, &QTableWidget::cellClicked, this, &TfmWorkSheet::sgColumnsClick);
+    connect(ui->btStavek, &QPushButton::clicked, this, &TfmWorkSheet::btStavekClick);
+}
+
+// ---------------------------------------------------------------------------------------
+// Call builder
+
+void TfmWorkSheet::ExecuteFunction1Click()
+{
+    if (firstTimeFunc) {
+        firstTimeFunc = false;
+        ui->edUser->setText(main.currOwner.toUpper());
+        btRefreshClick();
+    }
+    ui->btStavek->setDefault(false);
+    ui->btRefresh->setDefault(true);
+    showPage(ui->tabProcFunc);
+}
+
+void TfmWorkSheet::clearTreeChildren()
+{
+    for (QTreeWidgetItem* root : {tnProc, tnFunc, tnPck})
+        qDeleteAll(root->takeChildren());
+}
+
+void TfmWorkSheet::btRefreshClick()
+{
+    clearTreeChildren();
+    const QString upor = ui->edUser->text() + QLatin1Char('%');
+    const QString objekt = ui->edFilter->text() + QLatin1Char('%');
+    const shell::BusyCursor wait;
+    guarded([&] {
+        quObjekti->close();
+        quObjekti->setVariable(QStringLiteral("upor"), upor);
+        quObjekti->setVariable(QStringLiteral("objekt"), objekt);
+        quObjekti->open();
+        for (int r = 0; r < quObjekti->recordCount(); ++r) {
+            const auto text = [&](int c) { return quObjekti->displayText(r, c); };
+            QTreeWidgetItem* root = text(1) == QLatin1String("PROCEDURE") ? tnProc : tnFunc;
+            new QTreeWidgetItem(root, {worksheet::routineNodeText(text(0), text(2))});
+        }
+        quObjekti->close();
+
+        // The same values: Name filters the members' names, not the packages'.
+        quPackages->close();
+        quPackages->setVariable(QStringLiteral("upor"), upor);
+        quPackages->setVariable(QStringLiteral("objekt"), objekt);
+        quPackages->open();
+        QList<worksheet::PackageRow> rows;
+        for (int r = 0; r < quPackages->recordCount(); ++r) {
+            const auto text = [&](int c) { return quPackages->displayText(r, c); };
+            rows.append({text(0), text(1), text(2), text(3)});
+        }
+        quPackages->close();
+        for (const worksheet::PackageNode& package : worksheet::packageNodes(rows)) {
+            auto* node = new QTreeWidgetItem(tnPck, {package.text});
+            for (const worksheet::PackageMember& member : package.members) {
+                auto* child = new QTreeWidgetItem(node, {member.name});
+                child->setData(0, Qt::UserRole, member.overload);
+            }
+        }
+    });
+    for (QTreeWidgetItem* root : {tnProc, tnFunc, tnPck})
+        root->setExpanded(true);
+}
+
+void TfmWorkSheet::tvSQLClick()
+{
+    QTreeWidgetItem* node = ui->tvSQL->currentItem();
+    if (!node)
+        return;
+    const bool member = node->parent() && node->parent()->parent();
+    const worksheet::CallTarget target =
+        worksheet::callTarget(node->text(0), member ? node->parent()->text(0) : QString());
+    ui->sgParams->setRowCount(0);
+    if (!target.valid) {
+        ui->sgParams->hide();
+        return;
+    }
+    const shell::BusyCursor wait;
+    guarded([&] {
+        quInOut->close();
+        quInOut->setVariable(QStringLiteral("upor"), target.owner);
+        quInOut->setVariable(QStringLiteral("objekt"), target.object);
+        quInOut->setVariable(QStringLiteral("pack"), target.package);
+        quInOut->setVariable(QStringLiteral("overload"), member ? node->data(0, Qt::UserRole).toString() : QString());
+        quInOut->open();
+        for (int r = 0; r < quInOut->recordCount(); ++r) {
+            const auto text = [&](const char* name) {
+                return quInOut->displayText(r, quInOut->fieldByName(QLatin1String(name)).index());
+            };
+            const std::optional<worksheet::CallArgument> argument =
+                worksheet::argumentRow(text("argument_name"), text("data_type"), text("in_out"));
+            if (!argument)
+                continue;
+            const int row = ui->sgParams->rowCount();
+            ui->sgParams->insertRow(row);
+            const QString cells[] = {argument->name, argument->dataType, argument->inOut, QString()};
+            for (int c = 0; c < 4; ++c) {
+                auto* cell = new QTableWidgetItem(cells[c]);
+                if (c < 3)
+                    cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);  // only Value is typed
+                ui->sgParams->setItem(row, c, cell);
+            }
+        }
+        quInOut->close();
+    });
+    ui->sgParams->setVisible(ui->sgParams->rowCount() > 0);
+}
+
+void TfmWorkSheet::btInsertClick()
+{
+    QTreeWidgetItem* node = ui->tvSQL->currentItem();
+    if (!node)
+        return;
+    const bool shown = !ui->sgParams->isHidden();
+    QList<worksheet::CallArgument> arguments;
+    for (int r = 0; shown && r < ui->sgParams->rowCount(); ++r) {
+        const auto cell = [&](int c) {
+            const QTableWidgetItem* item = ui->sgParams->item(r, c);
+            return item ? item->text() : QString();
+        };
+        arguments.append({cell(0), cell(1), cell(2), cell(3)});
+    }
+    // A member is called with its package in front; its node keeps the longer text.
+    if (node->parent() && node->parent()->parent())
+        node->setText(0, worksheet::callName(node->text(0), node->parent()->text(0)));
+    ui->meWork->clear();
+    ui->meWork->setLines(worksheet::callBlock(node->text(0), arguments, shown));
+}
+
+// ---------------------------------------------------------------------------------------
+// SELECT builder
+
+void TfmWorkSheet::PrepareSelectStatement1Click()
+{
+    ui->btRefresh->setDefault(false);
+    ui->btStavek->setDefault(true);
+    showPage(ui->tabTabela);
+}
+
+void TfmWorkSheet::cbTabelaEnter()
+{
+    const QString filter = ui->edFilterTabela->text().toUpper();
+    const QString chosen = ui->cbTabela->currentText();
+    QStringList tables;
+    const shell::BusyCursor wait;
+    guarded([&] {
+        quTables->close();
+        quTables->setVariable(QStringLiteral("upor"), ui->edUserTabela->text().toUpper());
+        quTables->setVariable(QStringLiteral("tabela"), filter.isEmpty() ? QStringLiteral("%") : filter + QLatin1Char('%'));
+        quTables->open();
+        const int column = quTables->fieldByName(QStringLiteral("table_name")).index();
+        for (int r = 0; r < quTables->recordCount(); ++r)
+            tables << quTables->displayText(r, column);
+        quTables->close();
+    });
+    // The list changes under the chosen table, which stays chosen while it is listed.
+    const QSignalBlocker quiet(ui->cbTabela);
+    ui->cbTabela->clear();
+    ui->cbTabela->addItems(tables);
+    ui->cbTabela->setCurrentIndex(int(tables.indexOf(chosen)));
+}
+
+void TfmWorkSheet::cbTabelaChange()
+{
+    QTableWidget* grid = ui->sgColumns;
+    grid->setRowCount(0);
+    const QString table = ui->cbTabela->currentText();
+    if (!table.isEmpty()) {
+        const shell::BusyCursor wait;
+        guarded([&] {
+            quTabCol->close();
+            quTabCol->setVariable(QStringLiteral("upor"), ui->edUserTabela->text().toUpper());
+            quTabCol->setVariable(QStringLiteral("tabela"), table.toUpper());
+            quTabCol->open();
+            const char* const fields[] = {"column_name", "data_type", "data_length", "data_precision",
+                                          "data_scale", "nullable", "data_default"};
+            for (int r = 0; r < quTabCol->recordCount(); ++r) {
+                grid->insertRow(r);
+                grid->setItem(r, 0, new QTableWidgetItem(QStringLiteral(" ")));
+                for (int f = 0; f < int(std::size(fields)); ++f) {
+                    const int column = quTabCol->fieldByName(QLatin1String(fields[f])).index();
+                    grid->setItem(r, f + 1, new QTableWidgetItem(quTabCol->displayText(r, column)));
+                }
+                // The filters of another table do not come along.
+                grid->setItem(r, 8, new QTableWidgetItem(QString()));
+            }
+            quTabCol->close();
+        });
+    }
+    grid->setVisible(grid->rowCount() > 0);
+}
+
+void TfmWorkSheet::sgColumnsClick(int row, int column)
+{
+    if (column != 0 || row < 0 || row >= ui->sgColumns->rowCount())
+        return;
+    QTableWidgetItem* cell = ui->sgColumns->item(row, 0);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        ui->sgColumns->setItem(row, 0, cell);
+    }
+    cell->setText(cell->text() == QLatin1String("+") ? QStringLiteral(" ") : QStringLiteral("+"));
+}
+
+void TfmWorkSheet::btStavekClick()
+{
+    const QString table = ui->cbTabela->currentText();
+    if (table.isEmpty())
+        return;
+    QList<worksheet::SelectColumn> columns;
+    for (int r = 0; r < ui->sgColumns->rowCount(); ++r) {
+        const auto cell = [&](int c) {
+            const QTableWidgetItem* item = ui->sgColumns->item(r, c);
+            return item ? item->text() : QString();
+        };
+        columns.append({cell(0), cell(1), cell(2), cell(8)});
+    }
+    ui->meWork->clear();
+    ui->meWork->setLines(worksheet::selectStatement(ui->edUserTabela->text(), table, columns, ui->cbLive->isChecked()));
+}
 
 void TfmWorkSheet::readSid()
 {
@@ -1028,6 +1333,17 @@ void TfmWorkSheet::FormActivate()
 
 bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        // Focus that moves between the window's controls; not the window's own
+        // (de)activation nor the return from the table list's pop-up.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (event->type() == QEvent::FocusOut && watched == ui->edUser)
+                btRefreshClick();
+            else if (event->type() == QEvent::FocusIn && watched == ui->cbTabela)
+                cbTabelaEnter();
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == ui->meRespSQL)
             outputFocused_ = true;

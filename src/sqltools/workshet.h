@@ -41,6 +41,7 @@ class QKeyEvent;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
+class QTreeWidgetItem;
 struct RunOutcome;
 
 namespace shell {
@@ -103,6 +104,18 @@ public:
     OracleQuery* quDeleteHistory = nullptr; // deletes a saved command (:zapUkaz)
     OracleDataSetModel* dsHistory = nullptr;  // the history list's data source
     QTimer* tiCas = nullptr;                // elapsed time while running
+    // The call builder's lists: procedures and functions (:upor, :objekt), package
+    // members (the same) and the arguments of one routine (:upor, :objekt, :pack,
+    // :overload); the SELECT builder's tables (:upor, :tabela) and columns (the same).
+    OracleDataSet* quObjekti = nullptr;
+    OracleDataSet* quPackages = nullptr;
+    OracleDataSet* quInOut = nullptr;
+    OracleDataSet* quTables = nullptr;
+    OracleDataSet* quTabCol = nullptr;
+    // The call builder tree's three roots: PROCEDURE, FUNCTION and PACKAGE.
+    QTreeWidgetItem* tnProc = nullptr;
+    QTreeWidgetItem* tnFunc = nullptr;
+    QTreeWidgetItem* tnPck = nullptr;
 
     // --- State -------------------------------------------------------------------------
     int WorkStevec = 0;        // the number the main window gave the worksheet
@@ -112,6 +125,7 @@ public:
     worksheet::CommandRing SQLUkazi;  // the statements run (aSQLUkazi, iSQLUkazi, iSkokSQLUkazi)
     QString currentFile;       // the file opened or saved last, "" when none
     QMenu* pmMacros = nullptr; // the editor's pop-up menu: the pop-up macros
+    bool firstTimeFunc = true; // the call builder's page has not been shown yet
 
     // Execute (the button toggles before this runs: down asks for a run, up for a break).
     // The run keys set pTipkaF9 and call it too.
@@ -138,6 +152,23 @@ public:
     void mmQueryAllRecordsClick();
     void mmQueryByExampleClick();
     void Help1Click();
+
+    // The call builder page: Utilities, Func/Proc/Package parameters (the first time
+    // the User field becomes the main window's owner and the lists are read); Refresh
+    // (also when the User field is left) fills the tree; choosing a node shows the
+    // arguments of its routine; Prepare Statement writes the call block into the editor.
+    void ExecuteFunction1Click();
+    void btRefreshClick();
+    void tvSQLClick();  // the tree's current node
+    void btInsertClick();
+    // The SELECT builder page: Utilities, Prepare Select Statement shows it; entering
+    // the table list fills it; choosing a table lists its columns (filters emptied);
+    // clicking a Show cell marks or unmarks the column; Statement writes the SELECT.
+    void PrepareSelectStatement1Click();
+    void cbTabelaEnter();
+    void cbTabelaChange();
+    void sgColumnsClick(int row, int column);
+    void btStavekClick();
 
     // Explain plan, statistics, own logon.
     void spExplainClick();
@@ -185,6 +216,7 @@ private:
     // Services of the worksheet's other pages and commands, at their places in creation
     // and in a run; each does nothing until its page or command is built.
     void initBuilders();                          // call builder and SELECT builder
+    void clearTreeChildren();                     // the call builder tree's roots emptied
     void initMacros();                            // macro menu and keys, file dialogs
     void initHistory();                           // history owner, empty command ring
     void loadHistory();                           // the saved commands from the server

@@ -10,7 +10,7 @@ using namespace worksheet;
 // ---------------------------------------------------------------------------------------
 // Call builder
 
-TEST(WorksheetBuilders, PackageRowsBecomeOneNodePerOwnerAndPackage)
+TEST(WorksheetBuilderTexts, PackageRowsBecomeOneNodePerOwnerAndPackage)
 {
     const QList<PackageNode> nodes = packageNodes({
         {"VLMR", "PCKA", "GET", ""},
@@ -31,7 +31,7 @@ TEST(WorksheetBuilders, PackageRowsBecomeOneNodePerOwnerAndPackage)
     EXPECT_EQ(routineNodeText("VLMR", "GET_RATE"), "vlmr.GET_RATE");
 }
 
-TEST(WorksheetBuilders, ChosenNodeNamesItsRoutine)
+TEST(WorksheetBuilderTexts, ChosenNodeNamesItsRoutine)
 {
     const struct {
         const char* node;
@@ -64,7 +64,7 @@ TEST(WorksheetBuilders, ChosenNodeNamesItsRoutine)
     }
 }
 
-TEST(WorksheetBuilders, ArgumentRowsSkipTheRowOfAProcedureWithoutArguments)
+TEST(WorksheetBuilderTexts, ArgumentRowsSkipTheRowOfAProcedureWithoutArguments)
 {
     EXPECT_FALSE(argumentRow("", "", "IN"));
     const std::optional<CallArgument> result = argumentRow("", "NUMBER", "OUT");
@@ -79,7 +79,7 @@ TEST(WorksheetBuilders, ArgumentRowsSkipTheRowOfAProcedureWithoutArguments)
     EXPECT_EQ(arg->value, "");
 }
 
-TEST(WorksheetBuilders, CallBlocks)
+TEST(WorksheetBuilderTexts, CallBlocks)
 {
     const struct {
         const char* what;
@@ -143,7 +143,7 @@ TEST(WorksheetBuilders, CallBlocks)
 // ---------------------------------------------------------------------------------------
 // SELECT builder
 
-TEST(WorksheetBuilders, FilterConditions)
+TEST(WorksheetBuilderTexts, FilterConditions)
 {
     const struct {
         const char* column;
@@ -170,7 +170,7 @@ TEST(WorksheetBuilders, FilterConditions)
     }
 }
 
-TEST(WorksheetBuilders, SelectStatements)
+TEST(WorksheetBuilderTexts, SelectStatements)
 {
     const QList<SelectColumn> emp = {
         {"+", "ID", "NUMBER", ""},
@@ -199,7 +199,7 @@ TEST(WorksheetBuilders, SelectStatements)
     }
 }
 
-TEST(WorksheetBuilders, SelectColumnsWrapAtNinetyCharactersWithoutLimit)
+TEST(WorksheetBuilderTexts, SelectColumnsWrapAtNinetyCharactersWithoutLimit)
 {
     // 40 names of 19 characters: four to a line (19 + 3 * 20 = 79; a fifth would make 99),
     // the next line starting with the comma of its first column.

@@ -11,6 +11,7 @@
 #include "platform/idialogs.h"
 #include "shell/main.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -26,9 +27,11 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -138,6 +141,69 @@ protected:
         return out;
     }
     static QString editor(TfmWorkSheet* w) { return part<platform::Editor>(w, "meWork")->lines().join('\n'); }
+
+    // --- The call builder and the SELECT builder
+    // Routines of VLMR named BLD_... for the call builder, VLMR the main window's owner.
+    void createRoutines()
+    {
+        sql("create or replace procedure vlmr.bld_set_rate(p_id number, p_msg out varchar2) is\nbegin\n"
+            "  p_msg := 'rate ' || p_id;\n  dbms_output.put_line(p_msg);\nend;");
+        sql("create or replace procedure vlmr.bld_noargs is\nbegin\n  dbms_output.put_line('no arguments');\nend;");
+        sql("create or replace function vlmr.bld_get_rate(p_day date) return number is\nbegin\n"
+            "  return to_number(to_char(p_day, 'MM')) * 10;\nend;");
+        sql("create or replace package vlmr.bld_pck is\n  procedure bld_set_rate(p_x date);\n"
+            "  procedure bld_put(p_a number);\n  procedure bld_put(p_a varchar2, p_b varchar2);\n"
+            "  function bld_name return varchar2;\nend;");
+        sql("create or replace package body vlmr.bld_pck is\n  procedure bld_set_rate(p_x date) is begin null; end;\n"
+            "  procedure bld_put(p_a number) is begin null; end;\n"
+            "  procedure bld_put(p_a varchar2, p_b varchar2) is begin null; end;\n"
+            "  function bld_name return varchar2 is begin return 'pck'; end;\nend;");
+        main->currOwner = QStringLiteral("vlmr");
+    }
+
+    static QTreeWidget* tree(TfmWorkSheet* w) { return part<QTreeWidget>(w, "tvSQL"); }
+    static QStringList children(QTreeWidgetItem* node)
+    {
+        QStringList out;
+        for (int i = 0; i < node->childCount(); ++i)
+            out << node->child(i)->text(0);
+        return out;
+    }
+    static QTreeWidgetItem* child(QTreeWidgetItem* node, const QString& text, int nth = 0)
+    {
+        for (int i = 0; i < node->childCount(); ++i)
+            if (node->child(i)->text(0) == text && nth-- == 0)
+                return node->child(i);
+        ADD_FAILURE() << "no node " << text.toStdString();
+        return node;
+    }
+    static void choose(TfmWorkSheet* w, QTreeWidgetItem* node)
+    {
+        tree(w)->setCurrentItem(node);
+        w->tvSQLClick();
+    }
+    static QList<QStringList> gridRows(QTableWidget* grid)
+    {
+        QList<QStringList> out;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+            out << row;
+        }
+        return out;
+    }
+    static QTableWidget* params(TfmWorkSheet* w) { return part<QTableWidget>(w, "sgParams"); }
+    static QTableWidget* columns(TfmWorkSheet* w) { return part<QTableWidget>(w, "sgColumns"); }
+    // The worksheet with its call builder shown, listing the routines named BLD_...
+    TfmWorkSheet* callBuilder()
+    {
+        createRoutines();
+        TfmWorkSheet* w = open();
+        part<QLineEdit>(w, "edFilter")->setText("BLD_");
+        part<QAction>(w, "ExecuteFunction1")->trigger();
+        return w;
+    }
     static QStringList listed(TfmWorkSheet* w)
     {
         QStringList out;
@@ -1082,6 +1148,181 @@ TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
     EXPECT_TRUE(main->osOracle->isConnected());
     EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
     EXPECT_EQ(w->windowTitle(), "WorkSheet");
+}
+
+// ---------------------------------------------------------------------------------------
+// The call builder and the SELECT builder
+
+
+TEST_P(WorkSheet, CallBuilderListsTheRoutinesOfTheOwner)
+{
+    TfmWorkSheet* w = callBuilder();
+    EXPECT_EQ(page(w), "tabProcFunc");
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "VLMR");
+    EXPECT_TRUE(part<QPushButton>(w, "btRefresh")->isDefault());
+    EXPECT_EQ(tree(w)->topLevelItemCount(), 3);
+    EXPECT_EQ(w->tnProc->text(0), "PROCEDURE");
+    EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS", "vlmr.BLD_SET_RATE"}));
+    EXPECT_EQ(children(w->tnFunc), QStringList({"vlmr.BLD_GET_RATE"}));
+    EXPECT_EQ(children(w->tnPck), QStringList({"vlmr.BLD_PCK"}));
+    EXPECT_EQ(children(w->tnPck->child(0)), QStringList({"BLD_NAME", "BLD_PUT", "BLD_PUT", "BLD_SET_RATE"}));
+
+    // Name filters the members' names; another owner lists none of these.
+    part<QLineEdit>(w, "edFilter")->setText("BLD_P");
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_TRUE(children(w->tnProc).isEmpty());
+    EXPECT_EQ(children(w->tnPck->child(0)), QStringList({"BLD_PUT", "BLD_PUT"}));
+    part<QLineEdit>(w, "edUser")->setText("KORNAB");
+    part<QPushButton>(w, "btRefresh")->click();
+    EXPECT_EQ(w->tnPck->childCount(), 0);
+
+    // Shown again: the owner stays as the user typed it.
+    part<QAction>(w, "mmHistory")->trigger();
+    part<QAction>(w, "ExecuteFunction1")->trigger();
+    EXPECT_EQ(page(w), "tabProcFunc");
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "KORNAB");
+}
+
+TEST_P(WorkSheet, ChosenProcedureShowsItsArgumentsAndItsBlockRuns)
+{
+    TfmWorkSheet* w = callBuilder();
+    // The package member of the same name adds nothing to the standalone procedure's.
+    choose(w, child(w->tnProc, "vlmr.BLD_SET_RATE"));
+    EXPECT_FALSE(params(w)->isHidden());
+    EXPECT_EQ(gridRows(params(w)),
+              QList<QStringList>({{"P_ID", "number", "IN", ""}, {"P_MSG", "varchar2", "OUT", ""}}));
+    EXPECT_FALSE(params(w)->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(params(w)->item(0, 3)->flags() & Qt::ItemIsEditable);
+
+    params(w)->item(0, 3)->setText("5");
+    part<QPushButton>(w, "btInsert")->click();
+    EXPECT_EQ(editor(w).split('\n'),
+              QStringList({"-- vlmr.BLD_SET_RATE", "DECLARE ", "  P_MSG VARCHAR2(200):='' ;", "begin ",
+                           "  vlmr.BLD_SET_RATE(", "        P_ID=> 5,", "        P_MSG=> P_MSG);", "end;"}));
+    run(w, editor(w));
+    EXPECT_EQ(page(w), "TabRespSQL") << errors(w).join('\n').toStdString();
+    EXPECT_TRUE(output(w).contains("rate 5")) << output(w).join('\n').toStdString();
+
+    // A procedure without arguments: no grid, an empty pair of parentheses.
+    choose(w, child(w->tnProc, "vlmr.BLD_NOARGS"));
+    EXPECT_TRUE(params(w)->isHidden());
+    part<QPushButton>(w, "btInsert")->click();
+    EXPECT_EQ(editor(w).split('\n'), QStringList({"-- vlmr.BLD_NOARGS", "begin ", "  vlmr.BLD_NOARGS();", "end;"}));
+    run(w, editor(w));
+    EXPECT_TRUE(output(w).contains("no arguments")) << errors(w).join('\n').toStdString();
+
+    // A root names no routine.
+    choose(w, w->tnProc);
+    EXPECT_TRUE(params(w)->isHidden());
+}
+
+TEST_P(WorkSheet, FunctionsWriteTheirResult)
+{
+    TfmWorkSheet* w = callBuilder();
+    choose(w, child(w->tnFunc, "vlmr.BLD_GET_RATE"));
+    EXPECT_EQ(gridRows(params(w)), QList<QStringList>({{"", "number", "OUT", ""}, {"P_DAY", "date", "IN", ""}}));
+    params(w)->item(1, 3)->setText("01.02.2024");
+    part<QPushButton>(w, "btInsert")->click();
+    EXPECT_EQ(editor(w).split('\n'),
+              QStringList({"-- vlmr.BLD_GET_RATE", "begin ", "  dbms_output.put_line( to_char(vlmr.BLD_GET_RATE(",
+                           "        P_DAY=> to_date('01.02.2024','DD.MM.YYYY')  )));", "end;"}));
+    run(w, editor(w));
+    EXPECT_TRUE(output(w).contains("20")) << (output(w) + errors(w)).join('\n').toStdString();
+
+    // A member returning VARCHAR2, chosen twice: the second block names it the same way.
+    QTreeWidgetItem* package = child(w->tnPck, "vlmr.BLD_PCK");
+    QTreeWidgetItem* name = child(package, "BLD_NAME");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        choose(w, name);
+        EXPECT_EQ(gridRows(params(w)), QList<QStringList>({{"", "varchar2", "OUT", ""}}));
+        part<QPushButton>(w, "btInsert")->click();
+        EXPECT_EQ(name->text(0), "vlmr.BLD_PCK.BLD_NAME");
+        EXPECT_EQ(editor(w).split('\n'),
+                  QStringList({"-- vlmr.BLD_PCK.BLD_NAME", "begin ",
+                               "  dbms_output.put_line( vlmr.BLD_PCK.BLD_NAME(  ));", "end;"}));
+    }
+    run(w, editor(w));
+    EXPECT_TRUE(output(w).contains("pck")) << (output(w) + errors(w)).join('\n').toStdString();
+}
+
+TEST_P(WorkSheet, PackageMembersKeepTheirOwnArguments)
+{
+    TfmWorkSheet* w = callBuilder();
+    QTreeWidgetItem* package = child(w->tnPck, "vlmr.BLD_PCK");
+    choose(w, child(package, "BLD_SET_RATE"));
+    EXPECT_EQ(gridRows(params(w)), QList<QStringList>({{"P_X", "date", "IN", ""}}));
+    // Overloads, each with its own.
+    choose(w, child(package, "BLD_PUT", 0));
+    EXPECT_EQ(gridRows(params(w)), QList<QStringList>({{"P_A", "number", "IN", ""}}));
+    choose(w, child(package, "BLD_PUT", 1));
+    EXPECT_EQ(gridRows(params(w)),
+              QList<QStringList>({{"P_A", "varchar2", "IN", ""}, {"P_B", "varchar2", "IN", ""}}));
+    params(w)->item(0, 3)->setText("a");
+    params(w)->item(1, 3)->setText("b");
+    part<QPushButton>(w, "btInsert")->click();
+    EXPECT_EQ(editor(w).split('\n'), QStringList({"-- vlmr.BLD_PCK.BLD_PUT", "begin ", "  vlmr.BLD_PCK.BLD_PUT(",
+                                                  "        P_A=> 'a',", "        P_B=> 'b');", "end;"}));
+    run(w, editor(w));
+    EXPECT_EQ(page(w), "TabRespSQL") << errors(w).join('\n').toStdString();
+}
+
+TEST_P(WorkSheet, SelectBuilderListsTablesAndColumnsAndWritesTheStatement)
+{
+    sql("create table acc_u (day date, code char(3))");
+    main->currOwner = QStringLiteral("system");
+    TfmWorkSheet* w = open();
+    EXPECT_EQ(part<QLineEdit>(w, "edUserTabela")->text(), "SYSTEM");
+    EXPECT_EQ(part<QLineEdit>(w, "edFilterTabela")->text(), "%");
+    EXPECT_TRUE(part<QCheckBox>(w, "cbLive")->isChecked());
+    part<QAction>(w, "PrepareSelectStatement1")->trigger();
+    EXPECT_EQ(page(w), "tabTabela");
+    EXPECT_TRUE(columns(w)->isHidden());
+
+    part<QLineEdit>(w, "edFilterTabela")->setText("ACC");
+    w->cbTabelaEnter();
+    auto* list = part<QComboBox>(w, "cbTabela");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), "ACC_T");
+    EXPECT_EQ(list->itemText(1), "ACC_U");
+
+    list->setCurrentIndex(0);
+    EXPECT_FALSE(columns(w)->isHidden());
+    EXPECT_EQ(gridRows(columns(w)), QList<QStringList>({{" ", "ID", "NUMBER", "22", "6", "0", "N", "", ""},
+                                                        {" ", "NAME", "VARCHAR2", "20", "", "", "Y", "", ""}}));
+    w->sgColumnsClick(1, 0);
+    w->sgColumnsClick(0, 0);
+    w->sgColumnsClick(0, 0);  // clicked again: unmarked
+    w->sgColumnsClick(0, 0);
+    w->sgColumnsClick(1, 2);  // not the Show column
+    EXPECT_EQ(columns(w)->item(0, 0)->text(), "+");
+    EXPECT_EQ(columns(w)->item(1, 0)->text(), "+");
+    EXPECT_EQ(columns(w)->item(1, 2)->text(), "VARCHAR2");
+    columns(w)->item(1, 8)->setText("t%");
+    part<QPushButton>(w, "btStavek")->click();
+    EXPECT_EQ(editor(w).split('\n'),
+              QStringList({"select ", "xxx.id,xxx.name,rowid", " from SYSTEM.ACC_T xxx", "where NAME like 't%'"}));
+    run(w, editor(w));
+    ASSERT_EQ(page(w), "TabRespGrid") << errors(w).join('\n').toStdString();
+    EXPECT_EQ(w->quDynWork->recordCount(), 2);
+    EXPECT_TRUE(w->quDynWork->canModify());
+
+    // Entering the list again keeps the chosen table; another table brings no filters.
+    w->cbTabelaEnter();
+    EXPECT_EQ(list->currentText(), "ACC_T");
+    EXPECT_EQ(columns(w)->item(1, 8)->text(), "t%");
+    list->setCurrentIndex(1);
+    EXPECT_EQ(gridRows(columns(w)), QList<QStringList>({{" ", "DAY", "DATE", "7", "", "", "Y", "", ""},
+                                                        {" ", "CODE", "CHAR", "3", "", "", "Y", "", ""}}));
+    columns(w)->item(0, 8)->setText("01.02.2024");
+    columns(w)->item(1, 8)->setText("<>'X'");
+    part<QCheckBox>(w, "cbLive")->setChecked(false);
+    part<QPushButton>(w, "btStavek")->click();
+    EXPECT_EQ(editor(w).split('\n'),
+              QStringList({"select ", "*", " from SYSTEM.ACC_U",
+                           "where to_char(DAY,'DD.MM.YYYY')='01.02.2024' and CODE<>'X'"}));
+    run(w, editor(w));
+    EXPECT_EQ(page(w), "TabRespGrid") << errors(w).join('\n').toStdString();
 }
 
 }  // namespace
