@@ -520,6 +520,8 @@ void TfmWorkSheet::initBuilders()
     tnFunc = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("FUNCTION")});
     tnPck = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("PACKAGE")});
     ui->sgParams->hide();
+    for (QTableWidget* grid : {ui->sgParams, ui->sgColumns})
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     ui->sgParams->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ui->sgParams->setColumnWidth(0, 150);
     ui->sgParams->setColumnWidth(1, 100);
