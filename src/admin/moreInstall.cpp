@@ -19,8 +19,8 @@ namespace {
 // The rights of an installation, run as its schema user :vUporabnik. The group role is
 // "G" followed by the user's name from its second character; the letters of
 // :narediGrupe choose the steps: G the role for both schema users (in place of QPN),
-// X grants on the user's objects to the role, U the role to the installation's
-// application users. Every statement's error is ignored.
+// X grants on the user's objects to the role, U the role to the application users of
+// the installation whose VLMR-role user it is (whatever the installation's name). Every statement's error is ignored.
 const char* const rightsBlock[] = {
     "declare",
     "  vUser  varchar2(40) := upper(:vUporabnik);",
@@ -58,7 +58,7 @@ const char* const rightsBlock[] = {
     "  end if;",
     "  if instr(vCrke, 'U') > 0 then",
     "    for u in (select iu.userName from zaqi_util.zaqi_inst_users iu, zaqi_util.zaqi_instalations i",
-    "              where iu.userIndex = i.userIndex and upper(i.userName) = vUser) loop",
+    "              where iu.userIndex = i.userIndex and upper(i.user_vlmr) = vUser) loop",
     "      izvedi('GRANT ' || vGrupa || ' TO ' || u.userName);",
     "      izvedi('GRANT vGrupa TO ' || u.userName);",
     "    end loop;",
@@ -85,6 +85,13 @@ const shell::Statements statements = {
     {"quInst",
      {"select * from zaqi_util.zaqi_instalations where userName like :inst  order by userIndex"},
      {{"inst", VariableType::String}}},
+    {"quInstUsers", {"select * from zaqi_util.zaqi_inst_users where userIndex=:userIndex"},
+     {{"userIndex", VariableType::Integer}}},
+    {"quBrisiSkripte", {"delete zaqi_util.zaqi_exs", "where script_owner=:upor"}, {{"upor", VariableType::String}}},
+    {"quBrisiUporabnika", {"delete zaqi_util.zaqi_inst_users ", "where userIndex= :userIndex and userName= :upor"},
+     {{"userIndex", VariableType::Integer}, {"upor", VariableType::String}}},
+    {"quBrisiInstalacijo", {"delete zaqi_util.zaqi_instalations where userIndex= :userIndex"},
+     {{"userIndex", VariableType::Integer}}},
     {"quLogParam", {"begin", "  pckLogParam.InitParam(:ipl);", "end;"}, {{"ipl", VariableType::String}}},
     {"quPravice",
      lines(std::begin(rightsBlock), std::end(rightsBlock)),
@@ -143,16 +150,29 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     for (QPushButton* konec : {ui->btKonec1, ui->btKonec2, ui->btKonec3, ui->btKonec4, ui->btKonec5, ui->btKonec6,
                                ui->btKonec7})
         connect(konec, &QPushButton::clicked, this, &QWidget::close);
-    // Deleting an installation with its users comes with the users page.
-    ui->btBrisanje->setEnabled(false);
+    connect(ui->btBrisanje, &QPushButton::clicked, this, [this] { brisanjeInstance(); });
+    connect(ui->pcMoreUsers, &QTabWidget::currentChanged, this,
+            [this](int index) { emit pageEntered(ui->pcMoreUsers->widget(index)); });
 
     setupInstallationList();
+    // The pages' own parts (each connects its entry action to pageEntered and its steps
+    // on a chosen installation to installationChosen).
+    setupUsersPage();
 
+    // Opening.
+    trenStateUser = QStringLiteral("NONE");
     guarded([this] { quInstal->open(); });
+    if (ui->pcMoreUsers->currentWidget() == ui->tsIzvedeneSkripte)
+        emit pageEntered(ui->tsIzvedeneSkripte);
+    else
+        ui->pcMoreUsers->setCurrentWidget(ui->tsIzvedeneSkripte);
     trenutniLastnik = main.currUserAsVlmr;
     guarded([this] { loadInstallations(); });
-    ui->pcMoreUsers->setCurrentWidget(ui->tsNastavitev);
-    ActiveControl = ui->dbgInstal;
+    quInstRowChosen();
+    trenUserIndex = 0;
+    trenStaroGesloVlmr.clear();
+    trenStaroGesloKornab.clear();
+    ActiveControl = ui->pcMoreUsers;
 }
 
 TfmMoreUsers::~TfmMoreUsers() = default;
@@ -266,8 +286,14 @@ void TfmMoreUsers::afterPost()
     if (trenStateUser == QLatin1String("INSERT")) {
         createSchemaUser(userVlmr, passVlmr);
         createSchemaUser(userKornab, passKornab);
-        // The rights go to the installation just posted (its row stays the current one).
-        setRights(QStringLiteral("GRUPE"));
+        // The rights go to the installation just posted: the list is read again and
+        // stands on it when it shows it, otherwise they are set from the posted row.
+        const qint64 posted = quInstal->fieldByName(QStringLiteral("USERINDEX")).asInteger();
+        guarded([this] { loadInstallations(); });
+        if (locateInstallation(posted))
+            setRights(QStringLiteral("GRUPE"));
+        else
+            setRights(QStringLiteral("GRUPE"), installationOf(quInstal));
     } else if (trenStateUser == QLatin1String("EDIT")) {
         const std::pair<QString, QString> changed[] = {
             {passVlmr != trenStaroGesloVlmr ? userVlmr : QString(), passVlmr},
@@ -330,19 +356,48 @@ void TfmMoreUsers::runRightsBlock(const QString& user, const QString& letters)
     });
 }
 
-void TfmMoreUsers::setRights(const QString& mode)
+TfmMoreUsers::Installation TfmMoreUsers::installationOf(OracleDataSet* dataSet)
 {
-    if (!quInstal->isActive() || quInstal->recordCount() == 0)
+    Installation row;
+    if (!dataSet->isActive() || dataSet->isEmpty())
+        return row;
+    row.valid = true;
+    row.userIndex = dataSet->fieldByName(QStringLiteral("USERINDEX")).asInteger();
+    row.userName = text(dataSet, "USERNAME");
+    row.instance = text(dataSet, "INSTANCE");
+    row.userVlmr = text(dataSet, "USER_VLMR");
+    row.passVlmr = text(dataSet, "PASS_VLMR");
+    row.userKornab = text(dataSet, "USER_KORNAB");
+    row.passKornab = text(dataSet, "PASS_KORNAB");
+    return row;
+}
+
+bool TfmMoreUsers::locateInstallation(qint64 userIndex)
+{
+    if (!quInst->isActive())
+        return false;
+    for (quInst->first(); !quInst->eof(); quInst->next())
+        if (quInst->fieldByName(QStringLiteral("USERINDEX")).asInteger() == userIndex)
+            return true;
+    quInst->first();
+    return false;
+}
+
+void TfmMoreUsers::setRights(const QString& mode) { setRights(mode, installationOf(quInst)); }
+
+void TfmMoreUsers::setRights(const QString& mode, const Installation& row)
+{
+    if (!row.valid)
         return;
-    const QString instance = text(quInstal, "INSTANCE");
-    const QString userVlmr = text(quInstal, "USER_VLMR");
-    const QString userKornab = text(quInstal, "USER_KORNAB");
+    const QString& instance = row.instance;
+    const QString& userVlmr = row.userVlmr;
+    const QString& userKornab = row.userKornab;
     main.currUserAsVlmr = userVlmr;
-    main.currPassAsVlmr = text(quInstal, "PASS_VLMR");
+    main.currPassAsVlmr = row.passVlmr;
     const bool grupe = mode == QLatin1String("GRUPE");
     if (grupe) {
         main.currUserAsKornab = userKornab;
-        main.currPassAsKornab = text(quInstal, "PASS_KORNAB");
+        main.currPassAsKornab = row.passKornab;
     }
     // A name that is not a user name (refused when the users were created) logs nobody on.
     if (moreinstall::isIdentifier(userVlmr) && connectInstallation(QStringLiteral("VLMR"), instance)) {
@@ -355,4 +410,65 @@ void TfmMoreUsers::setRights(const QString& mode)
         }
     }
     osOracleTMP->logOff();
+}
+
+// ---- Deleting an installation ----------------------------------------------------------
+
+void TfmMoreUsers::runStatement(const char* name, const std::vector<std::pair<const char*, ora::Value>>& values)
+{
+    std::unique_ptr<OracleQuery> q = shell::newStatement<OracleQuery>(shell::statementDef(statements, name), main.osOracle);
+    for (const auto& [variable, value] : values)
+        q->setVariable(QLatin1String(variable), value);
+    q->execute();
+}
+
+void TfmMoreUsers::brisanjeInstance()
+{
+    if (!shell::leaveEditing(*quInstal))
+        return;
+    const Installation row = installationOf(quInstal);
+    if (!row.valid)
+        return;
+    if (platform::messageBox(QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"), platform::DialogType::Warning,
+                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+        return;
+    const ora::Value index = ora::Value::integer(row.userIndex);
+    guarded([&] {
+        std::unique_ptr<OracleDataSet> quUsers =
+            shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quInstUsers"), main.osOracle);
+        quUsers->setVariable(QStringLiteral("userIndex"), index);
+        quUsers->open();
+        QStringList users;
+        for (; !quUsers->eof(); quUsers->next())
+            users << quUsers->fieldByName(QStringLiteral("USERNAME")).asString();
+        quUsers->close();
+
+        // A user that could not be dropped stays registered (so that it can still be
+        // reached from here), and with it the installation.
+        QStringList kept;
+        for (const QString& user : users) {
+            bool dropped = false;
+            if (moreinstall::isIdentifier(user))
+                dropped = execDyn(QStringLiteral("DROP USER ") + user, true);
+            else
+                platform::showMessage(QStringLiteral("Neveljavno ime uporabnika: ") + user);
+            if (dropped)
+                runStatement("quBrisiUporabnika", {{"userIndex", index}, {"upor", ora::Value::text(user)}});
+            else
+                kept << user;
+        }
+        if (kept.isEmpty()) {
+            runStatement("quBrisiSkripte", {{"upor", ora::Value::text(row.userName)}});
+            runStatement("quBrisiInstalacijo", {{"userIndex", index}});
+        }
+        main.osOracle->commit();
+        if (!kept.isEmpty())
+            platform::showMessage(QStringLiteral("Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: ") +
+                                  kept.join(QStringLiteral(", ")));
+    });
+    guarded([this] {
+        quInstal->close();
+        quInstal->open();
+    });
+    guarded([this] { loadInstallations(); });
 }

@@ -9,7 +9,8 @@
 // osOracleTMP. Posting an edited row changes the passwords that differ from those the
 // edit began with. A user name or password that is not acceptable in a statement is
 // refused with a notice and nothing is run for that user; a failed CREATE USER skips its
-// GRANTs.
+// GRANTs. "&Brisanje Instance" deletes an installation with its application users and
+// registered scripts, keeping its schema users.
 //
 // The pages "Invalidni objekti", "Uporabniki" and "Popravi napake iz LOG datoteke" show
 // at their top the one installation list quInst (one current row for the three grids),
@@ -22,7 +23,11 @@
 #include "shell/dbcontrols.h"
 #include "shell/toolwindow.h"
 
+#include "oracle/common/value.h"
+
 #include <memory>
+#include <utility>
+#include <vector>
 
 class OracleDataSet;
 class OracleQuery;
@@ -61,6 +66,11 @@ public:
     // role and the grants on both schemas' objects) or "USERJI" (the role to the
     // installation's application users). osOracleTMP is logged off at the end.
     void setRights(const QString& mode);
+    // "&Brisanje Instance": after the warning, drops the application users of the
+    // registry's current installation and deletes it with its registered scripts; its
+    // two schema users stay. A user whose drop fails stays registered, and so does the
+    // installation (reported).
+    void brisanjeInstance();
 
     // ---- The installation list shared by the pages "Invalidni objekti", "Uporabniki" and
     // "Popravi napake iz LOG datoteke".
@@ -74,14 +84,41 @@ public:
     // connect their steps (in the order they connected).
     void quInstRowChosen();
 
+    // ---- Page "Uporabniki": the application users of the installation chosen in the list
+    // (ZAQI_UTIL.ZAQI_INST_USERS), each also an Oracle user (password equal to its name)
+    // created when it is added and dropped when it is deleted; users taken over from the
+    // installation's own VSEC_USERS; the rights of the installation and its users.
+    OracleDataSet* quInstUpor = nullptr;
+    void showInstUsers();
+    void nastaviPravice();      // "Nastavi pravice"
+    void prepisiIzVsecUsers();  // "&Prepiši iz VSEC_USERS"
+
 signals:
     void installationChosen();
+    // A page became the current one (at opening, "Izvedene skripte"): its entry action.
+    void pageEntered(QWidget* page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The values of an installation's row (of quInstal or quInst).
+    struct Installation {
+        bool valid = false;
+        qint64 userIndex = 0;
+        QString userName, instance, userVlmr, passVlmr, userKornab, passKornab;
+    };
+    static Installation installationOf(OracleDataSet* dataSet);
+    bool locateInstallation(qint64 userIndex);  // makes it quInst's current row
+    void setRights(const QString& mode, const Installation& row);
+    // A statement of the window's table on the main session, with these values.
+    void runStatement(const char* name, const std::vector<std::pair<const char*, ora::Value>>& values);
     void setupInstallationList();
+    // Page "Uporabniki".
+    void setupUsersPage();
+    bool beforeUserPost();
+    bool beforeUserDelete();
+    QString userBeforeEdit_;
     void fillNewRow();
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);

@@ -55,4 +55,10 @@ QString alterUserStatement(const QString& user, const QString& password)
            QStringLiteral("\"");
 }
 
+QString takenOverName(qint64 userIndex, const QString& name)
+{
+    const QString taken = (QStringLiteral("V") + QString::number(userIndex) + name).toUpper();
+    return isIdentifier(taken) ? taken : QString();
+}
+
 }  // namespace moreinstall

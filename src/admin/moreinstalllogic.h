@@ -37,4 +37,9 @@ QStringList createUserStatements(const QString& user, const QString& password);
 // "ALTER USER <user> IDENTIFIED BY "<password>"", or empty when either is not acceptable.
 QString alterUserStatement(const QString& user, const QString& password);
 
+// The name an application user of installation `userIndex` gets when it is taken over
+// from the installation's own user table: "V", the index and the old name, in capitals.
+// Empty when that is not a user name the statements accept.
+QString takenOverName(qint64 userIndex, const QString& name);
+
 }  // namespace moreinstall

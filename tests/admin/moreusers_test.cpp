@@ -124,10 +124,80 @@ protected:
         click(DataNavigator::nbPost);
     }
 
+    // An installation with its two schema users (passwords v<n> and k<n>).
+    void addInstallation(int index, const QString& name)
+    {
+        const QString n = QString::number(index);
+        sql(QStringLiteral("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance, user_vlmr, "
+                           "pass_vlmr, user_kornab, pass_kornab) values (%1, '%2', 'sim:memory', 'VTEP%1', 'v%1', "
+                           "'KTEP%1', 'k%1')")
+                .arg(n, name));
+        for (const QString& user : {QStringLiteral("VTEP"), QStringLiteral("KTEP")}) {
+            sql(QStringLiteral("create user %1%2 identified by %3%2").arg(user, n, user.left(1).toLower()));
+            sql(QStringLiteral("grant connect, dba to %1%2").arg(user, n));
+        }
+    }
+    // An application user of the installation, registered and (unless `oracle` is
+    // false) an Oracle user.
+    void addUser(int index, const QString& user, bool oracle = true)
+    {
+        sql(QStringLiteral("insert into zaqi_util.zaqi_inst_users values (%1, '%2')").arg(index).arg(user));
+        if (oracle)
+            sql(QStringLiteral("create user %1 identified by %1").arg(user));
+    }
+    QList<QStringList> registered(int index)
+    {
+        return rowsOf(QStringLiteral("select userName from zaqi_util.zaqi_inst_users where userIndex = %1 "
+                                     "order by userName")
+                          .arg(index));
+    }
+    // Makes the installation the current row of the shared list.
+    void choose(int index)
+    {
+        for (window->quInst->first(); !window->quInst->eof(); window->quInst->next())
+            if (window->quInst->fieldByName("USERINDEX").asInteger() == index)
+                return;
+        FAIL() << "no installation " << index;
+    }
+    void toRegistryRow(int index)
+    {
+        for (window->quInstal->first(); !window->quInstal->eof(); window->quInstal->next())
+            if (window->quInstal->fieldByName("USERINDEX").asInteger() == index)
+                return;
+        FAIL() << "no installation " << index;
+    }
+    bool toUser(const QString& name)
+    {
+        for (window->quInstUpor->first(); !window->quInstUpor->eof(); window->quInstUpor->next())
+            if (window->quInstUpor->fieldByName("USERNAME").asString() == name)
+                return true;
+        return false;
+    }
+    void clickUsers(DataNavigator::Button button)
+    {
+        part<DataNavigator>(window, "dbnInstUpor")->button(button)->click();
+    }
+
     QPointer<TfmMoreUsers> window;
 };
 
-TEST_F(MoreUsers, TheWindowOpensOnTheInstallationsPageWithItsSevenPages)
+TEST(MoreUsersLogic, ATakenOverUserIsNamedAfterItsInstallation)
+{
+    const struct {
+        qint64 index;
+        const char* name;
+        const char* taken;
+    } cases[] = {
+        {5, "Janez", "V5JANEZ"}, {12, "ana_1", "V12ANA_1"}, {5, "a b", ""},
+        {5, "x'y", ""},
+        {5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01", "V5ABCDEFGHIJKLMNOPQRSTUVWXYZ01"},  // 30 characters
+        {5, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012", ""},                             // 31
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(moreinstall::takenOverName(c.index, QString::fromUtf8(c.name)), QString::fromUtf8(c.taken)) << c.name;
+}
+
+TEST_F(MoreUsers, TheWindowOpensOnItsFirstPageWithItsSevenPages)
 {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Več uporabnikov-hosting"));
@@ -138,7 +208,9 @@ TEST_F(MoreUsers, TheWindowOpensOnTheInstallationsPageWithItsSevenPages)
     EXPECT_EQ(titles, (QStringList{"Izvedene skripte", "Napake", "Nastavitev instalacij",
                                    "Popravi napake iz LOG datoteke", "Invalidni objekti", "Uporabniki",
                                    "Brisi skripte"}));
-    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsNastavitev"));
+    EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("tsIzvedeneSkripte"));
+    EXPECT_EQ(window->trenStateUser, QStringLiteral("NONE"));
+    EXPECT_EQ(window->trenUserIndex, 0);
     EXPECT_EQ(window->quInstal->recordCount(), 1);
     EXPECT_EQ(field("edUserVlmr"), QStringLiteral("VLMR"));
 
@@ -327,6 +399,199 @@ TEST_F(MoreUsers, TheInstallationListIsOneForItsThreePagesAndFollowsItsFilter)
     window->loadInstallations();
     EXPECT_EQ(window->quInst->recordCount(), 1);
     EXPECT_EQ(window->quInst->fieldByName("USERNAME").asString(), QStringLiteral("XTEP3"));
+}
+
+TEST_F(MoreUsers, DeletingAnInstallationDropsItsUsersAndItsScriptsButKeepsItsSchemaUsers)
+{
+    addInstallation(2, "INST2");
+    addUser(2, "U2A");
+    addUser(2, "U2B");
+    addUser(1, "U1A");
+    // Its scripts are registered under its name; those of "VTEP2" are another owner's.
+    sql("insert into zaqi_util.zaqi_exs values ('S1', 1, 'X', 'x', null, 'INST2', sysdate)");
+    sql("insert into zaqi_util.zaqi_exs values ('S1', 1, 'X', 'x', null, 'VTEP2', sysdate)");
+    main->osOracle->commit();
+    open();
+    toRegistryRow(2);
+    {
+        ScriptedMessages answers{platform::mr::No};
+        part<QPushButton>(window, "btBrisanje")->click();
+        EXPECT_EQ(answers.shown().at(0).text, QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"));
+    }
+    EXPECT_TRUE(userExists("U2A"));
+    EXPECT_EQ(window->quInstal->recordCount(), 2);
+
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        part<QPushButton>(window, "btBrisanje")->click();
+    }
+    EXPECT_FALSE(userExists("U2A"));
+    EXPECT_FALSE(userExists("U2B"));
+    EXPECT_TRUE(userExists("U1A"));
+    EXPECT_TRUE(userExists("VTEP2"));
+    EXPECT_TRUE(userExists("KTEP2"));
+    // What another session sees: it was committed.
+    EXPECT_EQ(registered(2), QList<QStringList>());
+    EXPECT_EQ(registered(1), (QList<QStringList>{{"U1A"}}));
+    EXPECT_EQ(rowsOf("select script_owner from zaqi_util.zaqi_exs where script_name = 'S1'"),
+              (QList<QStringList>{{"VTEP2"}}));
+    EXPECT_EQ(rowsOf("select userIndex from zaqi_util.zaqi_instalations"), (QList<QStringList>{{"1"}}));
+    EXPECT_EQ(window->quInstal->recordCount(), 1);
+    EXPECT_EQ(window->quInst->recordCount(), 1);
+}
+
+TEST_F(MoreUsers, AUserThatCannotBeDroppedKeepsItsInstallation)
+{
+    addInstallation(2, "INST2");
+    addUser(2, "U2A");
+    addUser(2, "NOSUCH", false);
+    sql("insert into zaqi_util.zaqi_exs values ('S1', 1, 'X', 'x', null, 'INST2', sysdate)");
+    main->osOracle->commit();
+    open();
+    toRegistryRow(2);
+    {
+        ScriptedMessages answers{platform::mr::Yes, platform::mr::OK, platform::mr::OK};
+        part<QPushButton>(window, "btBrisanje")->click();
+        EXPECT_EQ(answers.texts().mid(1), (QStringList{"NAPAKA: DROP USER NOSUCH",
+                                                       "Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: NOSUCH"}));
+    }
+    EXPECT_FALSE(userExists("U2A"));
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"NOSUCH"}}));
+    EXPECT_EQ(rowsOf("select count(*) from zaqi_util.zaqi_exs where script_owner = 'INST2'"),
+              (QList<QStringList>{{"1"}}));
+    EXPECT_EQ(window->quInstal->recordCount(), 2);
+}
+
+TEST_F(MoreUsers, TheUsersPageAddsAndDropsTheInstallationsUsers)
+{
+    addInstallation(2, "INST2");
+    addUser(1, "JOZE");
+    addUser(2, "U2A");
+    sql("create user MARTA identified by stara");
+    sql("grant connect to MARTA");
+    main->osOracle->commit();
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+    choose(2);
+    ASSERT_EQ(window->quInstUpor->recordCount(), 1);
+    EXPECT_EQ(window->quInstUpor->fieldByName("USERNAME").asString(), QStringLiteral("U2A"));
+
+    // A new user: an Oracle user whose password is its name, registered in capitals.
+    clickUsers(DataNavigator::nbInsert);
+    window->quInstUpor->fieldByName("USERNAME").setAsString("ana");
+    statements();
+    clickUsers(DataNavigator::nbPost);
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"ANA"}, {"U2A"}}));
+    EXPECT_TRUE(hasRole("ANA", "CONNECT"));
+    OracleSession ana;
+    EXPECT_NO_THROW(logOn(ana, QStringLiteral("ANA"), QStringLiteral("ANA")));
+    ana.logOff();
+
+    // An Oracle user that exists is only registered.
+    clickUsers(DataNavigator::nbInsert);
+    window->quInstUpor->fieldByName("USERNAME").setAsString("MARTA");
+    statements();
+    clickUsers(DataNavigator::nbPost);
+    for (const QString& st : statements())
+        EXPECT_FALSE(st.contains(QLatin1String("create user"), Qt::CaseInsensitive)) << st.toStdString();
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"ANA"}, {"MARTA"}, {"U2A"}}));
+    OracleSession marta;
+    EXPECT_NO_THROW(logOn(marta, QStringLiteral("MARTA"), QStringLiteral("stara")));
+    marta.logOff();
+
+    // A user of another installation is refused with this installation's index; the row
+    // stays in editing without its name, and nothing is stored.
+    clickUsers(DataNavigator::nbInsert);
+    window->quInstUpor->fieldByName("USERNAME").setAsString("joze");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        clickUsers(DataNavigator::nbPost);
+        EXPECT_EQ(answers.texts(), QStringList{"Izbrani uporabnik že obstaja ! Index: 2  joze"});
+    }
+    EXPECT_EQ(window->quInstUpor->state(), OracleDataSet::State::Insert);
+    EXPECT_TRUE(window->quInstUpor->fieldByName("USERNAME").isNull());
+    // A name that is no user name goes into no statement.
+    window->quInstUpor->fieldByName("USERNAME").setAsString("x, PUBLIC");
+    statements();
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        clickUsers(DataNavigator::nbPost);
+        EXPECT_EQ(answers.texts(), QStringList{"Neveljavno ime uporabnika: x, PUBLIC"});
+    }
+    EXPECT_EQ(statements(), QStringList());
+    window->quInstUpor->cancel();
+    EXPECT_EQ(registered(2).size(), 3);
+
+    // Deleting drops the user; a user that cannot be dropped stays.
+    ASSERT_TRUE(toUser("ANA"));
+    clickUsers(DataNavigator::nbDelete);
+    EXPECT_FALSE(userExists("ANA"));
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"MARTA"}, {"U2A"}}));
+    sql("drop user U2A");
+    main->osOracle->commit();
+    ASSERT_TRUE(toUser("U2A"));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        clickUsers(DataNavigator::nbDelete);
+        EXPECT_EQ(answers.texts().size(), 1u);
+    }
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"MARTA"}, {"U2A"}}));
+}
+
+TEST_F(MoreUsers, UsersAreTakenOverFromTheInstallationsOwnUserTableOnce)
+{
+    addInstallation(5, "INST5");
+    sql("create table VTEP5.VSEC_USERS (username varchar2(30))");
+    for (const char* name : {"janez", "VLMR", "Ana", "Miha"})
+        sql(QStringLiteral("insert into VTEP5.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
+    // MIHA's Oracle user cannot be made: it is not taken over.
+    sql("create user V5MIHA identified by x");
+    main->osOracle->commit();
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+    choose(5);
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPrepisi")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"Niso prepisani uporabniki: MIHA"});
+    }
+    EXPECT_EQ(registered(5), (QList<QStringList>{{"V5ANA"}, {"V5JANEZ"}}));
+    EXPECT_EQ(rowsOf("select username from VTEP5.VSEC_USERS order by username"),
+              (QList<QStringList>{{"Miha"}, {"V5ANA"}, {"V5JANEZ"}, {"VLMR"}}));
+    EXPECT_TRUE(hasRole("V5JANEZ", "CONNECT"));
+    EXPECT_TRUE(hasRole("V5ANA", "CONNECT"));
+    EXPECT_EQ(window->quInstUpor->recordCount(), 2);
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+
+    // Again: nobody new (MIHA is refused again).
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPrepisi")->click();
+    }
+    EXPECT_EQ(registered(5), (QList<QStringList>{{"V5ANA"}, {"V5JANEZ"}}));
+}
+
+TEST_F(MoreUsers, TheRightsOfTheChosenInstallationReachItsUsers)
+{
+    // Its users are found by its schema user, whatever its name.
+    addInstallation(2, "INST2");
+    addUser(2, "U2A");
+    sql("create table VTEP2.T1 (a number)");
+    main->osOracle->commit();
+    open();
+    choose(2);
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPravice")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"PRAVICE nastavljene"});
+    }
+    EXPECT_TRUE(hasRole("VTEP2", "GTEP2"));
+    EXPECT_TRUE(hasRole("KTEP2", "GTEP2"));
+    EXPECT_TRUE(hasRole("U2A", "GTEP2"));
+    EXPECT_TRUE(hasRole("U2A", "VGRUPA"));
+    EXPECT_TRUE(exists("select 1 from dba_tab_privs where grantee = 'GTEP2' and table_name = 'T1'"));
+    EXPECT_EQ(main->currUserAsKornab, QStringLiteral("KTEP2"));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
 }
 
 }  // namespace
