@@ -81,19 +81,14 @@ void skipCell(const unsigned char*& p)
 
 }  // namespace
 
-char* RowPacker::grow(size_t n)
+void RowPacker::enlarge(size_t n)
 {
-    if (size_ + n > capacity_) {
-        const size_t capacity = std::max<size_t>({64, capacity_ * 2, size_ + n});
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
-        if (size_)
-            std::memcpy(bigger.get(), buf_.get(), size_);
-        buf_ = std::move(bigger);
-        capacity_ = capacity;
-    }
-    char* p = buf_.get() + size_;
-    size_ += n;
-    return p;
+    const size_t capacity = std::max<size_t>({64, capacity_ * 2, size_ + n});
+    auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_)
+        std::memcpy(bigger.get(), buf_.get(), size_);
+    buf_ = std::move(bigger);
+    capacity_ = capacity;
 }
 
 // A cell's tag and its number.

@@ -34,7 +34,15 @@ private:
     // Room for n more bytes at the end; the caller fills them (and may give back the
     // unused part with size_ -= k). Packing is on the path of every fetched row, so the
     // buffer is plain memory written in place.
-    char* grow(size_t n);
+    char* grow(size_t n)
+    {
+        if (size_ + n > capacity_)
+            enlarge(n);
+        char* p = buf_.get() + size_;
+        size_ += n;
+        return p;
+    }
+    void enlarge(size_t n);
     void tagged(unsigned char tag, quint64 v);
     std::unique_ptr<char[]> buf_;
     size_t size_ = 0;
