@@ -1336,10 +1336,11 @@ void TfmWorkSheet::FormActivate()
 bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-        // Focus that moves between the window's controls; not the window's own
-        // (de)activation nor the return from the table list's pop-up.
+        // Focus that the user moves between the window's controls; not the window's
+        // own (de)activation or closing, nor the return from the table list's pop-up.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
             if (event->type() == QEvent::FocusOut && watched == ui->edUser)
                 btRefreshClick();
             else if (event->type() == QEvent::FocusIn && watched == ui->cbTabela)

@@ -11,6 +11,7 @@
 #include "platform/idialogs.h"
 #include "shell/main.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -272,6 +273,13 @@ TEST_P(WorkSheet, SlovenianTexts)
     EXPECT_EQ(w->windowTitle(), "SQL Poizvedbe  (SYSTEM@" + main->connServer + ")");
     EXPECT_EQ(exe(w)->toolTip(), "izvedi");
     EXPECT_EQ(part<QPushButton>(w, "btCommit")->text(), main->nizCommit);
+    EXPECT_EQ(part<QAction>(w, "PrepareSelectStatement1")->text(), "Pripravi SQL stavek");
+    EXPECT_EQ(part<QAction>(w, "ExecuteFunction1")->text(), "Funkcije/Procedure");
+    EXPECT_EQ(part<QPushButton>(w, "btRefresh")->text(), "&Osveži");
+    EXPECT_EQ(part<QPushButton>(w, "btInsert")->text(), "&Pripravi stavek");
+    EXPECT_EQ(part<QLabel>(w, "laName")->text(), "Ime:");
+    EXPECT_EQ(part<QLabel>(w, "laTabela")->text(), "Tabela:");
+    EXPECT_EQ(part<QCheckBox>(w, "cbLive")->text(), "\"Live\" stavek");
 }
 
 TEST_P(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
@@ -1265,6 +1273,38 @@ TEST_P(WorkSheet, PackageMembersKeepTheirOwnArguments)
                                                   "        P_A=> 'a',", "        P_B=> 'b');", "end;"}));
     run(w, editor(w));
     EXPECT_EQ(page(w), "TabRespSQL") << errors(w).join('\n').toStdString();
+}
+
+TEST_P(WorkSheet, LeavingTheUserFieldRefreshesAndEnteringTheTableListFillsIt)
+{
+    createRoutines();
+    TfmWorkSheet* w = open();
+    part<QLineEdit>(w, "edFilter")->setText("BLD_");
+    part<QLineEdit>(w, "edUser")->setText("VLMR");
+    const auto focus = [](QWidget* control, QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(control, &event);
+    };
+    // The window losing the focus to another one is no leaving.
+    focus(part<QLineEdit>(w, "edUser"), QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(w->tnProc->childCount(), 0);
+    focus(part<QLineEdit>(w, "edUser"), QEvent::FocusOut, Qt::TabFocusReason);
+    EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS", "vlmr.BLD_SET_RATE"}));
+    // Enter in a field presses Refresh.
+    part<QLineEdit>(w, "edFilter")->setText("BLD_N");
+    QTest::keyClick(part<QLineEdit>(w, "edFilter"), Qt::Key_Return);
+    EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS"}));
+
+    auto* list = part<QComboBox>(w, "cbTabela");
+    part<QLineEdit>(w, "edUserTabela")->setText("VLMR");
+    part<QLineEdit>(w, "edFilterTabela")->setText("EMP");
+    focus(list, QEvent::FocusIn, Qt::MouseFocusReason);
+    EXPECT_EQ(list->count(), 2);  // EMP, EMP_ADR
+    EXPECT_EQ(list->itemText(0), "EMP");
+    // Back from the list's pop-up: the list stays as it was.
+    part<QLineEdit>(w, "edFilterTabela")->setText("");
+    focus(list, QEvent::FocusIn, Qt::PopupFocusReason);
+    EXPECT_EQ(list->count(), 2);
 }
 
 TEST_P(WorkSheet, SelectBuilderListsTablesAndColumnsAndWritesTheStatement)
