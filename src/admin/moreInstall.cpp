@@ -158,6 +158,7 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     // The pages' own parts (each connects its entry action to pageEntered and its steps
     // on a chosen installation to installationChosen).
     setupUsersPage();
+    setupInvalidPages();
 
     // Opening.
     trenStateUser = QStringLiteral("NONE");

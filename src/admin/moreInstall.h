@@ -28,6 +28,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <optional>
 
 class OracleDataSet;
 class OracleQuery;
@@ -71,6 +72,24 @@ public:
     // two schema users stay. A user whose drop fails stays registered, and so does the
     // installation (reported).
     void brisanjeInstance();
+
+    // --- Invalid objects: the pages "Napake" and "Invalidni objekti" (moreInstallInvalid.cpp)
+    OracleDataSet* quErrorUpor = nullptr;      // the schemas with invalid objects, with their counts
+    OracleDataSet* quErrors = nullptr;         // the invalid objects of the chosen schema
+    OracleDataSet* quErrorsVrstice = nullptr;  // the compile errors of the chosen object
+    // "Napake": the owners again, then the current owner's objects and their errors.
+    void osveziNapake();
+    void showOwnerErrors();
+    void showErrorLines();
+    // Compiles the current object of quErrors (ALTER ... COMPILE on the main session; a
+    // failure is left to the list, which shows what stayed invalid).
+    void compileObject();
+    // Compiles every object of the current owner, one after another off the interface
+    // thread with their count shown, then lists the owner's objects again.
+    void prevediNapake();
+    // The statement that creates the object of the list's current row again, as the
+    // dictionary of the main session keeps it for `owner`; empty when nothing is found.
+    QString getObjectDDL(const QString& owner, OracleDataSet* list);
 
     // ---- The installation list shared by the pages "Invalidni objekti", "Uporabniki" and
     // "Popravi napake iz LOG datoteke".
@@ -123,6 +142,17 @@ private:
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);
     void runRightsBlock(const QString& user, const QString& letters);
+
+    // --- Invalid objects (moreInstallInvalid.cpp)
+    void setupInvalidPages();
+    // Runs the statement off the interface thread and waits, the window responsive; the
+    // server's message of a failure, nullopt after success. False in `alive` when the
+    // window went away meanwhile.
+    std::optional<QString> runWaiting(OracleQuery* query, bool* alive);
+    OracleQuery* quDyn = nullptr;     // compile statements, on the main session
+    OracleQuery* quDynTmp = nullptr;  // creation statements, on osOracleTMP
+    bool invalidBusy_ = false;        // a compile or recreate pass runs
+    bool listing_ = false;            // the window moves through its lists itself
 
     std::unique_ptr<Ui::TfmMoreUsers> ui;
     shell::GridBinding* grid_ = nullptr;

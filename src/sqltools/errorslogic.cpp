@@ -6,18 +6,6 @@ namespace invalidobjects {
 
 using shell::sqlName;
 
-QString compileStatement(const QString& listedType, const QString& owner, const QString& name)
-{
-    QString type = listedType.trimmed();
-    QString suffix;
-    if (type.startsWith(QLatin1String("PACKAGE"))) {
-        suffix = type.size() <= 7 ? QStringLiteral("PACKAGE") : QStringLiteral("BODY");
-        type = QStringLiteral("PACKAGE");
-    }
-    return QStringLiteral("ALTER ") + type + u' ' + sqlName(owner) + u'.' + sqlName(name) + QStringLiteral(" COMPILE ") +
-           suffix;
-}
-
 QString dropStatement(const QString& listedType, const QString& owner, const QString& name)
 {
     return QStringLiteral("DROP ") + listedType.trimmed() + u' ' + sqlName(owner) + u'.' + sqlName(name);

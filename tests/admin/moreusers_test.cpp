@@ -5,6 +5,7 @@
 #include "admin/moreinstalllogic.h"
 
 #include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QMap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -592,6 +595,159 @@ TEST_F(MoreUsers, TheRightsOfTheChosenInstallationReachItsUsers)
     EXPECT_TRUE(exists("select 1 from dba_tab_privs where grantee = 'GTEP2' and table_name = 'T1'"));
     EXPECT_EQ(main->currUserAsKornab, QStringLiteral("KTEP2"));
     EXPECT_FALSE(window->osOracleTMP->isConnected());
+}
+
+// --- Invalid objects of the installations ---------------------------------------------------------
+
+class MoreUsersInvalid : public MoreUsers {
+protected:
+    void SetUp() override
+    {
+        MoreUsers::SetUp();
+        // One installation besides the demo's: its schema users with their passwords.
+        for (const char* user : {"VTEP5", "KTEP5"})
+            sql(QStringLiteral("create user %1 identified by geslo5").arg(QLatin1String(user)));
+        for (const char* user : {"VTEP5", "KTEP5"})
+            sql(QStringLiteral("grant connect, resource, create view, create trigger, create procedure to %1")
+                    .arg(QLatin1String(user)));
+        sql("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance, user_vlmr, pass_vlmr, "
+            "user_kornab, pass_kornab) values (5, 'VTEP5', 'sim:memory', 'VTEP5', 'geslo5', 'KTEP5', 'geslo5')");
+        main->osOracle->commit();
+    }
+    // The values of a column of a dataset, from its first row (which stays the current).
+    static QStringList column(OracleDataSet* ds, const char* name)
+    {
+        QStringList out;
+        if (!ds->isActive())
+            return out;
+        for (ds->first(); !ds->eof() && !ds->isEmpty(); ds->next())
+            out << ds->fieldByName(QLatin1String(name)).asString().trimmed();
+        ds->first();
+        return out;
+    }
+    static bool toRow(OracleDataSet* ds, const char* field, const QString& value)
+    {
+        for (ds->first(); !ds->eof() && !ds->isEmpty(); ds->next())
+            if (ds->fieldByName(QLatin1String(field)).asString().trimmed() == value)
+                return true;
+        return false;
+    }
+    QString status(const QString& owner, const QString& name, const QString& type)
+    {
+        const auto rows = rowsOf(QStringLiteral("select status from dba_objects where owner = '%1' and object_name = '%2' "
+                                                "and object_type = '%3'")
+                                     .arg(owner, name, type));
+        return rows.isEmpty() ? QString() : rows[0][0];
+    }
+    void showNapake()
+    {
+        part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsNapake"));
+    }
+};
+
+TEST_F(MoreUsersInvalid, TheOwnersAreTheInstallationSchemasVlmrAndZaqiUtilThatHaveInvalidObjects)
+{
+    sql("create or replace procedure VTEP5.P_BAD is begin x := 1; end;");
+    sql("create or replace procedure VLMR.ZZ_BAD is begin x := 1; end;");
+    sql("create or replace procedure ZAQI_UTIL.ZZ_BAD is begin x := 1; end;");
+    sql("create or replace procedure SYSTEM.ZZ_BAD is begin x := 1; end;");   // no installation's
+    sql("create or replace procedure KTEP5.P_OK is begin null; end;");         // nothing invalid
+    sql("create table VTEP5.T_X (a number)");                                     // no code type
+    open();
+    showNapake();
+    const QStringList owners = column(window->quErrorUpor, "OWNER");
+    for (const char* owner : {"VTEP5", "VLMR", "ZAQI_UTIL"})
+        EXPECT_TRUE(owners.contains(QLatin1String(owner))) << owner;
+    for (const char* owner : {"SYSTEM", "KTEP5"})
+        EXPECT_FALSE(owners.contains(QLatin1String(owner))) << owner;
+    ASSERT_TRUE(toRow(window->quErrorUpor, "OWNER", "VTEP5"));
+    EXPECT_EQ(window->quErrorUpor->fieldByName("COUNT(*)").asString(), QStringLiteral("1"));
+}
+
+TEST_F(MoreUsersInvalid, CompilingAnOwnersObjectsCompilesPackagesAndBodiesAndShowsWhatStaysInvalid)
+{
+    sql("create table VTEP5.T1 (a number)");
+    sql("create or replace package VTEP5.PCK is v VTEP5.T1.a%type; function f return number; end;");
+    sql("create or replace package body VTEP5.PCK is function f return number is begin return 1; end; end;");
+    sql("create or replace view VTEP5.V1 as select a from VTEP5.T1");
+    sql("create or replace procedure VTEP5.P_OK is n number; begin select count(*) into n from VTEP5.T1; end;");
+    sql("create or replace procedure VTEP5.P_BAD is begin x := 1; end;");
+    sql("alter table VTEP5.T1 modify (a varchar2(10))");
+    open();
+    showNapake();
+    ASSERT_TRUE(toRow(window->quErrorUpor, "OWNER", "VTEP5"));
+    window->showOwnerErrors();
+    // The list's order: packages, bodies, the rest; the type as listed, padded.
+    EXPECT_EQ(column(window->quErrors, "OBJECT_NAME"), (QStringList{"PCK", "PCK", "P_BAD", "P_OK", "V1"}));
+    ASSERT_TRUE(toRow(window->quErrors, "OBJECT_NAME", "P_BAD"));
+    window->showErrorLines();
+    EXPECT_FALSE(window->quErrorsVrstice->isEmpty());
+
+    statements();
+    part<QPushButton>(window, "btPrevediNapake")->click();
+    const QStringList sent = statements();
+    QStringList alters;
+    for (const QString& s : sent)
+        if (s.startsWith(QLatin1String("ALTER ")))
+            alters << s;
+    EXPECT_EQ(alters, (QStringList{"ALTER PACKAGE VTEP5.PCK COMPILE PACKAGE", "ALTER PACKAGE VTEP5.PCK COMPILE BODY",
+                                   "ALTER PROCEDURE VTEP5.P_BAD COMPILE ", "ALTER PROCEDURE VTEP5.P_OK COMPILE ",
+                                   "ALTER VIEW VTEP5.V1 COMPILE "}));
+    // The failed compile is no failure of the run: the list shows what stayed invalid.
+    EXPECT_EQ(column(window->quErrors, "OBJECT_NAME"), QStringList{"P_BAD"});
+    EXPECT_EQ(status("VTEP5", "PCK", "PACKAGE BODY"), QStringLiteral("VALID"));
+    EXPECT_EQ(window->quErrorsVrstice->fieldByName("TEXT").asString().isEmpty(), false);
+    EXPECT_FALSE(part<QProgressBar>(window, "pbNapake")->isVisible());
+    EXPECT_TRUE(part<QPushButton>(window, "btPrevediNapake")->isEnabled());
+}
+
+TEST_F(MoreUsersInvalid, TheCreationTextOfAnObjectComesFromTheDictionary)
+{
+    sql("create table VTEP5.T1 (a number, b number)");
+    sql("create or replace procedure VTEP5.P1 is\nbegin\n  null;\nend;");
+    sql("create or replace view VTEP5.V1 (x, y) as select a, b from VTEP5.T1");
+    sql("create or replace trigger VTEP5.TRG before insert on VTEP5.T1 for each row when (new.a > 0) "
+        "begin :new.b := 1; end;");
+    sql("create or replace trigger VTEP5.TRG2 before insert on VTEP5.T1 for each row begin :new.b := 2; end;");
+    open();
+    OracleDataSet list(main->osOracle);
+    list.setSql("select object_name, object_type from dba_objects where owner = 'VTEP5' and object_type <> 'TABLE' "
+                "order by object_name");
+    list.open();
+    QMap<QString, QString> ddl;
+    for (list.first(); !list.eof(); list.next())
+        ddl[list.fieldByName("OBJECT_NAME").asString()] = window->getObjectDDL("VTEP5", &list);
+    EXPECT_TRUE(ddl["P1"].startsWith(QLatin1String("CREATE OR REPLACE procedure"))) << ddl["P1"].toStdString();
+    EXPECT_TRUE(ddl["P1"].endsWith(QLatin1String("end;\r\n")));
+    EXPECT_EQ(ddl["V1"], QStringLiteral("CREATE OR REPLACE VIEW V1 (X, Y) AS select a, b from VTEP5.T1"));
+    EXPECT_TRUE(ddl["TRG"].startsWith(QLatin1String("CREATE OR REPLACE TRIGGER "))) << ddl["TRG"].toStdString();
+    EXPECT_TRUE(ddl["TRG"].contains(QLatin1String("\r\nWHEN (new.a > 0)\r\nbegin :new.b := 1; end;")))
+        << ddl["TRG"].toStdString();
+    EXPECT_FALSE(ddl["TRG2"].contains(QLatin1String("WHEN"))) << ddl["TRG2"].toStdString();
+    EXPECT_TRUE(ddl["TRG2"].endsWith(QLatin1String("\r\nbegin :new.b := 2; end;"))) << ddl["TRG2"].toStdString();
+
+    // Each text creates its object again as it was.
+    sql("drop trigger VTEP5.TRG");
+    OracleSession vtep;
+    logOn(vtep, QStringLiteral("VTEP5"), QStringLiteral("geslo5"));
+    OracleQuery run(&vtep);
+    run.setSql(ddl["TRG"]);
+    run.execute();
+    EXPECT_EQ(rowsOf("select when_clause from all_triggers where owner = 'VTEP5' and trigger_name = 'TRG'"),
+              (QList<QStringList>{{"new.a > 0"}}));
+    run.setSql(ddl["V1"]);
+    run.execute();
+    EXPECT_EQ(rowsOf("select column_name from dba_tab_columns where owner = 'VTEP5' and table_name = 'V1' "
+                     "order by column_id"),
+              (QList<QStringList>{{"X"}, {"Y"}}));
+
+    // An object the dictionary does not hold has no text.
+    for (const char* type : {"TRIGGER", "VIEW", "PROCEDURE"}) {
+        OracleDataSet missing(main->osOracle);
+        missing.setSql(QStringLiteral("select 'NOPE' object_name, '%1' object_type from dual").arg(QLatin1String(type)));
+        missing.open();
+        EXPECT_EQ(window->getObjectDDL("VTEP5", &missing), QString()) << type;
+    }
 }
 
 }  // namespace
