@@ -11,6 +11,7 @@
 #include "oracle/sim/dictionary.h"
 #include "oracle/sim/dml_p.h"
 #include "oracle/sim/engine.h"
+#include "oracle/sim/keptplan.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/sql/parser.h"
@@ -801,124 +802,22 @@ struct TargetPlan {
     }
 };
 
-// A PL/SQL loop runs one UPDATE or DELETE many times, and compiling it costs more than
-// changing a row: the session keeps the compiled statements it ran last. A kept one
-// serves the same statement (the same text, at the same place in it) while what the
-// compilation read is unchanged: the catalog, the session's schema and rights, the
-// types of the binds, which of the tables read hold the session's changes or damage,
-// and what each PL/SQL name the statement reads stands for (asked again, so that its
-// value goes into the binds as a compilation puts it there).
-struct KeptDml {
-    QString text;  // holds the text's data: the same data is the same text
-    int offset = 0;
-    StatementKind kind = StatementKind::Update;
-    std::weak_ptr<const Catalog> catalog;
-    QString schema;
-    QString rightsUser;
-    bool sysdba = false;
-    QHash<QString, ora::Type> bindTypes;
-    bool resolver = false;
-    std::vector<std::pair<Name, std::optional<ExternalName>>> names;
-    std::vector<std::pair<qint64, std::pair<bool, bool>>> tables;  // id -> (pending, damaged)
-    std::shared_ptr<void> plan;
-};
-
-struct KeptDmlList {
-    std::vector<KeptDml> entries;
-    size_t next = 0;  // the entry a new one replaces when the list is full
-};
-
-constexpr size_t kKeptDml = 16;
-
-bool sameType(const SqlType& a, const SqlType& b)
-{
-    return a.kind == b.kind && a.isChar == b.isChar && a.length == b.length && a.precision == b.precision
-           && a.scale == b.scale && a.scaleGiven == b.scaleGiven;
-}
-
-bool sameName(const std::optional<ExternalName>& a, const std::optional<ExternalName>& b)
-{
-    if (!a || !b)
-        return !a && !b;
-    return a->slot == b->slot && a->bind == b->bind && sameType(a->type, b->type);
-}
-
-std::pair<bool, bool> tableState(Session& s, qint64 table)
-{
-    return {s.hasPending(table), tableDamage(s.server(), table).has_value()};
-}
-
-// The statement's plan, kept or compiled now (`compile` compiles it with the compiler it
-// is given). The plan points into `cat`, which the caller holds while it runs the plan.
+// The kept plan of an UPDATE or DELETE (keptplan.h), or the one `compile` makes now.
 template <class Plan>
 std::shared_ptr<const Plan> keptPlan(Session& s, const std::shared_ptr<const Catalog>& cat, const Statement& st,
                                      const QString& text, std::vector<ora::Bind>& binds,
                                      const std::function<std::shared_ptr<const Plan>(Compiler&)>& compile)
 {
-    QHash<QString, ora::Type> bindTypes = bindTypesOf(binds);
-    const ExternalResolver* resolver = ExternalScope::current();
-    if (!s.keptDml())
-        s.keptDml() = std::make_shared<KeptDmlList>();
-    auto& list = *std::static_pointer_cast<KeptDmlList>(s.keptDml());
-    auto find = [&]() -> KeptDml* {
-        for (KeptDml& k : list.entries)
-            if (k.text.constData() == text.constData() && k.text.size() == text.size() && k.offset == st.pos.offset
-                && k.kind == st.kind)
-                return &k;
-        return nullptr;
-    };
-    KeptDml* entry = find();
-    if (entry && entry->catalog.lock() == cat && entry->schema == s.schema() && entry->rightsUser == s.rightsUser()
-        && entry->sysdba == s.isSysdba() && entry->bindTypes == bindTypes && entry->resolver == (resolver != nullptr)) {
-        bool same = true;
-        for (const auto& [table, state] : entry->tables)
-            same = same && tableState(s, table) == state;
-        for (size_t i = 0; same && i < entry->names.size(); ++i)
-            same = sameName((*resolver)(entry->names[i].first), entry->names[i].second);
-        if (same)
-            return std::static_pointer_cast<const Plan>(entry->plan);
-    }
-
-    // Compiled now, with the names it asks for written down.
-    KeptDml k;
-    std::optional<ExternalScope> recording;
-    if (resolver)
-        recording.emplace([&k, outer = *resolver](const Name& n) {
-            std::optional<ExternalName> x = outer(n);
-            k.names.emplace_back(n, x);
-            return x;
-        });
-    Compiler compiler(s, cat, text, bindTypes);
-    std::shared_ptr<const Plan> plan = compile(compiler);
-    recording.reset();
-    const CompiledQuery& q = plan->q;
-    if (!q.remotes.empty())
-        return plan;  // tables behind links may change under it
-    k.text = text;
-    k.offset = st.pos.offset;
-    k.kind = st.kind;
-    k.catalog = cat;
-    k.schema = s.schema();
-    k.rightsUser = s.rightsUser();
-    k.sysdba = s.isSysdba();
-    k.bindTypes = std::move(bindTypes);
-    k.resolver = resolver != nullptr;
-    QSet<qint64> tables = q.tablesRead;
-    tables.insert(plan->rel->obj.id);
-    for (qint64 t : tables)
-        k.tables.emplace_back(t, tableState(s, t));
-    k.plan = std::const_pointer_cast<Plan>(plan);
-    // Entries of an older catalog serve no more.
-    std::erase_if(list.entries, [&](const KeptDml& e) { return e.catalog.lock() != cat; });
-    if ((entry = find())) {
-        *entry = std::move(k);
-    } else if (list.entries.size() < kKeptDml) {
-        list.entries.push_back(std::move(k));
-    } else {
-        list.next %= list.entries.size();
-        list.entries[list.next++] = std::move(k);
-    }
-    return plan;
+    return std::static_pointer_cast<const Plan>(
+        sim::keptPlan(s, cat, st.kind, st.pos.offset, text, binds, [&](Compiler& c) {
+            std::shared_ptr<const Plan> plan = compile(c);
+            KeptCompilation k;
+            k.tables = plan->q.tablesRead;
+            k.tables.insert(plan->rel->obj.id);
+            k.keep = plan->q.remotes.empty();
+            k.plan = plan;
+            return k;
+        }));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "oracle/sim/dblink.h"
 #include "oracle/sim/dictionary.h"
 #include "oracle/sim/engine.h"
+#include "oracle/sim/keptplan.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 
@@ -28,8 +29,20 @@ void waitOrFail(Session& s, int blocker, bool nowait)
 ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::vector<ora::Bind>& binds)
 {
     std::shared_ptr<const Catalog> cat = s.server().catalog();
-    Compiler compiler(s, cat, text, bindTypesOf(binds));
-    CompiledQuery cq = compiler.compileQuery(q);
+    // A query of a PL/SQL unit (a cursor a loop opens for each row) is kept compiled; the
+    // texts of other queries are seldom run twice.
+    std::shared_ptr<const CompiledQuery> compiled;
+    if (ExternalScope::current()) {
+        compiled = std::static_pointer_cast<const CompiledQuery>(
+            keptPlan(s, cat, StatementKind::Select, q.pos.offset, text, binds, [&](Compiler& c) {
+                auto plan = std::make_shared<const CompiledQuery>(c.compileQuery(q));
+                return KeptCompilation{plan, plan->tablesRead, plan->remotes.empty()};
+            }));
+    } else {
+        Compiler compiler(s, cat, text, bindTypesOf(binds));
+        compiled = std::make_shared<const CompiledQuery>(compiler.compileQuery(q));
+    }
+    const CompiledQuery& cq = *compiled;
     for (qint64 table : std::as_const(cq.tablesRead))
         s.checkMutating(table);
 
@@ -104,6 +117,10 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
             for (const ResultColumn& c : cq.columns)
                 infos.push_back(c.info);
             result.cursor = std::make_unique<MemoryCursor>(std::move(infos), std::move(rows));
+            // The statement serves the next query of the same text (a cursor a loop opens
+            // for each row).
+            if (lease)
+                conn->checkIn(cq.sql, std::move(st));
             return result;
         }
         s.server().locks().releaseSince(s.sid(), mark);

@@ -2,9 +2,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace sim {
 
 namespace {
+
+// The log's length in pages at which a commit copies it back into the database (SQLite's
+// own default).
+constexpr int kCheckpointPages = 1000;
 
 [[noreturn]] void fail(sqlite3* db, int rc)
 {
@@ -33,6 +39,30 @@ SqliteDb::SqliteDb(const QString& path)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 60000);
+    nextCheckpoint_ = kCheckpointPages;
+    sqlite3_wal_hook(db_, &SqliteDb::walHook, this);
+}
+
+// After each commit: the log is copied back into the database once it is long enough. A
+// reader's older snapshot (a cursor a long PL/SQL loop keeps open while it writes) holds
+// back the part of the log after it, yet each attempt still sorts that whole part: tried
+// after every commit, as SQLite's own hook does, the attempts cost time growing with the
+// log. An attempt that leaves part of the log behind puts the next one off until the log
+// has grown by a quarter of that part, so every page of the log costs a bounded share of
+// the attempts, and once the reader is gone the log is copied back soon.
+int SqliteDb::walHook(void* self, sqlite3* db, const char* name, int pages)
+{
+    auto* d = static_cast<SqliteDb*>(self);
+    if (pages < d->logPages_)
+        d->nextCheckpoint_ = kCheckpointPages;  // the log started again from its beginning
+    d->logPages_ = pages;
+    if (pages < d->nextCheckpoint_)
+        return SQLITE_OK;
+    int log = 0, copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &log, &copied);
+    const int left = rc == SQLITE_OK && log >= 0 && copied >= 0 ? log - copied : pages;
+    d->nextCheckpoint_ = left > 0 ? pages + std::max(kCheckpointPages, left / 4) : kCheckpointPages;
+    return SQLITE_OK;
 }
 
 SqliteDb::~SqliteDb()

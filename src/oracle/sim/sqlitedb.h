@@ -38,7 +38,10 @@ public:
     bool inTransaction() const;
 
 private:
+    static int walHook(void* self, sqlite3* db, const char* name, int pages);
     sqlite3* db_ = nullptr;
+    int nextCheckpoint_ = 0;  // the log's length in pages at which the next checkpoint runs
+    int logPages_ = 0;        // the log's length at the last commit
 };
 
 // A prepared statement. Parameters and columns count from 0.

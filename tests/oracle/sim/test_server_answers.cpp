@@ -290,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {"select n || ' ' || z from kt where id = 2", "22 7"},
                   {"begin for i in 1 .. 2 loop delete from kt where id = 2; rollback; end loop; end;", "OK"},
                   {"select count(*) from kt", "3"}}},
+        // A query a loop opens again is compiled again where what it reads changed: the
+        // session's own changes in the table (which it then sees), the loop's values.
+        Dialogue{"LoopOpensACursorAgain",
+                 {{"create table kq (id number primary key, n number)", "OK"},
+                  {"insert into kq select level, level from dual connect by level <= 3", "3 rows"},
+                  {"commit", "OK"},
+                  {"declare cursor c(k number) is select n from kq where id = k for update; v number; "
+                   "t number := 0; begin for i in 1 .. 3 loop open c(i); fetch c into v; close c; t := t + v; "
+                   "update kq set n = n + 100 where id = i + 1; end loop; dbms_output.put_line(t); end;",
+                   "OK\n206"},
+                  {"declare s varchar2(20); begin for i in 1 .. 3 loop for r in (select count(*) c from kq "
+                   "where n > 100) loop s := s || r.c; end loop; delete from kq where id = i; end loop; "
+                   "dbms_output.put_line(s); end;",
+                   "OK\n221"},
+                  {"rollback", "OK"},
+                  {"select sum(n) from kq", "6"}}},
         // Static SQL of a PL/SQL block over a database link: queries read the remote
         // table, DML goes there with the block's values, local statements stay local.
         Dialogue{"StaticSqlOverALink",
