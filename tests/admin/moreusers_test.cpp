@@ -78,7 +78,12 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        // The demo's installation lives on the test's server.
+        // The demo's own installation alone, on the test's server.
+        sql("delete zaqi_util.zaqi_inst_users where userIndex <> 1");
+        sql("delete zaqi_util.zaqi_instalations where userIndex <> 1");
+        for (const char* user : {"V2JANEZ", "V2ANA", "VTEP2", "KTEP2"})
+            sql(QStringLiteral("drop user %1 cascade").arg(QLatin1String(user)));
+        sql("drop role GTEP2");
         sql("update zaqi_util.zaqi_instalations set instance = 'sim:memory'");
         main->osOracle->commit();
     }

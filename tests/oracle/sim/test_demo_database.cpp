@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {{"uporabnik", "%"}}, "DEMO|10.2.0.4"},
         ProgramStatement{"NextInstallation", "SYSTEM",
                          "select max(userIndex) userIndex , max(instance) instance\nfrom zaqi_util.zaqi_instalations", {},
-                         "1|DEMO"},
+                         "2|DEMO"},
         ProgramStatement{"RefreshErrors", "VLMR",
                          "insert into zaqi_util.zaqi_err (error_type,error_cont) values (:t,:c)",
                          {{"t", "INSERT"}, {"c", "ORA-00001"}}, "1 rows"},

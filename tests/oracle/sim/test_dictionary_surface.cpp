@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     ScriptsAndBrowsers, ServerSurface,
     ::testing::Values(
         SurfaceCase{"Users", "SELECT USERNAME FROM ALL_USERS\norder by USERNAME", {},
-                    "KORNAB\nSYS\nSYSTEM\nVLMR\nZAQI_AUDIT\nZAQI_UTIL"},
+                    "KORNAB\nKTEP2\nSYS\nSYSTEM\nV2ANA\nV2JANEZ\nVLMR\nVTEP2\nZAQI_AUDIT\nZAQI_UTIL"},
         SurfaceCase{"TablesOfOwner", "select table_name from all_tables\nwhere owner=:upor", {{"upor", "KORNAB"}},
                     "KNJIZBE\nKONTI\nZGODOVINA\nZGODOVINA_LOG", true},
         SurfaceCase{"PrimaryKeyColumns",
