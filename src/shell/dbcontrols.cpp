@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 namespace shell {
@@ -159,12 +160,26 @@ void DbFieldLink::showField()
     QString text;
     if (dataSet_ && dataSet_->isActive() && dataSet_->state() != OracleDataSet::State::Query &&
         !dataSet_->isEmpty()) {
-        if (const OracleField* field = dataSet_->findField(fieldName_))
+        const OracleField* field = dataSet_->findField(fieldName_);
+        if (field && label_ && (field->dataType() == ora::Type::Blob || field->dataType() == ora::Type::LongRaw)) {
+            pending_ = false;
+            showPicture(field->value().asBytes());
+            return;
+        }
+        if (field)
             text = field->asString();
     }
     pending_ = false;
     setControlText(text);
     updateReadOnly();
+}
+
+void DbFieldLink::showPicture(const QByteArray& bytes)
+{
+    QPixmap picture;
+    if (!bytes.isEmpty())
+        picture.loadFromData(bytes);
+    label_->setPixmap(picture);
 }
 
 void DbFieldLink::userEdited()

@@ -13,7 +13,9 @@
 // the navigator's Edit or Insert start editing).
 //
 // A combo box whose items begin with the stored value and a blank ("C - znakovno")
-// stores that first word; other combo boxes store their text.
+// stores that first word; other combo boxes store their text. A label linked to a
+// BLOB or LONG RAW field shows the picture the bytes hold (PNG, JPEG, BMP and
+// the other formats of Qt's image plugins), and nothing when they hold none.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -52,6 +54,7 @@ private:
     void userEdited();
     void updateReadOnly();
     bool editable() const;
+    void showPicture(const QByteArray& bytes);
 
     QPointer<QWidget> control_;
     QLineEdit* edit_ = nullptr;

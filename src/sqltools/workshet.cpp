@@ -17,6 +17,8 @@
 #include "shell/main.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "sqltools/getPict.h"
+#include "sqltools/getpictlogic.h"
 #include "ui_workshet.h"
 
 #include <QFile>
@@ -1353,6 +1355,12 @@ bool TfmWorkSheet::eventFilter(QObject* watched, QEvent* event)
         else if (watched == ui->meWork)
             outputFocused_ = false;
     }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui->dbgSelect->viewport()) {
+        // A large-object cell opens the BLOB viewer instead of the cell's editor.
+        const QModelIndex cell = ui->dbgSelect->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (cell.isValid() && dbgSelectDblClick(cell.column()))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (event->type() == QEvent::KeyPress && windowKey(key))
@@ -1566,6 +1574,23 @@ void TfmWorkSheet::toggleGridMemo(int column)
         return;
     memoLink_ = new shell::DbFieldLink(ui->dbmMemo, quDynWork, quDynWork->field(column).fieldName(), this);
     ui->dbmMemo->show();
+}
+
+bool TfmWorkSheet::dbgSelectDblClick(int column)
+{
+    const OracleDataSet::State state = quDynWork->state();
+    if (state == OracleDataSet::State::Inactive || state == OracleDataSet::State::Query || quDynWork->isEmpty() ||
+        column < 0 || column >= quDynWork->fieldCount())
+        return false;
+    const OracleField& field = quDynWork->field(column);
+    const getpict::Shown shown = getpict::shownAs(field);
+    if (shown == getpict::Shown::None)
+        return false;
+    auto* viewer = new TfmGetPict(main);
+    viewer->showField(quDynWork, field.fieldName(), shown == getpict::Shown::Picture);
+    viewer->popravljanje = getpict::canLoad(*quDynWork, field);
+    shell::execModal(viewer);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------

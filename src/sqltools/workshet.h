@@ -152,6 +152,9 @@ public:
     void mmQueryAllRecordsClick();
     void mmQueryByExampleClick();
     void Help1Click();
+    // A double-click on a cell of the grid's column: the BLOB viewer for a BLOB, CLOB or
+    // LONG field of the current record (modal); false, and nothing, for any other field.
+    bool dbgSelectDblClick(int column);
 
     // The call builder page: Utilities, Func/Proc/Package parameters (the first time
     // the User field becomes the main window's owner and the lists are read); Refresh
