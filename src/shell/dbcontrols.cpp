@@ -170,12 +170,19 @@ void DbFieldLink::showField()
             text = field->asString();
     }
     pending_ = false;
+    showsPicture_ = false;
+    picture_.clear();
     setControlText(text);
     updateReadOnly();
 }
 
 void DbFieldLink::showPicture(const QByteArray& bytes)
 {
+    // The dataset announces one change in several ways: a picture is decoded once.
+    if (showsPicture_ && bytes == picture_)
+        return;
+    picture_ = bytes;
+    showsPicture_ = true;
     QPixmap picture;
     if (!bytes.isEmpty())
         picture.loadFromData(bytes);

@@ -16,6 +16,7 @@
 // stores that first word; other combo boxes store their text. A label linked to a
 // BLOB or LONG RAW field shows the picture the bytes hold (PNG, JPEG, BMP and
 // the other formats of Qt's image plugins), and nothing when they hold none.
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -66,6 +67,8 @@ private:
     bool readOnly_ = false;
     bool showing_ = false;  // the control's text is being set from the field
     bool pending_ = false;  // the control holds a text the field does not have yet
+    bool showsPicture_ = false;  // a label shows the picture of picture_
+    QByteArray picture_;
 };
 
 // Turns what is typed into a line edit into capitals as it is typed.

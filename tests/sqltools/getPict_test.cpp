@@ -44,10 +44,11 @@ QByteArray picture(int width, int height, Qt::GlobalColor colour, const char* fo
     return bytes;
 }
 
-class GetPict : public testsupport::WindowTest {
+class GetPict : public testsupport::WindowTest, public ::testing::WithParamInterface<testsupport::Through> {
 protected:
     void SetUp() override
     {
+        through = GetParam();
         WindowTest::SetUp();
         sql("create table pict_t (id number(6) primary key, name varchar2(20), made date, pic blob, txt clob, "
             "lng long)");
@@ -110,7 +111,10 @@ protected:
     TfmWorkSheet* sheet = nullptr;
 };
 
-TEST_F(GetPict, OnlyLargeObjectColumnsOpenTheViewer)
+INSTANTIATE_TEST_SUITE_P(Through, GetPict, ::testing::Values(testsupport::Through::Sim, testsupport::Through::Oci),
+                         testsupport::throughName);
+
+TEST_P(GetPict, OnlyLargeObjectColumnsOpenTheViewer)
 {
     run("select rowid, t.* from pict_t t");
     for (const char* name : {"ROWID", "ID", "NAME", "MADE"})
@@ -122,7 +126,7 @@ TEST_F(GetPict, OnlyLargeObjectColumnsOpenTheViewer)
 
 // The grid's double-click: a text cell keeps the grid's own editing, a CLOB cell shows the
 // viewer.
-TEST_F(GetPict, GridDoubleClickOnATextColumnOpensTheViewer)
+TEST_P(GetPict, GridDoubleClickOnATextColumnOpensTheViewer)
 {
     sheet->show();
     run("select rowid, t.* from pict_t t");
@@ -144,7 +148,7 @@ TEST_F(GetPict, GridDoubleClickOnATextColumnOpensTheViewer)
     EXPECT_TRUE(std::any_of(editors.begin(), editors.end(), [](QLineEdit* e) { return e->isVisible(); }));
 }
 
-TEST_F(GetPict, ShowsThePictureOfABlob)
+TEST_P(GetPict, ShowsThePictureOfABlob)
 {
     run("select id, pic from pict_t");
     EXPECT_TRUE(openViewer("PIC", [](TfmGetPict* w) {
@@ -160,7 +164,7 @@ TEST_F(GetPict, ShowsThePictureOfABlob)
 }
 
 // A result without ROWID shows the value but takes none: the refusal, no dialog, no edit.
-TEST_F(GetPict, ResultWithoutRowidShowsButRefusesToLoad)
+TEST_P(GetPict, ResultWithoutRowidShowsButRefusesToLoad)
 {
     run("select id, pic, txt, lng from pict_t");
     const struct {
@@ -190,7 +194,7 @@ TEST_F(GetPict, ResultWithoutRowidShowsButRefusesToLoad)
 
 // A text file into a long text column of an editable result: Commit stores it, Rollback
 // keeps the old text.
-TEST_F(GetPict, TextFileLoadedAndCommittedOrRolledBack)
+TEST_P(GetPict, TextFileLoadedAndCommittedOrRolledBack)
 {
     const QString text = QStringLiteral("first line \u017e\r\nsecond line\r\n");
     const QString path = writeFile("loaded.txt", text.toUtf8());
@@ -220,7 +224,7 @@ TEST_F(GetPict, TextFileLoadedAndCommittedOrRolledBack)
 }
 
 // A picture loaded, stored byte for byte and shown when the row is read again.
-TEST_F(GetPict, PictureLoadedStoredAndShownAgain)
+TEST_P(GetPict, PictureLoadedStoredAndShownAgain)
 {
     const QByteArray jpeg = picture(64, 48, Qt::blue, "JPG");
     const QString path = writeFile("new.jpg", jpeg);
@@ -240,9 +244,41 @@ TEST_F(GetPict, PictureLoadedStoredAndShownAgain)
     }));
 }
 
+// Values of several megabytes go to the server and come back whole.
+TEST_P(GetPict, LargePictureAndTextBothWays)
+{
+    QImage noise(1024, 1707, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.bytesPerLine(); ++x)
+            noise.scanLine(y)[x] = uchar((x * 31 + y * 17) ^ (x >> 3));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "BMP");
+    ASSERT_GT(bmp.size(), 5 * 1024 * 1024);
+    QString text;
+    for (int i = 0; text.size() < 3 * 1024 * 1024; ++i)
+        text += QStringLiteral("line %1 \u010d\u0161\u017e\r\n").arg(i);
+    const QString picturePath = writeFile("large.bmp", bmp);
+    const QString textPath = writeFile("large.txt", text.toUtf8());
+
+    run("select rowid, t.* from pict_t t");
+    ScriptedMessages answers{picturePath, textPath};
+    EXPECT_TRUE(openViewer("PIC", [](TfmGetPict* w) { part<QPushButton>(w, "LoadButton")->click(); }));
+    EXPECT_TRUE(openViewer("TXT", [](TfmGetPict* w) { part<QPushButton>(w, "LoadButton")->click(); }));
+    part<QPushButton>(sheet, "btCommit")->click();
+    EXPECT_EQ(committed("PIC").asBytes(), bmp);
+    EXPECT_EQ(committed("TXT").asText(), text);
+
+    run("select id, pic from pict_t");
+    EXPECT_TRUE(openViewer("PIC", [&](TfmGetPict* w) {
+        EXPECT_EQ(part<QLabel>(w, "DBImage")->pixmap().size(), noise.size());
+    }));
+}
+
 // A cancelled dialog and a file that holds no picture leave the record as it was, with no
 // edit pending.
-TEST_F(GetPict, CancelledOrUnreadableFileLeavesTheRecord)
+TEST_P(GetPict, CancelledOrUnreadableFileLeavesTheRecord)
 {
     const QString notPicture = writeFile("broken.jpg", "this is no picture");
     const QString missing = configDir() + "/missing.txt";
