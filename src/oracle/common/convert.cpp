@@ -38,7 +38,8 @@ QString gotName(const Value& v)
 {
     switch (v.kind()) {
     case Value::Kind::Integer:
-    case Value::Kind::Real: return QStringLiteral("NUMBER");
+    case Value::Kind::Real:
+    case Value::Kind::Decimal: return QStringLiteral("NUMBER");
     case Value::Kind::Date: return QStringLiteral("DATE");
     case Value::Kind::Bytes: return QStringLiteral("BINARY");
     case Value::Kind::Cursor: return QStringLiteral("CURSER");  // sic: Oracle's spelling
@@ -89,7 +90,8 @@ QString ValueConvert::displayText(const Value& v) const
 {
     switch (v.kind()) {
     case Value::Kind::Integer:
-    case Value::Kind::Real: return numberText(v);
+    case Value::Kind::Real:
+    case Value::Kind::Decimal: return numberText(v);
     case Value::Kind::Date: return toCharDate(v.asDate(), dateFormat.isEmpty() ? defaultDateFormat() : dateFormat);
     case Value::Kind::Text: return v.asText();
     case Value::Kind::Bytes: return rawToHex(v.asBytes());

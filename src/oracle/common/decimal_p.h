@@ -34,11 +34,21 @@ struct Decimal {
     // From plain digits: digits of text (no sign, no point) with the point after
     // pointAfter of them. Extra digits beyond kMaxDigits are rounded.
     static Decimal fromDigits(const char* text, int len, int pointAfter, bool negative);
-    // A number Value (integer or real).
+    // A number Value (integer, real or exact decimal).
     static Decimal fromValue(const Value& v);
 
-    // An integer Value when integral and within 64 bits, else a real (see numberValue).
+    // The Value of this number: an integer when integral and within 64 bits, a real when
+    // 15 significant digits carry it, an exact decimal otherwise. At or above 1E+126 in
+    // size throws ORA-01426; below 1E-130 gives 0.
     Value toValue() const;
+
+    // Exact arithmetic; results keep kMaxDigits significant digits (rounded).
+    static Decimal add(const Decimal& a, const Decimal& b);
+    static Decimal multiply(const Decimal& a, const Decimal& b);
+    // b must not be zero.
+    static Decimal divide(const Decimal& a, const Decimal& b);
+    // -1, 0 or 1 as a is below, equal to or above b.
+    static int compare(const Decimal& a, const Decimal& b);
 
     double toDouble() const;
     // Exact integer when the value is integral and fits; false otherwise.
@@ -49,6 +59,9 @@ struct Decimal {
     // (scale < 0 rounds left of the point).
     void roundTo(int scale);
     void truncTo(int scale);
+
+    // The text TO_CHAR(n) gives (see numberText).
+    QString text() const;
 
     // Removes trailing zeros and leading zeros; zero loses its sign.
     void normalize();

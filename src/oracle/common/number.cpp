@@ -48,8 +48,11 @@ int layoutDecimal(const Decimal& d, char* buf)
     return int(p - buf);
 }
 
-QString decimalText(const Decimal& d)
+}  // namespace
+
+QString detail::Decimal::text() const
 {
+    const Decimal& d = *this;
     // Fixed notation needs at most sign + point + 130 zeros + 40 digits.
     char buf[200];
     const int plainLength = d.isZero() ? 1
@@ -71,6 +74,8 @@ QString decimalText(const Decimal& d)
     return QString::fromLatin1(buf, int(p - buf));
 }
 
+namespace {
+
 // A real taken at 15 significant digits.
 double snapped(double x)
 {
@@ -80,6 +85,12 @@ double snapped(double x)
 [[noreturn]] void outOfRange(const Value& arg)
 {
     raiseError(1428, {numberText(arg)});
+}
+
+// An integer a double carries exactly.
+bool withinDouble(qint64 v)
+{
+    return v > -(qint64(1) << 53) && v < (qint64(1) << 53);
 }
 
 bool bothIntegers(const Value& a, const Value& b)
@@ -113,13 +124,15 @@ QString numberText(double n)
 {
     if (std::fabs(n) < kExactLimit && n == std::floor(n))
         return QString::number(qint64(n));
-    return decimalText(Decimal::fromDouble(n));
+    return Decimal::fromDouble(n).text();
 }
 
 QString numberText(const Value& n)
 {
     if (n.kind() == Value::Kind::Integer)
         return numberText(n.asInteger());
+    if (n.kind() == Value::Kind::Decimal)
+        return n.decimalText();
     return numberText(n.asReal());
 }
 
@@ -191,7 +204,7 @@ Value addNumbers(const Value& a, const Value& b)
     qint64 r;
     if (bothIntegers(a, b) && !__builtin_add_overflow(a.asInteger(), b.asInteger(), &r))
         return Value::integer(r);
-    return numberValue(a.asReal() + b.asReal());
+    return Decimal::add(Decimal::fromValue(a), Decimal::fromValue(b)).toValue();
 }
 
 Value subtractNumbers(const Value& a, const Value& b)
@@ -199,7 +212,9 @@ Value subtractNumbers(const Value& a, const Value& b)
     qint64 r;
     if (bothIntegers(a, b) && !__builtin_sub_overflow(a.asInteger(), b.asInteger(), &r))
         return Value::integer(r);
-    return numberValue(a.asReal() - b.asReal());
+    Decimal y = Decimal::fromValue(b);
+    y.negative = !y.negative && !y.isZero();
+    return Decimal::add(Decimal::fromValue(a), y).toValue();
 }
 
 Value multiplyNumbers(const Value& a, const Value& b)
@@ -207,15 +222,27 @@ Value multiplyNumbers(const Value& a, const Value& b)
     qint64 r;
     if (bothIntegers(a, b) && !__builtin_mul_overflow(a.asInteger(), b.asInteger(), &r))
         return Value::integer(r);
-    return numberValue(a.asReal() * b.asReal());
+    return Decimal::multiply(Decimal::fromValue(a), Decimal::fromValue(b)).toValue();
 }
 
 Value divideNumbers(const Value& a, const Value& b)
 {
+    if (b.kind() == Value::Kind::Decimal || a.kind() == Value::Kind::Decimal) {
+        const Decimal y = Decimal::fromValue(b);
+        if (y.isZero())
+            raiseError(1476);
+        return Decimal::divide(Decimal::fromValue(a), y).toValue();
+    }
     if (b.asReal() == 0)
         raiseError(1476);
-    if (bothIntegers(a, b) && b.asInteger() != -1 && a.asInteger() % b.asInteger() == 0)
-        return Value::integer(a.asInteger() / b.asInteger());
+    if (bothIntegers(a, b)) {
+        if (b.asInteger() == -1)
+            return negateNumber(a);
+        if (a.asInteger() % b.asInteger() == 0)
+            return Value::integer(a.asInteger() / b.asInteger());
+        if (!withinDouble(a.asInteger()) || !withinDouble(b.asInteger()))
+            return Decimal::divide(Decimal::fromValue(a), Decimal::fromValue(b)).toValue();
+    }
     return numberValue(a.asReal() / b.asReal());
 }
 
@@ -223,7 +250,45 @@ Value negateNumber(const Value& a)
 {
     if (a.kind() == Value::Kind::Integer && a.asInteger() != std::numeric_limits<qint64>::min())
         return Value::integer(-a.asInteger());
-    return numberValue(-a.asReal());
+    if (a.kind() == Value::Kind::Real)
+        return numberValue(-a.asReal());
+    Decimal d = Decimal::fromValue(a);
+    d.negative = !d.negative && !d.isZero();
+    return d.toValue();
+}
+
+int compareNumbers(const Value& a, const Value& b)
+{
+    if (bothIntegers(a, b))
+        return a.asInteger() < b.asInteger() ? -1 : a.asInteger() > b.asInteger() ? 1 : 0;
+    if (a.kind() != Value::Kind::Decimal && b.kind() != Value::Kind::Decimal
+        && (a.kind() == Value::Kind::Real || withinDouble(a.asInteger()))
+        && (b.kind() == Value::Kind::Real || withinDouble(b.asInteger()))) {
+        const double x = a.asReal(), y = b.asReal();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return Decimal::compare(Decimal::fromValue(a), Decimal::fromValue(b));
+}
+
+QByteArray numberSortKey(const Value& n)
+{
+    const Decimal d = Decimal::fromValue(n);
+    QByteArray key;
+    key.reserve(d.count + 4);
+    if (d.isZero()) {
+        key.append(char(1));
+        return key;
+    }
+    // The point's place biased to stay positive (|point| is below 200).
+    const int place = (d.negative ? -d.point : d.point) + 1000;
+    key.append(char(d.negative ? 0 : 2));
+    key.append(char(place >> 8));
+    key.append(char(place & 0xff));
+    for (int i = 0; i < d.count; ++i)
+        key.append(d.negative ? char('9' - d.digits[i] + '0') : d.digits[i]);
+    if (d.negative)
+        key.append(char(0xff));
+    return key;
 }
 
 Value roundNumber(const Value& n, int places)
@@ -250,6 +315,14 @@ Value modNumber(const Value& a, const Value& b)
         return a;
     if (bothIntegers(a, b))
         return Value::integer(b.asInteger() == -1 ? 0 : a.asInteger() % b.asInteger());
+    if (a.kind() == Value::Kind::Decimal || b.kind() == Value::Kind::Decimal) {
+        const Decimal x = Decimal::fromValue(a), y = Decimal::fromValue(b);
+        Decimal q = Decimal::divide(x, y);
+        q.truncTo(0);
+        Decimal p = Decimal::multiply(y, q);
+        p.negative = !p.negative && !p.isZero();
+        return Decimal::add(x, p).toValue();
+    }
     qint64 ia, ib;
     const Decimal da = Decimal::fromValue(a), db = Decimal::fromValue(b);
     if (commonScale(da, db, ia, ib)) {
@@ -264,6 +337,8 @@ Value modNumber(const Value& a, const Value& b)
 
 Value signNumber(const Value& n)
 {
+    if (n.kind() == Value::Kind::Decimal)
+        return Value::integer(n.decimalText().startsWith(QLatin1Char('-')) ? -1 : 1);
     const double v = n.asReal();
     return Value::integer(v > 0 ? 1 : v < 0 ? -1 : 0);
 }
@@ -272,13 +347,35 @@ Value absNumber(const Value& n)
 {
     if (n.kind() == Value::Kind::Integer && n.asInteger() != std::numeric_limits<qint64>::min())
         return Value::integer(std::llabs(n.asInteger()));
+    if (n.kind() != Value::Kind::Real) {
+        Decimal d = Decimal::fromValue(n);
+        d.negative = false;
+        return d.toValue();
+    }
     return numberValue(std::fabs(n.asReal()));
 }
+
+namespace {
+
+// CEIL (up) or FLOOR of an exact decimal.
+Value wholeNumber(const Value& n, bool up)
+{
+    const Decimal d = Decimal::fromValue(n);
+    Decimal w = d;
+    w.truncTo(0);
+    if (Decimal::compare(w, d) != 0 && d.negative != up)
+        w = Decimal::add(w, Decimal::fromInteger(up ? 1 : -1));
+    return w.toValue();
+}
+
+}  // namespace
 
 Value ceilNumber(const Value& n)
 {
     if (n.kind() == Value::Kind::Integer)
         return n;
+    if (n.kind() == Value::Kind::Decimal)
+        return wholeNumber(n, true);
     return numberValue(std::ceil(snapped(n.asReal())));
 }
 
@@ -286,6 +383,8 @@ Value floorNumber(const Value& n)
 {
     if (n.kind() == Value::Kind::Integer)
         return n;
+    if (n.kind() == Value::Kind::Decimal)
+        return wholeNumber(n, false);
     return numberValue(std::floor(snapped(n.asReal())));
 }
 

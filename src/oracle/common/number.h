@@ -1,12 +1,17 @@
 #pragma once
-// Oracle NUMBER rules over the program's numbers (a Value holding a 64-bit integer or a
-// double): the text Oracle shows for a number without a format, reading number text,
-// the arithmetic and numeric functions of SQL, and NUMBER(p,s) columns.
+// Oracle NUMBER rules over the program's numbers (a Value holding a 64-bit integer, a
+// double or an exact decimal of up to 40 significant digits): the text Oracle shows for
+// a number without a format, reading number text, the arithmetic and numeric functions
+// of SQL, and NUMBER(p,s) columns.
 //
 // A double carries about 15 significant digits, so reals are taken at 15 significant
 // digits wherever Oracle's decimal arithmetic would differ from binary: in the text
 // (0.1 + 0.2 shows ".3"), in ROUND/TRUNC/CEIL/FLOOR/MOD (ROUND(2.675, 2) = 2.68) and in
-// NUMBER(p,s) rounding. Integral doubles below 2^53 count as exact integers.
+// NUMBER(p,s) rounding. Integral doubles below 2^53 count as exact integers. Numbers
+// with more digits than that are exact decimals (Value::Kind::Decimal): reading their
+// text, addition, subtraction, multiplication, division, MOD, ROUND, TRUNC, CEIL, FLOOR,
+// ABS, SIGN and NUMBER(p,s) keep them exact; POWER, SQRT, EXP, LN and LOG take them as
+// doubles.
 //
 // The functions take numbers (Value::isNumber()); the caller handles NULL first (every
 // one of them gives NULL for a NULL argument in SQL). Errors are thrown as OracleError.
@@ -35,13 +40,19 @@ Value numberValue(double n);
 // integer Value when the number is integral and fits 64 bits, a real otherwise.
 Value parseNumber(const QString& text);
 
-// Arithmetic. Integers stay integers while the result fits 64 bits.
+// Arithmetic. Integers stay integers while the result fits 64 bits; addition,
+// subtraction and multiplication are otherwise decimal (exact to 40 digits), division
+// is decimal when an operand is an exact decimal.
 Value addNumbers(const Value& a, const Value& b);
 Value subtractNumbers(const Value& a, const Value& b);
 Value multiplyNumbers(const Value& a, const Value& b);
 // ORA-01476 "divisor is equal to zero" when b is 0.
 Value divideNumbers(const Value& a, const Value& b);
 Value negateNumber(const Value& a);
+// -1, 0 or 1 as a is below, equal to or above b (exact for every kind of number).
+int compareNumbers(const Value& a, const Value& b);
+// Bytes that compare (as unsigned bytes, shorter first) as the numbers compare.
+QByteArray numberSortKey(const Value& n);
 
 // ROUND(n, d) and TRUNC(n, d): d places after the point; d < 0 rounds left of it.
 // ROUND rounds half away from zero (ROUND(-2.5) = -3).

@@ -8,7 +8,7 @@ namespace ora {
 namespace {
 
 // Cell tags.
-enum : unsigned char { Null, Integer, Real, Text, Date, Bytes, Cursor };
+enum : unsigned char { Null, Integer, Real, Text, Date, Bytes, Cursor, Decimal };
 
 // Writes v in 7-bit groups, low first; returns the bytes written (at most 10).
 int encodeVarint(char* out, quint64 v)
@@ -62,6 +62,12 @@ Value readCell(const unsigned char*& p, const std::vector<std::shared_ptr<Backen
         return Value::bytes(b);
     }
     case Cursor: return Value::cursor(cursors[size_t(getVarint(p))]);
+    case Decimal: {
+        const quint64 n = getVarint(p);
+        const QString s = QString::fromLatin1(reinterpret_cast<const char*>(p), qsizetype(n));
+        p += n;
+        return Value::decimal(s);
+    }
     default: return Value();
     }
 }
@@ -74,7 +80,8 @@ void skipCell(const unsigned char*& p)
     case Cursor: getVarint(p); break;
     case Real: p += sizeof(double); break;
     case Text:
-    case Bytes: p += getVarint(p); break;
+    case Bytes:
+    case Decimal: p += getVarint(p); break;
     default: break;
     }
 }
@@ -149,6 +156,13 @@ void RowPacker::bytes(const char* data, qsizetype size)
         std::memcpy(grow(size_t(size)), data, size_t(size));
 }
 
+void RowPacker::decimal(const QString& numberText)
+{
+    const QByteArray t = numberText.toLatin1();
+    tagged(Decimal, quint64(t.size()));
+    std::memcpy(grow(size_t(t.size())), t.constData(), size_t(t.size()));
+}
+
 void RowPacker::cursor(quint64 index)
 {
     tagged(Cursor, index);
@@ -162,6 +176,7 @@ void RowPacker::value(const Value& v)
     case Value::Kind::Text: text(v.asText()); break;
     case Value::Kind::Date: date(v.asDate()); break;
     case Value::Kind::Bytes: bytes(v.asBytes().constData(), v.asBytes().size()); break;
+    case Value::Kind::Decimal: decimal(v.decimalText()); break;
     case Value::Kind::Cursor:
     case Value::Kind::Null: null(); break;
     }
@@ -270,6 +285,12 @@ void PackedRows::visit(Handle h, CellVisitor& v) const
             break;
         }
         case Date: v.date(DateTime::fromSeconds(qint64(getVarint(p)))); break;
+        case Decimal: {
+            const quint64 size = getVarint(p);
+            v.decimal(reinterpret_cast<const char*>(p), qsizetype(size));
+            p += size;
+            break;
+        }
         case Cursor:
             getVarint(p);
             v.null();

@@ -24,6 +24,7 @@ public:
     void text(const QString& s);
     void date(const DateTime& d);
     void bytes(const char* data, qsizetype size);
+    void decimal(const QString& numberText);  // an exact number (Value::decimal)
     // Any value but a cursor (which packs as NULL here).
     void value(const Value& v);
     QByteArray data() const { return QByteArray(buf_.get(), qsizetype(size_)); }
@@ -63,6 +64,8 @@ public:
     virtual void text(const char* utf8, qsizetype size) = 0;
     virtual void date(const DateTime& d) = 0;
     virtual void bytes(const char* data, qsizetype size) = 0;
+    // An exact number's text (Value::decimal); by default the nearest double.
+    virtual void decimal(const char* text, qsizetype size) { real(QByteArray(text, size).toDouble()); }
 };
 
 class PackedRows {

@@ -1,6 +1,7 @@
 #include "oracle/common/value.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ora {
 
@@ -162,6 +163,14 @@ qint64 Value::asInteger() const
         return std::get<qint64>(v_);
     if (kind() == Kind::Real)
         return qint64(std::get<double>(v_));
+    if (kind() == Kind::Decimal) {
+        const double d = std::trunc(asReal());
+        if (d >= 9223372036854775807.0)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
+        return qint64(d);
+    }
     return 0;
 }
 
@@ -171,7 +180,14 @@ double Value::asReal() const
         return double(std::get<qint64>(v_));
     if (kind() == Kind::Real)
         return std::get<double>(v_);
+    if (kind() == Kind::Decimal)
+        return std::get<ExactNumber>(v_).text.toDouble();
     return 0;
+}
+
+QString Value::decimalText() const
+{
+    return kind() == Kind::Decimal ? std::get<ExactNumber>(v_).text : QString();
 }
 
 QString Value::asText() const { return kind() == Kind::Text ? std::get<QString>(v_) : QString(); }
@@ -190,6 +206,8 @@ bool Value::operator==(const Value& o) const
     if (isNumber() && o.isNumber()) {
         if (kind() == Kind::Integer && o.kind() == Kind::Integer)
             return asInteger() == o.asInteger();
+        if (kind() == Kind::Decimal || o.kind() == Kind::Decimal)
+            return kind() == o.kind() && decimalText() == o.decimalText();
         return asReal() == o.asReal();
     }
     return v_ == o.v_;

@@ -61,11 +61,22 @@ private:
     qint64 secs_ = -1;
 };
 
+// A number that neither a 64-bit integer nor a double carries exactly: more than 15
+// significant digits (up to 40), not integral within 64 bits. Held as its text as
+// TO_CHAR(n) gives it ("12345678901234567890123", "1234567890.1234567891"), which is
+// unique for each number.
+struct ExactNumber {
+    QString text;
+    bool operator==(const ExactNumber& o) const { return text == o.text; }
+};
+
 // One value: NULL, a whole or real number, text, a date, bytes, or an open cursor.
-// Oracle treats an empty string as NULL; isNull() is true for both.
+// Oracle treats an empty string as NULL; isNull() is true for both. A number is an
+// Integer when integral and within 64 bits, a Real when 15 significant digits carry it,
+// and a Decimal (exact) otherwise.
 class Value {
 public:
-    enum class Kind { Null, Integer, Real, Text, Date, Bytes, Cursor };
+    enum class Kind { Null, Integer, Real, Text, Date, Bytes, Cursor, Decimal };
 
     Value() = default;
     static Value integer(qint64 v) { Value r; r.v_ = v; return r; }
@@ -74,13 +85,17 @@ public:
     static Value date(const DateTime& v) { Value r; r.v_ = v; return r; }
     static Value bytes(const QByteArray& v) { Value r; r.v_ = v; return r; }
     static Value cursor(std::shared_ptr<BackendCursor> c) { Value r; r.v_ = std::move(c); return r; }
+    // An exact number from its canonical text (see ExactNumber); numberValue and
+    // parseNumber (number.h) choose the kind, so most code never calls this.
+    static Value decimal(const QString& numberText) { Value r; r.v_ = ExactNumber{numberText}; return r; }
 
     Kind kind() const { return Kind(v_.index()); }
     bool isNull() const;
-    bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Real; }
+    bool isNumber() const { return kind() == Kind::Integer || kind() == Kind::Real || kind() == Kind::Decimal; }
 
     qint64 asInteger() const;   // numbers (real truncated toward zero); 0 otherwise
-    double asReal() const;      // numbers; 0 otherwise
+    double asReal() const;      // numbers (a Decimal to the nearest double); 0 otherwise
+    QString decimalText() const;  // a Decimal's text; empty otherwise
     QString asText() const;     // text; empty otherwise
     DateTime asDate() const;    // dates; invalid otherwise
     QByteArray asBytes() const; // bytes; empty otherwise
@@ -91,7 +106,7 @@ public:
 
 private:
     std::variant<std::monostate, qint64, double, QString, DateTime, QByteArray,
-                 std::shared_ptr<BackendCursor>>
+                 std::shared_ptr<BackendCursor>, ExactNumber>
         v_;
 };
 

@@ -91,6 +91,7 @@ struct CExpr {
     sql::Pos ungroupedAt;    // the first column that is not grouped
     QString rowidSql;        // a plain ROWID reference: the SQL of the integer rowid
     qint64 rowidTable = 0;
+    int sumTerms = 0;        // a chain of + and -: the terms of its ora_addn call
 };
 
 // The names a compilation may see besides tables: PL/SQL variables and the row values

@@ -8,7 +8,10 @@
 #include "oracle/sim/sql/parser.h"
 #include "oracle/sim/stackguard.h"
 
+#include <QRegularExpression>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace sim {
 
@@ -34,6 +37,31 @@ SqlType boolType()
 }
 
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// A number as SQLite text: exact decimals are stored and compared as their text.
+QString numberLiteral(const ora::Value& n)
+{
+    switch (n.kind()) {
+    case ora::Value::Kind::Integer:
+        // SQLite reads 9223372036854775808 as a real before the minus applies.
+        return n.asInteger() == std::numeric_limits<qint64>::min() ? QStringLiteral("(-9223372036854775807-1)")
+                                                                    : QString::number(n.asInteger());
+    case ora::Value::Kind::Decimal: return QLatin1Char('\'') + n.decimalText() + QLatin1Char('\'');
+    default: return QString::number(n.asReal(), 'g', 17);
+    }
+}
+
+// A number literal's value, when the expression is one (after a unary minus, too).
+std::optional<ora::Value> literalNumber(const Expr& e)
+{
+    if (const auto* l = e.as<LiteralExpr>(); l && l->type == LiteralExpr::Type::Number) {
+        QString v = l->value;
+        if (v.endsWith(QLatin1Char('d'), Qt::CaseInsensitive) || v.endsWith(QLatin1Char('f'), Qt::CaseInsensitive))
+            v.chop(1);
+        return ora::parseNumber(v);
+    }
+    return std::nullopt;
+}
 
 QString nameForError(const Name& n)
 {
@@ -81,6 +109,23 @@ bool Compiler::Impl::usesRownum(const Expr& e)
     bool found = false;
     forEachChild(e, [&](const Expr& x) { found = found || usesRownum(x); });
     return found;
+}
+
+bool Compiler::Impl::mayBeExactDecimal(const CExpr& e)
+{
+    if (e.type.kind != K::Number)
+        return false;
+    if (e.type.precision > 0 && e.type.precision <= 15)
+        return false;
+    // A literal of an integer or a double: digits, sign, point, exponent (and the
+    // parentheses of a negated literal).
+    static const QRegularExpression nativeLiteral(QStringLiteral("^\\(?-?[0-9][0-9.eE+-]*\\)?$"));
+    return !(e.constant && nativeLiteral.match(e.sql).hasMatch());
+}
+
+QString Compiler::Impl::numberSortKey(const CExpr& e)
+{
+    return mayBeExactDecimal(e) ? QStringLiteral("ora_numkey(%1)").arg(e.sql) : e.sql;
 }
 
 void Compiler::Impl::mergeFlags(CExpr& r, const CExpr& child) const
@@ -223,10 +268,7 @@ CExpr Compiler::Impl::expr(const Expr& e, Level& lv)
             QString v = l.value;
             if (v.endsWith(QLatin1Char('d'), Qt::CaseInsensitive) || v.endsWith(QLatin1Char('f'), Qt::CaseInsensitive))
                 v.chop(1);
-            const ora::Value n = ora::parseNumber(v);
-            const QString sql = n.kind() == ora::Value::Kind::Integer ? QString::number(n.asInteger())
-                                                                      : QString::number(n.asReal(), 'g', 17);
-            return constant(sql, SqlType::number());
+            return constant(numberLiteral(ora::parseNumber(v)), SqlType::number());
         }
         case LiteralExpr::Type::Null:
             return constant(QStringLiteral("NULL"), SqlType());
@@ -297,7 +339,13 @@ CExpr Compiler::Impl::expr(const Expr& e, Level& lv)
             r.type = boolType();
         } else {
             const CExpr n = toNumber(asValue(a, u.operand->pos), u.operand->pos);
-            r.sql = u.op == UnaryExpr::Op::Minus ? QStringLiteral("(-%1)").arg(n.sql) : n.sql;
+            const std::optional<ora::Value> lit = literalNumber(*u.operand);
+            if (u.op != UnaryExpr::Op::Minus)
+                r.sql = n.sql;
+            else if (lit)
+                r.sql = QLatin1Char('(') + numberLiteral(ora::negateNumber(*lit)) + QLatin1Char(')');
+            else
+                r.sql = QStringLiteral("ora_neg(%1)").arg(n.sql);
             r.type = SqlType::number();
         }
         mergeFlags(r, a);
@@ -606,9 +654,22 @@ CExpr Compiler::Impl::binary(const BinaryExpr& e, Level& lv)
             r.sql = QStringLiteral("ora_date_add(%1,%2)").arg(b.sql, n.sql);
             r.type = SqlType::date();
         } else {
+            // A chain of + and - is one call of the terms (subtracted ones negated), so
+            // that a long chain does not nest calls; a call takes up to 100 terms.
             const CExpr x = toNumber(a, e.left->pos);
             const CExpr y = toNumber(b, e.right->pos);
-            r.sql = QStringLiteral("(%1%2%3)").arg(x.sql, sub ? QStringLiteral("-") : QStringLiteral("+"), y.sql);
+            QString term = y.sql;
+            if (sub) {
+                const std::optional<ora::Value> lit = literalNumber(*e.right);
+                term = lit ? numberLiteral(ora::negateNumber(*lit)) : QStringLiteral("ora_neg(%1)").arg(y.sql);
+            }
+            if (x.sumTerms > 0 && x.sumTerms < 100) {
+                r.sql = x.sql.chopped(1) + QLatin1Char(',') + term + QLatin1Char(')');
+                r.sumTerms = x.sumTerms + 1;
+            } else {
+                r.sql = QStringLiteral("ora_addn(%1,%2)").arg(x.sql, term);
+                r.sumTerms = 2;
+            }
             r.type = SqlType::number();
         }
         break;
@@ -619,7 +680,7 @@ CExpr Compiler::Impl::binary(const BinaryExpr& e, Level& lv)
         const CExpr x = toNumber(a, e.left->pos);
         const CExpr y = toNumber(b, e.right->pos);
         if (e.op == BinaryOp::Mul)
-            r.sql = QStringLiteral("(%1*%2)").arg(x.sql, y.sql);
+            r.sql = QStringLiteral("ora_mul(%1,%2)").arg(x.sql, y.sql);
         else if (e.op == BinaryOp::Div)
             r.sql = QStringLiteral("ora_div(%1,%2)").arg(x.sql, y.sql);
         else
@@ -698,7 +759,23 @@ CExpr Compiler::Impl::compare(BinaryOp op, CExpr a, CExpr b, const Pos& at)
         fail(932, at, {a.type.oraName(), b.type.oraName()});
     if (aText && bText && a.type.isChar && b.type.isChar)
         r.sql = QStringLiteral("(rtrim(%1,' ')%2rtrim(%3,' '))").arg(a.sql, o, b.sql);
-    else
+    else if (op != BinaryOp::Eq && op != BinaryOp::Ne && (mayBeExactDecimal(a) || mayBeExactDecimal(b))) {
+        // Each number has one form (equal numbers are equal to SQLite), but exact
+        // decimals are text, which SQLite puts after every number: sizes are compared
+        // by ora_cmp. Against a plain number the native comparison is kept beside it
+        // as a superset that an index can serve (text passes it on the upper side).
+        const QString exact = QStringLiteral("ora_cmp(%1,%2)%3 0").arg(a.sql, b.sql, o);
+        if (mayBeExactDecimal(a) && mayBeExactDecimal(b))
+            r.sql = QLatin1Char('(') + exact + QLatin1Char(')');
+        else {
+            const bool left = mayBeExactDecimal(a);  // the side that may be text
+            const CExpr& m = left ? a : b;
+            const bool upper = left ? (op == BinaryOp::Gt || op == BinaryOp::Ge) : (op == BinaryOp::Lt || op == BinaryOp::Le);
+            const QString native = QStringLiteral("%1%2%3").arg(a.sql, o, b.sql);
+            r.sql = upper ? QStringLiteral("(%1 AND %2)").arg(native, exact)
+                          : QStringLiteral("((%1 OR %2>='') AND %3)").arg(native, m.sql, exact);
+        }
+    } else
         r.sql = QStringLiteral("(%1%2%3)").arg(a.sql, o, b.sql);
     return r;
 }

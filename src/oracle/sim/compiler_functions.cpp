@@ -174,7 +174,7 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
             r.type = SqlType::number();
         } else if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG")) {
             const CExpr n = toNumber(a, e.args[0].value->pos);
-            r.sql = QStringLiteral("%1(%2%3)").arg(fn == QLatin1String("SUM") ? QStringLiteral("ora_sum") : QStringLiteral("avg"),
+            r.sql = QStringLiteral("%1(%2%3)").arg(fn == QLatin1String("SUM") ? QStringLiteral("ora_sum") : QStringLiteral("ora_avg"),
                                                    distinct, n.sql);
             r.type = SqlType::number();
         } else if (fn == QLatin1String("STDDEV") || fn == QLatin1String("VARIANCE")) {
@@ -182,7 +182,9 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
             r.sql = QStringLiteral("ora_%1(%2%3)").arg(fn.toLower(), distinct, n.sql);
             r.type = SqlType::number();
         } else {
-            r.sql = QStringLiteral("%1(%2%3)").arg(fn.toLower(), distinct, a.sql);
+            // MIN and MAX of numbers that may be exact decimals compare them exactly.
+            const QString name = mayBeExactDecimal(a) ? QStringLiteral("ora_num") + fn.toLower() : fn.toLower();
+            r.sql = QStringLiteral("%1(%2%3)").arg(name, distinct, a.sql);
             r.type = a.type;
         }
         return r;

@@ -134,6 +134,12 @@ struct Compiler::Impl {
     static bool containsAggregate(const sql::Expr& e);
     static bool containsOuterMark(const sql::Expr& e);
     static bool usesRownum(const sql::Expr& e);
+    // Whether a NUMBER value may be an exact decimal, which SQLite holds as text and so
+    // neither orders nor compares by size among its numbers: not for NUMBER(p,s) with
+    // p <= 15 nor for a literal that a 64-bit integer or a double carries.
+    static bool mayBeExactDecimal(const CExpr& e);
+    // An ORDER BY key that orders numbers of every kind by size.
+    static QString numberSortKey(const CExpr& e);
     void mergeFlags(CExpr& r, const CExpr& child) const;
     void finishComposite(CExpr& r, const Level& lv) const;
 };

@@ -641,7 +641,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
             const CExpr c = asValue(expr(*o.expr, lv), o.expr->pos);
             if (lv.grouped && !c.grouped)
                 fail(979, c.ungroupedAt.line ? c.ungroupedAt : o.expr->pos);
-            key = c.sql;
+            key = numberSortKey(c);
             if (distinct) {
                 bool selected = false;
                 for (const QString& it : std::as_const(items))
@@ -649,6 +649,16 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
                 if (!selected)
                     fail(1791, o.expr->pos);
             }
+        }
+        bool isPosition = false;
+        const int position = key.toInt(&isPosition);
+        if (isPosition && position >= 1 && position <= items.size() && size_t(position) <= out.columns.size()) {
+            CExpr c;
+            c.type = out.columns[size_t(position) - 1].type;
+            const QString& item = items[position - 1];
+            c.sql = item.left(item.lastIndexOf(QStringLiteral(" AS ")));
+            if (mayBeExactDecimal(c))
+                key = numberSortKey(c);
         }
         order << key + orderSuffix(o);
     }

@@ -65,6 +65,7 @@ void bindValue(SqliteStmt& st, int index, const ora::Value& v)
     case ora::Value::Kind::Null: st.bindNull(index); break;
     case ora::Value::Kind::Integer: st.bindInt(index, v.asInteger()); break;
     case ora::Value::Kind::Real: st.bindReal(index, v.asReal()); break;
+    case ora::Value::Kind::Decimal: st.bindText(index, v.decimalText()); break;
     case ora::Value::Kind::Text:
         if (v.asText().isEmpty())
             st.bindNull(index);
@@ -161,6 +162,7 @@ bool SqliteCursor::fetchPacked(int maxRows, ora::PackedRows& store, std::vector<
                 switch (v.kind()) {
                 case ora::Value::Kind::Integer: packer.integer(v.asInteger()); break;
                 case ora::Value::Kind::Real: packer.real(v.asReal()); break;
+                case ora::Value::Kind::Decimal: packer.decimal(v.decimalText()); break;
                 case ora::Value::Kind::Date: packer.date(v.asDate()); break;
                 case ora::Value::Kind::Bytes: packer.bytes(v.asBytes().constData(), v.asBytes().size()); break;
                 case ora::Value::Kind::Text: packer.text(v.asText()); break;

@@ -72,7 +72,8 @@ ora::Value columnValue(Session& s, const RelationMeta& rel, const ColumnMeta& co
         QString t;
         switch (v.kind()) {
         case ora::Value::Kind::Integer:
-        case ora::Value::Kind::Real: t = ora::numberText(v); break;
+        case ora::Value::Kind::Real:
+        case ora::Value::Kind::Decimal: t = ora::numberText(v); break;
         case ora::Value::Kind::Date: t = ora::toCharDate(v.asDate(), s.dateFormat()); break;
         case ora::Value::Kind::Bytes: t = QString::fromLatin1(v.asBytes().toHex().toUpper()); break;
         default: t = v.asText(); break;

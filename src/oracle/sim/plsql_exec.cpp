@@ -38,7 +38,8 @@ ora::Type bindTypeOf(const Datum& d, const TypeRef& t)
         return t->oraType();
     switch (d.v.kind()) {
     case ora::Value::Kind::Integer:
-    case ora::Value::Kind::Real: return ora::Type::Number;
+    case ora::Value::Kind::Real:
+    case ora::Value::Kind::Decimal: return ora::Type::Number;
     case ora::Value::Kind::Date: return ora::Type::Date;
     case ora::Value::Kind::Bytes: return ora::Type::Raw;
     default: return ora::Type::Varchar2;
@@ -49,7 +50,8 @@ SqlType sqlTypeOfValue(const ora::Value& v)
 {
     switch (v.kind()) {
     case ora::Value::Kind::Integer:
-    case ora::Value::Kind::Real: return SqlType::number();
+    case ora::Value::Kind::Real:
+    case ora::Value::Kind::Decimal: return SqlType::number();
     case ora::Value::Kind::Date: return SqlType::date();
     case ora::Value::Kind::Bytes: { SqlType t; t.kind = SqlType::Kind::Raw; return t; }
     case ora::Value::Kind::Null: return SqlType();

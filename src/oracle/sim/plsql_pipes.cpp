@@ -115,6 +115,7 @@ void pack(Interpreter& in, const Datum& d, int forced = 0)
     switch (d.v.kind()) {
     case ora::Value::Kind::Integer:
     case ora::Value::Kind::Real:
+    case ora::Value::Kind::Decimal:
         item.type = NumberItem;
         item.bytes = 22;
         break;

@@ -1040,6 +1040,11 @@ void sqliteResult(sqlite3_context* ctx, const ora::Value& v)
     switch (v.kind()) {
     case ora::Value::Kind::Integer: sqlite3_result_int64(ctx, v.asInteger()); return;
     case ora::Value::Kind::Real: sqlite3_result_double(ctx, v.asReal()); return;
+    case ora::Value::Kind::Decimal: {
+        const QByteArray b = v.decimalText().toLatin1();
+        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
     case ora::Value::Kind::Date: {
         const QByteArray b = v.asDate().isoText().toUtf8();
         sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);

@@ -168,6 +168,7 @@ QString textOf(const ora::Value& v, const QString& dateFormat)
     switch (v.kind()) {
     case ora::Value::Kind::Integer:
     case ora::Value::Kind::Real:
+    case ora::Value::Kind::Decimal:
         return ora::numberText(v);
     case ora::Value::Kind::Date:
         return ora::toCharDate(v.asDate(), dateFormat);
@@ -264,12 +265,7 @@ std::optional<int> compareData(const Datum& a, const Datum& b, const QString& da
         return std::nullopt;
     const ora::Value& x = a.v;
     const ora::Value& y = b.v;
-    auto cmpNum = [](const ora::Value& p, const ora::Value& q) {
-        if (p.kind() == ora::Value::Kind::Integer && q.kind() == ora::Value::Kind::Integer)
-            return p.asInteger() < q.asInteger() ? -1 : p.asInteger() > q.asInteger() ? 1 : 0;
-        const double d = ora::subtractNumbers(p, q).asReal();
-        return d < 0 ? -1 : d > 0 ? 1 : 0;
-    };
+    auto cmpNum = [](const ora::Value& p, const ora::Value& q) { return ora::compareNumbers(p, q); };
     if (x.isNumber() && y.isNumber())
         return cmpNum(x, y);
     if (x.isNumber() || y.isNumber()) {

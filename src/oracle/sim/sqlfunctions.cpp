@@ -47,6 +47,11 @@ void setResult(sqlite3_context* ctx, const ora::Value& v)
     switch (v.kind()) {
     case ora::Value::Kind::Integer: sqlite3_result_int64(ctx, v.asInteger()); return;
     case ora::Value::Kind::Real: sqlite3_result_double(ctx, v.asReal()); return;
+    case ora::Value::Kind::Decimal: {
+        const QByteArray b = v.decimalText().toLatin1();
+        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
     case ora::Value::Kind::Text: {
         if (v.asText().isEmpty()) {
             sqlite3_result_null(ctx);
@@ -111,7 +116,8 @@ QString text(const ora::Value& v)
 {
     switch (v.kind()) {
     case ora::Value::Kind::Integer:
-    case ora::Value::Kind::Real: return ora::numberText(v);
+    case ora::Value::Kind::Real:
+    case ora::Value::Kind::Decimal: return ora::numberText(v);
     case ora::Value::Kind::Bytes: return QString::fromLatin1(v.asBytes().toHex().toUpper());
     default: return v.asText();
     }
@@ -181,45 +187,103 @@ void momentFinal(sqlite3_context* ctx, bool variance)
     sqlite3_result_double(ctx, stddevFinal(m->n, m->sum, m->sumsq, variance));
 }
 
-// SUM: exact over integers while the total fits in 64 bits, then in floating point
-// (SQLite's own sum() fails with an overflow instead).
+// SUM and AVG: over 64-bit integers while the total fits, then in exact decimals
+// (SQLite's own sum() fails with an overflow instead, and its avg() is binary).
 struct Total {
-    bool any = false;
-    bool real = false;
-    qint64 whole = 0;
-    double approx = 0;
+    bool any;
+    qint64 whole;
+    qint64 count;
+    ora::Value* exact;  // the total once it left the integers (freed by the final step)
 };
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+ora::Value sqliteNumber(sqlite3_value* v)
 {
-    const int type = sqlite3_value_numeric_type(argv[0]);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return ora::Value::integer(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return ora::numberValue(sqlite3_value_double(v));
+    default: return number(argValue(v));
+    }
+}
+
+void totalStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL)
         return;
     auto* t = static_cast<Total*>(sqlite3_aggregate_context(ctx, sizeof(Total)));
     if (!t)
         return;
     t->any = true;
+    ++t->count;
     qint64 sum = 0;
-    if (!t->real && type == SQLITE_INTEGER && !__builtin_add_overflow(t->whole, sqlite3_value_int64(argv[0]), &sum)) {
+    if (!t->exact && type == SQLITE_INTEGER && !__builtin_add_overflow(t->whole, sqlite3_value_int64(argv[0]), &sum)) {
         t->whole = sum;
         return;
     }
-    if (!t->real) {
-        t->real = true;
-        t->approx = double(t->whole);
+    try {
+        if (!t->exact)
+            t->exact = new ora::Value(ora::Value::integer(t->whole));
+        *t->exact = ora::addNumbers(*t->exact, sqliteNumber(argv[0]));
+    } catch (const ora::OracleError& e) {
+        functionError = e;
+        sqlite3_result_error(ctx, e.what(), -1);
     }
-    t->approx += sqlite3_value_double(argv[0]);
 }
 
-void sumFinal(sqlite3_context* ctx)
+void totalFinal(sqlite3_context* ctx, bool average)
 {
     auto* t = static_cast<Total*>(sqlite3_aggregate_context(ctx, 0));
-    if (!t || !t->any)
+    if (!t || !t->any) {
         sqlite3_result_null(ctx);
-    else if (t->real)
-        sqlite3_result_double(ctx, t->approx);
-    else
-        sqlite3_result_int64(ctx, t->whole);
+        if (t)
+            delete t->exact;
+        return;
+    }
+    const ora::Value total = t->exact ? *t->exact : ora::Value::integer(t->whole);
+    delete t->exact;
+    t->exact = nullptr;
+    try {
+        setResult(ctx, average ? ora::divideNumbers(total, ora::Value::integer(t->count)) : total);
+    } catch (const ora::OracleError& e) {
+        functionError = e;
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+// MIN and MAX over numbers, compared exactly (stored exact decimals are text to SQLite).
+struct Extreme {
+    ora::Value* best;
+};
+
+void extremeStep(sqlite3_context* ctx, sqlite3_value* v, bool max)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return;
+    auto* m = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, sizeof(Extreme)));
+    if (!m)
+        return;
+    try {
+        const ora::Value x = sqliteNumber(v);
+        if (!m->best)
+            m->best = new ora::Value(x);
+        else if (const int c = ora::compareNumbers(x, *m->best); max ? c > 0 : c < 0)
+            *m->best = x;
+    } catch (const ora::OracleError& e) {
+        functionError = e;
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void extremeFinal(sqlite3_context* ctx)
+{
+    auto* m = static_cast<Extreme*>(sqlite3_aggregate_context(ctx, 0));
+    if (!m || !m->best) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    setResult(ctx, *m->best);
+    delete m->best;
+    m->best = nullptr;
 }
 
 int progress(void* p)
@@ -279,6 +343,36 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_concat", 2,
         [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false);
     add(c, "ora_div", 2, [](Connection&, const Args& a) { return ora::divideNumbers(number(a[0]), number(a[1])); });
+    add(c, "ora_addn", -1, [](Connection&, const Args& a) {
+        ora::Value total = number(a[0]);
+        for (size_t i = 1; i < a.size(); ++i)
+            total = ora::addNumbers(total, number(a[i]));
+        return total;
+    });
+    add(c, "ora_mul", 2, [](Connection&, const Args& a) { return ora::multiplyNumbers(number(a[0]), number(a[1])); });
+    add(c, "ora_neg", 1, [](Connection&, const Args& a) { return ora::negateNumber(number(a[0])); });
+    // -1, 0 or 1: comparison of numbers of any kind (exact decimals are text to SQLite).
+    add(c, "ora_cmp", 2, [](Connection&, const Args& a) {
+        try {
+            return ora::Value::integer(ora::compareNumbers(number(a[0]), number(a[1])));
+        } catch (const ora::OracleError&) {
+            // Not numbers after all: as SQLite orders text.
+            const int t = QString::compare(text(a[0]), text(a[1]));
+            return ora::Value::integer(t < 0 ? -1 : t > 0 ? 1 : 0);
+        }
+    });
+    // A key that orders numbers of every kind by size: a BLOB of the sign class, the
+    // place of the point and the digits (for negative numbers both complemented, and
+    // the digits closed by 0xFF so that a longer one sorts first).
+    add(c, "ora_numkey", 1, [](Connection&, const Args& a) {
+        ora::Value n;
+        try {
+            n = number(a[0]);
+        } catch (const ora::OracleError&) {
+            return a[0];
+        }
+        return ora::Value::bytes(ora::numberSortKey(n));
+    });
     add(c, "ora_power", 2, [](Connection&, const Args& a) { return ora::powerNumber(number(a[0]), number(a[1])); });
     add(c, "ora_date_add", 2, [](Connection&, const Args& a) {
         return dateValue(ora::addDays(date(a[0]), number(a[1]).asReal()));
@@ -491,7 +585,16 @@ void registerSqlFunctions(Connection& c)
                                nullptr, nullptr, nullptr);
 
     // Aggregates Oracle has and SQLite lacks.
-    sqlite3_create_function_v2(c.db.handle(), "ora_sum", 1, SQLITE_UTF8, nullptr, nullptr, sumStep, sumFinal, nullptr);
+    sqlite3_create_function_v2(c.db.handle(), "ora_sum", 1, SQLITE_UTF8, nullptr, nullptr, totalStep,
+                               [](sqlite3_context* ctx) { totalFinal(ctx, false); }, nullptr);
+    sqlite3_create_function_v2(c.db.handle(), "ora_avg", 1, SQLITE_UTF8, nullptr, nullptr, totalStep,
+                               [](sqlite3_context* ctx) { totalFinal(ctx, true); }, nullptr);
+    sqlite3_create_function_v2(
+        c.db.handle(), "ora_nummin", 1, SQLITE_UTF8, nullptr, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) { extremeStep(ctx, argv[0], false); }, extremeFinal, nullptr);
+    sqlite3_create_function_v2(
+        c.db.handle(), "ora_nummax", 1, SQLITE_UTF8, nullptr, nullptr,
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) { extremeStep(ctx, argv[0], true); }, extremeFinal, nullptr);
     sqlite3_create_function_v2(c.db.handle(), "ora_stddev", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
                                [](sqlite3_context* ctx) { momentFinal(ctx, false); }, nullptr);
     sqlite3_create_function_v2(c.db.handle(), "ora_variance", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,

@@ -23,6 +23,7 @@ inline void PrintTo(const Value& v, std::ostream* os)
     case Value::Kind::Date: *os << "date " << v.asDate().isoText().toStdString(); break;
     case Value::Kind::Bytes: *os << "bytes " << v.asBytes().toHex().toStdString(); break;
     case Value::Kind::Cursor: *os << "cursor"; break;
+    case Value::Kind::Decimal: *os << "decimal " << v.decimalText().toStdString(); break;
     }
 }
 

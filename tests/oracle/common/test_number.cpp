@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace ora;
 using ora::test::I;
 using ora::test::R;
@@ -61,7 +63,11 @@ TEST(NumberText, ParsesNumberText)
         {"1.5E-2", R(0.015)},
         {"-0", I(0)},
         {"007", I(7)},
-        {"12345678901234567890", R(12345678901234567890.0)},
+        {"12345678901234567890", Value::decimal("12345678901234567890")},
+        {"12345678901234567890123", Value::decimal("12345678901234567890123")},
+        {"1234567890.1234567891", Value::decimal("1234567890.1234567891")},
+        {"-0.00001234567890123456789", Value::decimal("-.00001234567890123456789")},
+        {"1.5e30", R(1.5e30)},
         {"9223372036854775807", I(9223372036854775807LL)},
     };
     for (const Case& c : cases) {
@@ -149,15 +155,74 @@ TEST(NumberFunctions, PowerRootsLogs)
 TEST(NumberFunctions, Arithmetic)
 {
     EXPECT_EQ(addNumbers(I(2), I(3)), I(5));
-    EXPECT_EQ(addNumbers(I(std::numeric_limits<qint64>::max()), I(1)).kind(), Value::Kind::Real);
+    EXPECT_EQ(addNumbers(I(std::numeric_limits<qint64>::max()), I(1)), Value::decimal("9223372036854775808"));
     EXPECT_EQ(subtractNumbers(R(0.5), R(0.25)), R(0.25));
     EXPECT_EQ(multiplyNumbers(R(2.5), I(2)), I(5));
     EXPECT_EQ(divideNumbers(I(7), I(2)), R(3.5));
     EXPECT_EQ(divideNumbers(I(8), I(2)), I(4));
-    EXPECT_EQ(divideNumbers(I(std::numeric_limits<qint64>::min()), I(-1)), R(9223372036854775808.0));
+    EXPECT_EQ(divideNumbers(I(std::numeric_limits<qint64>::min()), I(-1)), Value::decimal("9223372036854775808"));
     EXPECT_EQ(negateNumber(I(4)), I(-4));
     ORA_EXPECT_ERROR(divideNumbers(I(1), I(0)), 1476, "ORA-01476: divisor is equal to zero");
     ORA_EXPECT_ERROR(divideNumbers(R(1.5), R(0.0)), 1476, "ORA-01476: divisor is equal to zero");
+}
+
+// Numbers beyond a 64-bit integer and a double stay exact to 40 significant digits.
+TEST(NumberFunctions, ExactDecimalArithmetic)
+{
+    const auto D = [](const char* t) { return parseNumber(QString::fromLatin1(t)); };
+    using Op = Value (*)(const Value&, const Value&);
+    struct Case {
+        Op op;
+        const char* a;
+        const char* b;
+        const char* result;
+    };
+    const Case cases[] = {
+        {addNumbers, "12345678901234567890123", "1", "12345678901234567890124"},
+        {addNumbers, "9223372036854775807", "9223372036854775807", "18446744073709551614"},
+        {addNumbers, "1234567890.1234567891", "-1234567890", ".1234567891"},
+        {addNumbers, "0.1", "0.2", ".3"},
+        {addNumbers, "1e100", "1e-100", "1E+100"},
+        {subtractNumbers, "12345678901234567890123", "12345678901234567890122", "1"},
+        {subtractNumbers, "-9223372036854775807", "2", "-9223372036854775809"},
+        {multiplyNumbers, "123456789012345678", "1000", "123456789012345678000"},
+        {multiplyNumbers, "1234567890.1234567891", "-2", "-2469135780.2469135782"},
+        {multiplyNumbers, "99999999999999999999", "99999999999999999999", "9999999999999999999800000000000000000001"},
+        {divideNumbers, "12345678901234567890123", "10", "1234567890123456789012.3"},
+        {divideNumbers, "1", "3.0000000000000000001", "3.333333333333333333222222222222222222226E-01"},
+        {divideNumbers, "24691357802469135782", "2", "12345678901234567891"},
+        {modNumber, "-9223372036854775808", "3", "-2"},
+        {modNumber, "12345678901234567890123", "7", "3"},
+        {modNumber, "-12345678901234567890123", "10", "-3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numberText(c.op(D(c.a), D(c.b))), c.result) << c.a << " " << c.b;
+    const Value big = D("12345678901234567890123.45");
+    EXPECT_EQ(numberText(roundNumber(big, 1)), "12345678901234567890123.5");
+    EXPECT_EQ(numberText(truncNumber(big, -3)), "12345678901234567890000");
+    EXPECT_EQ(numberText(ceilNumber(negateNumber(big))), "-12345678901234567890123");
+    EXPECT_EQ(numberText(floorNumber(negateNumber(big))), "-12345678901234567890124");
+    EXPECT_EQ(numberText(absNumber(negateNumber(big))), "12345678901234567890123.45");
+    EXPECT_EQ(signNumber(negateNumber(big)), I(-1));
+    EXPECT_EQ(negateNumber(D("9223372036854775808")), I(std::numeric_limits<qint64>::min()));
+    EXPECT_EQ(numberText(fitNumber(D("1234567890.12345678912"), 20, 10)), "1234567890.1234567891");
+    ORA_EXPECT_ERROR(fitNumber(D("12345678901.1234567891"), 20, 10), 1438,
+                     "ORA-01438: value larger than specified precision allowed for this column");
+    ORA_EXPECT_ERROR(divideNumbers(big, I(0)), 1476, "ORA-01476: divisor is equal to zero");
+    ORA_EXPECT_ERROR(multiplyNumbers(D("1e110"), D("12345678901234567890123")), 1426, "ORA-01426: numeric overflow");
+    // Comparison and the sort key agree with the numbers' order across every kind.
+    const char* ordered[] = {"-12345678901234567890124", "-12345678901234567890123", "-9223372036854775808",
+                             "-1.5", "-.12345678901234567891", "0", ".12345678901234567891", "1",
+                             "1.00000000000000000001", "9223372036854775807", "12345678901234567890123", "1e30"};
+    for (size_t i = 0; i < std::size(ordered); ++i)
+        for (size_t j = 0; j < std::size(ordered); ++j) {
+            const int want = i < j ? -1 : i > j ? 1 : 0;
+            EXPECT_EQ(compareNumbers(D(ordered[i]), D(ordered[j])), want) << ordered[i] << " " << ordered[j];
+            const int key = std::memcmp(numberSortKey(D(ordered[i])).constData(), numberSortKey(D(ordered[j])).constData(),
+                                        size_t(std::min(numberSortKey(D(ordered[i])).size(), numberSortKey(D(ordered[j])).size())));
+            const int keyOrder = key ? key : int(numberSortKey(D(ordered[i])).size() - numberSortKey(D(ordered[j])).size());
+            EXPECT_EQ(keyOrder < 0 ? -1 : keyOrder > 0 ? 1 : 0, want) << ordered[i] << " " << ordered[j];
+        }
 }
 
 TEST(NumberFunctions, PrecisionAndScale)

@@ -1,0 +1,151 @@
+// NUMBER kept exactly to 38 significant digits: in storage, in SQL and PL/SQL
+// arithmetic, aggregates, comparisons, ordering and index lookups, across integers,
+// decimals and mixed magnitudes.
+#include "simtest.h"
+
+#include "oracle/common/number.h"
+
+using namespace simtest;
+
+namespace {
+
+struct Case {
+    const char* sql;
+    const char* expected;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
+
+class ExactNumbers : public SimTest, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        for (const char* sql : {
+                 "create table n (id number(4) primary key, v number, p number(20,10))",
+                 "create unique index n_v on n(v)",
+                 "insert into n values (1, 12345678901234567890123, 1234567890.1234567891)",
+                 "insert into n values (2, -12345678901234567890123, -1234567890.1234567891)",
+                 "insert into n values (3, 9223372036854775807, 1)",
+                 "insert into n values (4, 9000000000000000000, 2.5)",
+                 "insert into n values (5, 9000000000000000000.5, null)",
+                 "insert into n values (6, 0.12345678901234567891, 0.0000000001)",
+                 "insert into n values (7, 1.5, -0.5)",
+                 "insert into n values (8, -7, 123.5)",
+                 "insert into n values (9, 12345678901234567890124, 3)",
+                 "insert into n values (10, 1e30, 4)",
+                 "commit"})
+            ASSERT_NE(q(QString::fromUtf8(sql)).left(4), QStringLiteral("ORA-")) << sql;
+    }
+};
+
+TEST_P(ExactNumbers, GivesOraclesResult)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StorageRoundTrip, ExactNumbers,
+    ::testing::Values(Case{"select v from n where id = 1", "12345678901234567890123"},
+                      Case{"select p from n where id = 1", "1234567890.1234567891"},
+                      Case{"select v, p from n where id = 2", "-12345678901234567890123|-1234567890.1234567891"},
+                      Case{"select v from n where id = 5", "9000000000000000000.5"},
+                      Case{"select v from n where id = 6", ".12345678901234567891"},
+                      Case{"select 12345678901234567890123, -0.0000000001234567890123456789 from dual",
+                           "12345678901234567890123|-.0000000001234567890123456789"},
+                      Case{"select to_char(v), to_number(to_char(v)) from n where id = 1",
+                           "12345678901234567890123|12345678901234567890123"},
+                      Case{"select to_number('1234567890.1234567891') + 0 from dual", "1234567890.1234567891"},
+                      Case{"select v from n where v = 12345678901234567890124", "12345678901234567890124"},
+                      Case{"select id from n where v = '12345678901234567890123'", "1"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, ExactNumbers,
+    ::testing::Values(Case{"select v + 1, v - 1, v * 10, v / 10 from n where id = 1",
+                           "12345678901234567890124|12345678901234567890122|123456789012345678901230|"
+                           "1234567890123456789012.3"},
+                      Case{"select -v, abs(-v), sign(-v) from n where id = 1", "-12345678901234567890123|"
+                                                                               "12345678901234567890123|-1"},
+                      Case{"select 9223372036854775807 + 1, -9223372036854775807 - 2 from dual",
+                           "9223372036854775808|-9223372036854775809"},
+                      Case{"select 9223372036854775807 * 9223372036854775807 from dual",
+                           "85070591730234615847396907784232501249"},
+                      Case{"select mod(-9223372036854775808, 3), mod(v, 7), mod(-v, 10) from n where id = 1", "-2|3|-3"},
+                      Case{"select round(p, 5), trunc(p, 2), ceil(p), floor(-p) from n where id = 1",
+                           "1234567890.12346|1234567890.12|1234567891|-1234567891"},
+                      Case{"select p * 2, p - p from n where id = 1", "2469135780.2469135782|0"},
+                      Case{"select 10 - 10 - 10 - 10 - 10, 0.1 + 0.2 from dual", "-30|.3"},
+                      Case{"select coalesce(null, v), nvl(v, 0) from n where id = 1",
+                           "12345678901234567890123|12345678901234567890123"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Aggregates, ExactNumbers,
+    ::testing::Values(Case{"select sum(v) from n where id in (3, 4)", "18223372036854775807"},
+                      Case{"select sum(v) from n where id in (1, 9)", "24691357802469135780247"},
+                      Case{"select avg(v) from n where id in (1, 9)", "12345678901234567890123.5"},
+                      Case{"select sum(p), avg(p) from n where id in (1, 2, 7)", "-.5|-.166666666666667"},
+                      Case{"select min(v), max(v) from n", "-12345678901234567890123|1000000000000000000000000000000"},
+                      Case{"select min(p), max(p) from n", "-1234567890.1234567891|1234567890.1234567891"},
+                      Case{"select count(*) from (select v from n group by v)", "10"},
+                      Case{"select sum(x) from (select 9000000000000000000 x from dual union all "
+                           "select 9000000000000000000 from dual)",
+                           "18000000000000000000"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OrderingAndComparisons, ExactNumbers,
+    ::testing::Values(Case{"select id from n order by v", "2\n8\n6\n7\n4\n5\n3\n1\n9\n10"},
+                      Case{"select id from n order by v desc", "10\n9\n1\n3\n5\n4\n7\n6\n8\n2"},
+                      Case{"select * from (select id, v from n order by 2) where rownum <= 2",
+                           "2|-12345678901234567890123\n8|-7"},
+                      Case{"select id from n order by p nulls first", "5\n2\n7\n6\n3\n4\n9\n10\n8\n1"},
+                      Case{"select id from n where v < 0 order by id", "2\n8"},
+                      Case{"select id from n where v > 9000000000000000000 order by id", "1\n3\n5\n9\n10"},
+                      Case{"select id from n where v >= 12345678901234567890123 order by id", "1\n9\n10"},
+                      Case{"select id from n where v <= -12345678901234567890123", "2"},
+                      Case{"select id from n where v between 1 and 9223372036854775807 order by id", "3\n4\n5\n7"},
+                      Case{"select id from n where v between -1e25 and 0.2 order by id", "2\n6\n8"},
+                      Case{"select id from n where v > p order by id", "1\n3\n4\n6\n7\n9\n10"},
+                      Case{"select id from n where v in (1.5, 12345678901234567890124) order by id", "7\n9"}));
+
+// A unique index tells exact numbers apart that a double would take as one.
+TEST_F(ExactNumbers, UniqueKeyTellsCloseNumbersApart)
+{
+    EXPECT_EQ(q("insert into n (id, v) values (20, 12345678901234567890125)"), QStringLiteral("1 rows"));
+    EXPECT_TRUE(q("insert into n (id, v) values (21, 12345678901234567890123)").startsWith("ORA-00001"));
+    EXPECT_TRUE(q("insert into n (id, v) values (22, 12345678901234567890123.0)").startsWith("ORA-00001"));
+    EXPECT_EQ(q("select id from n where v = 12345678901234567890125"), QStringLiteral("20"));
+}
+
+// Binds and PL/SQL carry exact numbers both ways.
+TEST_F(ExactNumbers, BindsAndPlsqlKeepEveryDigit)
+{
+    EXPECT_EQ(q("select id from n where v = :x", {in("x", ora::parseNumber("12345678901234567890124"), ora::Type::Number)}),
+              QStringLiteral("9"));
+    EXPECT_EQ(q("insert into n (id, v) values (30, :x)",
+                {in("x", ora::parseNumber("-98765432109876543210.98765"), ora::Type::Number)}),
+              QStringLiteral("1 rows"));
+    EXPECT_EQ(q("select v from n where id = 30"), QStringLiteral("-98765432109876543210.98765"));
+    EXPECT_EQ(q("begin "
+                "  declare x number := 9223372036854775807; y number; "
+                "  begin "
+                "    select v into y from n where id = 1; "
+                "    update n set p = null, v = x * 2 + y where id = 3; "
+                "  end; "
+                "end;"),
+              QStringLiteral("OK"));
+    EXPECT_EQ(q("select v from n where id = 3"), QStringLiteral("12364125645308277441737"));
+}
+
+// Errors are Oracle's, never the storage's.
+TEST_F(ExactNumbers, ErrorsAreOraclesOwn)
+{
+    EXPECT_EQ(q("insert into n (id, p) values (40, 12345678901.5)"),
+              QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
+    EXPECT_EQ(q("select v / 0 from n where id = 1"), QStringLiteral("ORA-01476: divisor is equal to zero"));
+    EXPECT_EQ(q("select v * 1e110 from n where id = 1"), QStringLiteral("ORA-01426: numeric overflow"));
+    const QString coalesce = q("select coalesce(1) from dual");
+    EXPECT_TRUE(coalesce.startsWith("ORA-009")) << coalesce.toStdString();
+}
+
+}  // namespace
