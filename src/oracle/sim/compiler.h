@@ -92,6 +92,7 @@ struct CExpr {
     QString rowidSql;        // a plain ROWID reference: the SQL of the integer rowid
     qint64 rowidTable = 0;
     int sumTerms = 0;        // a chain of + and -: the terms of its ora_addn call
+    int wholeDigits = 0;     // integer arithmetic in SQLite's own operators: at most so many digits
 };
 
 // The names a compilation may see besides tables: PL/SQL variables and the row values

@@ -123,6 +123,21 @@ bool Compiler::Impl::mayBeExactDecimal(const CExpr& e)
     return !(e.constant && nativeLiteral.match(e.sql).hasMatch());
 }
 
+int Compiler::Impl::integerDigits(const CExpr& e)
+{
+    if (e.type.kind != K::Number)
+        return 0;
+    if (e.wholeDigits)
+        return e.wholeDigits;
+    if (e.type.precision > 0 && e.type.precision <= 18 && e.type.scale == 0)
+        return e.type.precision;
+    static const QRegularExpression integerLiteral(QStringLiteral("^\\(?-?([0-9]{1,18})\\)?$"));
+    if (e.constant)
+        if (const QRegularExpressionMatch m = integerLiteral.match(e.sql); m.hasMatch())
+            return int(m.capturedLength(1));
+    return 0;
+}
+
 QString Compiler::Impl::numberSortKey(const CExpr& e)
 {
     return mayBeExactDecimal(e) ? QStringLiteral("ora_numkey(%1)").arg(e.sql) : e.sql;
@@ -344,6 +359,8 @@ CExpr Compiler::Impl::expr(const Expr& e, Level& lv)
                 r.sql = n.sql;
             else if (lit)
                 r.sql = QLatin1Char('(') + numberLiteral(ora::negateNumber(*lit)) + QLatin1Char(')');
+            else if ((r.wholeDigits = integerDigits(n)))
+                r.sql = QStringLiteral("(-%1)").arg(n.sql);
             else
                 r.sql = QStringLiteral("ora_neg(%1)").arg(n.sql);
             r.type = SqlType::number();
@@ -658,6 +675,14 @@ CExpr Compiler::Impl::binary(const BinaryExpr& e, Level& lv)
             // that a long chain does not nest calls; a call takes up to 100 terms.
             const CExpr x = toNumber(a, e.left->pos);
             const CExpr y = toNumber(b, e.right->pos);
+            // Integers of known few digits: SQLite's own operators are exact.
+            const int digits = std::max(integerDigits(x), integerDigits(y)) + 1;
+            if (integerDigits(x) && integerDigits(y) && digits <= 18) {
+                r.sql = QStringLiteral("(%1%2%3)").arg(x.sql, sub ? QStringLiteral("-") : QStringLiteral("+"), y.sql);
+                r.wholeDigits = digits;
+                r.type = SqlType::number();
+                break;
+            }
             QString term = y.sql;
             if (sub) {
                 const std::optional<ora::Value> lit = literalNumber(*e.right);
@@ -679,7 +704,11 @@ CExpr Compiler::Impl::binary(const BinaryExpr& e, Level& lv)
     case BinaryOp::Power: {
         const CExpr x = toNumber(a, e.left->pos);
         const CExpr y = toNumber(b, e.right->pos);
-        if (e.op == BinaryOp::Mul)
+        const int digits = integerDigits(x) + integerDigits(y);
+        if (e.op == BinaryOp::Mul && integerDigits(x) && integerDigits(y) && digits <= 18) {
+            r.sql = QStringLiteral("(%1*%2)").arg(x.sql, y.sql);
+            r.wholeDigits = digits;
+        } else if (e.op == BinaryOp::Mul)
             r.sql = QStringLiteral("ora_mul(%1,%2)").arg(x.sql, y.sql);
         else if (e.op == BinaryOp::Div)
             r.sql = QStringLiteral("ora_div(%1,%2)").arg(x.sql, y.sql);

@@ -138,6 +138,10 @@ struct Compiler::Impl {
     // neither orders nor compares by size among its numbers: not for NUMBER(p,s) with
     // p <= 15 nor for a literal that a 64-bit integer or a double carries.
     static bool mayBeExactDecimal(const CExpr& e);
+    // How many digits an integer value has at most, when it is known to be an integer
+    // of at most 18 digits (so that SQLite's own integer arithmetic on it is exact):
+    // integer literals, NUMBER(p) columns, arithmetic of those; 0 otherwise.
+    static int integerDigits(const CExpr& e);
     // An ORDER BY key that orders numbers of every kind by size.
     static QString numberSortKey(const CExpr& e);
     void mergeFlags(CExpr& r, const CExpr& child) const;

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace sim {
 
@@ -205,6 +206,101 @@ ora::Value sqliteNumber(sqlite3_value* v)
     }
 }
 
+// Arithmetic on every row of a query: 64-bit integers straight from SQLite's values,
+// anything else (reals, exact decimals held as text, overflow) through number.h.
+void numberResult(sqlite3_context* ctx, const std::function<ora::Value()>& compute)
+{
+    try {
+        setResult(ctx, compute());
+    } catch (const ora::OracleError& e) {
+        functionError = e;
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+bool anyNull(int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// ora_addn(a, b, ...): the sum of the terms of a chain of + and - (subtracted terms
+// come negated).
+void addTerms(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 total = 0;
+    int i = 0;
+    for (qint64 next = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) != SQLITE_INTEGER
+            || __builtin_add_overflow(total, sqlite3_value_int64(argv[i]), &next))
+            break;
+        total = next;
+    }
+    if (i == argc) {
+        sqlite3_result_int64(ctx, total);
+        return;
+    }
+    numberResult(ctx, [&] {
+        ora::Value sum = ora::Value::integer(total);
+        for (; i < argc; ++i)
+            sum = ora::addNumbers(sum, sqliteNumber(argv[i]));
+        return sum;
+    });
+}
+
+void multiply(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int ta = sqlite3_value_type(argv[0]), tb = sqlite3_value_type(argv[1]);
+    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 r = 0;
+    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER
+        && !__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
+        sqlite3_result_int64(ctx, r);
+        return;
+    }
+    numberResult(ctx, [&] { return ora::multiplyNumbers(sqliteNumber(argv[0]), sqliteNumber(argv[1])); });
+}
+
+void negate(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const int t = sqlite3_value_type(argv[0]);
+    if (t == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (t == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != std::numeric_limits<qint64>::min()) {
+        sqlite3_result_int64(ctx, -sqlite3_value_int64(argv[0]));
+        return;
+    }
+    numberResult(ctx, [&] { return ora::negateNumber(sqliteNumber(argv[0])); });
+}
+
+// ora_cmp(a, b): -1, 0 or 1, numbers of every kind compared by size; values that are no
+// numbers after all compare as SQLite orders text.
+void compareValues(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (anyNull(2, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    int c = 0;
+    try {
+        c = ora::compareNumbers(sqliteNumber(argv[0]), sqliteNumber(argv[1]));
+    } catch (const ora::OracleError&) {
+        c = QString::compare(text(argValue(argv[0])), text(argValue(argv[1])));
+    }
+    sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
+}
+
 void totalStep(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int type = sqlite3_value_type(argv[0]);
@@ -343,24 +439,14 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_concat", 2,
         [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false);
     add(c, "ora_div", 2, [](Connection&, const Args& a) { return ora::divideNumbers(number(a[0]), number(a[1])); });
-    add(c, "ora_addn", -1, [](Connection&, const Args& a) {
-        ora::Value total = number(a[0]);
-        for (size_t i = 1; i < a.size(); ++i)
-            total = ora::addNumbers(total, number(a[i]));
-        return total;
-    });
-    add(c, "ora_mul", 2, [](Connection&, const Args& a) { return ora::multiplyNumbers(number(a[0]), number(a[1])); });
-    add(c, "ora_neg", 1, [](Connection&, const Args& a) { return ora::negateNumber(number(a[0])); });
-    // -1, 0 or 1: comparison of numbers of any kind (exact decimals are text to SQLite).
-    add(c, "ora_cmp", 2, [](Connection&, const Args& a) {
-        try {
-            return ora::Value::integer(ora::compareNumbers(number(a[0]), number(a[1])));
-        } catch (const ora::OracleError&) {
-            // Not numbers after all: as SQLite orders text.
-            const int t = QString::compare(text(a[0]), text(a[1]));
-            return ora::Value::integer(t < 0 ? -1 : t > 0 ? 1 : 0);
-        }
-    });
+    const auto raw = [&c](const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+        sqlite3_create_function_v2(c.db.handle(), name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr,
+                                   nullptr, nullptr);
+    };
+    raw("ora_addn", -1, addTerms);
+    raw("ora_mul", 2, multiply);
+    raw("ora_neg", 1, negate);
+    raw("ora_cmp", 2, compareValues);
     // A key that orders numbers of every kind by size: a BLOB of the sign class, the
     // place of the point and the digits (for negative numbers both complemented, and
     // the digits closed by 0xFF so that a longer one sorts first).
