@@ -159,6 +159,7 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     // on a chosen installation to installationChosen).
     setupUsersPage();
     setupInvalidPages();
+    initScriptPages();
 
     // Opening.
     trenStateUser = QStringLiteral("NONE");

@@ -90,6 +90,30 @@ public:
     // The statement that creates the object of the list's current row again, as the
     // dictionary of the main session keeps it for `owner`; empty when nothing is found.
     QString getObjectDDL(const QString& owner, OracleDataSet* list);
+    // --- Scripts of the installations (pages "Izvedene skripte", "Brisi skripte") ------
+    // moreInstallScripts.cpp
+    OracleDataSet* quSCR_OD = nullptr;        // the day of the last script an installation ran
+    OracleDataSet* quSkripte = nullptr;       // names of the scripts run since the date
+    OracleDataSet* quSCR_Pregled1 = nullptr;  // installations that ran scripts of the statuses
+    OracleDataSet* quScr_Pregled2 = nullptr;  // installations that lack a script
+    OracleDataSet* quNapake1 = nullptr;       // the scripts an installation ran
+    OracleDataSet* quNapake2 = nullptr;       // the scripts it lacks
+    OracleDataSet* quBrisiSkripte = nullptr;  // names of the scripts the delete filter chooses
+
+    // Entering "Izvedene skripte": the date of the last script run, then refresh.
+    void izvedeneSkripteEnter();
+    // "&Osveži": the names, the installations and the details of the current one.
+    void btOsveziClick();
+    // The details of the overview's current installation.
+    void showScriptDetails();
+    // "manjkajoče skripte": the memos are shown and bound only outside that mode.
+    void rbManjkajoceClick();
+    // The script of the details' current row in a new script window.
+    void openScriptWindow();
+    // "&Prikaži skripte" (also on entering "Brisi skripte").
+    void prikaziSkripte();
+    // "Brisanje skript": after the question, the registered scripts of the filter go.
+    void brisiSkripte();
 
     // ---- The installation list shared by the pages "Invalidni objekti", "Uporabniki" and
     // "Popravi napake iz LOG datoteke".
@@ -157,4 +181,10 @@ private:
     std::unique_ptr<Ui::TfmMoreUsers> ui;
     shell::GridBinding* grid_ = nullptr;
     shell::DbFieldLinks links_;
+
+    // --- Scripts of the installations (moreInstallScripts.cpp) ---------------------------
+    void initScriptPages();
+    void bindScriptMemos(bool on);
+    QString skripteVzorec() const;  // the name pattern followed by "%"
+    std::vector<shell::DbFieldLink*> scriptMemoLinks_;
 };

@@ -105,7 +105,7 @@ public:
 
     // --- Operations --------------------------------------------------------------------
     // The box's script (upper case) becomes the current one; its statements are listed.
-    void cbAllScriptsClick();
+    Q_INVOKABLE void cbAllScriptsClick();
     // The queries of the mode and the script names into the box.
     void postaviSkripte(QObject* Sender = nullptr);
     // Shows the current statement when its row changed.

@@ -1,0 +1,271 @@
+// The hosted-installations window's pages on the script registry ZAQI_UTIL.ZAQI_EXS:
+// "Izvedene skripte" (which installations ran which scripts since a date, with what
+// result, and which scripts an installation lacks) and "Brisi skripte" (deleting
+// registered scripts by name and date).
+#include "admin/moreInstall.h"
+
+#include "admin/moreinstallscriptslogic.h"
+#include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "oracle/oraclesession.h"
+#include "platform/messages.h"
+#include "shell/gridbinding.h"
+#include "shell/maincontext.h"
+#include "shell/toolwindows.h"
+#include "ui_moreInstall.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+namespace {
+
+constexpr int pregled1OrderLine = 5;   // the order clause of quSCR_Pregled1, from 1
+constexpr int pregled2OrderLine = 15;  // and of quScr_Pregled2
+
+using V = VariableType;
+
+const shell::Statements statements = {
+    {"quSCR_OD", {"select trunc(max(script_date))  datum from zaqi_util.zaqi_exs", "where script_owner is not null"}},
+    {"quSkripte",
+     {"select script_name from zaqi_util.zaqi_exs where Script_Date>=:datum ",
+      "   and script_owner is not null and script_name like :skripte", "group by script_name"},
+     {{"datum", V::Date}, {"skripte", V::String}}},
+    {"quSCR_Pregled1",
+     {"select * from  zaqi_util.zaqi_instalations inst", "where exists ",
+      "    ( select * from zaqi_util.zaqi_exs where Script_Date>=:datum  and ",
+      "        script_owner=inst.userName  and instr(:status,script_stat )>0   and script_name like :skripte)",
+      "order by userIndex"},
+     {{"datum", V::Date}, {"status", V::String}, {"skripte", V::String}}},
+    {"quScr_Pregled2",
+     {"select userindex,userName from zaqi_util.zaqi_instalations inst ", " where exists", "(",
+      "select script_name from zaqi_util.zaqi_exs where Script_Date>=:datum ",
+      "   and script_owner is not null and script_name like :skripte", "group by script_name", "", "minus", "",
+      "select script_name from zaqi_util.zaqi_exs where Script_Date>=:datum  ",
+      "  and script_owner=inst.userName and script_name like :skripte", "group by script_name", "", ")",
+      "order by userIndex"},
+     {{"datum", V::Date}, {"skripte", V::String}}},
+    {"quNapake1",
+     {"select * from zaqi_util.zaqi_exs where ", "        Script_Date>=:datum  and ", "        script_owner=:upor  and ",
+      "         instr(:status,script_stat )>0  and", "        script_name like :skripte"},
+     {{"datum", V::Date}, {"upor", V::String}, {"status", V::String}, {"skripte", V::String}}},
+    {"quNapake2",
+     {"select script_name from zaqi_util.zaqi_exs where Script_Date>=:datum ",
+      "   and script_owner is not null and script_name like :skripte", "group by script_name", "", "minus", "",
+      "select script_name from zaqi_util.zaqi_exs where Script_Date>=:datum  ",
+      "  and script_owner=:upor and script_name like :skripte", "group by script_name"},
+     {{"datum", V::Date}, {"upor", V::String}, {"skripte", V::String}}},
+    // The filter is set at run time (moreinstall::buildScriptFilter).
+    {"quBrisiSkripte", {}},
+};
+
+// The details follow the overview's current row also while the keys move it.
+class OverviewKeys : public QObject {
+public:
+    OverviewKeys(QObject* parent, std::function<void()> moved) : QObject(parent), moved_(std::move(moved)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                moved_();
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> moved_;
+};
+
+}  // namespace
+
+void TfmMoreUsers::initScriptPages()
+{
+    quSCR_OD = makeStatement<OracleDataSet>(statements, "quSCR_OD", main.osOracle);
+    quSkripte = makeStatement<OracleDataSet>(statements, "quSkripte", main.osOracle);
+    quSCR_Pregled1 = makeStatement<OracleDataSet>(statements, "quSCR_Pregled1", main.osOracle);
+    quScr_Pregled2 = makeStatement<OracleDataSet>(statements, "quScr_Pregled2", main.osOracle);
+    quNapake1 = makeStatement<OracleDataSet>(statements, "quNapake1", main.osOracle);
+    quNapake2 = makeStatement<OracleDataSet>(statements, "quNapake2", main.osOracle);
+    quBrisiSkripte = makeStatement<OracleDataSet>(statements, "quBrisiSkripte", main.osOracle);
+
+    new shell::GridBinding(quSkripte, ui->dbgSkripte, QStringLiteral("dsSkripte"), this);
+    new shell::GridBinding(quSCR_Pregled1, ui->dbgPregled1, QStringLiteral("dsPregled1"), this);
+    new shell::GridBinding(quScr_Pregled2, ui->dbgPregled2, QStringLiteral("dsPregled2"), this);
+    new shell::GridBinding(quNapake1, ui->dbgNapake1, QStringLiteral("dsNapake1"), this);
+    new shell::GridBinding(quNapake2, ui->dbgNapake2, QStringLiteral("dsNapake2"), this);
+    new shell::GridBinding(quBrisiSkripte, ui->dbgBrisi, QStringLiteral("dsBrisiSkripte"), this);
+    bindScriptMemos(true);
+
+    auto details = [this] { guarded([this] { showScriptDetails(); }); };
+    for (QTableView* overview : {ui->dbgPregled1, ui->dbgPregled2}) {
+        connect(overview, &QTableView::clicked, this, details);
+        overview->installEventFilter(new OverviewKeys(this, details));
+    }
+    for (QTableView* detailsGrid : {ui->dbgNapake1, ui->dbgNapake2})
+        connect(detailsGrid, &QTableView::doubleClicked, this, [this] { openScriptWindow(); });
+    connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
+    connect(ui->rbManjkajoce, &QRadioButton::toggled, this, [this] { rbManjkajoceClick(); });
+
+    connect(ui->btPrikazi, &QPushButton::clicked, this, [this] { guarded([this] { prikaziSkripte(); }); });
+    connect(ui->btBrisiSkripte, &QPushButton::clicked, this, [this] { guarded([this] { brisiSkripte(); }); });
+    connect(ui->edManjse, &QLineEdit::editingFinished, this,
+            [this] { ui->edEnaka->setText(moreinstall::equalFromLessThan(ui->edManjse->text())); });
+    connect(ui->dbgBrisi, &QTableView::doubleClicked, this, [this] {
+        if (!quBrisiSkripte->isEmpty())
+            ui->edEnaka->setText(quBrisiSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString());
+    });
+
+    connect(this, &TfmMoreUsers::pageEntered, this, [this](QWidget* page) {
+        if (page == ui->tsIzvedeneSkripte)
+            guarded([this] { izvedeneSkripteEnter(); });
+        else if (page == ui->tsBrisiSkripte)
+            guarded([this] { prikaziSkripte(); });
+    });
+}
+
+QString TfmMoreUsers::skripteVzorec() const { return ui->edSkripte->text() + u'%'; }
+
+void TfmMoreUsers::izvedeneSkripteEnter()
+{
+    quSCR_OD->close();
+    quSCR_OD->open();
+    ui->edIzvedenoOd->setText(quSCR_OD->isEmpty() ? QString()
+                                                  : quSCR_OD->fieldByName(QStringLiteral("DATUM")).asString());
+    quSCR_OD->close();
+    btOsveziClick();
+}
+
+void TfmMoreUsers::btOsveziClick()
+{
+    const QString datum = ui->edIzvedenoOd->text();
+    const QString skripte = skripteVzorec();
+    quSkripte->close();
+    quSkripte->setVariable(QStringLiteral("datum"), datum);
+    quSkripte->setVariable(QStringLiteral("skripte"), skripte);
+    quSkripte->open();
+    ui->dbgSkripte->show();
+
+    const QString column = moreinstall::orderColumn(ui->cbZaporedje->currentText());
+    const QString status = moreinstall::statusLetters(ui->cbIzvedeno->isChecked(), ui->cbZNapakami->isChecked(),
+                                                      ui->cbNeizvedeno->isChecked());
+    const bool manjkajoce = ui->rbManjkajoce->isChecked();
+    OracleDataSet* pregled = manjkajoce ? quScr_Pregled2 : quSCR_Pregled1;
+    pregled->close();
+    pregled->setSqlLines(moreinstall::withOrderLine(pregled->sqlLines(),
+                                                    manjkajoce ? pregled2OrderLine : pregled1OrderLine, column));
+    pregled->setVariable(QStringLiteral("datum"), datum);
+    pregled->setVariable(QStringLiteral("skripte"), skripte);
+    if (!manjkajoce)
+        pregled->setVariable(QStringLiteral("status"), status);
+    pregled->open();
+    ui->swPregled->setCurrentWidget(manjkajoce ? ui->dbgPregled2 : ui->dbgPregled1);
+    showScriptDetails();
+}
+
+void TfmMoreUsers::showScriptDetails()
+{
+    const bool manjkajoce = ui->rbManjkajoce->isChecked();
+    OracleDataSet* pregled = manjkajoce ? quScr_Pregled2 : quSCR_Pregled1;
+    OracleDataSet* napake = manjkajoce ? quNapake2 : quNapake1;
+    napake->close();
+    napake->setVariable(QStringLiteral("datum"), ui->edIzvedenoOd->text());
+    napake->setVariable(QStringLiteral("skripte"), skripteVzorec());
+    napake->setVariable(QStringLiteral("upor"), pregled->isActive() && !pregled->isEmpty()
+                                                    ? pregled->fieldByName(QStringLiteral("USERNAME")).asString()
+                                                    : QString());
+    if (!manjkajoce)
+        napake->setVariable(
+            QStringLiteral("status"),
+            moreinstall::statusLetters(ui->cbIzvedeno->isChecked(), ui->cbZNapakami->isChecked(),
+                                       ui->cbNeizvedeno->isChecked()));
+    napake->open();
+    ui->swNapake->setCurrentWidget(manjkajoce ? ui->dbgNapake2 : ui->dbgNapake1);
+}
+
+void TfmMoreUsers::bindScriptMemos(bool on)
+{
+    for (shell::DbFieldLink* link : scriptMemoLinks_)
+        delete link;
+    scriptMemoLinks_.clear();
+    ui->meScriptErr->clear();
+    ui->meScriptCont->clear();
+    if (on) {
+        scriptMemoLinks_.push_back(new shell::DbFieldLink(ui->meScriptErr, quNapake1, QStringLiteral("SCRIPT_ERR"), this));
+        scriptMemoLinks_.push_back(
+            new shell::DbFieldLink(ui->meScriptCont, quNapake1, QStringLiteral("SCRIPT_CONT"), this));
+        for (shell::DbFieldLink* link : scriptMemoLinks_)
+            link->setReadOnly(true);
+    }
+    ui->meScriptErr->setVisible(on);
+    ui->meScriptCont->setVisible(on);
+}
+
+void TfmMoreUsers::rbManjkajoceClick() { bindScriptMemos(!ui->rbManjkajoce->isChecked()); }
+
+void TfmMoreUsers::openScriptWindow()
+{
+    OracleDataSet* napake = ui->rbManjkajoce->isChecked() ? quNapake2 : quNapake1;
+    if (!napake->isActive() || napake->isEmpty())
+        return;
+    const QString script = napake->fieldByName(QStringLiteral("SCRIPT_NAME")).asString();
+    QWidget* w = main.showToolWindow(
+        QStringLiteral("TfmScript"),
+        {{{QStringLiteral("p_auto"), false}, {QStringLiteral("cbAllScripts"), script}}});
+    if (w)
+        QMetaObject::invokeMethod(w, "cbAllScriptsClick");
+}
+
+void TfmMoreUsers::prikaziSkripte()
+{
+    const moreinstall::ScriptFilter filter = moreinstall::buildScriptFilter(
+        ui->edManjse->text(), ui->edEnaka->text(), ui->edDoDatuma->text());
+    quBrisiSkripte->close();
+    quBrisiSkripte->deleteVariables();
+    quBrisiSkripte->setSqlLines({QStringLiteral(" select script_name from zaqi_util.zaqi_exs ") + filter.where,
+                                 QStringLiteral(" group by script_name")});
+    for (const auto& bind : filter.binds) {
+        quBrisiSkripte->declareVariable(bind.name, bind.date ? V::Date : V::String);
+        quBrisiSkripte->setVariable(bind.name, bind.value);
+    }
+    quBrisiSkripte->open();
+}
+
+void TfmMoreUsers::brisiSkripte()
+{
+    const moreinstall::ScriptFilter filter = moreinstall::buildScriptFilter(
+        ui->edManjse->text(), ui->edEnaka->text(), ui->edDoDatuma->text());
+    if (filter.isEmpty())
+        return;
+    if (platform::messageBox(QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"),
+                             platform::DialogType::Warning, platform::Btn::Yes | platform::Btn::No) !=
+        platform::mr::Yes)
+        return;
+    {
+        OracleQuery quBrisanje(main.osOracle);
+        quBrisanje.setSql(QStringLiteral(" delete zaqi_util.zaqi_exs ") + filter.where);
+        for (const auto& bind : filter.binds) {
+            quBrisanje.declareVariable(bind.name, bind.date ? V::Date : V::String);
+            quBrisanje.setVariable(bind.name, bind.value);
+        }
+        quBrisanje.execute();
+    }
+    main.osOracle->commit();
+    platform::showMessage(QStringLiteral("Skripte so brisane"));
+    for (QLineEdit* field : {ui->edManjse, ui->edEnaka, ui->edDoDatuma})
+        field->setText(QStringLiteral("%"));
+    prikaziSkripte();
+}
