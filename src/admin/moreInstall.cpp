@@ -160,6 +160,7 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     setupUsersPage();
     setupInvalidPages();
     initScriptPages();
+    initLogPage();
 
     // Opening.
     trenStateUser = QStringLiteral("NONE");

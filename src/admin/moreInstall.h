@@ -114,6 +114,23 @@ public:
     void prikaziSkripte();
     // "Brisanje skript": after the question, the registered scripts of the filter go.
     void brisiSkripte();
+    // "&Prepiši ZAQI_EXS(instalacije)" (on the log page): the current installation's own,
+    // older script table, kept by its VLMR-role user, into the registry under the
+    // installation's name; the own table is dropped. All or nothing: a failure rolls the
+    // second session back.
+    void prepisiZaqiExs();
+
+    // --- Import logs and special blocks (page "Popravi napake iz LOG datoteke") ----------
+    // moreInstallLog.cpp
+    // "Preberi": the VLMR-role user's import log into the left memo.
+    void preberiLog();
+    // "&Popravi napake iz LOGa": the failed CREATE TRIGGER statements of both import logs
+    // of the installation, retargeted to it and run again; those that fail again (and
+    // those the log left unfinished) are listed in the right memo.
+    void popraviNapakeIzLoga();
+    // "Prevedi posebnosti": the audit objects' SQL files of the MU_proc folder, run as the
+    // installation's VLMR-role user.
+    void prevediPosebnosti();
 
     // ---- The installation list shared by the pages "Invalidni objekti", "Uporabniki" and
     // "Popravi napake iz LOG datoteke".
@@ -187,4 +204,9 @@ private:
     void bindScriptMemos(bool on);
     QString skripteVzorec() const;  // the name pattern followed by "%"
     std::vector<shell::DbFieldLink*> scriptMemoLinks_;
+
+    // --- Import logs and special blocks (moreInstallLog.cpp) ------------------------------
+    void initLogPage();
+    void logInstallationChosen();  // the current list row becomes the installation served
+    bool runScriptFile(const QString& path, int& errors);
 };

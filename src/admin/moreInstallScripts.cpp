@@ -63,6 +63,32 @@ const shell::Statements statements = {
      {{"datum", V::Date}, {"upor", V::String}, {"skripte", V::String}}},
     // The filter is set at run time (moreinstall::buildScriptFilter).
     {"quBrisiSkripte", {}},
+    // The move of an installation's own script table, on the second session as its
+    // VLMR-role user.
+    {"quObstaja", {"select * from zaqi_util.zaqi_exs where script_owner=:upor"}, {{"upor", V::String}}},
+    {"quPrepisi",
+     {"declare",
+      "  n integer;",
+      "begin",
+      "  select count(*) into n from user_tables where table_name = 'ZAQI_EXS';",
+      "  if n = 0 then",
+      "    raise_application_error(-20001, 'ZAQI_EXS: tabela ne obstaja');",
+      "  end if;",
+      "  for r in (select script_name, script_counter, script_stat, script_cont, script_err from zaqi_exs) loop",
+      "    insert into zaqi_util.zaqi_exs",
+      "      (script_name, script_counter, script_stat, script_cont, script_err, script_owner, script_date)",
+      "    values",
+      "      (r.script_name, r.script_counter, r.script_stat, r.script_cont, r.script_err, :upor, sysdate);",
+      "  end loop;",
+      "  commit;",
+      "  execute immediate 'DROP TABLE ZAQI_EXS';",
+      "  commit;",
+      "exception",
+      "  when others then",
+      "    rollback;",
+      "    raise;",
+      "end;"},
+     {{"upor", V::String}}},
 };
 
 // The details follow the overview's current row also while the keys move it.
@@ -268,4 +294,37 @@ void TfmMoreUsers::brisiSkripte()
     for (QLineEdit* field : {ui->edManjse, ui->edEnaka, ui->edDoDatuma})
         field->setText(QStringLiteral("%"));
     prikaziSkripte();
+}
+
+void TfmMoreUsers::prepisiZaqiExs()
+{
+    if (!quInst->isActive() || quInst->isEmpty())
+        return;
+    const QString upor = quInst->fieldByName(QStringLiteral("USERNAME")).asString();
+    if (!connectInstallation(QStringLiteral("VLMR"), quInst->fieldByName(QStringLiteral("INSTANCE")).asString()))
+        return;
+    {
+        std::unique_ptr<OracleDataSet> quObstaja =
+            shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quObstaja"), osOracleTMP);
+        quObstaja->setVariable(QStringLiteral("upor"), upor);
+        quObstaja->open();
+        if (!quObstaja->isEmpty()) {
+            platform::showMessage(QStringLiteral("Podatki že obstajajo v ZAQI_UTIL.ZAQI_EXS !!!"));
+            return;
+        }
+    }
+    std::unique_ptr<OracleQuery> quPrepisi =
+        shell::newStatement<OracleQuery>(shell::statementDef(statements, "quPrepisi"), osOracleTMP);
+    quPrepisi->setVariable(QStringLiteral("upor"), upor);
+    try {
+        quPrepisi->execute();
+    } catch (const ora::OracleError&) {
+        // Nothing of a failed copy may be committed later (by a logoff, say).
+        try {
+            osOracleTMP->rollback();
+        } catch (const ora::OracleError&) {
+        }
+        throw;
+    }
+    platform::showMessage(QStringLiteral("Tabela ZAQI_EXS prepisana"));
 }
