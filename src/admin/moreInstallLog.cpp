@@ -22,8 +22,6 @@
 
 namespace {
 
-QString text(OracleDataSet* ds, const char* field) { return ds->fieldByName(QLatin1String(field)).asString(); }
-
 // Logs the session off when the operation that logged it on ends, however it ends.
 class LogOffAtEnd {
 public:
@@ -70,14 +68,15 @@ void TfmMoreUsers::initLogPage()
 
 void TfmMoreUsers::logInstallationChosen()
 {
-    if (!quInst->isActive() || quInst->isEmpty())
+    const Installation inst = installationOf(quInst);
+    if (!inst.valid)
         return;
-    trenutniLastnik = text(quInst, "USER_VLMR");
-    main.currUserAsVlmr = trenutniLastnik;
-    main.currPassAsVlmr = text(quInst, "PASS_VLMR");
-    main.currUserAsKornab = text(quInst, "USER_KORNAB");
-    main.currPassAsKornab = text(quInst, "PASS_KORNAB");
-    ui->laLogUser->setText(trenutniLastnik);
+    trenutniLastnik = inst.userVlmr;
+    main.currUserAsVlmr = inst.userVlmr;
+    main.currPassAsVlmr = inst.passVlmr;
+    main.currUserAsKornab = inst.userKornab;
+    main.currPassAsKornab = inst.passKornab;
+    ui->laLogUser->setText(inst.userVlmr);
 }
 
 void TfmMoreUsers::preberiLog()
@@ -90,7 +89,7 @@ void TfmMoreUsers::preberiLog()
 void TfmMoreUsers::popraviNapakeIzLoga()
 {
     logInstallationChosen();
-    const QString instance = quInst->isActive() && !quInst->isEmpty() ? text(quInst, "INSTANCE") : QString();
+    const QString instance = installationOf(quInst).instance;
     const moreinstall::ImportLogs logs = moreinstall::importLogs(ui->edLogDir->text(), main.currUserAsVlmr);
     const std::pair<QString, QString> passes[] = {{QStringLiteral("VLMR"), logs.vlmr},
                                                   {QStringLiteral("KORNAB"), logs.kornab}};
@@ -133,13 +132,14 @@ bool TfmMoreUsers::runScriptFile(const QString& path, int& errors)
 
 void TfmMoreUsers::prevediPosebnosti()
 {
-    if (!quInst->isActive() || quInst->isEmpty())
+    const Installation inst = installationOf(quInst);
+    if (!inst.valid)
         return;
     logInstallationChosen();
     const QString folder = platform::besideProgram(QString()) + QStringLiteral("MU_proc/");
     const QString user = main.currUserAsVlmr;
     LogOffAtEnd logOff(osOracleTMP);
-    if (!connectInstallation(QStringLiteral("VLMR"), text(quInst, "INSTANCE")))
+    if (!connectInstallation(QStringLiteral("VLMR"), inst.instance))
         return;
     const QStringList& files = moreinstall::specialBlockFiles();
     const bool named = moreinstall::isIdentifier(user);  // a name that can stand in a statement

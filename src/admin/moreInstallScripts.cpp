@@ -298,10 +298,13 @@ void TfmMoreUsers::brisiSkripte()
 
 void TfmMoreUsers::prepisiZaqiExs()
 {
-    if (!quInst->isActive() || quInst->isEmpty())
+    const Installation inst = installationOf(quInst);
+    if (!inst.valid)
         return;
-    const QString upor = quInst->fieldByName(QStringLiteral("USERNAME")).asString();
-    if (!connectInstallation(QStringLiteral("VLMR"), quInst->fieldByName(QStringLiteral("INSTANCE")).asString()))
+    const QString upor = inst.userName;
+    main.currUserAsVlmr = inst.userVlmr;
+    main.currPassAsVlmr = inst.passVlmr;
+    if (!connectInstallation(QStringLiteral("VLMR"), inst.instance))
         return;
     {
         std::unique_ptr<OracleDataSet> quObstaja =
