@@ -19,6 +19,13 @@
 // three (a click, Page Up, Page Down, Up, Down) runs quInstRowChosen(), whose steps the
 // pages add.
 //
+// "Napake" counts the invalid objects of every installation's schema users, VLMR and
+// ZAQI_UTIL, lists an owner's with their compile errors and compiles them all (ALTER ...
+// COMPILE, off the interface thread). "Invalidni objekti" lists those of the chosen
+// installation's VLMR-role or KORNAB-role schema (making the installation the main
+// window's) with each one's creation text from the dictionary, and creates them all again
+// as the schema's user on osOracleTMP, retargeted to the installation.
+//
 // A tool window of the main window's MDI area, not modal, Slovenian only; closing hides it.
 #include "shell/dbcontrols.h"
 #include "shell/toolwindow.h"
@@ -90,6 +97,22 @@ public:
     // The statement that creates the object of the list's current row again, as the
     // dictionary of the main session keeps it for `owner`; empty when nothing is found.
     QString getObjectDDL(const QString& owner, OracleDataSet* list);
+    // "Invalidni objekti".
+    OracleDataSet* quInvalid = nullptr;     // the invalid objects of trenutniLastnik
+    OracleDataSet* quInvalidTmp = nullptr;  // those of the schema user, on osOracleTMP in a pass
+    // The installation of the list's current row becomes the main window's (its four
+    // user and password fields), its VLMR-role or KORNAB-role schema (by the toggle
+    // buttons) the owner whose invalid objects are listed.
+    void selectOwner();
+    // The owner label and quInvalid for trenutniLastnik.
+    void listInvalid();
+    // The creation text of quInvalid's current object in the source memo.
+    void showInvalidSource();
+    // Creates every invalid object of the owner again, as the schema's user on the
+    // second session, from its text retargeted to the installation. Whatever ends the
+    // pass, the main window's installation users are as before and the second session
+    // is logged off.
+    void recompileInvalid();
     // --- Scripts of the installations (pages "Izvedene skripte", "Brisi skripte") ------
     // moreInstallScripts.cpp
     OracleDataSet* quSCR_OD = nullptr;        // the day of the last script an installation ran
@@ -194,6 +217,10 @@ private:
     OracleQuery* quDynTmp = nullptr;  // creation statements, on osOracleTMP
     bool invalidBusy_ = false;        // a compile or recreate pass runs
     bool listing_ = false;            // the window moves through its lists itself
+    // One pass as the schema user of `kind` ("VLMR" or "KORNAB") on `instance`.
+    void recompileOwnerObjects(const QString& kind, const QString& instance);
+    void setInvalidControlsEnabled(bool on);
+    shell::GridBinding* invalidGrid_ = nullptr;
 
     std::unique_ptr<Ui::TfmMoreUsers> ui;
     shell::GridBinding* grid_ = nullptr;

@@ -18,13 +18,16 @@
 #include "shell/textops.h"
 #include "ui_moreInstall.h"
 
-#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableView>
+#include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -52,6 +55,13 @@ const shell::Statements statements = {
      {"select line,position,text,message_number  from dba_errors ", " where owner=:lastnik and name=:imeProcedure",
       " order by sequence"},
      {{"lastnik"}, {"imeProcedure"}}},
+    {"quInvalid",
+     {"select object_name,object_type,status,", "          decode(object_Name,'GETSEQUENCE','@',",
+      "          decode(object_type,'PACKAGE','A',", "          decode(object_type,'PACKAGE BODY','B','C'))) poz",
+      "from dba_objects", "where  owner=:lastnik and  status='INVALID'   and  ",
+      "    object_type in ('FUNCTION','PACKAGE','PACKAGE BODY','PROCEDURE','TRIGGER','VIEW')",
+      "order by Poz,object_type,object_name"},
+     {{"lastnik"}}},
     {"quDyn"},
     {"quDynTmp"},
     // The creation text of an object: its source lines, a trigger (looked up by its own
@@ -100,6 +110,24 @@ private:
     std::unique_ptr<OracleDataSet> ds_;
 };
 
+// Calls back when the watched widget receives the focus; it goes with the widget.
+class FocusWatcher : public QObject {
+public:
+    FocusWatcher(QWidget* watched, std::function<void()> entered) : QObject(watched), entered_(std::move(entered))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            entered_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> entered_;
+};
+
 }  // namespace
 
 void TfmMoreUsers::setupInvalidPages()
@@ -129,6 +157,36 @@ void TfmMoreUsers::setupInvalidPages()
         if (!listing_ && !invalidBusy_)
             guarded([this] { showErrorLines(); });
     });
+
+    // "Invalidni objekti".
+    quInvalid = makeStatement<OracleDataSet>(statements, "quInvalid", main.osOracle);
+    quInvalidTmp = makeStatement<OracleDataSet>(statements, "quInvalid", osOracleTMP);
+    quInvalidTmp->setObjectName(QStringLiteral("quInvalidTmp"));
+    invalidGrid_ = new shell::GridBinding(quInvalid, ui->dbgInvalid, QStringLiteral("dsInvalid"), this);
+    connect(invalidGrid_->model(), &QAbstractItemModel::modelReset, ui->dbgInvalid,
+            &QTableView::resizeColumnsToContents);
+    // The source of an object: a click in the list, a key that moves in it, entering it.
+    connect(ui->dbgInvalid, &QTableView::clicked, this, [this] { guarded([this] { showInvalidSource(); }); });
+    connect(invalidGrid_->model(), &OracleDataSetModel::currentRowChanged, this, [this] {
+        if (ui->dbgInvalid->hasFocus())
+            guarded([this] { showInvalidSource(); });
+    });
+    new FocusWatcher(ui->dbgInvalid, [this] { guarded([this] { showInvalidSource(); }); });
+    connect(this, &TfmMoreUsers::installationChosen, this, [this] {
+        if (invalidBusy_)
+            return;
+        ui->meInvalidSource->clear();
+        guarded([this] { selectOwner(); });
+    });
+    for (QToolButton* toggle : {ui->spInvalidVlmr, ui->spInvalidKornab})
+        connect(toggle, &QToolButton::clicked, this, [this] { guarded([this] { selectOwner(); }); });
+    // The list of installations, once loaded, shows the owner's objects.
+    connect(quInst, &OracleDataSet::afterOpen, this, [this] {
+        if (!invalidBusy_)
+            guarded([this] { listInvalid(); });
+    });
+    connect(ui->btOsveziInvalid, &QPushButton::clicked, this, [this] { guarded([this] { loadInstallations(); }); });
+    connect(ui->btPrevediVse, &QPushButton::clicked, this, [this] { guarded([this] { recompileInvalid(); }); });
 
     connect(ui->btOsveziNapake, &QPushButton::clicked, this, [this] { guarded([this] { osveziNapake(); }); });
     connect(ui->btPrevediNapake, &QPushButton::clicked, this, [this] { guarded([this] { prevediNapake(); }); });
@@ -262,4 +320,121 @@ QString TfmMoreUsers::getObjectDDL(const QString& owner, OracleDataSet* list)
     for (; !s.eof() && !s.isEmpty(); s.next())
         source << fieldText(&s, "TEXT");
     return shell::unitCreation(source);
+}
+
+// --- Invalidni objekti -------------------------------------------------------------------------
+
+void TfmMoreUsers::selectOwner()
+{
+    if (quInst->isActive() && !quInst->isEmpty() && !quInst->eof()) {
+        main.currUserAsVlmr = fieldText(quInst, "USER_VLMR");
+        main.currPassAsVlmr = fieldText(quInst, "PASS_VLMR");
+        main.currUserAsKornab = fieldText(quInst, "USER_KORNAB");
+        main.currPassAsKornab = fieldText(quInst, "PASS_KORNAB");
+        trenutniLastnik = ui->spInvalidVlmr->isChecked() ? main.currUserAsVlmr : main.currUserAsKornab;
+    }
+    listInvalid();
+}
+
+void TfmMoreUsers::listInvalid()
+{
+    ui->laLastnik->setText(trenutniLastnik);
+    quInvalid->close();
+    quInvalid->setVariable(QStringLiteral("lastnik"), trenutniLastnik);
+    quInvalid->open();
+}
+
+void TfmMoreUsers::showInvalidSource()
+{
+    if (invalidBusy_)
+        return;
+    ui->meInvalidSource->clear();
+    ui->meInvalidSource->setPlainText(getObjectDDL(ui->laLastnik->text(), quInvalid));
+}
+
+void TfmMoreUsers::setInvalidControlsEnabled(bool on)
+{
+    QWidget* const controls[] = {ui->dbgInstInvalid, ui->dbgInvalid,   ui->spInvalidVlmr, ui->spInvalidKornab,
+                                 ui->btPrevediVse,   ui->btOsveziInvalid, ui->samoInvalidni};
+    for (QWidget* c : controls)
+        c->setEnabled(on);
+}
+
+void TfmMoreUsers::recompileInvalid()
+{
+    if (invalidBusy_ || trenutniLastnik.isEmpty() || !quInst->isActive() || quInst->isEmpty() || quInst->eof())
+        return;
+    const QString instance = current(quInst, "INSTANCE");
+    const QString kind = trenutniLastnik == main.currUserAsVlmr ? QStringLiteral("VLMR") : QStringLiteral("KORNAB");
+    QPointer<TfmMoreUsers> self = this;
+    {
+        // Whatever ends the pass (an error, the window going away), the main window keeps
+        // the installation it had, the second session is logged off and the list shows the
+        // owner's objects again.
+        struct Restore {
+            MainContext& main;
+            QPointer<TfmMoreUsers> window;
+            QString userAsVlmr = main.currUserAsVlmr;
+            QString userAsKornab = main.currUserAsKornab;
+            ~Restore()
+            {
+                main.currUserAsVlmr = userAsVlmr;
+                main.currUserAsKornab = userAsKornab;
+                if (!window)
+                    return;
+                window->osOracleTMP->logOff();
+                window->quInvalidTmp->close();
+                window->invalidGrid_->model()->setDataSet(window->quInvalid);
+                window->ui->pbInvalid->hide();
+                window->setInvalidControlsEnabled(true);
+                window->invalidBusy_ = false;
+                guarded([w = window.data()] { w->listInvalid(); });
+            }
+        } restore{main, self};
+        invalidBusy_ = true;
+        setInvalidControlsEnabled(false);
+        recompileOwnerObjects(kind, instance);
+    }
+    if (!self)
+        return;
+    main.pAutoG = false;
+    quInstal->close();
+    quInstal->open();
+    ui->meInvalidSource->clear();
+}
+
+void TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& instance)
+{
+    if (!connectInstallation(kind, instance))
+        return;
+    const QString user = kind == QLatin1String("VLMR") ? main.currUserAsVlmr : main.currUserAsKornab;
+    QPointer<TfmMoreUsers> self = this;
+    quInvalidTmp->close();
+    quInvalidTmp->setVariable(QStringLiteral("lastnik"), user);
+    quInvalidTmp->open();
+    quInvalidTmp->fetchAll();
+    invalidGrid_->model()->setDataSet(quInvalidTmp);
+    ui->pbInvalid->setRange(0, quInvalidTmp->recordCount());
+    ui->pbInvalid->setValue(0);
+    ui->pbInvalid->show();
+    int done = 0;
+    for (quInvalidTmp->first(); !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next()) {
+        const QString ddl = getObjectDDL(user, quInvalidTmp);
+        if (!ddl.isEmpty()) {
+            quDynTmp->setSql(main.zamenjave(ddl, QStringLiteral("SKRIPTA")));
+            bool alive = true;
+            const std::optional<QString> error = runWaiting(quDynTmp, &alive);
+            if (!alive || !self)
+                return;
+            if (error) {
+                // The statement that failed ends the pass.
+                platform::showMessage(*error);
+                return;
+            }
+        }
+        ui->pbInvalid->setValue(++done);
+    }
+    // What is still invalid.
+    quInvalidTmp->close();
+    quInvalidTmp->open();
 }

@@ -11,7 +11,9 @@
 #include "shell/navigator.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QMap>
@@ -613,7 +615,7 @@ protected:
         for (const char* user : {"VTEP5", "KTEP5"})
             sql(QStringLiteral("create user %1 identified by geslo5").arg(QLatin1String(user)));
         for (const char* user : {"VTEP5", "KTEP5"})
-            sql(QStringLiteral("grant connect, resource, create view, create trigger, create procedure to %1")
+            sql(QStringLiteral("grant connect, dba to %1")
                     .arg(QLatin1String(user)));
         sql("insert into zaqi_util.zaqi_instalations (userIndex, userName, instance, user_vlmr, pass_vlmr, "
             "user_kornab, pass_kornab) values (5, 'VTEP5', 'sim:memory', 'VTEP5', 'geslo5', 'KTEP5', 'geslo5')");
@@ -753,6 +755,116 @@ TEST_F(MoreUsersInvalid, TheCreationTextOfAnObjectComesFromTheDictionary)
         missing.open();
         EXPECT_EQ(window->getObjectDDL("VTEP5", &missing), QString()) << type;
     }
+}
+
+class MoreUsersInvalidPage : public MoreUsersInvalid {
+protected:
+    // The page shown and the installation of index 5 chosen in its list.
+    void chooseInstallation5()
+    {
+        part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsInvalidni"));
+        choose(5);
+        window->quInstRowChosen();
+    }
+    QString owner() { return part<QLabel>(window, "laLastnik")->text(); }
+};
+
+TEST_F(MoreUsersInvalidPage, ChoosingKornabShowsTheInstallationsKornabSchemaAndMakesItTheMainWindows)
+{
+    sql("create or replace procedure VTEP5.P_V is begin x := 1; end;");
+    sql("create or replace procedure KTEP5.P_K is begin x := 1; end;");
+    open();
+    // At opening: the first installation's VLMR-role schema.
+    EXPECT_EQ(owner(), QStringLiteral("VLMR"));
+    chooseInstallation5();
+    EXPECT_EQ(owner(), QStringLiteral("VTEP5"));
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList{"P_V"});
+
+    part<QToolButton>(window, "spInvalidKornab")->click();
+    EXPECT_TRUE(part<QToolButton>(window, "spInvalidKornab")->isChecked());
+    EXPECT_FALSE(part<QToolButton>(window, "spInvalidVlmr")->isChecked());
+    EXPECT_EQ(owner(), QStringLiteral("KTEP5"));
+    EXPECT_EQ(window->trenutniLastnik, QStringLiteral("KTEP5"));
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList{"P_K"});
+    EXPECT_EQ((QStringList{main->currUserAsVlmr, main->currPassAsVlmr, main->currUserAsKornab, main->currPassAsKornab}),
+              (QStringList{"VTEP5", "geslo5", "KTEP5", "geslo5"}));
+
+    // Choosing an object shows its creation text; choosing another installation empties it.
+    auto* grid = part<QTableView>(window, "dbgInvalid");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+    auto* memo = part<QPlainTextEdit>(window, "meInvalidSource");
+    EXPECT_TRUE(memo->toPlainText().startsWith(QLatin1String("CREATE OR REPLACE procedure"))) << memo->toPlainText().toStdString();
+    EXPECT_TRUE(memo->toPlainText().contains(QLatin1String("P_K")));
+    choose(1);
+    window->quInstRowChosen();
+    EXPECT_EQ(memo->toPlainText(), QString());
+    EXPECT_EQ(owner(), QStringLiteral("KORNAB"));
+}
+
+TEST_F(MoreUsersInvalidPage, ARecreatePassRetargetsTheTextsAndRunsThemAsTheSchemaUser)
+{
+    // Written for the application's schema: it names VLMR's table, which this
+    // installation holds in its own schema.
+    sql("create table VTEP5.T_ONLY5 (a number)");
+    sql("create or replace procedure VTEP5.P_X is n number; begin select count(*) into n from VLMR.T_ONLY5; end;");
+    ASSERT_EQ(status("VTEP5", "P_X", "PROCEDURE"), QStringLiteral("INVALID"));
+    open();
+    chooseInstallation5();
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList{"P_X"});
+    main->pAutoG = true;
+    statements();
+    part<QPushButton>(window, "btPrevediVse")->click();
+    bool retargeted = false;
+    for (const QString& st : statements())
+        if (st.startsWith(QLatin1String("CREATE OR REPLACE procedure")))
+            retargeted = st.contains(QLatin1String("from VTEP5.T_ONLY5")) && !st.contains(QLatin1String("VLMR."));
+    EXPECT_TRUE(retargeted);
+    EXPECT_EQ(status("VTEP5", "P_X", "PROCEDURE"), QStringLiteral("VALID"));
+    EXPECT_EQ(rowsOf("select owner from dba_objects where object_name = 'P_X'"), (QList<QStringList>{{"VTEP5"}}));
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList());
+    EXPECT_EQ(part<QTableView>(window, "dbgInvalid")->model()->rowCount(), 0);
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    EXPECT_FALSE(main->pAutoG);
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP5"));
+    EXPECT_TRUE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
+}
+
+TEST_F(MoreUsersInvalidPage, AFailedStatementEndsThePassAndLeavesTheMainWindowAsItWas)
+{
+    sql("create table VTEP5.T_ONLY5 (a number)");
+    sql("create or replace procedure VTEP5.P_X is n number; begin select count(*) into n from VLMR.T_ONLY5; end;");
+    sql("create force view VTEP5.V_BAD as select * from VLMR.NO_SUCH_TABLE");
+    open();
+    chooseInstallation5();
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), (QStringList{"P_X", "V_BAD"}));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPrevediVse")->click();
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].contains(QLatin1String("ORA-"))) << answers.texts()[0].toStdString();
+    }
+    EXPECT_EQ(status("VTEP5", "P_X", "PROCEDURE"), QStringLiteral("VALID"));
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList{"V_BAD"});
+    EXPECT_EQ(part<QTableView>(window, "dbgInvalid")->model()->rowCount(), 1);
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP5"));
+    EXPECT_EQ(main->currUserAsKornab, QStringLiteral("KTEP5"));
+    EXPECT_TRUE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
+    EXPECT_FALSE(part<QProgressBar>(window, "pbInvalid")->isVisible());
+
+    // A schema user that cannot log on: the pass ends at once.
+    sql("update zaqi_util.zaqi_instalations set pass_vlmr = 'napacno' where userIndex = 5");
+    main->osOracle->commit();
+    part<QPushButton>(window, "btOsveziInvalid")->click();
+    choose(5);
+    window->quInstRowChosen();
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPrevediVse")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"Neuspešna prijava na instanco:sim:memory  uporabnik:VTEP5"});
+    }
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    EXPECT_EQ(column(window->quInvalid, "OBJECT_NAME"), QStringList{"V_BAD"});
 }
 
 }  // namespace
