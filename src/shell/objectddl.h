@@ -8,7 +8,7 @@
 
 namespace shell {
 
-// "ALTER " type " " owner "." name " COMPILE " suffix, where a package specification (a
+// "ALTER " type " " owner "." name " COMPILE " suffix, where a package declaration (a
 // type of at most seven characters beginning with "PACKAGE") compiles as PACKAGE ...
 // COMPILE PACKAGE, its body as PACKAGE ... COMPILE BODY, and other types have no suffix.
 // The type may carry blanks after it (as lists show it); a name that is no ordinary
