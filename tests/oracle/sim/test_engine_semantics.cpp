@@ -6,12 +6,7 @@ using namespace simtest;
 
 namespace {
 
-struct Case {
-    const char* sql;
-    const char* expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
+using Case = QueryCase;
 
 class Semantics : public SimTest, public ::testing::WithParamInterface<Case> {
 protected:
@@ -19,7 +14,7 @@ protected:
     {
         SimTest::SetUp();
         server()->setClock(ora::DateTime::fromParts(2024, 3, 15, 14, 30, 5));
-        for (const char* sql : {
+        prepare({
                  "create table t (id number(6) primary key, name varchar2(20), c char(4), amount number(8,2), "
                  "d date, parent number(6))",
                  "insert into t values (1, 'alpha', 'ab', 10.5, to_date('2024-01-31','YYYY-MM-DD'), null)",
@@ -31,8 +26,7 @@ protected:
                  "insert into u values (11, 1, 'u2')",
                  "insert into u values (12, 9, 'orphan')",
                  "create sequence sq start with 5 increment by 5",
-                 "commit"})
-            ASSERT_NE(q(QString::fromUtf8(sql)).left(4), QStringLiteral("ORA-")) << sql;
+                 "commit"});
     }
 };
 

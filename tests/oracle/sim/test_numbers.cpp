@@ -9,19 +9,14 @@ using namespace simtest;
 
 namespace {
 
-struct Case {
-    const char* sql;
-    const char* expected;
-};
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.sql; }
+using Case = QueryCase;
 
 class ExactNumbers : public SimTest, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
         SimTest::SetUp();
-        for (const char* sql : {
+        prepare({
                  "create table n (id number(4) primary key, v number, p number(20,10))",
                  "create unique index n_v on n(v)",
                  "insert into n values (1, 12345678901234567890123, 1234567890.1234567891)",
@@ -34,8 +29,7 @@ protected:
                  "insert into n values (8, -7, 123.5)",
                  "insert into n values (9, 12345678901234567890124, 3)",
                  "insert into n values (10, 1e30, 4)",
-                 "commit"})
-            ASSERT_NE(q(QString::fromUtf8(sql)).left(4), QStringLiteral("ORA-")) << sql;
+                 "commit"});
     }
 };
 
