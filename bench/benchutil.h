@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <cstdio>
 
 namespace bench {
 
@@ -29,6 +30,12 @@ inline double peakMegabytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
+}
+
+// One line of a benchmark's report: the figure's name, its value and unit, aligned.
+inline void figure(const char* name, double value, const char* unit, int decimals = 1, int width = 58)
+{
+    std::printf("%-*s %10.*f %s\n", width, name, decimals, value, unit);
 }
 
 }  // namespace bench

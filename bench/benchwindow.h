@@ -2,6 +2,7 @@
 // What the benchmarks of a window share: a fresh user (offscreen, settings and files in
 // a temporary folder, nothing of the real ones) and the main context logged on as
 // SYSTEM to a simulated database.
+#include "benchutil.h"
 #include "oracle/backends.h"
 #include "oracle/oraclesession.h"
 #include "oracle/sim/simbackend.h"

@@ -2,6 +2,7 @@
 // that differ in 1 % of their lines, side by side with `diff` on the same two files: the
 // files read and compared, against diff's run. One line per figure; the optional argument
 // sets the number of tables (10,000 by default).
+#include "benchutil.h"
 #include "platform/textfile.h"
 #include "schematools/cmpstrulogic.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit) { std::printf("%-58s %10.1f %s\n", name, value, unit); }
+using bench::figure;
 
 // A snapshot: per table 14 columns, "#CON", 2 constraints, "#IND", 2 indexes (20 lines).
 // `changed` changes every 100th line of the tables' bodies.

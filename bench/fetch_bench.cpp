@@ -31,10 +31,7 @@ void run(OracleSession& session, const QString& sql)
 
 using bench::peakMegabytes;
 
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%-58s %10.1f %s\n", name, value, unit);
-}
+using bench::figure;
 
 // A session on a database with the table of `side` rows the results are made of.
 void prepare(OracleSession& session, const QString& database, int side)

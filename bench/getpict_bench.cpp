@@ -29,10 +29,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%-62s %10.2f %s\n", name, value, unit);
-}
+void figure(const char* name, double value, const char* unit) { bench::figure(name, value, unit, 2, 62); }
 
 // The best time of the rounds, in ms.
 double best(int rounds, const std::function<void()>& work)

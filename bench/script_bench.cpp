@@ -22,10 +22,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%-58s %10.1f %s\n", name, value, unit);
-}
+using bench::figure;
 
 // Every notice is answered with OK, so the run never waits for a person.
 class AnswerOk : public platform::MessageAnswerer {

@@ -19,10 +19,7 @@
 
 namespace {
 
-void figure(const char* name, double value, const char* unit)
-{
-    std::printf("%-58s %10.1f %s\n", name, value, unit);
-}
+using bench::figure;
 
 }  // namespace
 
