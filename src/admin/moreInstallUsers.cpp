@@ -48,17 +48,19 @@ bool found(const char* name, OracleSession* session, const QString& upor)
     return !q->isEmpty();
 }
 
-// The statements that create an application user (its password is its name): CREATE
-// USER, and only when that succeeded the GRANT; false when either failed.
+// Creates an application user: CREATE USER, and only when that succeeded the GRANT;
+// false when either failed (or the name is not a user name).
 bool createApplicationUser(OracleSession* session, const QString& user)
 {
+    const QStringList statements = moreinstall::applicationUserStatements(user);
+    if (statements.isEmpty())
+        return false;
     try {
         OracleQuery ddl(session);
-        ddl.setSql(QStringLiteral("create user ") + user + QStringLiteral(" identified by ") + user +
-                   QStringLiteral(" default tablespace vlmr_pr  temporary tablespace temp"));
-        ddl.execute();
-        ddl.setSql(QStringLiteral("grant connect to ") + user);
-        ddl.execute();
+        for (const QString& statement : statements) {
+            ddl.setSql(statement);
+            ddl.execute();
+        }
         return true;
     } catch (const ora::OracleError&) {
         return false;

@@ -47,6 +47,17 @@ QStringList createUserStatements(const QString& user, const QString& password)
     };
 }
 
+QStringList applicationUserStatements(const QString& user)
+{
+    if (!isIdentifier(user))
+        return {};
+    return {
+        QStringLiteral("create user ") + user + QStringLiteral(" identified by ") + user +
+            QStringLiteral(" default tablespace vlmr_pr  temporary tablespace temp"),
+        QStringLiteral("grant connect to ") + user,
+    };
+}
+
 QString alterUserStatement(const QString& user, const QString& password)
 {
     if (!isIdentifier(user) || !isPassword(password))

@@ -34,6 +34,10 @@ NewInstallation newInstallation(std::optional<qint64> greatestIndex, const QStri
 // the name or the password is not acceptable.
 QStringList createUserStatements(const QString& user, const QString& password);
 
+// The statements that create an application user, whose password is its name: CREATE
+// USER, then GRANT CONNECT. Empty when the name is not a user name.
+QStringList applicationUserStatements(const QString& user);
+
 // "ALTER USER <user> IDENTIFIED BY "<password>"", or empty when either is not acceptable.
 QString alterUserStatement(const QString& user, const QString& password);
 

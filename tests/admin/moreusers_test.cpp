@@ -55,6 +55,11 @@ TEST(MoreUsersLogic, NamesAndPasswordsThatCouldWidenAStatementAreRefused)
         EXPECT_EQ(moreinstall::isPassword(QString::fromUtf8(c.password)), c.ok) << c.password;
 
     EXPECT_TRUE(moreinstall::createUserStatements(QStringLiteral("VTEP9, PUBLIC"), QStringLiteral("x")).isEmpty());
+    EXPECT_TRUE(moreinstall::applicationUserStatements(QStringLiteral("V2X, PUBLIC")).isEmpty());
+    EXPECT_EQ(moreinstall::applicationUserStatements(QStringLiteral("V2ANA")),
+              QStringList({QStringLiteral("create user V2ANA identified by V2ANA default tablespace vlmr_pr  temporary "
+                                          "tablespace temp"),
+                           QStringLiteral("grant connect to V2ANA")}));
     EXPECT_TRUE(moreinstall::alterUserStatement(QStringLiteral("VTEP9"), QStringLiteral("a\" account unlock")).isEmpty());
     EXPECT_EQ(moreinstall::alterUserStatement(QStringLiteral("vtep9"), QStringLiteral("a b")),
               QStringLiteral("ALTER USER VTEP9 IDENTIFIED BY \"a b\""));
