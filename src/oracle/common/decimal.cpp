@@ -73,9 +73,13 @@ Decimal Decimal::fromDigits(const char* text, int len, int pointAfter, bool nega
         ++i;
         --d.point;
     }
+    // Oracle keeps 20 base-100 digits, paired from the decimal point: 40 decimal digits
+    // when the first one opens its pair (an even number of places before the point), 39
+    // when it is the second of its pair (10/3 keeps 39, 1/3 keeps 40).
+    const int keep = d.point % 2 == 0 ? kMaxDigits : kMaxDigits - 1;
     bool roundUp = false;
     for (; i < len; ++i) {
-        if (d.count == kMaxDigits) {
+        if (d.count == keep) {
             roundUp = text[i] >= '5';
             break;
         }

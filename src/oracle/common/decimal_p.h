@@ -60,8 +60,10 @@ struct Decimal {
     void roundTo(int scale);
     void truncTo(int scale);
 
-    // The text TO_CHAR(n) gives (see numberText).
-    QString text() const;
+    // The text TO_CHAR(n) gives (see numberText): fixed notation up to plainLimit
+    // characters, scientific beyond. The value's own text (Value::decimalText, what
+    // database files hold) keeps the limit of 40 it has always had.
+    QString text(int plainLimit = 40) const;
 
     // Removes trailing zeros and leading zeros; zero loses its sign.
     void normalize();

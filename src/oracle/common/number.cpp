@@ -16,6 +16,8 @@ using detail::Decimal;
 namespace {
 
 constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+// TO_CHAR(n) without a format writes fixed notation up to 64 characters.
+constexpr int kTextLimit = 64;
 
 // Lays out a decimal the TO_CHAR(n) way into buf; returns the length.
 int layoutDecimal(const Decimal& d, char* buf)
@@ -50,7 +52,7 @@ int layoutDecimal(const Decimal& d, char* buf)
 
 }  // namespace
 
-QString detail::Decimal::text() const
+QString detail::Decimal::text(int plainLimit) const
 {
     const Decimal& d = *this;
     // Fixed notation needs at most sign + point + 130 zeros + 40 digits.
@@ -58,7 +60,7 @@ QString detail::Decimal::text() const
     const int plainLength = d.isZero() ? 1
                             : int(d.negative) + (d.point <= 0 ? 1 - d.point + d.count
                                                                : std::max(d.point, d.count) + (d.point < d.count));
-    if (plainLength <= 40)
+    if (plainLength <= plainLimit)
         return QString::fromLatin1(buf, layoutDecimal(d, buf));
     char* p = buf;
     if (d.negative)
@@ -124,15 +126,19 @@ QString numberText(double n)
 {
     if (std::fabs(n) < kExactLimit && n == std::floor(n))
         return QString::number(qint64(n));
-    return Decimal::fromDouble(n).text();
+    return Decimal::fromDouble(n).text(kTextLimit);
 }
 
 QString numberText(const Value& n)
 {
     if (n.kind() == Value::Kind::Integer)
         return numberText(n.asInteger());
-    if (n.kind() == Value::Kind::Decimal)
-        return n.decimalText();
+    if (n.kind() == Value::Kind::Decimal) {
+        // The value's own text is fixed up to 40 characters, so only its scientific
+        // form can read differently.
+        const QString own = n.decimalText();
+        return own.contains(QLatin1Char('E')) ? Decimal::fromValue(n).text(kTextLimit) : own;
+    }
     return numberText(n.asReal());
 }
 
@@ -227,23 +233,18 @@ Value multiplyNumbers(const Value& a, const Value& b)
 
 Value divideNumbers(const Value& a, const Value& b)
 {
-    if (b.kind() == Value::Kind::Decimal || a.kind() == Value::Kind::Decimal) {
-        const Decimal y = Decimal::fromValue(b);
-        if (y.isZero())
-            raiseError(1476);
-        return Decimal::divide(Decimal::fromValue(a), y).toValue();
-    }
-    if (b.asReal() == 0)
-        raiseError(1476);
     if (bothIntegers(a, b)) {
+        if (b.asInteger() == 0)
+            raiseError(1476);
         if (b.asInteger() == -1)
             return negateNumber(a);
         if (a.asInteger() % b.asInteger() == 0)
             return Value::integer(a.asInteger() / b.asInteger());
-        if (!withinDouble(a.asInteger()) || !withinDouble(b.asInteger()))
-            return Decimal::divide(Decimal::fromValue(a), Decimal::fromValue(b)).toValue();
     }
-    return numberValue(a.asReal() / b.asReal());
+    const Decimal y = Decimal::fromValue(b);
+    if (y.isZero())
+        raiseError(1476);
+    return Decimal::divide(Decimal::fromValue(a), y).toValue();
 }
 
 Value negateNumber(const Value& a)
@@ -394,13 +395,29 @@ Value powerNumber(const Value& a, const Value& b)
     const bool integralExponent = y == std::floor(y);
     if ((x < 0 && !integralExponent) || (x == 0 && y < 0))
         outOfRange(a);
-    if (a.kind() == Value::Kind::Integer && integralExponent && y >= 0 && y < 64) {
-        qint64 r = 1, base = a.asInteger();
-        bool overflow = false;
-        for (int i = 0; i < int(y) && !overflow; ++i)
-            overflow = __builtin_mul_overflow(r, base, &r);
-        if (!overflow)
-            return Value::integer(r);
+    if (integralExponent && std::fabs(y) <= 4096) {
+        // Decimal by repeated squaring: exact while the digits fit, rounded as NUMBER
+        // rounds beyond that.
+        if (a.kind() == Value::Kind::Integer && y >= 0 && y < 64) {
+            qint64 r = 1, base = a.asInteger();
+            bool overflow = false;
+            for (int i = 0; i < int(y) && !overflow; ++i)
+                overflow = __builtin_mul_overflow(r, base, &r);
+            if (!overflow)
+                return Value::integer(r);
+        }
+        if (std::fabs(x) != 0 && std::fabs(std::log10(std::fabs(x)) * y) > 130)
+            return numberValue(std::pow(x, y));  // overflow (ORA-01426) or underflow (0)
+        Decimal result = Decimal::fromInteger(1), base = Decimal::fromValue(a);
+        for (long e = long(std::fabs(y)); e > 0; e >>= 1) {
+            if (e & 1)
+                result = Decimal::multiply(result, base);
+            if (e > 1)
+                base = Decimal::multiply(base, base);
+        }
+        if (y < 0)
+            result = Decimal::divide(Decimal::fromInteger(1), result);
+        return result.toValue();
     }
     return numberValue(std::pow(x, y));
 }
@@ -409,7 +426,19 @@ Value sqrtNumber(const Value& n)
 {
     if (n.asReal() < 0)
         outOfRange(n);
-    return numberValue(std::sqrt(n.asReal()));
+    const Decimal d = Decimal::fromValue(n);
+    if (d.isZero())
+        return Value::integer(0);
+    // Newton's steps from the double's 15 digits: each doubles the correct digits.
+    Decimal r = Decimal::fromDouble(std::sqrt(n.asReal()));
+    const Decimal half = Decimal::fromDigits("5", 1, 0, false);
+    for (int i = 0; i < 4; ++i) {
+        const Decimal next = Decimal::multiply(Decimal::add(r, Decimal::divide(d, r)), half);
+        if (Decimal::compare(next, r) == 0)
+            break;
+        r = next;
+    }
+    return r.toValue();
 }
 
 Value expNumber(const Value& n)

@@ -10,8 +10,8 @@
 // NUMBER(p,s) rounding. Integral doubles below 2^53 count as exact integers. Numbers
 // with more digits than that are exact decimals (Value::Kind::Decimal): reading their
 // text, addition, subtraction, multiplication, division, MOD, ROUND, TRUNC, CEIL, FLOOR,
-// ABS, SIGN and NUMBER(p,s) keep them exact; POWER, SQRT, EXP, LN and LOG take them as
-// doubles.
+// ABS, SIGN, POWER with a whole exponent, SQRT and NUMBER(p,s) work in decimal; EXP, LN,
+// LOG and POWER with a fractional exponent work in double precision (15 digits).
 //
 // The functions take numbers (Value::isNumber()); the caller handles NULL first (every
 // one of them gives NULL for a NULL argument in SQL). Errors are thrown as OracleError.
@@ -21,9 +21,8 @@ namespace ora {
 
 // The text of a number as TO_CHAR(n) gives it: integers as digits, fractions without a
 // leading zero (".5", "-.5"), no trailing zeros, no exponent. When that text would be
-// longer than 40 characters (Oracle's limit for the text of a number) the scientific
-// form is used instead: the significant digits and a signed exponent of at least two
-// digits ("1E+40", "-1.5E-70").
+// longer than 64 characters the scientific form is used instead: the significant
+// digits and a signed exponent of at least two digits ("1E+70", "-1.5E-70").
 QString numberText(const Value& n);
 QString numberText(double n);
 QString numberText(qint64 n);
@@ -40,9 +39,9 @@ Value numberValue(double n);
 // integer Value when the number is integral and fits 64 bits, a real otherwise.
 Value parseNumber(const QString& text);
 
-// Arithmetic. Integers stay integers while the result fits 64 bits; addition,
-// subtraction and multiplication are otherwise decimal (exact to 40 digits), division
-// is decimal when an operand is an exact decimal.
+// Arithmetic. Integers stay integers while the result fits 64 bits; otherwise it is
+// decimal, rounded as Oracle's NUMBER keeps it (40 significant digits, 39 when the first
+// digit is the second of its base-100 pair): 1/3 is .3333333333333333333333333333333333333333.
 Value addNumbers(const Value& a, const Value& b);
 Value subtractNumbers(const Value& a, const Value& b);
 Value multiplyNumbers(const Value& a, const Value& b);

@@ -236,6 +236,7 @@ struct ValueRow {
     void null() { row.emplace_back(); }
     void integer(qint64 v) { row.push_back(ora::Value::integer(v)); }
     void real(double v) { row.push_back(ora::Value::real(v)); }
+    void decimal(const QString& numberText) { row.push_back(ora::Value::decimal(numberText)); }
     void text(const char* p, qsizetype n)
     {
         row.push_back(n == 0 ? ora::Value() : ora::Value::text(QString::fromUtf8(p, n)));
@@ -501,6 +502,8 @@ private:
                     out.integer(v.asInteger());
                 else if (v.kind() == ora::Value::Kind::Real)
                     out.real(v.asReal());
+                else if (v.kind() == ora::Value::Kind::Decimal)
+                    out.decimal(v.decimalText());
                 else
                     out.null();
                 break;

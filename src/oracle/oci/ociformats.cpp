@@ -1,5 +1,7 @@
 #include "oracle/oci/ociformats.h"
 
+#include "oracle/common/number.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -25,7 +27,7 @@ int writeForm(bool negative, Digits& g, ub1* out)
         return 1;
     }
     if (g.count > 20)
-        g.count = 20;  // a double never needs more: 17 significant digits
+        g.count = 20;  // NUMBER keeps at most 20
     if (g.exponent > 62) {
         // Beyond Oracle's range: the form of infinity.
         if (negative) {
@@ -53,6 +55,29 @@ int writeForm(bool negative, Digits& g, ub1* out)
             out[n++] = 102;
     }
     return n;
+}
+
+// Decimal digits (the first not zero) whose first digit is at the decimal place exp10
+// (10^exp10), as base-100 digits.
+int encodeDigits(bool negative, const char* digits, int nd, int exp10, ub1* out)
+{
+    char decimals[48];
+    int n = 0;
+    // A base-100 digit covers the places 2k + 1 and 2k, so an even place starts its
+    // pair with a zero.
+    const bool evenPlace = ((exp10 % 2) + 2) % 2 == 0;
+    if (evenPlace)
+        decimals[n++] = '0';
+    for (int i = 0; i < nd && n < 40; ++i)
+        decimals[n++] = digits[i];
+    if (n % 2)
+        decimals[n++] = '0';
+    Digits g;
+    g.count = n / 2;
+    g.exponent = exp10 >= 0 ? exp10 / 2 : -((-exp10 + 1) / 2);
+    for (int i = 0; i < g.count; ++i)
+        g.d[i] = ub1((decimals[2 * i] - '0') * 10 + (decimals[2 * i + 1] - '0'));
+    return writeForm(negative, g, out);
 }
 
 }  // namespace
@@ -104,36 +129,60 @@ int encodeNumber(double v, ub1* out)
     }
     if (v == 0)
         return encodeNumber(qint64(0), out);
-    // The shortest decimal digits that read back as v: "d.ddde[+-]x".
+    // The number a real stands for: its 15 significant digits, "d.ddde[+-]x".
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 14);
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', size_t(r.ptr - buf)));
     int exp10 = 0;
     std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, exp10);
-    char decimals[48];
+    char digits[24];
     int nd = 0;
-    // The first digit is at the decimal place exp10; a base-100 digit covers the places
-    // 2k + 1 and 2k, so an even place starts its pair with a zero.
-    const bool evenPlace = ((exp10 % 2) + 2) % 2 == 0;
-    if (evenPlace)
-        decimals[nd++] = '0';
     for (const char* p = buf; p < e; ++p)
         if (*p != '.')
-            decimals[nd++] = *p;
-    if (nd % 2)
-        decimals[nd++] = '0';
-    Digits g;
-    g.count = nd / 2;
-    g.exponent = exp10 >= 0 ? exp10 / 2 : -((-exp10 + 1) / 2);
-    for (int i = 0; i < g.count; ++i)
-        g.d[i] = ub1((decimals[2 * i] - '0') * 10 + (decimals[2 * i + 1] - '0'));
-    return writeForm(v < 0, g, out);
+            digits[nd++] = *p;
+    return encodeDigits(v < 0, digits, nd, exp10, out);
 }
 
 int encodeNumber(const ora::Value& number, ub1* out)
 {
     if (number.kind() == ora::Value::Kind::Integer)
         return encodeNumber(number.asInteger(), out);
+    if (number.kind() == ora::Value::Kind::Decimal) {
+        // Its own text: "-ddd.ddd" or "-d.dddE+xx", every digit kept (at most 20
+        // base-100 digits by NUMBER's rounding).
+        const QString t = number.decimalText();
+        char digits[48];
+        int nd = 0, pointAfter = -1, exp = 0, leadingZeros = 0;
+        bool negative = false, inExponent = false, expNegative = false;
+        for (const QChar ch : t) {
+            const char c = char(ch.unicode());
+            if (inExponent) {
+                if (c == '-')
+                    expNegative = true;
+                else if (c >= '0' && c <= '9')
+                    exp = exp * 10 + (c - '0');
+            } else if (c == '-') {
+                negative = true;
+            } else if (c == '.') {
+                pointAfter = nd + leadingZeros;
+            } else if (c == 'E') {
+                inExponent = true;
+            } else if (c == '0' && nd == 0) {
+                ++leadingZeros;
+            } else if (nd < int(sizeof digits)) {
+                digits[nd++] = c;
+            }
+        }
+        if (nd == 0)
+            return encodeNumber(qint64(0), out);
+        if (pointAfter < 0)
+            pointAfter = nd + leadingZeros;
+        // The first significant digit sits after leadingZeros digits of the text.
+        const int exp10 = pointAfter - leadingZeros - 1 + (expNegative ? -exp : exp);
+        while (nd > 1 && digits[nd - 1] == '0')
+            --nd;
+        return encodeDigits(negative, digits, nd, exp10, out);
+    }
     return encodeNumber(number.asReal(), out);
 }
 
@@ -179,7 +228,8 @@ ora::Value decodeNumber(const ub1* b, int length)
         if (u <= limit)
             return ora::Value::integer(positive ? qint64(u) : qint64(0 - quint64(u)));
     }
-    // Otherwise as a double: "-0.<digits>e<places>".
+    // Otherwise from its decimal text "-0.<digits>e<places>": a double when 15 digits
+    // carry it, an exact decimal beyond.
     char text[64];
     int t = 0;
     if (!positive)
@@ -192,6 +242,9 @@ ora::Value decodeNumber(const ub1* b, int length)
     }
     text[t++] = 'e';
     const auto r = std::to_chars(text + t, text + sizeof text, 2 * (exponent + 1));
+    const int significant = 2 * n - (digits[0] < 10) - (digits[n - 1] % 10 == 0);
+    if (significant > 15)
+        return ora::parseNumber(QString::fromLatin1(text, int(r.ptr - text)));
     double v = 0;
     std::from_chars(text, r.ptr, v);
     if (std::trunc(v) == v && std::fabs(v) < 9007199254740992.0)

@@ -13,9 +13,10 @@
 
 namespace oci {
 
-// Writes the internal form of a number (an integer or a real Value) to out, which holds
-// OCI_NUMBER_SIZE bytes, and returns its length (without a length byte). Reals are
-// written with the fewest decimal digits that read back as the same double.
+// Writes the internal form of a number (an integer, real or exact decimal Value) to out,
+// which holds OCI_NUMBER_SIZE bytes, and returns its length (without a length byte).
+// Reals are written as the 15 significant digits they stand for (0.1 + 0.2 as .3),
+// exact decimals with every digit.
 int encodeNumber(const ora::Value& number, ub1* out);
 int encodeNumber(qint64 number, ub1* out);
 int encodeNumber(double number, ub1* out);
@@ -23,7 +24,8 @@ int encodeNumber(double number, ub1* out);
 void encodeVarNumber(const ora::Value& number, ub1* out);
 
 // The value of an internal form: an integer when the number is whole and fits 64 bits
-// (below 2^53 when it came from a real), a real otherwise; NULL for a malformed form.
+// (below 2^53 when it came from a real), a real when 15 significant digits carry it, an
+// exact decimal otherwise; NULL for a malformed form.
 ora::Value decodeNumber(const ub1* bytes, int length);
 ora::Value decodeVarNumber(const ub1* vnu);
 // The common case on its own: a whole number below 10^18 in size; false otherwise.

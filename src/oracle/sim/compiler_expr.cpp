@@ -198,7 +198,7 @@ CExpr Compiler::Impl::toText(const CExpr& e) const
     switch (e.type.kind) {
     case K::Number:
         r.sql = QStringLiteral("ora_text(%1)").arg(e.sql);
-        r.type = SqlType::text(40);
+        r.type = SqlType::text(64);
         return r;
     case K::Date:
         r.sql = QStringLiteral("ora_datetext(%1)").arg(e.sql);

@@ -119,9 +119,13 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
         for (const ExprPtr& p : e.over->partitionBy)
             part << asValue(expr(*p, lv), p->pos).sql;
         QStringList ord;
+        // A RANGE window with offsets needs the numbers themselves to order by.
+        const bool rangeOffsets = e.over->window.contains(QLatin1String("RANGE"), Qt::CaseInsensitive)
+                                  && (e.over->window.contains(QLatin1String("PRECEDING"), Qt::CaseInsensitive)
+                                      || e.over->window.contains(QLatin1String("FOLLOWING"), Qt::CaseInsensitive));
         for (const OrderItem& o : e.over->orderBy) {
             const CExpr c = asValue(expr(*o.expr, lv), o.expr->pos);
-            ord << c.sql + (o.descending ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+            ord << (rangeOffsets ? c.sql : numberSortKey(c)) + (o.descending ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" NULLS LAST"));
         }
         QString over;
         if (!part.isEmpty())

@@ -237,6 +237,16 @@ Compiler::Impl::QueryOut Compiler::Impl::query(const Query& q, Level* parent, bo
     out.simple = q.orderBy.empty();
     if (!q.orderBy.empty()) {
         QStringList order;
+        // SQLite orders a compound by its result columns only; a number column that may
+        // hold exact decimals (kept as text) is ordered by its key over the compound as a
+        // subquery, where a uniquely named column can be called by its name.
+        bool byKey = false;
+        auto uniqueName = [&](int position) {
+            const QString& name = out.columns[size_t(position) - 1].info.name;
+            return std::count_if(out.columns.begin(), out.columns.end(),
+                                 [&](const ResultColumn& rc) { return rc.info.name == name; })
+                   == 1;
+        };
         for (const OrderItem& o : q.orderBy) {
             int position = 0;
             if (const auto* lit = o.expr->as<LiteralExpr>(); lit && lit->type == LiteralExpr::Type::Number) {
@@ -250,8 +260,18 @@ Compiler::Impl::QueryOut Compiler::Impl::query(const Query& q, Level* parent, bo
             }
             if (!position)
                 fail(1785, o.pos);
-            order << QString::number(position) + orderSuffix(o);
+            CExpr column;
+            column.type = out.columns[size_t(position) - 1].type;
+            if (mayBeExactDecimal(column) && uniqueName(position)) {
+                byKey = true;
+                order << QStringLiteral("ora_numkey(%1)").arg(sqlIdent(out.columns[size_t(position) - 1].info.name))
+                             + orderSuffix(o);
+            } else {
+                order << QString::number(position) + orderSuffix(o);
+            }
         }
+        if (byKey)
+            out.sql = QStringLiteral("SELECT * FROM (%1)").arg(out.sql);
         out.sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     }
     if (q.forUpdate)

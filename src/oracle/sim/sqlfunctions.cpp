@@ -413,7 +413,8 @@ void registerSqlFunctions(Connection& c)
 
     // Conversions.
     add(c, "ora_num", 1, [](Connection&, const Args& a) { return number(a[0]); });
-    add(c, "ora_text", 1, [](Connection&, const Args& a) { return ora::Value::text(text(a[0])); });
+    // A number's text; exact numbers come from SQLite as their own text and are read first.
+    add(c, "ora_text", 1, [](Connection&, const Args& a) { return ora::Value::text(text(number(a[0]))); });
     add(c, "ora_datetext", 1, [](Connection& cn, const Args& a) {
         return ora::Value::text(ora::toCharDate(date(a[0]), dateFormat(cn)));
     });

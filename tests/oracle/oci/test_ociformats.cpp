@@ -1,5 +1,6 @@
 // Oracle's external forms of numbers and dates.
 #include "oracle/oci/ociformats.h"
+#include "oracle/common/number.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -60,7 +61,33 @@ TEST(OciFormats, NumbersReadBackAsTheSameValue)
         oci::encodeVarNumber(v, vnu);
         const ora::Value back = oci::decodeVarNumber(vnu);
         EXPECT_EQ(back.kind(), v.kind()) << v.asReal();
-        EXPECT_EQ(back, v) << v.asReal();
+        // A real stands for its 15 significant digits, the number the program shows.
+        EXPECT_EQ(ora::numberText(back), ora::numberText(v)) << v.asReal();
+    }
+}
+
+TEST(OciFormats, ExactNumbersKeepEveryDigit)
+{
+    const char* texts[] = {
+        "12345678901234567890123",
+        "-12345678901234567890123",
+        "-1234567890.1234567891",
+        ".3333333333333333333333333333333333333333",
+        "-.6666666666666666666666666666666666666667",
+        "3.33333333333333333333333333333333333333",
+        ".0333333333333333333333333333333333333333",
+        "9999999999999999999999999999999999999999",
+        "1.234567890123456789E-100",
+        "-9.87654321098765432109876543210987654321E+120",
+        "1234567890123456.5",
+    };
+    for (const char* t : texts) {
+        const ora::Value v = ora::parseNumber(QString::fromLatin1(t));
+        ASSERT_EQ(v.kind(), ora::Value::Kind::Decimal) << t;
+        oci::ub1 vnu[oci::OCI_NUMBER_SIZE];
+        oci::encodeVarNumber(v, vnu);
+        ASSERT_LE(vnu[0], 21) << t;
+        EXPECT_EQ(oci::decodeVarNumber(vnu), v) << t;
     }
 }
 

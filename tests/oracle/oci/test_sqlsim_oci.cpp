@@ -41,7 +41,7 @@ insert into emp_t values (2, 'Bor', null, -0.25, null, null, null);
 insert into emp_t values (3, 'Čeh', sysdate - sysdate + to_date('1999-12-31', 'YYYY-MM-DD'), 1e5, 'BB', null, 'x');
 update emp_t set salary = salary * 2 where id > 1;
 select * from emp_t order by id;
-select count(*) n, sum(salary) s, avg(salary) a, max(hired) h, 1/3 third from emp_t;
+select count(*) n, sum(salary) s, avg(salary) a, max(hired) h, 1/3 third, 12345678901234567890123 * 10 - 1 big from emp_t;
 select id, name from emp_t where name like :undeclared;
 select * from nothere;
 select id,

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     NumbersAndArithmetic, Semantics,
     ::testing::Values(Case{"select 7/2, 1/4, -1/2, 10/5 from dual", "3.5|.25|-.5|2"},
-                      Case{"select 0.1 + 0.2, 1/3 from dual", ".3|.333333333333333"},
+                      Case{"select 0.1 + 0.2, 1/3 from dual", ".3|.3333333333333333333333333333333333333333"},
                       Case{"select mod(-7, 3), mod(7, 0), round(2.5), round(-2.5), trunc(-2.7) from dual", "-1|7|3|-3|-2"},
                       Case{"select round(1234.5678, 2), round(1234.5678, -2), trunc(1234.5678, 1) from dual",
                            "1234.57|1200|1234.5"},

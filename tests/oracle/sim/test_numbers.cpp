@@ -81,13 +81,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"select sum(v) from n where id in (3, 4)", "18223372036854775807"},
                       Case{"select sum(v) from n where id in (1, 9)", "24691357802469135780247"},
                       Case{"select avg(v) from n where id in (1, 9)", "12345678901234567890123.5"},
-                      Case{"select sum(p), avg(p) from n where id in (1, 2, 7)", "-.5|-.166666666666667"},
+                      Case{"select sum(p), avg(p) from n where id in (1, 2, 7)", "-.5|-.1666666666666666666666666666666666666667"},
                       Case{"select min(v), max(v) from n", "-12345678901234567890123|1000000000000000000000000000000"},
                       Case{"select min(p), max(p) from n", "-1234567890.1234567891|1234567890.1234567891"},
                       Case{"select count(*) from (select v from n group by v)", "10"},
                       Case{"select sum(x) from (select 9000000000000000000 x from dual union all "
                            "select 9000000000000000000 from dual)",
                            "18000000000000000000"}));
+
+// Division, POWER and SQRT are decimal as Oracle's are: 40 significant digits, 39 when
+// the first digit is alone in its base-100 pair.
+INSTANTIATE_TEST_SUITE_P(
+    Division, ExactNumbers,
+    ::testing::Values(Case{"select 1/3, 2/3 from dual", ".3333333333333333333333333333333333333333|.6666666666666666666666666666666666666667"},
+                      Case{"select 10/3, 1/30, -1/3 from dual", "3.33333333333333333333333333333333333333|.0333333333333333333333333333333333333333|-.3333333333333333333333333333333333333333"},
+                      Case{"select v / 7, p / 3 from n where id = 1",
+                           "1763668414462081127160.428571428571428571|411522630.041152263033333333333333333333"},
+                      Case{"select 1/3 * 3, 7/2, 1/4 from dual", ".9999999999999999999999999999999999999999|3.5|.25"},
+                      Case{"select to_char(1/3), length(to_char(2/3)), to_char(1/3e60) from dual",
+                           ".3333333333333333333333333333333333333333|41|3.333333333333333333333333333333333333333E-61"},
+                      Case{"select power(2, 100), power(2, -3), sqrt(2), power(10, 40), to_char(power(10, 64)) "
+                           "from dual",
+                           "1267650600228229401496703205376|.125|1.41421356237309504880168872420969807857|"
+                           "10000000000000000000000000000000000000000|1E+64"},
+                      Case{"select count(*) from dual where 1/3 < 0.33333333333333333333333333333333333334 "
+                           "and 1/3 > 0.33333333333333333333333333333333333332",
+                           "1"}));
+
+// A quotient stored in a column reads back with every digit and is found by its value.
+TEST_F(ExactNumbers, AQuotientIsStoredAndFoundExactly)
+{
+    EXPECT_EQ(q("insert into n (id, v) values (30, 1/3)"), QStringLiteral("1 rows"));
+    EXPECT_EQ(q("insert into n (id, v) values (31, 1/3 + 1e-39)"), QStringLiteral("1 rows"));
+    EXPECT_EQ(q("select v from n where id = 30"), QStringLiteral(".3333333333333333333333333333333333333333"));
+    EXPECT_EQ(q("select id from n where v = 1/3"), QStringLiteral("30"));
+    EXPECT_EQ(q("select id from n where v > 1/3 and v < 1"), QStringLiteral("31"));
+    EXPECT_EQ(q("select id from n where id >= 30 order by v desc"), QStringLiteral("31\n30"));
+    EXPECT_EQ(q("declare x number := 10; begin insert into n (id, v) values (32, x / 3); end;"), QStringLiteral("OK"));
+    EXPECT_EQ(q("select v from n where id = 32"), QStringLiteral("3.33333333333333333333333333333333333333"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     OrderingAndComparisons, ExactNumbers,
@@ -103,7 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"select id from n where v between 1 and 9223372036854775807 order by id", "3\n4\n5\n7"},
                       Case{"select id from n where v between -1e25 and 0.2 order by id", "2\n6\n8"},
                       Case{"select id from n where v > p order by id", "1\n3\n4\n6\n7\n9\n10"},
-                      Case{"select id from n where v in (1.5, 12345678901234567890124) order by id", "7\n9"}));
+                      Case{"select id from n where v in (1.5, 12345678901234567890124) order by id", "7\n9"},
+                      Case{"select id from (select id, row_number() over (order by v desc) r from n) where r <= 4 "
+                           "order by r",
+                           "10\n9\n1\n3"},
+                      Case{"select id, rank() over (partition by sign(v) order by v) from n where id in (1, 2, 8, 9) "
+                           "order by id",
+                           "1|1\n2|1\n8|2\n9|2"},
+                      Case{"select v from n where id in (1, 2) union all select v from n where id in (3, 8) order by 1 desc",
+                           "12345678901234567890123\n9223372036854775807\n-7\n-12345678901234567890123"},
+                      Case{"select id, v from n where id in (1, 2) union select id, v from n where id in (9, 8) "
+                           "order by v, id",
+                           "2|-12345678901234567890123\n8|-7\n1|12345678901234567890123\n9|12345678901234567890124"}));
 
 // A unique index tells exact numbers apart that a double would take as one.
 TEST_F(ExactNumbers, UniqueKeyTellsCloseNumbersApart)

@@ -424,6 +424,7 @@ public:
         put(reinterpret_cast<const char*>(b), b[0] + 1);
     }
     void real(double v) override { number(ora::Value::real(v)); }
+    void decimal(const char* p, qsizetype n) override { number(ora::Value::decimal(QString::fromLatin1(p, n))); }
     void text(const char* p, qsizetype n) override
     {
         const ub2 t = dty();
