@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace ora {
 
@@ -389,6 +390,233 @@ Value floorNumber(const Value& n)
     return numberValue(std::floor(snapped(n.asReal())));
 }
 
+namespace {
+
+// Fixed-point numbers with 63 decimal places for EXP, LN, LOG and fractional POWER:
+// enough beyond NUMBER's 40 digits that the result rounds as Oracle's does. The value
+// is mag / 10^63, mag in base 10^9 limbs, least significant first.
+struct Wide {
+    static constexpr int kFractionLimbs = 7;  // 63 places
+    static constexpr quint32 kBase = 1000000000;
+    bool negative = false;
+    std::vector<quint32> mag;
+
+    void trim()
+    {
+        while (!mag.empty() && mag.back() == 0)
+            mag.pop_back();
+        if (mag.empty())
+            negative = false;
+    }
+    bool isZero() const { return mag.empty(); }
+
+    static Wide fromDigitText(const char* digits, int n, bool negative)
+    {
+        Wide w;
+        w.negative = negative;
+        for (int end = n; end > 0; end -= 9) {
+            const int begin = std::max(0, end - 9);
+            quint32 limb = 0;
+            for (int i = begin; i < end; ++i)
+                limb = limb * 10 + quint32(digits[i] - '0');
+            w.mag.push_back(limb);
+        }
+        w.trim();
+        return w;
+    }
+    static Wide fromDecimal(const Decimal& d)
+    {
+        // The integer d * 10^63: the first (point + 63) digit places of d.
+        const int places = d.point + kFractionLimbs * 9;
+        if (d.isZero() || places <= 0)
+            return Wide();
+        QVarLengthArray<char, 256> text(places);
+        for (int i = 0; i < places; ++i)
+            text[i] = i < d.count ? d.digits[i] : '0';
+        return fromDigitText(text.constData(), places, d.negative);
+    }
+    static Wide fromInteger(qint64 v) { return fromDecimal(Decimal::fromInteger(v)); }
+    static Wide fromDouble(double v) { return fromDecimal(Decimal::fromDouble(v)); }
+
+    // Rounded to NUMBER's digits, the point moved by shift places.
+    Decimal toDecimal(int shift = 0) const
+    {
+        if (isZero())
+            return Decimal();
+        QVarLengthArray<char, 256> text;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%u", mag.back());
+        for (const char* c = buf; *c; ++c)
+            text.append(*c);
+        for (int i = int(mag.size()) - 2; i >= 0; --i) {
+            std::snprintf(buf, sizeof buf, "%09u", mag[size_t(i)]);
+            for (const char* c = buf; *c; ++c)
+                text.append(*c);
+        }
+        const int n = int(text.size());
+        return Decimal::fromDigits(text.constData(), n, n - kFractionLimbs * 9 + shift, negative);
+    }
+    double toDouble() const { return toDecimal().toDouble(); }
+
+    static int compareMagnitude(const Wide& a, const Wide& b)
+    {
+        if (a.mag.size() != b.mag.size())
+            return a.mag.size() < b.mag.size() ? -1 : 1;
+        for (size_t i = a.mag.size(); i-- > 0;)
+            if (a.mag[i] != b.mag[i])
+                return a.mag[i] < b.mag[i] ? -1 : 1;
+        return 0;
+    }
+    static Wide add(const Wide& a, const Wide& b)
+    {
+        Wide r;
+        if (a.negative == b.negative) {
+            r.negative = a.negative;
+            quint64 carry = 0;
+            for (size_t i = 0; i < std::max(a.mag.size(), b.mag.size()) || carry; ++i) {
+                const quint64 s = carry + (i < a.mag.size() ? a.mag[i] : 0) + (i < b.mag.size() ? b.mag[i] : 0);
+                r.mag.push_back(quint32(s % kBase));
+                carry = s / kBase;
+            }
+        } else {
+            const bool aBigger = compareMagnitude(a, b) >= 0;
+            const Wide& big = aBigger ? a : b;
+            const Wide& small = aBigger ? b : a;
+            r.negative = big.negative;
+            qint64 borrow = 0;
+            for (size_t i = 0; i < big.mag.size(); ++i) {
+                qint64 d = qint64(big.mag[i]) - borrow - (i < small.mag.size() ? small.mag[i] : 0);
+                borrow = d < 0;
+                r.mag.push_back(quint32(d + (borrow ? kBase : 0)));
+            }
+        }
+        r.trim();
+        return r;
+    }
+    Wide negated() const
+    {
+        Wide r = *this;
+        r.negative = !negative && !isZero();
+        return r;
+    }
+    static Wide multiply(const Wide& a, const Wide& b)
+    {
+        if (a.isZero() || b.isZero())
+            return Wide();
+        std::vector<quint64> full(a.mag.size() + b.mag.size() + 1, 0);
+        for (size_t i = 0; i < a.mag.size(); ++i) {
+            quint64 carry = 0;
+            for (size_t j = 0; j < b.mag.size(); ++j) {
+                const quint64 t = full[i + j] + quint64(a.mag[i]) * b.mag[j] + carry;
+                full[i + j] = t % kBase;
+                carry = t / kBase;
+            }
+            for (size_t k = i + b.mag.size(); carry; ++k) {
+                const quint64 t = full[k] + carry;
+                full[k] = t % kBase;
+                carry = t / kBase;
+            }
+        }
+        Wide r;
+        r.negative = a.negative != b.negative;
+        // Drop the extra 63 places, rounding by the first one dropped.
+        const bool up = full[kFractionLimbs - 1] >= kBase / 2;
+        for (size_t i = kFractionLimbs; i < full.size(); ++i)
+            r.mag.push_back(quint32(full[i]));
+        r.trim();
+        if (up)
+            r = add(r, Wide{r.negative, {1}});
+        return r;
+    }
+    Wide dividedBy(quint32 k) const
+    {
+        Wide r = *this;
+        quint64 rem = 0;
+        for (size_t i = r.mag.size(); i-- > 0;) {
+            const quint64 cur = rem * kBase + r.mag[i];
+            r.mag[i] = quint32(cur / k);
+            rem = cur % k;
+        }
+        r.trim();
+        return r;
+    }
+};
+
+const Wide& one()
+{
+    static const Wide w = Wide::fromInteger(1);
+    return w;
+}
+
+const Wide& ln10()
+{
+    // ln 10 to 63 places (the digits of ln 10 * 10^63).
+    static const Wide w = [] {
+        const char digits[] = "2302585092994045684017991454684364207601101488628772976033327901";
+        return Wide::fromDigitText(digits, int(sizeof digits - 1), false);
+    }();
+    return w;
+}
+
+// e^x for |x| up to about 3: x halved below 1/1000, the series, then squared back.
+Wide expSmall(Wide x)
+{
+    int halvings = 0;
+    while (std::fabs(x.toDouble()) > 1e-3) {
+        x = x.dividedBy(2);
+        ++halvings;
+    }
+    Wide sum = one(), term = one();
+    for (quint32 k = 1; k < 60; ++k) {
+        term = Wide::multiply(term, x).dividedBy(k);
+        if (term.isZero())
+            break;
+        sum = Wide::add(sum, term);
+    }
+    for (int i = 0; i < halvings; ++i)
+        sum = Wide::multiply(sum, sum);
+    return sum;
+}
+
+// e^x as a NUMBER: x = q ln 10 + f with f in [0, ln 10), e^x = e^f * 10^q.
+Value expWide(const Wide& x)
+{
+    const double approx = x.toDouble();
+    if (approx > 291)
+        raiseError(1426);
+    if (approx < -300)
+        return Value::integer(0);
+    const int q = int(std::floor(approx / 2.302585092994046));
+    const Wide f = Wide::add(x, Wide::multiply(ln10(), Wide::fromInteger(q)).negated());
+    return expSmall(f).toDecimal(q).toValue();
+}
+
+// ln x for x > 0: x = m * 10^e with m in [1, 10); Newton's steps y -= 1 - m e^-y from
+// the double's logarithm of m.
+Wide lnWide(const Value& n)
+{
+    Decimal m = Decimal::fromValue(n);
+    const int e = m.point - 1;
+    m.point = 1;
+    const Wide mw = Wide::fromDecimal(m);
+    Wide y = Wide::fromDouble(std::log(m.toDouble()));
+    for (int i = 0; i < 4; ++i)
+        y = Wide::add(Wide::add(y, one().negated()), Wide::multiply(mw, expSmall(y.negated())));
+    return Wide::add(y, Wide::multiply(ln10(), Wide::fromInteger(e)));
+}
+
+// a / b by Newton's steps toward 1 / b.
+Wide quotient(const Wide& a, const Wide& b)
+{
+    Wide r = Wide::fromDouble(1 / b.toDouble());
+    const Wide two = Wide::fromInteger(2);
+    for (int i = 0; i < 5; ++i)
+        r = Wide::multiply(r, Wide::add(two, Wide::multiply(b, r).negated()));
+    return Wide::multiply(a, r);
+}
+
+}  // namespace
+
 Value powerNumber(const Value& a, const Value& b)
 {
     const double x = a.asReal(), y = b.asReal();
@@ -419,6 +647,10 @@ Value powerNumber(const Value& a, const Value& b)
             result = Decimal::divide(Decimal::fromInteger(1), result);
         return result.toValue();
     }
+    if (!integralExponent && x == 0)
+        return Value::integer(0);
+    if (!integralExponent)
+        return expWide(Wide::multiply(Wide::fromDecimal(Decimal::fromValue(b)), lnWide(a)));
     return numberValue(std::pow(x, y));
 }
 
@@ -443,23 +675,23 @@ Value sqrtNumber(const Value& n)
 
 Value expNumber(const Value& n)
 {
-    return numberValue(std::exp(n.asReal()));
+    return expWide(Wide::fromDecimal(Decimal::fromValue(n)));
 }
 
 Value lnNumber(const Value& n)
 {
     if (n.asReal() <= 0)
         outOfRange(n);
-    return numberValue(std::log(n.asReal()));
+    return lnWide(n).toDecimal().toValue();
 }
 
 Value logNumber(const Value& base, const Value& n)
 {
-    if (base.asReal() <= 0 || base.asReal() == 1)
+    if (base.asReal() <= 0 || compareNumbers(base, Value::integer(1)) == 0)
         outOfRange(base);
     if (n.asReal() <= 0)
         outOfRange(n);
-    return numberValue(snapped(std::log(n.asReal()) / std::log(base.asReal())));
+    return quotient(lnWide(n), lnWide(base)).toDecimal().toValue();
 }
 
 Value fitNumber(const Value& n, int precision, int scale)

@@ -10,8 +10,8 @@
 // NUMBER(p,s) rounding. Integral doubles below 2^53 count as exact integers. Numbers
 // with more digits than that are exact decimals (Value::Kind::Decimal): reading their
 // text, addition, subtraction, multiplication, division, MOD, ROUND, TRUNC, CEIL, FLOOR,
-// ABS, SIGN, POWER with a whole exponent, SQRT and NUMBER(p,s) work in decimal; EXP, LN,
-// LOG and POWER with a fractional exponent work in double precision (15 digits).
+// ABS, SIGN, POWER, SQRT, EXP, LN, LOG and NUMBER(p,s) work in decimal (the last four
+// with 63 places inside, rounded to NUMBER's digits at the end).
 //
 // The functions take numbers (Value::isNumber()); the caller handles NULL first (every
 // one of them gives NULL for a NULL argument in SQL). Errors are thrown as OracleError.
@@ -64,7 +64,7 @@ Value absNumber(const Value& n);
 Value ceilNumber(const Value& n);
 Value floorNumber(const Value& n);
 // POWER(a, b): a negative a with a non-integral b, or 0 with a negative b, throws
-// ORA-01428 "argument '<a>' is out of range".
+// ORA-01428 "argument '<a>' is out of range". Results at or above 1E+126 throw ORA-01426.
 Value powerNumber(const Value& a, const Value& b);
 Value sqrtNumber(const Value& n);        // n < 0: ORA-01428
 Value expNumber(const Value& n);

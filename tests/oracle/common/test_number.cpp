@@ -148,7 +148,7 @@ TEST(NumberFunctions, PowerRootsLogs)
     ORA_EXPECT_ERROR(sqrtNumber(R(-0.5)), 1428, "ORA-01428: argument '-.5' is out of range");
     EXPECT_EQ(expNumber(I(0)), I(1));
     EXPECT_EQ(lnNumber(I(1)), I(0));
-    EXPECT_EQ(numberText(lnNumber(I(10))), "2.30258509299405");
+    EXPECT_EQ(numberText(lnNumber(I(10))), "2.3025850929940456840179914546843642076");
     ORA_EXPECT_ERROR(lnNumber(I(0)), 1428, "ORA-01428: argument '0' is out of range");
     EXPECT_EQ(logNumber(I(10), I(100)), I(2));
     EXPECT_EQ(logNumber(I(2), I(8)), I(3));
@@ -242,6 +242,43 @@ TEST(NumberFunctions, ExactDecimalArithmetic)
             const int keyOrder = key ? key : int(numberSortKey(D(ordered[i])).size() - numberSortKey(D(ordered[j])).size());
             EXPECT_EQ(keyOrder < 0 ? -1 : keyOrder > 0 ? 1 : 0, want) << ordered[i] << " " << ordered[j];
         }
+}
+
+// EXP, LN, LOG and fractional POWER give NUMBER's 40 digits (39 when the first digit is
+// alone in its base-100 pair), rounded as Oracle rounds them.
+TEST(NumberFunctions, TranscendentalFunctionsGiveEveryDigit)
+{
+    const auto D = [](const char* t) { return parseNumber(QString::fromLatin1(t)); };
+    struct Case {
+        const char* what;
+        Value result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"exp(1)", expNumber(D("1")), "2.71828182845904523536028747135266249776"},
+        {"exp(-1)", expNumber(D("-1")), ".3678794411714423215955237701614608674458"},
+        {"exp(0)", expNumber(D("0")), "1"},
+        {"exp(-290)", expNumber(D("-290")), "1.1339665610377455187729027711035648394E-126"},
+        {"exp(290)", expNumber(D("290")), "8.818602191274965898609482242773346935903E+125"},
+        {"exp(-400)", expNumber(D("-400")), "0"},
+        {"ln(2)", lnNumber(D("2")), ".6931471805599453094172321214581765680755"},
+        {"ln(1)", lnNumber(D("1")), "0"},
+        {"ln(0.001)", lnNumber(D("0.001")), "-6.9077552789821370520539743640530926228"},
+        {"ln(big)", lnNumber(D("12345678901234567890123")), "50.86759306818465760945077671363430345028"},
+        {"log(10, 100)", logNumber(D("10"), D("100")), "2"},
+        {"log(2, 1024)", logNumber(D("2"), D("1024")), "10"},
+        {"log(3, 2)", logNumber(D("3"), D("2")), ".6309297535714574370995271143427608542996"},
+        {"power(2, 0.5)", powerNumber(D("2"), D("0.5")), "1.41421356237309504880168872420969807857"},
+        {"power(10, 0.5)", powerNumber(D("10"), D("0.5")), "3.16227766016837933199889354443271853372"},
+        {"power(1.5, 2.5)", powerNumber(D("1.5"), D("2.5")), "2.75567596063107536047194458404412781596"},
+        {"power(0, 0.5)", powerNumber(D("0"), D("0.5")), "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(numberText(c.result), c.text) << c.what;
+    ORA_EXPECT_ERROR(expNumber(D("300")), 1426, "ORA-01426: numeric overflow");
+    ORA_EXPECT_ERROR(lnNumber(D("0")), 1428, "ORA-01428: argument '0' is out of range");
+    ORA_EXPECT_ERROR(logNumber(D("1"), D("5")), 1428, "ORA-01428: argument '1' is out of range");
+    ORA_EXPECT_ERROR(powerNumber(D("-8"), D("0.5")), 1428, "ORA-01428: argument '-8' is out of range");
 }
 
 TEST(NumberFunctions, PrecisionAndScale)

@@ -108,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                            "and 1/3 > 0.33333333333333333333333333333333333332",
                            "1"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Functions, ExactNumbers,
+    ::testing::Values(Case{"select exp(1), ln(2), log(10, 1000), power(2, 0.5) from dual",
+                           "2.71828182845904523536028747135266249776|.6931471805599453094172321214581765680755|3|"
+                           "1.41421356237309504880168872420969807857"},
+                      Case{"select ln(v) from n where id = 1", "50.86759306818465760945077671363430345028"}));
+
 // A quotient stored in a column reads back with every digit and is found by its value.
 TEST_F(ExactNumbers, AQuotientIsStoredAndFoundExactly)
 {
