@@ -23,4 +23,16 @@ bool BackendCursor::fetchPacked(int maxRows, PackedRows& store, std::vector<Pack
     return more;
 }
 
+bool BackendCursor::fetchCells(int maxRows, RowVisitor& visitor)
+{
+    PackedRows store;
+    std::vector<PackedRows::Handle> handles;
+    const bool more = fetchPacked(maxRows, store, handles, {});
+    for (const PackedRows::Handle h : handles) {
+        visitor.beginRow();
+        store.visit(h, visitor);
+    }
+    return more;
+}
+
 }  // namespace ora

@@ -17,6 +17,12 @@
 
 namespace ora {
 
+// Takes fetched rows cell by cell: beginRow(), then the row's cells in column order.
+class RowVisitor : public CellVisitor {
+public:
+    virtual void beginRow() = 0;
+};
+
 // An open query result, fetched on demand.
 class BackendCursor {
 public:
@@ -30,6 +36,10 @@ public:
     // storage; this one packs what fetch() gives.
     virtual bool fetchPacked(int maxRows, PackedRows& store, std::vector<PackedRows::Handle>& handles,
                              const std::vector<bool>& trim);
+    // The same, handed to visitor cell by cell and not kept (for a client that copies the
+    // cells into its own buffers). A back end may visit its storage; this one visits what
+    // fetchPacked() packs.
+    virtual bool fetchCells(int maxRows, RowVisitor& visitor);
     // Frees the cursor on the server; further fetches return no rows.
     virtual void close() = 0;
 };

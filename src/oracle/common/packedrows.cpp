@@ -159,8 +159,14 @@ void RowPacker::bytes(const char* data, qsizetype size)
 void RowPacker::decimal(const QString& numberText)
 {
     const QByteArray t = numberText.toLatin1();
-    tagged(Decimal, quint64(t.size()));
-    std::memcpy(grow(size_t(t.size())), t.constData(), size_t(t.size()));
+    decimal(t.constData(), t.size());
+}
+
+void RowPacker::decimal(const char* numberText, qsizetype size)
+{
+    tagged(Decimal, quint64(size));
+    if (size > 0)
+        std::memcpy(grow(size_t(size)), numberText, size_t(size));
 }
 
 void RowPacker::cursor(quint64 index)
@@ -168,19 +174,7 @@ void RowPacker::cursor(quint64 index)
     tagged(Cursor, index);
 }
 
-void RowPacker::value(const Value& v)
-{
-    switch (v.kind()) {
-    case Value::Kind::Integer: integer(v.asInteger()); break;
-    case Value::Kind::Real: real(v.asReal()); break;
-    case Value::Kind::Text: text(v.asText()); break;
-    case Value::Kind::Date: date(v.asDate()); break;
-    case Value::Kind::Bytes: bytes(v.asBytes().constData(), v.asBytes().size()); break;
-    case Value::Kind::Decimal: decimal(v.decimalText()); break;
-    case Value::Kind::Cursor:
-    case Value::Kind::Null: null(); break;
-    }
-}
+void RowPacker::value(const Value& v) { putValue(*this, v); }
 
 Row unpackRow(const QByteArray& packed)
 {

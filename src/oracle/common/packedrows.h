@@ -25,6 +25,7 @@ public:
     void date(const DateTime& d);
     void bytes(const char* data, qsizetype size);
     void decimal(const QString& numberText);  // an exact number (Value::decimal)
+    void decimal(const char* numberText, qsizetype size);
     // Any value but a cursor (which packs as NULL here).
     void value(const Value& v);
     QByteArray data() const { return QByteArray(buf_.get(), qsizetype(size_)); }
@@ -67,6 +68,39 @@ public:
     // An exact number's text (Value::decimal); by default the nearest double.
     virtual void decimal(const char* text, qsizetype size) { real(QByteArray(text, size).toDouble()); }
 };
+
+// Hands a Value to a RowPacker or a CellVisitor as the call of its kind, as it is packed:
+// empty text and an invalid date are NULL, a cursor is NULL.
+template <class Out>
+void putValue(Out& out, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Integer: out.integer(v.asInteger()); break;
+    case Value::Kind::Real: out.real(v.asReal()); break;
+    case Value::Kind::Text: {
+        const QByteArray u = v.asText().toUtf8();
+        if (u.isEmpty())
+            out.null();
+        else
+            out.text(u.constData(), u.size());
+        break;
+    }
+    case Value::Kind::Date:
+        if (v.asDate().isValid())
+            out.date(v.asDate());
+        else
+            out.null();
+        break;
+    case Value::Kind::Bytes: out.bytes(v.asBytes().constData(), v.asBytes().size()); break;
+    case Value::Kind::Decimal: {
+        const QByteArray t = v.decimalText().toLatin1();
+        out.decimal(t.constData(), t.size());
+        break;
+    }
+    case Value::Kind::Cursor:
+    case Value::Kind::Null: out.null(); break;
+    }
+}
 
 class PackedRows {
 public:

@@ -147,89 +147,95 @@ bool SqliteCursor::fetch(int maxRows, std::vector<ora::Row>& rows)
     });
 }
 
+template <class Out>
+void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
+{
+    // Straight from SQLite's values: text stays UTF-8 all the way.
+    sqlite3_stmt* st = stmt_.handle();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const int c = int(i);
+        const int t = sqlite3_column_type(st, c);
+        if (t == SQLITE_NULL) {
+            out.null();
+            continue;
+        }
+        switch (columns_[i].type.kind) {
+        case SqlType::Kind::Number:
+        case SqlType::Kind::Null:
+            if (t == SQLITE_INTEGER) {
+                out.integer(sqlite3_column_int64(st, c));
+                continue;
+            }
+            if (t == SQLITE_FLOAT) {
+                ora::putValue(out, ora::numberValue(sqlite3_column_double(st, c)));
+                continue;
+            }
+            if (columns_[i].type.kind == SqlType::Kind::Number) {
+                ora::putValue(out, cellValue(stmt_, c, columns_[i].type));
+                continue;
+            }
+            break;
+        case SqlType::Kind::Date:
+            if (t == SQLITE_TEXT && sqlite3_column_bytes(st, c) == 19) {
+                // "YYYY-MM-DD HH24:MI:SS", read without making a QString.
+                const auto* d = sqlite3_column_text(st, c);
+                auto num = [d](int from, int n) {
+                    int v = 0;
+                    for (int k = from; k < from + n; ++k)
+                        v = v * 10 + (d[k] - '0');
+                    return v;
+                };
+                const ora::DateTime dt = ora::DateTime::fromParts(num(0, 4), num(5, 2), num(8, 2), num(11, 2),
+                                                                  num(14, 2), num(17, 2));
+                if (dt.isValid()) {
+                    out.date(dt);
+                    continue;
+                }
+            }
+            ora::putValue(out, cellValue(stmt_, c, columns_[i].type));
+            continue;
+        case SqlType::Kind::Blob:
+        case SqlType::Kind::Raw:
+            ora::putValue(out, cellValue(stmt_, c, columns_[i].type));
+            continue;
+        default:
+            break;
+        }
+        if (t == SQLITE_TEXT) {
+            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+            qsizetype n = sqlite3_column_bytes(st, c);
+            if (i < trim.size() && trim[i])
+                while (n > 0 && p[n - 1] == ' ')
+                    --n;
+            if (n > 0)
+                out.text(p, n);
+            else
+                out.null();
+        } else if (t == SQLITE_BLOB) {
+            out.bytes(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+        } else {
+            ora::putValue(out, cellValue(stmt_, c, columns_[i].type));
+        }
+    }
+}
+
 bool SqliteCursor::fetchPacked(int maxRows, ora::PackedRows& store, std::vector<ora::PackedRows::Handle>& handles,
                                const std::vector<bool>& trim)
 {
-    // Straight from SQLite's values to the packed form: text stays UTF-8 all the way.
     ora::RowPacker packer;
-    sqlite3_stmt* st = stmt_.handle();
     return stepRows(maxRows, [&] {
         packer.begin(int(columns_.size()));
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            const int c = int(i);
-            const int t = sqlite3_column_type(st, c);
-            auto packValue = [&](const ora::Value& v) {
-                switch (v.kind()) {
-                case ora::Value::Kind::Integer: packer.integer(v.asInteger()); break;
-                case ora::Value::Kind::Real: packer.real(v.asReal()); break;
-                case ora::Value::Kind::Decimal: packer.decimal(v.decimalText()); break;
-                case ora::Value::Kind::Date: packer.date(v.asDate()); break;
-                case ora::Value::Kind::Bytes: packer.bytes(v.asBytes().constData(), v.asBytes().size()); break;
-                case ora::Value::Kind::Text: packer.text(v.asText()); break;
-                default: packer.null(); break;
-                }
-            };
-            if (t == SQLITE_NULL) {
-                packer.null();
-                continue;
-            }
-            switch (columns_[i].type.kind) {
-            case SqlType::Kind::Number:
-            case SqlType::Kind::Null:
-                if (t == SQLITE_INTEGER) {
-                    packer.integer(sqlite3_column_int64(st, c));
-                    continue;
-                }
-                if (t == SQLITE_FLOAT) {
-                    packValue(ora::numberValue(sqlite3_column_double(st, c)));
-                    continue;
-                }
-                if (columns_[i].type.kind == SqlType::Kind::Number) {
-                    packValue(cellValue(stmt_, c, columns_[i].type));
-                    continue;
-                }
-                break;
-            case SqlType::Kind::Date:
-                if (t == SQLITE_TEXT && sqlite3_column_bytes(st, c) == 19) {
-                    // "YYYY-MM-DD HH24:MI:SS", read without making a QString.
-                    const auto* d = sqlite3_column_text(st, c);
-                    auto num = [d](int from, int n) {
-                        int v = 0;
-                        for (int k = from; k < from + n; ++k)
-                            v = v * 10 + (d[k] - '0');
-                        return v;
-                    };
-                    const ora::DateTime dt = ora::DateTime::fromParts(num(0, 4), num(5, 2), num(8, 2), num(11, 2),
-                                                                      num(14, 2), num(17, 2));
-                    if (dt.isValid()) {
-                        packer.date(dt);
-                        continue;
-                    }
-                }
-                packValue(cellValue(stmt_, c, columns_[i].type));
-                continue;
-            case SqlType::Kind::Blob:
-            case SqlType::Kind::Raw:
-                packValue(cellValue(stmt_, c, columns_[i].type));
-                continue;
-            default:
-                break;
-            }
-            if (t == SQLITE_TEXT) {
-                // Text stays UTF-8 all the way.
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                qsizetype n = sqlite3_column_bytes(st, c);
-                if (i < trim.size() && trim[i])
-                    while (n > 0 && p[n - 1] == ' ')
-                        --n;
-                packer.text(p, n);
-            } else if (t == SQLITE_BLOB) {
-                packer.bytes(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
-            } else {
-                packValue(cellValue(stmt_, c, columns_[i].type));
-            }
-        }
+        readRow(packer, trim);
         handles.push_back(store.add(packer));
+    });
+}
+
+bool SqliteCursor::fetchCells(int maxRows, ora::RowVisitor& visitor)
+{
+    static const std::vector<bool> noTrim;
+    return stepRows(maxRows, [&] {
+        visitor.beginRow();
+        readRow(visitor, noTrim);
     });
 }
 

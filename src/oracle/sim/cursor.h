@@ -35,9 +35,13 @@ public:
     bool fetch(int maxRows, std::vector<ora::Row>& rows) override;
     bool fetchPacked(int maxRows, ora::PackedRows& store, std::vector<ora::PackedRows::Handle>& handles,
                      const std::vector<bool>& trim) override;
+    bool fetchCells(int maxRows, ora::RowVisitor& visitor) override;
     void close() override;
 
 private:
+    // The cells of the current row, to a RowPacker or a CellVisitor.
+    template <class Out>
+    void readRow(Out& out, const std::vector<bool>& trim);
     // Steps up to maxRows rows, handing each to onRow; false once exhausted.
     template <class OnRow>
     bool stepRows(int maxRows, OnRow onRow);

@@ -114,7 +114,6 @@ struct OCIStmt : Handle {
     OCISvcCtx* svc = nullptr;
     std::shared_ptr<ora::BackendCursor> cursor;
     std::vector<ora::ColumnInfo> columns;
-    ora::PackedRows store;  // rows of a cursor that cannot hand its cells over one by one
     bool exhausted = false;
     ub4 rowCount = 0;
     ub4 rowsFetched = 0;
@@ -391,7 +390,6 @@ void attach(OCIStmt* st, std::shared_ptr<ora::BackendCursor> cursor, OCISvcCtx* 
 {
     st->cursor = std::move(cursor);
     st->columns = st->cursor ? st->cursor->columns() : std::vector<ora::ColumnInfo>();
-    st->store.clear();
     st->exhausted = !st->cursor;
     st->rowCount = 0;
     st->rowsFetched = 0;
@@ -399,13 +397,13 @@ void attach(OCIStmt* st, std::shared_ptr<ora::BackendCursor> cursor, OCISvcCtx* 
     st->svc = svc;
 }
 
-// Writes the cells of fetched rows into the program's define buffers, straight from
-// their packed form where the types allow.
-class RowWriter : public ora::CellVisitor {
+// Writes the cells the server hands over into the program's define buffers, without
+// conversion where the types allow.
+class RowWriter : public ora::RowVisitor {
 public:
     RowWriter(OCIStmt& st, ora::ValueConvert conv) : st_(st), conv_(std::move(conv)) {}
     // The next row of the fetch array.
-    void beginRow()
+    void beginRow() override
     {
         row_ = rows_++;
         column_ = 0;
@@ -568,9 +566,11 @@ private:
 
     OCIStmt& st_;
     const ora::ValueConvert conv_;
+    // Apart, not side by side: beginRow() would then store the pair with one vector
+    // instruction, which on some processors stalls the row's reads of row_ that follow.
     ub4 rows_ = 0;
-    ub4 row_ = 0;
     size_t column_ = 0;
+    ub4 row_ = 0;
     std::vector<std::pair<ora::DateTime, std::array<ub1, 7>>> lastDates_;
 };
 
@@ -998,22 +998,15 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
         if (c >= stmthp->defines.size() || !stmthp->defines[c]
             || (stmthp->defines[c]->dynamic && !stmthp->defines[c]->callback))
             return fail(errhp, 1007, QStringLiteral("ORA-01007: variable not in select list"));
-    // The rows come packed from the server and go from there into the buffers (cheaper
-    // than writing each cell into the buffers as the server reads it).
+    // The server hands the cells over one by one, straight into the buffers.
     RowWriter writer(*stmthp, converterOf(stmthp));
     try {
-        std::vector<ora::PackedRows::Handle> rows;
         while (writer.rows() < nrows && !stmthp->exhausted && !writer.error) {
-            rows.clear();
-            if (!stmthp->cursor->fetchPacked(int(nrows - writer.rows()), stmthp->store, rows, {}))
+            const ub4 before = writer.rows();
+            if (!stmthp->cursor->fetchCells(int(nrows - before), writer))
                 stmthp->exhausted = true;
-            if (rows.empty() && !stmthp->exhausted)
+            if (writer.rows() == before && !stmthp->exhausted)
                 break;
-            for (ora::PackedRows::Handle h : rows) {
-                writer.beginRow();
-                stmthp->store.visit(h, writer);
-            }
-            stmthp->store.reuse();
         }
     } catch (const ora::OracleError& e) {
         return fail(errhp, e);
