@@ -18,6 +18,9 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
 {
     model_->setObjectName(modelName);
     grid->setModel(model_);
+    // One line per cell: a long value is cut with an ellipsis, never broken after its
+    // decimal point or a blank.
+    grid->setWordWrap(false);
     model_->bindSelectionModel(grid->selectionModel());
     connect(model_, &OracleDataSetModel::errorOccurred, this, [](const QString& message) { platform::showMessage(message); });
     // Typing into the grid of an editable result opens the way to Commit and Rollback.
