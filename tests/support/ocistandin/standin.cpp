@@ -416,7 +416,7 @@ public:
     void integer(qint64 v) override
     {
         if (dty() != SQLT_VNU)
-            return number(ora::Value::integer(v));
+            return converted(ora::Value::Kind::Integer, v);
         ub1 b[OCI_NUMBER_SIZE];
         b[0] = ub1(encodeNumber(v, b + 1));
         put(reinterpret_cast<const char*>(b), b[0] + 1);
@@ -429,12 +429,12 @@ public:
         if (t == SQLT_CHR || t == SQLT_AFC || t == SQLT_LNG)
             put(p, n);
         else
-            other(ora::Value::text(QString::fromUtf8(p, n)));
+            converted(ora::Value::Kind::Text, 0, p, n);
     }
     void date(const ora::DateTime& d) override
     {
         if (dty() != SQLT_DAT)
-            return other(ora::Value::date(d));
+            return converted(ora::Value::Kind::Date, d.seconds());
         // The same date as the row before in this column skips the calendar.
         if (lastDates_.size() <= column_)
             lastDates_.resize(column_ + 1);
@@ -450,10 +450,23 @@ public:
         if (dty() == SQLT_BIN || dty() == SQLT_LBI)
             put(p, n);
         else
-            other(ora::Value::bytes(QByteArray(p, n)));
+            converted(ora::Value::Kind::Bytes, 0, p, n);
     }
 
 private:
+    // A cell whose buffer takes another type, out of the way of the cells that go as
+    // they are (which then need no Value): an integer or a date's seconds in v, text or
+    // bytes in p and n.
+    Q_NEVER_INLINE void converted(ora::Value::Kind kind, qint64 v, const char* p = nullptr, qsizetype n = 0)
+    {
+        switch (kind) {
+        case ora::Value::Kind::Integer: return number(ora::Value::integer(v));
+        case ora::Value::Kind::Date: return other(ora::Value::date(ora::DateTime::fromSeconds(v)));
+        case ora::Value::Kind::Text: return other(ora::Value::text(QString::fromUtf8(p, n)));
+        default: return other(ora::Value::bytes(QByteArray(p, n)));
+        }
+    }
+
     OCIDefine& define() const { return *st_.defines[column_]; }
     ub2 dty() const { return column_ < st_.defines.size() ? define().dty : 0; }
 
@@ -482,22 +495,38 @@ private:
         put(form.constData(), form.size());
     }
 
+    // The element of row_ in an array of a define (null: not asked for).
+    template <class T>
+    T* at(T* base, ub4 skip) const
+    {
+        return base ? reinterpret_cast<T*>(reinterpret_cast<char*>(base) + size_t(row_) * (skip ? skip : sizeof(T)))
+                    : nullptr;
+    }
+
     void put(const char* data, qsizetype n, bool isNull = false)
     {
         if (column_ >= st_.defines.size())
             return;
         OCIDefine& d = define();
         ++column_;
+        if (d.dynamic || isNull || n > d.size)
+            return putOther(d, data, n, isNull);
+        if (sb2* ind = at(d.ind, d.indSkip))
+            *ind = 0;
+        if (ub2* rcode = at(d.rcode, d.codeSkip))
+            *rcode = 0;
+        std::memcpy(static_cast<char*>(d.value) + size_t(row_) * (d.valueSkip ? d.valueSkip : size_t(d.size)), data,
+                    size_t(n));
+        if (ub4* len = at(d.len, d.lenSkip))
+            *len = ub4(n);
+    }
+    // NULL, a value too long for its buffer, or a value in pieces.
+    Q_NEVER_INLINE void putOther(OCIDefine& d, const char* data, qsizetype n, bool isNull)
+    {
         if (d.dynamic)
             return putPieces(d, data, n, isNull);
-        auto at = [this](auto* base, ub4 skip) {
-            using T = std::remove_pointer_t<decltype(base)>;
-            return base ? reinterpret_cast<T*>(reinterpret_cast<char*>(base) + size_t(row_) * (skip ? skip : sizeof(T)))
-                        : nullptr;
-        };
         sb2* ind = at(d.ind, d.indSkip);
         ub4* len = at(d.len, d.lenSkip);
-        ub2* rcode = at(d.rcode, d.codeSkip);
         if (isNull) {
             if (!ind) {
                 if (!error)
@@ -509,19 +538,13 @@ private:
                 *len = 0;
             return;
         }
-        if (n > d.size) {
-            truncated = true;
-            if (ind)
-                *ind = sb2(std::min<qsizetype>(n, 0x7fff));
-            if (rcode)
-                *rcode = 1406;
-            n = qsizetype(d.size);
-        } else {
-            if (ind)
-                *ind = 0;
-            if (rcode)
-                *rcode = 0;
-        }
+        // Truncated to the buffer: the indicator holds the length it had.
+        truncated = true;
+        if (ind)
+            *ind = sb2(std::min<qsizetype>(n, 0x7fff));
+        if (ub2* rcode = at(d.rcode, d.codeSkip))
+            *rcode = 1406;
+        n = qsizetype(d.size);
         std::memcpy(static_cast<char*>(d.value) + size_t(row_) * (d.valueSkip ? d.valueSkip : size_t(d.size)), data,
                     size_t(n));
         if (len)
