@@ -401,7 +401,10 @@ void attach(OCIStmt* st, std::shared_ptr<ora::BackendCursor> cursor, OCISvcCtx* 
 // conversion where the types allow.
 class RowWriter : public ora::RowVisitor {
 public:
-    RowWriter(OCIStmt& st, ora::ValueConvert conv) : st_(st), conv_(std::move(conv)) {}
+    RowWriter(OCIStmt& st, ora::ValueConvert conv)
+        : defines_(st.defines.data()), columns_(st.defines.size()), conv_(std::move(conv))
+    {
+    }
     // The next row of the fetch array.
     void beginRow() override
     {
@@ -467,8 +470,8 @@ private:
         }
     }
 
-    OCIDefine& define() const { return *st_.defines[column_]; }
-    ub2 dty() const { return column_ < st_.defines.size() ? define().dty : 0; }
+    OCIDefine& define() const { return *defines_[column_]; }
+    ub2 dty() const { return column_ < columns_ ? define().dty : 0; }
 
     void number(const ora::Value& v)
     {
@@ -505,7 +508,7 @@ private:
 
     void put(const char* data, qsizetype n, bool isNull = false)
     {
-        if (column_ >= st_.defines.size())
+        if (column_ >= columns_)
             return;
         OCIDefine& d = define();
         ++column_;
@@ -587,7 +590,9 @@ private:
         } while (done < n);
     }
 
-    OCIStmt& st_;
+    // The statement's defines, by column (they stay as they are during a fetch).
+    const std::unique_ptr<OCIDefine>* defines_;
+    size_t columns_;
     const ora::ValueConvert conv_;
     // Apart, not side by side: beginRow() would then store the pair with one vector
     // instruction, which on some processors stalls the row's reads of row_ that follow.
