@@ -254,32 +254,6 @@ ora::Value decodeNumber(const ub1* b, int length)
 
 ora::Value decodeVarNumber(const ub1* vnu) { return decodeNumber(vnu + 1, vnu[0]); }
 
-bool decodeVarInteger(const ub1* vnu, qint64& value)
-{
-    const int length = vnu[0];
-    const ub1* b = vnu + 1;
-    if (length == 1 && b[0] == 128) {
-        value = 0;
-        return true;
-    }
-    if (length < 2 || length > 21)
-        return false;
-    const bool positive = b[0] & 0x80;
-    const int exponent = positive ? int(b[0]) - 193 : 62 - int(b[0]);
-    const int n = length - 1 - (positive || b[length - 1] != 102 ? 0 : 1);
-    if (exponent < n - 1 || exponent >= 9)
-        return false;
-    quint64 u = 0;
-    for (int i = 0; i <= exponent; ++i) {
-        const int d = i < n ? (positive ? int(b[1 + i]) - 1 : 101 - int(b[1 + i])) : 0;
-        if (d < 0 || d > 99)
-            return false;
-        u = u * 100 + quint64(d);
-    }
-    value = positive ? qint64(u) : -qint64(u);
-    return true;
-}
-
 void encodeDate(const ora::DateTime& d, ub1* out)
 {
     int year, month, day;

@@ -29,7 +29,32 @@ void encodeVarNumber(const ora::Value& number, ub1* out);
 ora::Value decodeNumber(const ub1* bytes, int length);
 ora::Value decodeVarNumber(const ub1* vnu);
 // The common case on its own: a whole number below 10^18 in size; false otherwise.
-bool decodeVarInteger(const ub1* vnu, qint64& value);
+// (Inline: it reads every number of a fetched result.)
+inline bool decodeVarInteger(const ub1* vnu, qint64& value)
+{
+    const int length = vnu[0];
+    const ub1* b = vnu + 1;
+    if (length == 1 && b[0] == 128) {
+        value = 0;
+        return true;
+    }
+    if (length < 2 || length > 21)
+        return false;
+    const bool positive = b[0] & 0x80;
+    const int exponent = positive ? int(b[0]) - 193 : 62 - int(b[0]);
+    const int n = length - 1 - (positive || b[length - 1] != 102 ? 0 : 1);
+    if (exponent < n - 1 || exponent >= 9)
+        return false;
+    quint64 u = 0;
+    for (int i = 0; i <= exponent; ++i) {
+        const int d = i < n ? (positive ? int(b[1 + i]) - 1 : 101 - int(b[1 + i])) : 0;
+        if (d < 0 || d > 99)
+            return false;
+        u = u * 100 + quint64(d);
+    }
+    value = positive ? qint64(u) : -qint64(u);
+    return true;
+}
 
 void encodeDate(const ora::DateTime& date, ub1* out);  // 7 bytes
 ora::DateTime decodeDate(const ub1* bytes);          // invalid for a year outside 1..9999
