@@ -789,7 +789,8 @@ Datum Interpreter::sqlFunction(const CallExpr& e)
         throw;
     }
     ConnectionLease lease;
-    Connection* conn = session.activeConnection();
+    Session::CarriedRead carried(session);
+    Connection* conn = session.activeConnection() ? session.activeConnection() : carried.connection();
     if (!conn) {
         lease = session.server().borrow(&session);
         conn = &*lease;

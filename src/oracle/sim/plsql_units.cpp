@@ -126,7 +126,8 @@ template <class F>
 void query(Session& s, const QString& sql, const QVariantList& values, F&& row)
 {
     ConnectionLease lease;
-    Connection* c = s.activeConnection();
+    Session::CarriedRead carried(s);
+    Connection* c = s.activeConnection() ? s.activeConnection() : carried.connection();
     if (!c) {
         lease = s.server().borrow(&s);
         c = &*lease;
@@ -545,7 +546,8 @@ bool whenHolds(Session& s, const RelationMeta& rel, const ServerState::TriggerIn
             values[size_t(n + i)] = (*oldRow)[size_t(i)];
     }
     ConnectionLease lease;
-    Connection* conn = s.activeConnection();
+    Session::CarriedRead carried(s);
+    Connection* conn = s.activeConnection() ? s.activeConnection() : carried.connection();
     if (!conn) {
         lease = s.server().borrow(&s);
         conn = &*lease;

@@ -9,6 +9,8 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 
+#include <optional>
+
 namespace sim {
 
 using namespace sql;
@@ -51,6 +53,16 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
 
     ConnectionLease lease;
     Connection* conn = s.activeConnection();
+    // FOR UPDATE rows are read at once: inside a PL/SQL call they are read in the
+    // session's carried write transaction (a cursor a loop opens for each row).
+    std::optional<Session::CarriedRead> carried;
+    if (!conn && cq.forUpdate) {
+        carried.emplace(s);
+        conn = carried->connection();
+    }
+    // A statement of a connection of the query's own, or of the carried one, is kept for
+    // the next query of the same text.
+    const bool keep = !conn || conn == (carried ? carried->connection() : nullptr);
     if (!conn) {
         lease = s.server().borrow(&s);
         conn = &*lease;
@@ -65,7 +77,7 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
     fillRemoteTables(s, *conn, cq.remotes);
     SqliteStmt st;
     try {
-        st = lease ? conn->checkOut(cq.sql) : conn->db.prepare(cq.sql);
+        st = keep ? conn->checkOut(cq.sql) : conn->db.prepare(cq.sql);
     } catch (const SqliteError& e) {
         raiseSqlite(e);
     }
@@ -119,11 +131,18 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
             result.cursor = std::make_unique<MemoryCursor>(std::move(infos), std::move(rows));
             // The statement serves the next query of the same text (a cursor a loop opens
             // for each row).
-            if (lease)
+            if (keep)
                 conn->checkIn(cq.sql, std::move(st));
             return result;
         }
         s.server().locks().releaseSince(s.sid(), mark);
+        if (keep && !lease) {
+            // The wait must not keep the carried transaction from other sessions.
+            conn->checkIn(cq.sql, std::move(st));
+            carried.reset();
+            waitOrFail(s, *blocker, cq.nowait);
+            return runQuery(s, q, text, binds);
+        }
         waitOrFail(s, *blocker, cq.nowait);
     }
 }

@@ -140,6 +140,7 @@ Connection::Connection(Server& s, const QString& path) : server(s), db(path)
                 .arg(s.temporary() ? QStringLiteral("OFF") : QStringLiteral("NORMAL")));
     registerSqlFunctions(*this);
     prepareConnection(*this);
+    db.setBusyHook([&s] { s.commitCarriedWrites(); });
 }
 
 SqliteStmt& Connection::prepared(const QString& sql)
@@ -152,6 +153,12 @@ SqliteStmt& Connection::prepared(const QString& sql)
     if (cache.size() > 200)
         cache.clear();
     return cache.emplace(sql, db.prepare(sql)).first->second;
+}
+
+void Connection::resetStatements()
+{
+    for (auto& entry : cache)
+        entry.second.reset();
 }
 
 SqliteStmt Connection::checkOut(const QString& sql)
@@ -173,6 +180,79 @@ void Connection::checkIn(const QString& sql, SqliteStmt st)
     if (idle.size() >= 100)
         idle.clear();
     idle.emplace(sql, std::move(st));
+}
+
+void CarriedWrite::hold()
+{
+    std::unique_lock<std::mutex> g(m_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (depth_ > 0 && holder_ == me) {
+        ++depth_;
+        return;
+    }
+    cv_.wait(g, [&] { return depth_ == 0; });
+    holder_ = me;
+    depth_ = 1;
+}
+
+bool CarriedWrite::holdFor(int msecs)
+{
+    std::unique_lock<std::mutex> g(m_);
+    const std::thread::id me = std::this_thread::get_id();
+    if (depth_ > 0 && holder_ == me)
+        return false;
+    if (!cv_.wait_for(g, std::chrono::milliseconds(msecs), [&] { return depth_ == 0; }))
+        return false;
+    holder_ = me;
+    depth_ = 1;
+    return true;
+}
+
+void CarriedWrite::release()
+{
+    std::lock_guard<std::mutex> g(m_);
+    if (--depth_ == 0) {
+        holder_ = std::thread::id();
+        cv_.notify_all();
+    }
+}
+
+void CarriedWrite::commitHeld()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    lease->resetStatements();
+    try {
+        lease->db.exec(QStringLiteral("COMMIT"));
+    } catch (const SqliteError& e) {
+        failure_ = std::make_pair(e.code(), std::string(e.what()));
+        try {
+            lease->db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const SqliteError&) {
+        }
+    }
+}
+
+void CarriedWrite::lost(int code, const std::string& message)
+{
+    open_ = false;
+    failure_ = std::make_pair(code, message);
+}
+
+bool CarriedWrite::heldByThisThread()
+{
+    std::lock_guard<std::mutex> g(m_);
+    return depth_ > 0 && holder_ == std::this_thread::get_id();
+}
+
+void CarriedWrite::throwFailure()
+{
+    if (!failure_)
+        return;
+    const auto f = *failure_;
+    failure_.reset();
+    throw SqliteError(f.first, f.second);
 }
 
 ConnectionLease& ConnectionLease::operator=(ConnectionLease&& o) noexcept
@@ -570,6 +650,8 @@ void Server::reloadCatalog(SqliteDb& db)
 
 ConnectionLease Server::borrow(Session* session)
 {
+    if (session)
+        session->commitCarriedWrite();
     std::unique_ptr<Connection> c;
     {
         std::lock_guard<std::mutex> g(poolLock_);
@@ -586,10 +668,7 @@ ConnectionLease Server::borrow(Session* session)
 
 void Server::giveBack(std::unique_ptr<Connection> c)
 {
-    // A cached statement left unfinished would keep its read snapshot open on the pooled
-    // connection: the next borrower would not see later commits.
-    for (auto& entry : c->cache)
-        entry.second.reset();
+    c->resetStatements();
     if (c->db.inTransaction()) {
         try {
             c->db.exec(QStringLiteral("ROLLBACK"));
@@ -601,6 +680,37 @@ void Server::giveBack(std::unique_ptr<Connection> c)
     std::lock_guard<std::mutex> g(poolLock_);
     if (pool_.size() < 8)
         pool_.push_back(std::move(c));
+}
+
+void Server::commitCarriedWrites()
+{
+    std::vector<std::shared_ptr<CarriedWrite>> list;
+    {
+        std::lock_guard<std::mutex> g(carriedLock_);
+        for (const auto& w : carried_)
+            if (w->isOpen())
+                list.push_back(w);
+    }
+    // The holder is inside one statement: it lets go when the statement ends (or gives
+    // up the wait as a locked database would).
+    for (const auto& w : list) {
+        if (!w->holdFor(60000))
+            continue;
+        w->commitHeld();
+        w->release();
+    }
+}
+
+void Server::enlistCarriedWrite(const std::shared_ptr<CarriedWrite>& w)
+{
+    std::lock_guard<std::mutex> g(carriedLock_);
+    carried_.push_back(w);
+}
+
+void Server::delistCarriedWrite(const CarriedWrite* w)
+{
+    std::lock_guard<std::mutex> g(carriedLock_);
+    std::erase_if(carried_, [w](const auto& e) { return e.get() == w; });
 }
 
 ora::DateTime Server::now() const

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace sim {
@@ -36,6 +37,9 @@ struct Connection {
     // Prepared statements by SQLite text.
     SqliteStmt& prepared(const QString& sql);
     std::map<QString, SqliteStmt> cache;
+    // Resets the cached statements: one left unfinished would keep its read snapshot open,
+    // so that the connection would not see later commits.
+    void resetStatements();
     // Statements a cursor takes for itself and hands back when it closes, for the next
     // query of the same text.
     SqliteStmt checkOut(const QString& sql);
@@ -58,6 +62,46 @@ public:
 private:
     Server* server_ = nullptr;
     std::unique_ptr<Connection> c_;
+};
+
+// A session's SQLite write transaction kept open from one statement of a PL/SQL call to
+// the next, so that a loop's statements do not each begin and commit one; each statement
+// is a savepoint inside it (Session::WriteScope). It holds only what the session's own
+// Oracle transaction wrote, which other sessions do not see before an Oracle commit, so
+// committing it early changes nothing they see: any other connection that finds the
+// database locked commits it first (Server::commitCarriedWrites), as do the session
+// itself when it reads on another connection, ends its Oracle transaction, runs DDL or
+// ends the call.
+class CarriedWrite {
+public:
+    // Holding it is using its connection: the session's thread holds it (reentrantly)
+    // for a statement, and another thread holds it to commit.
+    void hold();
+    // As hold(), for another thread: false when the wait reaches msecs or this thread
+    // is the holder.
+    bool holdFor(int msecs);
+    void release();
+    // Commits the open transaction (the caller holds it). A failure stays for the
+    // session (throwFailure) and the transaction is rolled back.
+    void commitHeld();
+    // The failure of an earlier commit by another thread, thrown once.
+    void throwFailure();
+    // The transaction ended by the storage's own rollback (a statement inside it was
+    // interrupted or failed for the storage): what the session carried is gone, which
+    // its next statement and the end of its call report.
+    void lost(int code, const std::string& message);
+    bool heldByThisThread();
+    bool isOpen() const { return open_.load(); }
+    void setOpen(bool open) { open_ = open; }
+    ConnectionLease lease;
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::thread::id holder_;
+    int depth_ = 0;
+    std::atomic<bool> open_{false};
+    std::optional<std::pair<int, std::string>> failure_;
 };
 
 // Row and table locks of Oracle transactions, held in memory until commit or rollback.
@@ -154,8 +198,16 @@ public:
     // Serialises changes of the catalog.
     std::recursive_mutex& ddlMutex() { return ddl_; }
 
+    // A connection for a statement or cursor. The session's own carried write
+    // transaction is committed first (outside its statements' writes), so that the other
+    // connection sees what the session wrote.
     ConnectionLease borrow(Session* session);
     void giveBack(std::unique_ptr<Connection> c);
+    // Commits the sessions' carried write transactions (those this thread does not hold):
+    // a connection found the database locked.
+    void commitCarriedWrites();
+    void enlistCarriedWrite(const std::shared_ptr<CarriedWrite>& w);
+    void delistCarriedWrite(const CarriedWrite* w);
 
     LockManager& locks() { return locks_; }
     ServerHooks& hooks() { return hooks_; }
@@ -245,6 +297,8 @@ private:
     std::recursive_mutex ddl_;
     std::mutex poolLock_;
     std::vector<std::unique_ptr<Connection>> pool_;
+    std::mutex carriedLock_;
+    std::vector<std::shared_ptr<CarriedWrite>> carried_;
     LockManager locks_;
     ServerHooks hooks_;
     mutable std::mutex clockLock_;

@@ -59,9 +59,10 @@ void raiseSqlite(const std::exception& e)
 }
 
 Session::Session(std::shared_ptr<Server> server, const UserMeta& user, int sid, bool sysdba)
-    : server_(std::move(server)), sid_(sid), userId_(user.id), userName_(user.name), schema_(user.name),
-      sysdba_(sysdba)
+    : server_(std::move(server)), carried_(std::make_shared<CarriedWrite>()), sid_(sid), userId_(user.id),
+      userName_(user.name), schema_(user.name), sysdba_(sysdba)
 {
+    server_->enlistCarriedWrite(carried_);
 }
 
 Session::~Session()
@@ -72,6 +73,11 @@ Session::~Session()
         } catch (...) {
         }
     }
+    try {
+        endCarriedWrite();
+    } catch (...) {
+    }
+    server_->delistCarriedWrite(carried_.get());
 }
 
 Session::DefinerScope::DefinerScope(Session& s, const QString& owner)
@@ -181,6 +187,29 @@ ora::ExecResult Session::execute(const QString& sql, std::vector<ora::Bind>& bin
 }
 
 ora::ExecResult Session::run(const Statement& st, const QString& text, std::vector<ora::Bind>& binds)
+{
+    if (sqlDepth_ > 0)
+        return runStatement(st, text, binds);
+    // The outermost statement: what its PL/SQL carried over is committed as it ends.
+    ora::ExecResult r;
+    try {
+        r = runStatement(st, text, binds);
+    } catch (...) {
+        try {
+            endCarriedWrite();
+        } catch (...) {
+        }
+        throw;
+    }
+    try {
+        endCarriedWrite();
+    } catch (const SqliteError& e) {
+        raiseSqlite(e);
+    }
+    return r;
+}
+
+ora::ExecResult Session::runStatement(const Statement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
     struct Level {
         int& depth;
@@ -321,6 +350,30 @@ Session::WriteScope::WriteScope(Session& s) : s_(s)
         conn_->db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
         return;
     }
+    if (s_.sqlDepth_ > 1) {
+        // A statement of a PL/SQL call: a savepoint in the transaction it carries on.
+        CarriedWrite& w = *s_.carried_;
+        w.hold();
+        try {
+            w.throwFailure();
+            if (!w.isOpen()) {
+                if (!w.lease)
+                    w.lease = s_.server_->borrow(&s_);
+                w.lease->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                w.setOpen(true);
+            }
+            conn_ = &*w.lease;
+            savepoint_ = QStringLiteral("w0");
+            conn_->db.exec(QStringLiteral("SAVEPOINT w0"));
+        } catch (...) {
+            w.release();
+            throw;
+        }
+        carried_ = true;
+        s_.activeWrite_ = conn_;
+        s_.writeDepth_ = 0;
+        return;
+    }
     lease_ = s_.server_->borrow(&s_);
     conn_ = &*lease_;
     conn_->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -332,24 +385,65 @@ Session::WriteScope::~WriteScope()
 {
     if (!done_) {
         try {
-            if (nested_)
+            if (nested_ || carried_)
                 conn_->db.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
             else
                 conn_->db.exec(QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
+        // The storage ends the whole transaction for some failures (an interrupted
+        // write, a full disk): the statements carried before this one went with it.
+        if (carried_ && !conn_->db.inTransaction())
+            s_.carried_->lost(s_.cancelled_.load() ? SQLITE_INTERRUPT : SQLITE_ABORT, "the write transaction was rolled back");
     }
     if (!nested_)
         s_.activeWrite_ = nullptr;
+    if (carried_)
+        s_.carried_->release();
 }
 
 void Session::WriteScope::commit()
 {
-    if (nested_)
+    if (nested_ || carried_)
         conn_->db.exec(QStringLiteral("RELEASE ") + savepoint_);
     else
         conn_->db.exec(QStringLiteral("COMMIT"));
     done_ = true;
+}
+
+Session::CarriedRead::CarriedRead(Session& s) : s_(s)
+{
+    if (s_.activeWrite_ || s_.sqlDepth_ < 2 || !s_.carried_->isOpen())
+        return;
+    s_.carried_->hold();
+    if (s_.carried_->isOpen())
+        conn_ = &*s_.carried_->lease;
+    else
+        s_.carried_->release();
+}
+
+Session::CarriedRead::~CarriedRead()
+{
+    if (conn_)
+        s_.carried_->release();
+}
+
+void Session::commitCarriedWrite()
+{
+    if (activeWrite_ || !carried_->isOpen() || carried_->heldByThisThread())
+        return;
+    carried_->hold();
+    carried_->commitHeld();
+    carried_->release();
+}
+
+void Session::endCarriedWrite()
+{
+    carried_->hold();
+    carried_->commitHeld();
+    carried_->lease = ConnectionLease();
+    carried_->release();
+    carried_->throwFailure();
 }
 
 bool Session::inTransaction() const
@@ -399,6 +493,7 @@ void Session::checkMayEndTransaction(const char* what) const
 void Session::commitWork()
 {
     checkMayEndTransaction("COMMIT");
+    commitCarriedWrite();
     for (auto& [name, r] : remotes_)
         r->commit();
     if (!pending_.isEmpty()) {
@@ -454,6 +549,7 @@ void Session::commitWork()
 void Session::rollbackWork()
 {
     checkMayEndTransaction("ROLLBACK");
+    commitCarriedWrite();
     for (auto& [name, r] : remotes_) {
         try {
             r->rollback();

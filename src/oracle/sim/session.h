@@ -176,6 +176,9 @@ public:
     // The write transaction of the statement in progress: one SQLite transaction on
     // one connection, which statements run inside it (checks, cascades, triggers) share
     // through savepoints. Without commit() the scope undoes its writes.
+    // A statement of a PL/SQL call (a recursive statement) carries the SQLite transaction
+    // over to the session's next statement (CarriedWrite), the statement itself being a
+    // savepoint inside it.
     class WriteScope {
     public:
         explicit WriteScope(Session& s);
@@ -191,11 +194,29 @@ public:
         ConnectionLease lease_;
         Connection* conn_ = nullptr;
         bool nested_ = false;
+        bool carried_ = false;
         bool done_ = false;
         QString savepoint_;
     };
     // The connection of the write transaction in progress, or null.
     Connection* activeConnection() const { return activeWrite_; }
+    // While it lives, the session's carried write transaction stays open and its
+    // connection (null when none is open) serves reads that are done before the scope
+    // ends (FOR UPDATE rows, single values), so that they see the session's writes.
+    class CarriedRead {
+    public:
+        explicit CarriedRead(Session& s);
+        ~CarriedRead();
+        CarriedRead(const CarriedRead&) = delete;
+        CarriedRead& operator=(const CarriedRead&) = delete;
+        Connection* connection() const { return conn_; }
+
+    private:
+        Session& s_;
+        Connection* conn_ = nullptr;
+    };
+    // Commits the carried write transaction, unless a statement's write is in progress.
+    void commitCarriedWrite();
     // Compiled UPDATE and DELETE statements the session keeps for their next run (dml.cpp).
     std::shared_ptr<void>& keptDml() { return keptDml_; }
 
@@ -203,6 +224,11 @@ private:
     friend class Server;
 
     std::shared_ptr<Server> server_;
+    std::shared_ptr<CarriedWrite> carried_;
+    // Commits the carried write transaction and gives its connection back (the end of
+    // the client's statement).
+    void endCarriedWrite();
+    ora::ExecResult runStatement(const sql::Statement& st, const QString& text, std::vector<ora::Bind>& binds);
     std::shared_ptr<void> keptDml_;
     int sid_ = 0;
     int userId_ = 0;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace sim {
 
@@ -38,7 +39,7 @@ SqliteDb::SqliteDb(const QString& path)
         throw SqliteError(rc, msg);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 60000);
+    sqlite3_busy_handler(db_, &SqliteDb::busyHandler, this);
     nextCheckpoint_ = kCheckpointPages;
     sqlite3_wal_hook(db_, &SqliteDb::walHook, this);
 }
@@ -63,6 +64,33 @@ int SqliteDb::walHook(void* self, sqlite3* db, const char* name, int pages)
     const int left = rc == SQLITE_OK && log >= 0 && copied >= 0 ? log - copied : pages;
     d->nextCheckpoint_ = left > 0 ? pages + std::max(kCheckpointPages, left / 4) : kCheckpointPages;
     return SQLITE_OK;
+}
+
+// The wait of SQLite's own busy timeout (a minute), with the hook asked first each time.
+int SqliteDb::busyHandler(void* self, int count)
+{
+    static constexpr int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int steps = int(std::size(delays));
+    static constexpr int timeoutMs = 60000;
+    auto* d = static_cast<SqliteDb*>(self);
+    if (d->busyHook_)
+        d->busyHook_();
+    int delay = 0;
+    int waited = 0;
+    if (count < steps) {
+        delay = delays[count];
+        for (int i = 0; i < count; ++i)
+            waited += delays[i];
+    } else {
+        delay = delays[steps - 1];
+        for (int i = 0; i < steps; ++i)
+            waited += delays[i];
+        waited += delay * (count - steps);
+    }
+    if (waited >= timeoutMs)
+        return 0;
+    sqlite3_sleep(std::min(delay, timeoutMs - waited));
+    return 1;
 }
 
 SqliteDb::~SqliteDb()

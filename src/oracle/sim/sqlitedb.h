@@ -36,9 +36,14 @@ public:
     qint64 lastInsertRowid() const;
     int changes() const;
     bool inTransaction() const;
+    // Called each time a statement finds the database locked by another connection,
+    // before it waits and tries again (at most a minute in all).
+    void setBusyHook(std::function<void()> hook) { busyHook_ = std::move(hook); }
 
 private:
     static int walHook(void* self, sqlite3* db, const char* name, int pages);
+    static int busyHandler(void* self, int count);
+    std::function<void()> busyHook_;
     sqlite3* db_ = nullptr;
     int nextCheckpoint_ = 0;  // the log's length in pages at which the next checkpoint runs
     int logPages_ = 0;        // the log's length at the last commit

@@ -71,6 +71,18 @@ protected:
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("shared.db")); }
     QString db() const { return QStringLiteral("sim:") + path(); }
+    // Waits until the other process holds the database (its id stands in the lock file).
+    void waitUntilHeldBy(OtherProcess& holder) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        auto lockText = [&] {
+            QFile f(sim::DatabaseLock::fileOf(path()));
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        };
+        while (lockText() != QString::number(holder.p.processId()) && waited.elapsed() < 60000)
+            QThread::msleep(20);
+    }
 };
 
 // Another process on a database this one holds is turned away, and nothing changes.
@@ -106,15 +118,7 @@ TEST_F(DatabaseFile, OpensWhenTheHolderIsKilled)
               QStringLiteral("OK\n1 rows processed.\nOK\n"));
     OtherProcess holder;
     holder.start(db(), "insert into t values (2);\nbegin dbms_lock.sleep(100); end;\n/\n");
-    // The holder has the database once its id stands in the lock file.
-    QElapsedTimer waited;
-    waited.start();
-    auto lockText = [&] {
-        QFile f(sim::DatabaseLock::fileOf(path()));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
-    };
-    while (lockText() != QString::number(holder.p.processId()) && waited.elapsed() < 60000)
-        QThread::msleep(20);
+    waitUntilHeldBy(holder);
     QThread::msleep(200);
     ora::OracleError refused;
     try {
@@ -129,6 +133,30 @@ TEST_F(DatabaseFile, OpensWhenTheHolderIsKilled)
     holder.p.waitForFinished();
     auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
     EXPECT_EQ(run(*s, QStringLiteral("select n from t")), QStringLiteral("1"));
+}
+
+// A process killed inside a PL/SQL call leaves what the call committed, and nothing the
+// call wrote after its commit.
+TEST_F(DatabaseFile, AKilledCallKeepsWhatItCommittedAndNothingAfter)
+{
+    EXPECT_EQ(runOther(db(), "create table t (n number);\ninsert into t values (1);\ncommit;\n"),
+              QStringLiteral("OK\n1 rows processed.\nOK\n"));
+    OtherProcess holder;
+    // The call tells it has written by a file of the server, then waits.
+    holder.start(db(), "declare f utl_file.file_type;\nbegin\n  insert into t values (2);\n  commit;\n"
+                       "  insert into t values (3);\n  update t set n = 0 where n = 1;\n"
+                       "  f := utl_file.fopen('/out', 'written.txt', 'w'); utl_file.fclose(f);\n"
+                       "  dbms_lock.sleep(100);\nend;\n/\n");
+    const QString written = dir.filePath(QStringLiteral("shared-files/out/written.txt"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(written) && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(written));
+    holder.p.kill();
+    holder.p.waitForFinished();
+    auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
+    EXPECT_EQ(run(*s, QStringLiteral("select n from t order by n")), QStringLiteral("1\n2"));
 }
 
 // The files of sim:memory databases (and half-built templates) whose process ended go

@@ -318,6 +318,63 @@ TEST_F(TwoSessions, AFailedBlockUndoesAllItDidAndNothingBefore)
     EXPECT_EQ(q(QStringLiteral("select count(*) from acc where id = 5")), QStringLiteral("1"));
 }
 
+// The statements of a PL/SQL call share one storage transaction: the call reads what it
+// wrote, a failing statement inside it undoes only itself, other sessions see none of it
+// before commit, and they write and commit meanwhile without waiting for the call.
+TEST_F(TwoSessions, APlsqlCallsWritesStayItsOwnWhileOthersWriteAndCommit)
+{
+    auto call = std::async(std::launch::async, [&] {
+        return q(QStringLiteral(
+            "declare n integer; r integer;\nbegin\n"
+            "  for i in 3 .. 5 loop insert into acc values (i, i * 100); end loop;\n"
+            "  update acc set bal = 101 where id = 1;\n"
+            "  select count(*) into n from acc where bal > 100;\n"
+            "  dbms_pipe.pack_message(n); r := dbms_pipe.send_message('SEEN');\n"
+            "  r := dbms_pipe.receive_message('GO', 60);\n"
+            "  insert into acc values (6, 600);\n"
+            "  begin insert into acc values (7, 700); insert into acc values (1, 0);\n"
+            "  exception when dup_val_on_index then null; end;\n"
+            "  for c in (select id from acc where id = 6 for update) loop\n"
+            "    update acc set bal = bal + 1 where id = c.id;\n  end loop;\nend;"));
+    });
+    EXPECT_EQ(o(QStringLiteral("declare n integer;\nbegin\n  if dbms_pipe.receive_message('SEEN', 60) = 0 then\n"
+                               "    dbms_pipe.unpack_message(n);\n"
+                               "    if n <> 5 then raise_application_error(-20000, 'saw ' || n); end if;\n"
+                               "  end if;\nend;")),
+              QStringLiteral("OK"));
+    EXPECT_EQ(o(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|100\n2|200"));
+    EXPECT_EQ(o(QStringLiteral("insert into acc values (10, 1000)")), QStringLiteral("1 rows"));
+    EXPECT_EQ(o(QStringLiteral("update acc set bal = 201 where id = 2")), QStringLiteral("1 rows"));
+    EXPECT_EQ(o(QStringLiteral("commit")), QStringLiteral("OK"));
+    EXPECT_EQ(o(QStringLiteral("begin dbms_pipe.pack_message(1); if dbms_pipe.send_message('GO') <> 0 then null; end if; "
+                               "end;")),
+              QStringLiteral("OK"));
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(call.get(), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select id, bal from acc order by id")),
+              QStringLiteral("1|101\n2|201\n3|300\n4|400\n5|500\n6|601\n7|700\n10|1000"));
+    EXPECT_EQ(o(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|100\n2|201\n10|1000"));
+    s->commit();
+    EXPECT_EQ(o(QStringLiteral("select count(*), sum(bal) from acc")), QStringLiteral("8|3803"));
+}
+
+// Two sessions' PL/SQL loops writing at the same time take turns at the storage.
+TEST_F(TwoSessions, TwoPlsqlLoopsWriteAtTheSameTime)
+{
+    const QString loop = QStringLiteral("begin for i in 1 .. 200 loop insert into acc values (%1 + i, i); "
+                                        "update acc set bal = bal + 1 where id = %1 + i; end loop; end;");
+    auto first = std::async(std::launch::async, [&] { return q(loop.arg(1000)); });
+    auto second = std::async(std::launch::async, [&] { return o(loop.arg(2000)); });
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(first.get(), QStringLiteral("OK"));
+    EXPECT_EQ(second.get(), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(bal) from acc where id > 1000")), QStringLiteral("200|20300"));
+    s->commit();
+    other->commit();
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(bal) from acc where id > 1000")), QStringLiteral("400|40600"));
+}
+
 TEST_F(TwoSessions, SavepointsUndoWhatCameAfterThem)
 {
     q(QStringLiteral("savepoint a"));
