@@ -114,6 +114,11 @@ TfmRefresh::TfmRefresh(MainContext& context, QWidget* parent)
     for (QPlainTextEdit* memo : {ui->meBlock, ui->meErr, ui->meScriptErr})
         memo->setFont(fixed);
     ui->meHelp->setPlainText(refresh::rfsHelpLines().join(QLatin1Char('\n')));
+    // The counters change with every progress message: at a size of their own, a new
+    // number repaints only the number, not the whole page around it.
+    for (QLabel* counter : {ui->laCounter, ui->laUpdated, ui->laInserted, ui->laDeleted})
+        counter->setFixedSize(counter->fontMetrics().horizontalAdvance(QString(12, QLatin1Char('9'))),
+                              counter->sizeHint().height());
     for (QWidget* target : {static_cast<QWidget*>(ui->lbUnique), static_cast<QWidget*>(ui->edSeqField)}) {
         target->setAcceptDrops(true);
         target->installEventFilter(this);
