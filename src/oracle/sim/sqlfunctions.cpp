@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -76,15 +78,22 @@ void setResult(sqlite3_context* ctx, const ora::Value& v)
     }
 }
 
+// A function's way round the conversion to ora::Value for the common kinds of its
+// arguments: sets the result and returns true, or returns false for the full path.
+using Quick = bool (*)(sqlite3_context*, int, sqlite3_value**);
+
 struct Registered {
     Connection* conn;
     Fn fn;
     bool nullIn;  // a NULL argument gives NULL without calling fn
+    Quick quick;
 };
 
 void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     auto* r = static_cast<Registered*>(sqlite3_user_data(ctx));
+    if (r->quick && r->quick(ctx, argc, argv))
+        return;
     Args args;
     args.reserve(argc);
     for (int i = 0; i < argc; ++i) {
@@ -104,9 +113,10 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
 }
 
-void add(Connection& c, const char* name, int argc, Fn fn, bool nullIn = true, bool deterministic = true)
+void add(Connection& c, const char* name, int argc, Fn fn, bool nullIn = true, bool deterministic = true,
+         Quick quick = nullptr)
 {
-    auto* r = new Registered{&c, std::move(fn), nullIn};
+    auto* r = new Registered{&c, std::move(fn), nullIn, quick};
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
     sqlite3_create_function_v2(c.db.handle(), name, argc, flags, r, call, nullptr, nullptr,
                                [](void* p) { delete static_cast<Registered*>(p); });
@@ -382,6 +392,73 @@ void extremeFinal(sqlite3_context* ctx)
     m->best = nullptr;
 }
 
+// Texts of the values SQLite holds as integers or texts, as UTF-8 bytes (NUMBER text of
+// an integer is its digits); false for any other kind.
+bool quickText(sqlite3_value* v, const char*& p, int& n, char (&digits)[24])
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        p = "";
+        n = 0;
+        return true;
+    case SQLITE_TEXT:
+        p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        n = sqlite3_value_bytes(v);
+        return true;
+    case SQLITE_INTEGER:
+        n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(v)));
+        p = digits;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ora_text(a) of an integer: its digits.
+bool quickTextOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER)
+        return false;
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(sqlite3_value_int64(argv[0])));
+    sqlite3_result_text(ctx, digits, n, SQLITE_TRANSIENT);
+    return true;
+}
+
+// ora_concat(a, b): integers, texts and NULLs ('' is NULL).
+bool quickConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const char *a = nullptr, *b = nullptr;
+    int na = 0, nb = 0;
+    char da[24], db[24];
+    if (!quickText(argv[0], a, na, da))
+        return false;
+    // The first text must stay valid while the second is read (the values differ).
+    if (!quickText(argv[1], b, nb, db))
+        return false;
+    if (na + nb == 0) {
+        sqlite3_result_null(ctx);
+        return true;
+    }
+    char* out = static_cast<char*>(sqlite3_malloc(na + nb));
+    if (!out)
+        return false;
+    std::memcpy(out, a, size_t(na));
+    std::memcpy(out + na, b, size_t(nb));
+    sqlite3_result_text(ctx, out, na + nb, sqlite3_free);
+    return true;
+}
+
+// ora_mod(a, b) of two integers (MOD(a, 0) is a).
+bool quickMod(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return false;
+    const qint64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
+    sqlite3_result_int64(ctx, b == 0 ? a : b == -1 ? 0 : a % b);
+    return true;
+}
+
 int progress(void* p)
 {
     auto* c = static_cast<Connection*>(p);
@@ -414,7 +491,8 @@ void registerSqlFunctions(Connection& c)
     // Conversions.
     add(c, "ora_num", 1, [](Connection&, const Args& a) { return number(a[0]); });
     // A number's text; exact numbers come from SQLite as their own text and are read first.
-    add(c, "ora_text", 1, [](Connection&, const Args& a) { return ora::Value::text(text(number(a[0]))); });
+    add(c, "ora_text", 1, [](Connection&, const Args& a) { return ora::Value::text(text(number(a[0]))); }, true, true,
+        quickTextOf);
     add(c, "ora_datetext", 1, [](Connection& cn, const Args& a) {
         return ora::Value::text(ora::toCharDate(date(a[0]), dateFormat(cn)));
     });
@@ -438,7 +516,8 @@ void registerSqlFunctions(Connection& c)
 
     // Operators.
     add(c, "ora_concat", 2,
-        [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false);
+        [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false, true,
+        quickConcat);
     add(c, "ora_div", 2, [](Connection&, const Args& a) { return ora::divideNumbers(number(a[0]), number(a[1])); });
     const auto raw = [&c](const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
         sqlite3_create_function_v2(c.db.handle(), name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr,
@@ -537,7 +616,8 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_exp", 1, [](Connection&, const Args& a) { return ora::expNumber(number(a[0])); });
     add(c, "ora_ln", 1, [](Connection&, const Args& a) { return ora::lnNumber(number(a[0])); });
     add(c, "ora_log", 2, [](Connection&, const Args& a) { return ora::logNumber(number(a[0]), number(a[1])); });
-    add(c, "ora_mod", 2, [](Connection&, const Args& a) { return ora::modNumber(number(a[0]), number(a[1])); });
+    add(c, "ora_mod", 2, [](Connection&, const Args& a) { return ora::modNumber(number(a[0]), number(a[1])); }, true,
+        true, quickMod);
     add(c, "ora_remainder", 2, [](Connection&, const Args& a) {
         const double x = number(a[0]).asReal();
         const double y = number(a[1]).asReal();

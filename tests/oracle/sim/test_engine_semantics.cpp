@@ -59,6 +59,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"select abs(-3), sign(-3), ceil(2.1), floor(-2.1), power(2, 10), sqrt(16) from dual",
                            "3|-1|3|-3|1024|4"}));
 
+// Concatenation and MOD of every kind of value SQLite holds: integers, reals, exact
+// decimals (text), texts of several bytes per character, NULL.
+INSTANTIATE_TEST_SUITE_P(
+    ConcatAndModOfEveryKind, Semantics,
+    ::testing::Values(Case{"select 'row ' || id || '-' || name from t where id = 4", "row 4-čšž"},
+                      Case{"select id || amount, amount || 'x', 'x' || 1.5, -7 || '' from t where id = 1",
+                           "110.5|10.5x|x1.5|-7"},
+                      Case{"select 12345678901234567 || 'x', 'x' || 1.23456789012345678 from dual",
+                           "12345678901234567x|x1.23456789012345678"},
+                      Case{"select nvl('' || name, 'n'), length(c || id) from t where id = 3", "gamma|1"},
+                      Case{"select nvl(c || amount, 'n') from t where id = 3", "n"},
+                      Case{"select mod(id, 2), mod(-7, -1), mod(id, 0), mod(-7, 3), mod(7, -3) from t where id = 3",
+                           "1|0|3|-1|1"},
+                      Case{"select mod(7.5, 2), mod(amount, 3), mod(null, 2), mod(2, amount) from t where id = 4",
+                           "1.5|-.25||2"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Strings, Semantics,
     ::testing::Values(Case{"select substr('abcdef', 0, 2), substr('abcdef', -2), substr('abcdef', 3) from dual",
