@@ -459,7 +459,11 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         fromSql = hier + QStringLiteral(" AS ") + h;
         lv.levelSql = h + QStringLiteral(".\"$lvl\"");
         lv.connectBy = true;
-        lv.hierarchyOrder = h + QStringLiteral(".\"$path\"");
+        // Without PRIOR the rows leave SQLite's queue of the recursion (first in, first
+        // out) level by level, the order a sort by level gives: no sort, unless ORDER
+        // SIBLINGS BY sorts within the levels.
+        if (prior || q.orderSiblings)
+            lv.hierarchyOrder = h + QStringLiteral(".\"$path\"");
     }
 
     // ROWNUM beyond a plain limit: number the rows that pass WHERE in a derived table.

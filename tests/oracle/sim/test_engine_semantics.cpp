@@ -125,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"select count(*) from t where rownum < 3", "2"},
                       Case{"select rownum, id from t where id > 2 order by id", "1|3\n2|4"},
                       Case{"select count(*) from (select level from dual connect by level <= 5)", "5"},
+                      Case{"select level, rownum from dual connect by level <= 12", "1|1\n2|2\n3|3\n4|4\n5|5\n6|6\n7|7\n8|"
+                                                                                     "8\n9|9\n10|10\n11|11\n12|12"},
+                      Case{"select level from dual connect by level <= 3 order siblings by level desc", "1\n2\n3"},
                       Case{"select dummy from dual", "X"}));
 
 INSTANTIATE_TEST_SUITE_P(
