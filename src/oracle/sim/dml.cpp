@@ -1004,6 +1004,11 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
             return *blocker;
         s.touchTable(rel->obj.id);
+        for (const Target& x : targets)
+            if (x.owner == 0 || x.prow != x.rid) {
+                s.touchDeletes(rel->obj.id);
+                break;
+            }
         RowChecks checks = *plan->checks;
         const bool rowTriggers = hasRowTriggers(s, *rel);
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, true);

@@ -512,7 +512,7 @@ void Session::commitWork()
                 QStringList sets;
                 QStringList cols;
                 for (int i = 0; i < rel->columns.size(); ++i)
-                    if (p.value().contains(i)) {
+                    if (p.value().columns.contains(i)) {
                         sets << QStringLiteral("%1=v.%1").arg(sqlIdent(rel->columns[i].name));
                         cols << sqlIdent(rel->columns[i].name);
                     }
@@ -521,9 +521,10 @@ void Session::commitWork()
                     c->prepared(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o,%3 FROM %1 WHERE %4 AND _d=0 AND _o "
                                               "IS NOT NULL) AS v WHERE %1.rowid=v._o")
                                    .arg(t, sets.join(QLatin1Char(',')), cols.join(QLatin1Char(',')), mine)).run();
-                c->prepared(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o IS "
-                                          "NOT NULL)")
-                               .arg(t, mine)).run();
+                if (p.value().deletes)
+                    c->prepared(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o "
+                                              "IS NOT NULL)")
+                                   .arg(t, mine)).run();
                 c->prepared(QStringLiteral("DELETE FROM %1 WHERE %2 AND _o IS NOT NULL").arg(t, mine)).run();
                 c->prepared(QStringLiteral("UPDATE %1 SET _x=0 WHERE %2").arg(t, mine)).run();
             }

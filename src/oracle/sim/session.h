@@ -94,7 +94,9 @@ public:
     void touchTable(qint64 table) { pending_[table]; }
     // The columns an UPDATE changed in a table: commit copies only these from the
     // versions into the committed rows.
-    void touchColumns(qint64 table, const QSet<int>& columns) { pending_[table].unite(columns); }
+    void touchColumns(qint64 table, const QSet<int>& columns) { pending_[table].columns.unite(columns); }
+    // A DELETE of committed rows of a table: commit removes them.
+    void touchDeletes(qint64 table) { pending_[table].deletes = true; }
     void markTransaction() { transaction_ = true; }
     // Commits or rolls back the session's transaction (also used by DDL's implicit
     // commit and by PL/SQL COMMIT/ROLLBACK).
@@ -240,7 +242,11 @@ private:
     bool loggedOn_ = true;
     std::atomic<bool> cancelled_{false};
     std::atomic<int> callDepth_{0};
-    QHash<qint64, QSet<int>> pending_;  // table -> the columns updates changed
+    struct PendingTable {
+        QSet<int> columns;     // the columns updates changed
+        bool deletes = false;  // committed rows were deleted
+    };
+    QHash<qint64, PendingTable> pending_;
     bool transaction_ = false;
     QHash<qint64, double> currvals_;
     bool outputEnabled_ = false;

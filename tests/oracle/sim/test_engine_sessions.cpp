@@ -58,6 +58,37 @@ TEST_F(TwoSessions, UncommittedChangesAreTheirSessionsOwn)
     EXPECT_EQ(o(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|150\n3|300"));
 }
 
+TEST_F(TwoSessions, CommitMakesEveryMixOfChangesVisibleToOthers)
+{
+    const struct {
+        std::vector<const char*> statements;
+        const char* seen;
+    } cases[] = {
+        {{"update acc set bal = 1 where id = 1", "delete from acc where id = 1"}, "2|200"},
+        {{"delete from acc where id = 2"}, "1|100"},
+        {{"insert into acc values (3, 300)", "delete from acc where id = 3", "update acc set bal = 7 where id = 2"},
+         "1|100\n2|7"},
+        {{"update acc set bal = bal"}, "1|100\n2|200"},
+        {{"savepoint a", "delete from acc where id = 1", "rollback to a", "update acc set bal = 5 where id = 1"},
+         "1|5\n2|200"},
+        {{"delete from acc where id = 1", "insert into acc values (1, 9)", "update acc set bal = bal + 1"},
+         "1|10\n2|201"},
+    };
+    for (const auto& c : cases) {
+        q(QStringLiteral("delete from acc"));
+        q(QStringLiteral("insert into acc values (1, 100)"));
+        q(QStringLiteral("insert into acc values (2, 200)"));
+        s->commit();
+        for (const char* st : c.statements)
+            q(QString::fromLatin1(st));
+        s->commit();
+        EXPECT_EQ(o(QStringLiteral("select id, bal from acc order by id")), QString::fromLatin1(c.seen))
+            << c.statements.back();
+        EXPECT_EQ(o(QStringLiteral("select count(*) from acc where id = 1")),
+                  QString::fromLatin1(c.seen).startsWith(QLatin1String("1|")) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 TEST_F(TwoSessions, RollbackUndoesEverythingSinceCommit)
 {
     q(QStringLiteral("insert into acc values (3, 300)"));
