@@ -295,16 +295,27 @@ bool compatible(int held, int wanted)
 std::optional<int> LockManager::tryLockRows(int session, qint64 table, const std::vector<qint64>& rows)
 {
     std::lock_guard<std::mutex> g(m_);
+    auto& locked = rows_[table];
     for (qint64 r : rows) {
-        const auto it = rows_.find({table, r});
-        if (it != rows_.end() && it->second != session)
+        const auto it = locked.find(r);
+        if (it != locked.end() && it->second != session)
             return it->second;
     }
     auto& order = rowOrder_[session];
     for (qint64 r : rows)
-        if (rows_.emplace(std::make_pair(table, r), session).second)
+        if (locked.emplace(r, session).second)
             order.push_back({table, r});
     return std::nullopt;
+}
+
+void LockManager::releaseRow(const std::pair<qint64, qint64>& row)
+{
+    const auto t = rows_.find(row.first);
+    if (t == rows_.end())
+        return;
+    t->second.erase(row.second);
+    if (t->second.empty())
+        rows_.erase(t);
 }
 
 std::optional<int> LockManager::tryLockTable(int session, qint64 table, TableMode mode)
@@ -331,10 +342,10 @@ std::optional<int> LockManager::otherHolder(int session, qint64 table) const
         for (const auto& [s, m] : t->second)
             if (s != session)
                 return s;
-    for (auto it = rows_.lower_bound({table, std::numeric_limits<qint64>::min()});
-         it != rows_.end() && it->first.first == table; ++it)
-        if (it->second != session)
-            return it->second;
+    if (const auto r = rows_.find(table); r != rows_.end())
+        for (const auto& [row, s] : r->second)
+            if (s != session)
+                return s;
     return std::nullopt;
 }
 
@@ -363,7 +374,7 @@ void LockManager::releaseSince(int session, const Mark& mk)
         std::lock_guard<std::mutex> g(m_);
         if (auto r = rowOrder_.find(session); r != rowOrder_.end()) {
             while (r->second.size() > mk.rows) {
-                rows_.erase(r->second.back());
+                releaseRow(r->second.back());
                 r->second.pop_back();
             }
         }
@@ -388,7 +399,7 @@ void LockManager::releaseAll(int session)
         std::lock_guard<std::mutex> g(m_);
         if (auto r = rowOrder_.find(session); r != rowOrder_.end()) {
             for (const auto& k : r->second)
-                rows_.erase(k);
+                releaseRow(k);
             rowOrder_.erase(r);
         }
         if (auto t = tableOrder_.find(session); t != tableOrder_.end()) {

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,7 +133,8 @@ public:
 private:
     mutable std::mutex m_;
     std::condition_variable cv_;
-    std::map<std::pair<qint64, qint64>, int> rows_;           // (table, rowid) -> session
+    std::unordered_map<qint64, std::unordered_map<qint64, int>> rows_;  // table -> rowid -> session
+    void releaseRow(const std::pair<qint64, qint64>& row);
     std::map<qint64, std::map<int, int>> tables_;             // table -> session -> strongest mode
     std::map<int, std::vector<std::pair<qint64, qint64>>> rowOrder_;    // session -> rows in order
     std::map<int, std::vector<std::pair<qint64, int>>> tableOrder_;     // session -> (table, old mode)
