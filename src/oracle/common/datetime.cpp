@@ -2,6 +2,7 @@
 
 #include "oracle/common/errors.h"
 #include "oracle/common/formatcache_p.h"
+#include "oracle/common/number.h"
 
 #include <array>
 #include <cmath>
@@ -613,9 +614,9 @@ DateTime addDays(const DateTime& date, double days)
     return DateTime::fromSeconds(qint64(secs));
 }
 
-double subtractDates(const DateTime& a, const DateTime& b)
+Value subtractDates(const DateTime& a, const DateTime& b)
 {
-    return double(a.seconds() - b.seconds()) / 86400.0;
+    return divideNumbers(Value::integer(a.seconds() - b.seconds()), Value::integer(86400));
 }
 
 DateTime addMonths(const DateTime& date, int months)
@@ -637,14 +638,16 @@ DateTime lastDay(const DateTime& date)
     return fromDayNumber(dayNumber(y, m, daysInMonth(y, m)), secondOfDay(date));
 }
 
-double monthsBetween(const DateTime& a, const DateTime& b)
+Value monthsBetween(const DateTime& a, const DateTime& b)
 {
     const int ya = a.year(), ma = a.month(), da = a.day();
     const int yb = b.year(), mb = b.month(), db = b.day();
-    const double months = double((ya - yb) * 12 + (ma - mb));
+    const Value months = Value::integer(qint64(ya - yb) * 12 + (ma - mb));
     if (da == db || (da == daysInMonth(ya, ma) && db == daysInMonth(yb, mb)))
         return months;
-    return months + double(da - db) / 31.0 + double(secondOfDay(a) - secondOfDay(b)) / (31.0 * 86400.0);
+    // The days and the times of day as a fraction of a 31-day month.
+    const qint64 seconds = qint64(da - db) * 86400 + (secondOfDay(a) - secondOfDay(b));
+    return addNumbers(months, divideNumbers(Value::integer(seconds), Value::integer(31 * 86400)));
 }
 
 DateTime nextDay(const DateTime& date, const QString& dayName)

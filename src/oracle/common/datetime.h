@@ -76,15 +76,16 @@ void checkDateFormat(const QString& format);
 
 // date + days; fractions are times of day (rounded to the second).
 DateTime addDays(const DateTime& date, double days);
-// a - b in days (fractions for the time).
-double subtractDates(const DateTime& a, const DateTime& b);
+// a - b in days, a NUMBER (fractions for the time: 8 hours is 1/3 of a day to NUMBER's
+// 40 digits).
+Value subtractDates(const DateTime& a, const DateTime& b);
 // ADD_MONTHS: the same day n months on; the last day of a month, or a day the target
 // month lacks, gives the target month's last day. The time is kept.
 DateTime addMonths(const DateTime& date, int months);
 DateTime lastDay(const DateTime& date);
 // MONTHS_BETWEEN(a, b): whole months when the days of month are equal or both are
 // last days, otherwise the fraction on a 31-day month, times of day included.
-double monthsBetween(const DateTime& a, const DateTime& b);
+Value monthsBetween(const DateTime& a, const DateTime& b);
 // NEXT_DAY: the first later date that is the named day of the week (full English name
 // or its three-letter abbreviation, any case; letters after the abbreviation are
 // ignored); ORA-01846 "not a valid day of the week" otherwise. The time is kept.

@@ -481,7 +481,7 @@ Datum Interpreter::eval(const Expr& e)
         const bool rd = r.v.kind() == ora::Value::Kind::Date;
         if (ld || rd) {
             if (b.op == BinaryOp::Sub && ld && rd)
-                return number(ora::numberValue(l.v.asDate().days() - r.v.asDate().days()));
+                return number(ora::subtractDates(l.v.asDate(), r.v.asDate()));
             if (b.op == BinaryOp::Add && ld != rd) {
                 const ora::Value n = toNumberValue(ld ? r : l, fmt);
                 return Datum::scalar(ora::Value::date(ora::DateTime::fromDays((ld ? l : r).v.asDate().days() + n.asReal())));

@@ -544,7 +544,7 @@ void registerSqlFunctions(Connection& c)
         return dateValue(ora::addDays(date(a[0]), number(a[1]).asReal()));
     });
     add(c, "ora_date_diff", 2, [](Connection&, const Args& a) {
-        return ora::numberValue(ora::subtractDates(date(a[0]), date(a[1])));
+        return ora::subtractDates(date(a[0]), date(a[1]));
     });
     add(c, "ora_like", 2, [](Connection&, const Args& a) {
         return ora::Value::integer(ora::like(text(a[0]), text(a[1])) ? 1 : 0);
@@ -641,7 +641,7 @@ void registerSqlFunctions(Connection& c)
     });
     add(c, "ora_last_day", 1, [](Connection&, const Args& a) { return dateValue(ora::lastDay(date(a[0]))); });
     add(c, "ora_months_between", 2, [](Connection&, const Args& a) {
-        return ora::numberValue(ora::monthsBetween(date(a[0]), date(a[1])));
+        return ora::monthsBetween(date(a[0]), date(a[1]));
     });
     add(c, "ora_next_day", 2, [](Connection&, const Args& a) { return dateValue(ora::nextDay(date(a[0]), text(a[1]))); });
 

@@ -188,8 +188,10 @@ TEST(DateFunctions, Arithmetic)
     EXPECT_EQ(addDays(at(2020, 3, 5), 1.5), at(2020, 3, 6, 12));
     EXPECT_EQ(addDays(at(2020, 3, 5), 1.0 / 24), at(2020, 3, 5, 1));
     EXPECT_EQ(addDays(at(2020, 3, 5), -5), at(2020, 2, 29));
-    EXPECT_EQ(subtractDates(at(2020, 3, 6, 12), at(2020, 3, 5)), 1.5);
-    EXPECT_EQ(numberText(subtractDates(at(2020, 3, 5, 8), at(2020, 3, 5))), ".333333333333333");
+    EXPECT_EQ(numberText(subtractDates(at(2020, 3, 6, 12), at(2020, 3, 5))), "1.5");
+    EXPECT_EQ(numberText(subtractDates(at(2020, 3, 5, 8), at(2020, 3, 5))), ".3333333333333333333333333333333333333333");
+    EXPECT_EQ(numberText(subtractDates(at(2020, 3, 5), at(2020, 3, 5, 1))), "-.0416666666666666666666666666666666666667");
+    EXPECT_EQ(subtractDates(at(2021, 3, 5), at(2020, 3, 5)), Value::integer(365));
     ORA_EXPECT_ERROR(addDays(at(9999, 12, 31), 1), 1841,
                      "ORA-01841: (full) year must be between -4713 and +9999, and not be 0");
     ORA_EXPECT_ERROR(addDays(at(1, 1, 1), -1), 1841,
@@ -210,11 +212,11 @@ TEST(DateFunctions, Months)
     EXPECT_EQ(lastDay(at(2020, 2, 10, 8)), at(2020, 2, 29, 8));
     EXPECT_EQ(lastDay(at(2021, 12, 1)), at(2021, 12, 31));
 
-    EXPECT_EQ(numberText(monthsBetween(at(1995, 2, 2), at(1995, 1, 1))), "1.03225806451613");
-    EXPECT_EQ(monthsBetween(at(2020, 3, 31), at(2020, 2, 29)), 1);  // both last days
-    EXPECT_EQ(monthsBetween(at(2020, 1, 15), at(2020, 3, 15)), -2);
-    EXPECT_EQ(monthsBetween(at(2020, 1, 15, 23), at(2020, 3, 15)), -2);  // same day: time ignored
-    EXPECT_EQ(numberText(monthsBetween(at(2020, 3, 5, 12), at(2020, 3, 4))), ".0483870967741935");
+    EXPECT_EQ(numberText(monthsBetween(at(1995, 2, 2), at(1995, 1, 1))), "1.03225806451612903225806451612903225806");
+    EXPECT_EQ(monthsBetween(at(2020, 3, 31), at(2020, 2, 29)), Value::integer(1));  // both last days
+    EXPECT_EQ(monthsBetween(at(2020, 1, 15), at(2020, 3, 15)), Value::integer(-2));
+    EXPECT_EQ(monthsBetween(at(2020, 1, 15, 23), at(2020, 3, 15)), Value::integer(-2));  // same day: time ignored
+    EXPECT_EQ(numberText(monthsBetween(at(2020, 3, 5, 12), at(2020, 3, 4))), ".0483870967741935483870967741935483870968");
 }
 
 TEST(DateFunctions, NextDay)

@@ -113,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"select exp(1), ln(2), log(10, 1000), power(2, 0.5) from dual",
                            "2.71828182845904523536028747135266249776|.6931471805599453094172321214581765680755|3|"
                            "1.41421356237309504880168872420969807857"},
-                      Case{"select ln(v) from n where id = 1", "50.86759306818465760945077671363430345028"}));
+                      Case{"select ln(v) from n where id = 1", "50.86759306818465760945077671363430345028"},
+                      Case{"select to_date('2024-01-01 08', 'YYYY-MM-DD HH24') - to_date('2024-01-01', 'YYYY-MM-DD'), "
+                           "months_between(to_date('1995-02-02', 'YYYY-MM-DD'), to_date('1995-01-01', 'YYYY-MM-DD')) "
+                           "from dual",
+                           ".3333333333333333333333333333333333333333|1.03225806451612903225806451612903225806"}));
 
 // A quotient stored in a column reads back with every digit and is found by its value.
 TEST_F(ExactNumbers, AQuotientIsStoredAndFoundExactly)
@@ -126,6 +130,10 @@ TEST_F(ExactNumbers, AQuotientIsStoredAndFoundExactly)
     EXPECT_EQ(q("select id from n where id >= 30 order by v desc"), QStringLiteral("31\n30"));
     EXPECT_EQ(q("declare x number := 10; begin insert into n (id, v) values (32, x / 3); end;"), QStringLiteral("OK"));
     EXPECT_EQ(q("select v from n where id = 32"), QStringLiteral("3.33333333333333333333333333333333333333"));
+    EXPECT_EQ(q("declare d date := to_date('2024-01-01', 'YYYY-MM-DD'); "
+                "begin insert into n (id, v) values (33, (d + 1/3) - d + 1); end;"),
+              QStringLiteral("OK"));
+    EXPECT_EQ(q("select v from n where id = 33"), QStringLiteral("1.33333333333333333333333333333333333333"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
