@@ -7,9 +7,25 @@
 
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+
+namespace {
+// How long a waiter watches a task before it sleeps.
+constexpr std::chrono::microseconds kSpin{200};
+
+void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+}  // namespace
 
 // A thread that runs one task after another, waiting in between.
 class OracleRunner::Worker {
@@ -36,6 +52,7 @@ public:
             task_ = std::move(task);
             then_ = std::move(then);
             busy_ = true;
+            running_.store(true, std::memory_order_release);
         }
         wake_.notify_all();
     }
@@ -45,9 +62,17 @@ public:
         std::unique_lock lock(mutex_);
         wake_.wait(lock, [this] { return !busy_; });
     }
-    // The same, giving up after timeout: whether the task has ended.
+    // The same, giving up after timeout: whether the task has ended. A short task is
+    // watched for a while before the waiter sleeps: waking a sleeping thread costs more
+    // than such a task.
     bool waitIdleFor(std::chrono::milliseconds timeout)
     {
+        const auto spinUntil = std::chrono::steady_clock::now() + std::min<std::chrono::microseconds>(timeout, kSpin);
+        do {
+            if (!running_.load(std::memory_order_acquire))
+                break;
+            spinPause();
+        } while (std::chrono::steady_clock::now() < spinUntil);
         std::unique_lock lock(mutex_);
         return wake_.wait_for(lock, timeout, [this] { return !busy_; });
     }
@@ -73,6 +98,7 @@ private:
             {
                 const std::lock_guard lock(mutex_);
                 busy_ = false;
+                running_.store(false, std::memory_order_release);
             }
             wake_.notify_all();
             then();
@@ -84,6 +110,7 @@ private:
     std::function<void()> task_;
     std::function<void()> then_;
     bool busy_ = false;
+    std::atomic<bool> running_{false};  // busy_, read without the lock
     bool stop_ = false;
     std::unique_ptr<QThread> thread_;
 };

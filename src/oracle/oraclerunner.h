@@ -63,7 +63,9 @@ public:
     // Waits until every run has ended and delivers the newest run's outcome now.
     void wait();
     // The same when every run ends within msecs (the outcome is then delivered now, not
-    // through the event loop); otherwise returns false and the runs go on as before.
+    // through the event loop); otherwise returns false and the runs go on as before. A
+    // run is watched for a fraction of a millisecond before the caller sleeps, so that a
+    // short one costs no wake-up of the caller.
     bool waitFor(int msecs);
     // Breaks the runs under way, waits for them and drops their outcomes (for a window
     // that closes while it runs).
