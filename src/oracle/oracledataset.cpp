@@ -293,6 +293,7 @@ void OracleDataSet::install(std::vector<ora::ColumnInfo> columns, ora::PackedRow
     rowidField_ = -1;
     baseOwner_.clear();
     baseTable_.clear();
+    writeTexts_.clear();
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (columns_[i].baseColumn == QLatin1String("ROWID") && !columns_[i].baseTable.isEmpty()) {
             rowidField_ = int(i);
@@ -1058,11 +1059,15 @@ void OracleDataSet::writeUpdate(Record& r)
     if (!fields.empty()) {
         QStringList names;
         std::vector<ora::Bind> binds = valueBinds(r, fields, &names);
-        QStringList sets;
-        for (size_t k = 0; k < binds.size(); ++k)
-            sets.append(names[qsizetype(k)] + " = :" + binds[k].name);
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID")
-                                .arg(tableName(), sets.join(QLatin1String(", ")));
+        QString key = QStringLiteral("U");
+        for (int i : fields)
+            key += u' ' + QString::number(i);
+        const QString sql = writeText(key, [&] {
+            QStringList sets;
+            for (size_t k = 0; k < binds.size(); ++k)
+                sets.append(names[qsizetype(k)] + " = :" + binds[k].name);
+            return QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID").arg(tableName(), sets.join(QLatin1String(", ")));
+        });
         binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)});
         if (execWrite(sql, binds) == 0)
             throwLayerError(QStringLiteral("The record was deleted by another user"));
@@ -1081,20 +1086,29 @@ void OracleDataSet::writeDelete(const Record& r)
     execWrite(QStringLiteral("DELETE FROM %1 WHERE ROWID = :RID").arg(tableName()), binds);
 }
 
+QString OracleDataSet::writeText(const QString& key, const std::function<QString()>& make)
+{
+    auto it = writeTexts_.find(key);
+    if (it == writeTexts_.end())
+        it = writeTexts_.insert(key, make());
+    return *it;
+}
+
 void OracleDataSet::reread(Record& r, bool lock)
 {
     const std::vector<int> fields = baseFields();
     if (fields.empty() || !session_)
         return;
-    QStringList names;
     std::vector<ora::ColumnInfo> columns;
-    for (int i : fields) {
-        names.append(quoteName(columns_[size_t(i)].baseColumn));
+    for (int i : fields)
         columns.push_back(columns_[size_t(i)]);
-    }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :RID%3")
-                            .arg(names.join(QLatin1String(", ")), tableName(),
-                                 lock ? QStringLiteral(" FOR UPDATE NOWAIT") : QString());
+    const QString sql = writeText(lock ? QStringLiteral("L") : QStringLiteral("R"), [&] {
+        QStringList names;
+        for (int i : fields)
+            names.append(quoteName(columns_[size_t(i)].baseColumn));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :RID%3")
+            .arg(names.join(QLatin1String(", ")), tableName(), lock ? QStringLiteral(" FOR UPDATE NOWAIT") : QString());
+    });
     std::vector<ora::Bind> binds{{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)}};
     ora::PackedRows fetched;
     std::vector<ora::PackedRows::Handle> handles;

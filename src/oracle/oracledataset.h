@@ -310,6 +310,9 @@ private:
     void writeUpdate(Record& r);
     void writeDelete(const Record& r);
     void reread(Record& r, bool lock);
+    // The text of a write or re-read of the opened result, made once: the same text sent
+    // again lets the server run what it compiled for it the last time.
+    QString writeText(const QString& key, const std::function<QString()>& make);
     std::vector<int> baseFields() const;
     QString tableName() const;
     ora::Value rowid(const Record& r) const;
@@ -345,6 +348,7 @@ private:
     int rowidField_ = -1;
     std::vector<bool> writable_;  // per field: a column of the table written to
     QString baseOwner_, baseTable_;
+    QHash<QString, QString> writeTexts_;  // by kind and fields, for the result installed
 
     bool cachedUpdates_ = false;
     bool commitOnPost_ = true;

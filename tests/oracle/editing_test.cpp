@@ -77,6 +77,46 @@ TEST_F(EditingTest, PostsDeletesAndInsertsGoToTheTableByRowid)
     EXPECT_EQ(ds.recordCount(), 2);
 }
 
+// The texts of writes and re-reads are made once per opened result and sent again as
+// they are; another choice of columns, or another result, has its own.
+TEST_F(EditingTest, WritesOfTheSameColumnsSendTheSameTextUntilTheResultChanges)
+{
+    ds.setLockOnEdit(true);
+    const QString lock = kReread + QStringLiteral(" FOR UPDATE NOWAIT");
+    server.on(lock, Answer::query({fake::column("EMPNO", ora::Type::Number), fake::column("ENAME")},
+                                  {{fake::num(7369), fake::text("SMITH")}}));
+    for (const char* name : {"JONES", "WARD"}) {
+        ds.edit();
+        set("ENAME", name);
+        ds.post();
+    }
+    ds.edit();
+    set("EMPNO", "7");
+    set("ENAME", "KING");
+    ds.post();
+    const QString both = QStringLiteral("UPDATE SCOTT.EMP SET EMPNO = :V1, ENAME = :V2 WHERE ROWID = :RID");
+    EXPECT_EQ(sent(), (QStringList{lock + " RID=AAA1", kUpdate + " V1=JONES RID=AAA1", "COMMIT", lock + " RID=AAA1",
+                                   kUpdate + " V1=WARD RID=AAA1", "COMMIT", lock + " RID=AAA1",
+                                   both + " V1=7 V2=KING RID=AAA1", "COMMIT"}));
+
+    const QString dept = QStringLiteral("select rowid, d.* from scott.dept d");
+    server.on(dept, Answer::query({fake::tableColumn(QStringLiteral("ROWID"), ora::Type::Rowid, "SCOTT", "DEPT", "ROWID"),
+                                   fake::tableColumn(QStringLiteral("DNAME"), ora::Type::Varchar2, "SCOTT", "DEPT")},
+                                  {{fake::text("BBB1"), fake::text("SALES")}}));
+    const QString deptLock = QStringLiteral("SELECT DNAME FROM SCOTT.DEPT WHERE ROWID = :RID FOR UPDATE NOWAIT");
+    server.on(deptLock, Answer::query({fake::column("DNAME")}, {{fake::text("SALES")}}));
+    ds.setSql(dept);
+    ds.open();
+    server.clearLog();
+    ds.edit();
+    set("DNAME", "RESEARCH");
+    ds.post();
+    EXPECT_EQ(sent(), (QStringList{deptLock + " RID=BBB1",
+                                   QStringLiteral("UPDATE SCOTT.DEPT SET DNAME = :V1 WHERE ROWID = :RID") +
+                                       " V1=RESEARCH RID=BBB1",
+                                   "COMMIT"}));
+}
+
 TEST_F(EditingTest, NothingIsSentWhenNothingChanged)
 {
     ds.edit();
