@@ -31,19 +31,13 @@ void waitOrFail(Session& s, int blocker, bool nowait)
 ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::vector<ora::Bind>& binds)
 {
     std::shared_ptr<const Catalog> cat = s.server().catalog();
-    // A query of a PL/SQL unit (a cursor a loop opens for each row) is kept compiled; the
-    // texts of other queries are seldom run twice.
-    std::shared_ptr<const CompiledQuery> compiled;
-    if (ExternalScope::current()) {
-        compiled = std::static_pointer_cast<const CompiledQuery>(
-            keptPlan(s, cat, StatementKind::Select, q.pos.offset, text, binds, [&](Compiler& c) {
-                auto plan = std::make_shared<const CompiledQuery>(c.compileQuery(q));
-                return KeptCompilation{plan, plan->tablesRead, plan->remotes.empty()};
-            }));
-    } else {
-        Compiler compiler(s, cat, text, bindTypesOf(binds));
-        compiled = std::make_shared<const CompiledQuery>(compiler.compileQuery(q));
-    }
+    // A query run again is kept compiled: a cursor a PL/SQL loop opens for each row, or
+    // the statement a client sends again with the same text (a dataset's re-read of a row).
+    const std::shared_ptr<const CompiledQuery> compiled = std::static_pointer_cast<const CompiledQuery>(
+        keptPlan(s, cat, StatementKind::Select, q.pos.offset, text, binds, [&](Compiler& c) {
+            auto plan = std::make_shared<const CompiledQuery>(c.compileQuery(q));
+            return KeptCompilation{plan, plan->tablesRead, plan->remotes.empty()};
+        }));
     const CompiledQuery& cq = *compiled;
     for (qint64 table : std::as_const(cq.tablesRead))
         s.checkMutating(table);

@@ -33,7 +33,7 @@ protected:
             other->logoff();
         SimTest::TearDown();
     }
-    QString o(const QString& sql) { return run(*other, sql); }
+    QString o(const QString& sql, std::vector<ora::Bind> binds = {}) { return run(*other, sql, std::move(binds)); }
     std::unique_ptr<ora::BackendSession> other;
 };
 
@@ -424,6 +424,57 @@ TEST_F(TwoSessions, SavepointsUndoWhatCameAfterThem)
     EXPECT_EQ(failure(*s, QStringLiteral("rollback to b")).code(), 1086);
     s->commit();
     EXPECT_EQ(failure(*s, QStringLiteral("rollback to a")).code(), 1086);
+}
+
+// A client that sends the same text again (a dataset re-reading and writing its rows)
+// gets the statement the server kept compiled for it only while that still answers
+// alike: each step changes what the statements read, and each answer follows it.
+TEST_F(TwoSessions, TheSameTextSentAgainFollowsWhatChanged)
+{
+    const QString all = QStringLiteral("select * from acc order by id");
+    const QString byRowid = QStringLiteral("select bal from acc where rowid = :r");
+    const QString lockByRowid = QStringLiteral("select bal from acc where rowid = :r for update nowait");
+    const QString raise = QStringLiteral("update acc set bal = bal + 1 where rowid = :r");
+    const QString rowid = q(QStringLiteral("select rowid from acc where id = 1"));
+    const std::vector<ora::Bind> r{in(QStringLiteral("r"), ora::Value::text(rowid), ora::Type::Rowid)};
+    struct Step {
+        const char* change;  // run first (on the other session when it starts with "other:")
+        const char* all;
+        const char* row;
+    };
+    const Step steps[] = {
+        {nullptr, "1|100\n2|200", "100"},
+        {"other:insert into acc values (3, 300)", "1|100\n2|200", "100"},
+        {"other:commit", "1|100\n2|200\n3|300", "100"},
+        {"insert into acc values (4, 400)", "1|100\n2|200\n3|300\n4|400", "100"},
+        {"update acc set bal = 111 where id = 1", "1|111\n2|200\n3|300\n4|400", "111"},
+        {"rollback", "1|100\n2|200\n3|300", "100"},
+        {"alter table acc add (note varchar2(5) default 'n')", "1|100|n\n2|200|n\n3|300|n", "100"},
+        {"create table vlmr.acc (id number, bal number)", "1|100|n\n2|200|n\n3|300|n", "100"},
+        {"alter session set current_schema = vlmr", "", ""},
+        {"alter session set current_schema = system", "1|100|n\n2|200|n\n3|300|n", "100"},
+    };
+    for (const Step& step : steps) {
+        if (step.change) {
+            const QString change = QString::fromUtf8(step.change);
+            if (change.startsWith(QStringLiteral("other:")))
+                ASSERT_NE(o(change.mid(6)).left(4), QStringLiteral("ORA-")) << step.change;
+            else
+                ASSERT_NE(q(change).left(4), QStringLiteral("ORA-")) << step.change;
+        }
+        EXPECT_EQ(q(all), QString::fromUtf8(step.all)) << (step.change ? step.change : "first");
+        EXPECT_EQ(q(byRowid, r), QString::fromUtf8(step.row)) << (step.change ? step.change : "first");
+    }
+    // Locked, raised and re-read with the same texts time after time, as a dataset's
+    // edits of one row are, each committed.
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(q(lockByRowid, r), QString::number(99 + i));
+        EXPECT_EQ(o(lockByRowid, r).left(9), QStringLiteral("ORA-00054"));
+        EXPECT_EQ(q(raise, r), QStringLiteral("1 rows"));
+        EXPECT_EQ(q(byRowid, r), QString::number(100 + i));
+        s->commit();
+        EXPECT_EQ(o(byRowid, r), QString::number(100 + i));
+    }
 }
 
 }  // namespace
