@@ -428,10 +428,10 @@ private:
             Column& c = cols_[i];
             const size_t n = size_t(arraySize_);
             c.ind.assign(n, -1);
-            c.rcode.assign(n, 0);
             OCIDefine* def = nullptr;
             const ub4 pos = ub4(i + 1);
             if (c.carrier == Carrier::LongText || c.carrier == Carrier::LongBytes) {
+                c.rcode.assign(n, 0);
                 c.pieces.resize(n);
                 c.used.assign(n, 0);
                 c.piece.assign(n, 0);
@@ -440,10 +440,11 @@ private:
                 link_->check(a.defineDynamic(def, link_->err, &c, nextPiece));
                 continue;
             }
+            // No return codes: the buffers are as wide as the values can be.
             c.len.assign(n, 0);
             link_->check(a.defineByPos2(st_, &def, link_->err, pos, rows_.data() + c.offset, c.width, c.dty,
-                                        c.ind.data(), c.len.data(), c.rcode.data(), OCI_DEFAULT));
-            link_->check(a.defineArrayOfStruct(def, link_->err, ub4(rowBytes_), sizeof(sb2), sizeof(ub4), sizeof(ub2)));
+                                        c.ind.data(), c.len.data(), nullptr, OCI_DEFAULT));
+            link_->check(a.defineArrayOfStruct(def, link_->err, ub4(rowBytes_), sizeof(sb2), sizeof(ub4), 0));
         }
     }
 
