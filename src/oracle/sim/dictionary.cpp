@@ -202,7 +202,9 @@ void prepareConnection(Connection& conn)
 
 void refreshDynamicViews(Connection& conn, const QString& sql)
 {
-    if (!sql.contains(QLatin1String("V_$")))
+    // Most statements name no dynamic view: one look for the character all of them
+    // share, before the names are looked for.
+    if (!sql.contains(QLatin1Char('$')) || !sql.contains(QLatin1String("V_$")))
         return;
     Server& server = conn.server;
     auto clear = [&](const char* table) {

@@ -359,12 +359,12 @@ Session::WriteScope::WriteScope(Session& s) : s_(s)
             if (!w.isOpen()) {
                 if (!w.lease)
                     w.lease = s_.server_->borrow(&s_);
-                w.lease->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                w.lease->prepared(QStringLiteral("BEGIN IMMEDIATE")).run();
                 w.setOpen(true);
             }
             conn_ = &*w.lease;
             savepoint_ = QStringLiteral("w0");
-            conn_->db.exec(QStringLiteral("SAVEPOINT w0"));
+            conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
         } catch (...) {
             w.release();
             throw;
@@ -404,7 +404,9 @@ Session::WriteScope::~WriteScope()
 
 void Session::WriteScope::commit()
 {
-    if (nested_ || carried_)
+    if (carried_)
+        conn_->prepared(QStringLiteral("RELEASE w0")).run();
+    else if (nested_)
         conn_->db.exec(QStringLiteral("RELEASE ") + savepoint_);
     else
         conn_->db.exec(QStringLiteral("COMMIT"));
