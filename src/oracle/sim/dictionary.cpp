@@ -202,9 +202,12 @@ void prepareConnection(Connection& conn)
 
 void refreshDynamicViews(Connection& conn, const QString& sql)
 {
-    // Most statements name no dynamic view: one look for the character all of them
-    // share, before the names are looked for.
-    if (!sql.contains(QLatin1Char('$')) || !sql.contains(QLatin1String("V_$")))
+    // Most statements name no dynamic view: their names all hold "V_$", and a statement
+    // holds few "$" (its aliases), which a look for one character finds fast.
+    bool named = false;
+    for (qsizetype i = sql.indexOf(QLatin1Char('$')); i >= 0 && !named; i = sql.indexOf(QLatin1Char('$'), i + 1))
+        named = i >= 2 && sql[i - 1] == QLatin1Char('_') && sql[i - 2] == QLatin1Char('V');
+    if (!named)
         return;
     Server& server = conn.server;
     auto clear = [&](const char* table) {
