@@ -312,6 +312,8 @@ Members dbmsPipe()
             p.bytes += bytes;
             p.messages.push_back(std::move(b.send));
             b.send = Message();
+            // The waiters wake after the lock is free, not to wait for it at once.
+            lock.unlock();
             r.cv.notify_all();
             return number(0);
         });
@@ -341,6 +343,7 @@ Members dbmsPipe()
             p.messages.pop_front();
             p.bytes -= b.received.bytes;
             dropIfUnused(r, name);
+            lock.unlock();
             r.cv.notify_all();
             return number(0);
         });
