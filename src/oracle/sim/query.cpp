@@ -82,13 +82,8 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
         return result;
     }
 
-    // FOR UPDATE: read the rows, lock them all, and hand out the rows read.
-    std::vector<ResultColumn> all = cq.columns;
-    for (size_t i = 0; i < cq.locks.size(); ++i) {
-        ResultColumn rc;
-        rc.type = SqlType::number();
-        all.push_back(rc);
-    }
+    // FOR UPDATE: read the rows, lock them all, and hand out the rows read (the locked
+    // rows' ROWIDs are hidden columns after the visible ones).
     for (;;) {
         const LockManager::Mark mark = s.server().locks().mark(s.sid());
         std::vector<ora::Row> rows;
@@ -99,8 +94,9 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
             while (st.step()) {
                 s.checkCancel();
                 ora::Row row;
+                row.reserve(size_t(cq.visibleColumns));
                 for (int i = 0; i < cq.visibleColumns; ++i)
-                    row.push_back(cellValue(st, i, all[i].type));
+                    row.push_back(cellValue(st, i, cq.columns[size_t(i)].type));
                 for (const CompiledQuery::Lock& lk : cq.locks)
                     if (!st.isNull(lk.column))
                         rids[lk.table].push_back(st.columnInt(lk.column));
