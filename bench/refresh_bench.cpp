@@ -86,8 +86,10 @@ int main(int argc, char** argv)
     watch.start(10);
     t.start();
     w.findChild<QPushButton*>(QStringLiteral("btRefresh"))->click();
+    // The interface thread sleeps between events, as the program's event loop does (the
+    // watch above wakes it every 10 ms).
     while (w.busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 ms = t.elapsed();
     watch.stop();
     const QString status = w.findChild<QLabel*>(QStringLiteral("laStatus"))->text();
