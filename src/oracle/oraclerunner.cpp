@@ -13,9 +13,40 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 // How long a waiter watches a task before it sleeps.
 constexpr std::chrono::microseconds kSpin{200};
+// How long an idle worker watches for its next task before it sleeps: a script's next
+// statement comes as soon as the window has written down the last one's outcome.
+constexpr std::chrono::microseconds kNextTaskSpin{1000};
+
+// Whether fewer threads are ready to run than there are processors (the count the
+// system keeps in /proc/loadavg: "0.20 0.18 0.12 2/80 11206").
+bool processorsToSpare()
+{
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char* slash = std::strchr(buf, '/');
+    if (!slash)
+        return false;
+    const char* p = slash;
+    while (p > buf && p[-1] >= '0' && p[-1] <= '9')
+        --p;
+    return unsigned(std::atoi(p)) < processors;
+}
 
 void spinPause()
 {
@@ -53,6 +84,7 @@ public:
             then_ = std::move(then);
             busy_ = true;
             running_.store(true, std::memory_order_release);
+            posted_.store(true, std::memory_order_release);
         }
         wake_.notify_all();
     }
@@ -83,6 +115,13 @@ private:
         for (;;) {
             std::function<void()> task;
             std::function<void()> then;
+            // Only with a processor to spare: on a busy machine the watch would take the
+            // time of the thread that is to post the task.
+            if (processorsToSpare()) {
+                const auto spinUntil = std::chrono::steady_clock::now() + kNextTaskSpin;
+                while (!posted_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinUntil)
+                    spinPause();
+            }
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || task_; });
@@ -92,6 +131,7 @@ private:
                 then = std::move(then_);
                 task_ = nullptr;
                 then_ = nullptr;
+                posted_.store(false, std::memory_order_relaxed);
             }
             task();
             task = nullptr;
@@ -111,6 +151,7 @@ private:
     std::function<void()> then_;
     bool busy_ = false;
     std::atomic<bool> running_{false};  // busy_, read without the lock
+    std::atomic<bool> posted_{false};   // a task waits to be taken, read without the lock
     bool stop_ = false;
     std::unique_ptr<QThread> thread_;
 };
