@@ -788,13 +788,7 @@ Datum Interpreter::sqlFunction(const CallExpr& e)
             throw PlsqlException::fromOracle(ora::OracleError(6550, err.message()));
         throw;
     }
-    ConnectionLease lease;
-    Session::CarriedRead carried(session);
-    Connection* conn = session.activeConnection() ? session.activeConnection() : carried.connection();
-    if (!conn) {
-        lease = session.server().borrow(&session);
-        conn = &*lease;
-    }
+    const Session::ReadConnection conn(session);
     try {
         SqliteStmt& st = conn->prepared(q.sql);
         bindParams(st, q.params, {}, values);

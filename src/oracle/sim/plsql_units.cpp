@@ -125,13 +125,7 @@ void run(Connection& c, const QString& sql, const QVariantList& values = {})
 template <class F>
 void query(Session& s, const QString& sql, const QVariantList& values, F&& row)
 {
-    ConnectionLease lease;
-    Session::CarriedRead carried(s);
-    Connection* c = s.activeConnection() ? s.activeConnection() : carried.connection();
-    if (!c) {
-        lease = s.server().borrow(&s);
-        c = &*lease;
-    }
+    const Session::ReadConnection c(s);
     SqliteStmt st = c->db.prepare(sql);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
@@ -545,13 +539,7 @@ bool whenHolds(Session& s, const RelationMeta& rel, const ServerState::TriggerIn
         if (oldRow)
             values[size_t(n + i)] = (*oldRow)[size_t(i)];
     }
-    ConnectionLease lease;
-    Session::CarriedRead carried(s);
-    Connection* conn = s.activeConnection() ? s.activeConnection() : carried.connection();
-    if (!conn) {
-        lease = s.server().borrow(&s);
-        conn = &*lease;
-    }
+    const Session::ReadConnection conn(s);
     SqliteStmt& st = conn->prepared(q.sql);
     bindParams(st, q.params, {}, values);
     const bool holds = st.step() && !st.isNull(0) && st.columnInt(0) != 0;

@@ -430,6 +430,15 @@ Session::CarriedRead::~CarriedRead()
         s_.carried_->release();
 }
 
+Session::ReadConnection::ReadConnection(Session& s)
+    : carried_(s), conn_(s.activeConnection() ? s.activeConnection() : carried_.connection())
+{
+    if (!conn_) {
+        lease_ = s.server().borrow(&s);
+        conn_ = &*lease_;
+    }
+}
+
 void Session::commitCarriedWrite()
 {
     if (activeWrite_ || !carried_->isOpen() || carried_->heldByThisThread())

@@ -217,6 +217,22 @@ public:
         Session& s_;
         Connection* conn_ = nullptr;
     };
+    // The connection for a read during a call: the statement's write in progress, else
+    // the carried write transaction (so that the read sees the session's writes), else
+    // one borrowed for the read.
+    class ReadConnection {
+    public:
+        explicit ReadConnection(Session& s);
+        ReadConnection(const ReadConnection&) = delete;
+        ReadConnection& operator=(const ReadConnection&) = delete;
+        Connection* operator->() const { return conn_; }
+        Connection& operator*() const { return *conn_; }
+
+    private:
+        ConnectionLease lease_;
+        CarriedRead carried_;
+        Connection* conn_;
+    };
     // Commits the carried write transaction, unless a statement's write is in progress.
     void commitCarriedWrite();
     // Compiled UPDATE and DELETE statements the session keeps for their next run (dml.cpp).
