@@ -155,6 +155,16 @@ Value numberValue(double n)
     return Value::real(n);
 }
 
+int numberDigits(const Value& n, char* digits, int& exp10, bool& negative)
+{
+    static_assert(kNumberDigits == Decimal::kMaxDigits);
+    const Decimal d = Decimal::fromValue(n);
+    std::copy(d.digits, d.digits + d.count, digits);
+    exp10 = d.point - 1;
+    negative = d.negative;
+    return d.count;
+}
+
 Value parseNumber(const QString& text)
 {
     if (text.isEmpty())

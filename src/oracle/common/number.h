@@ -32,6 +32,12 @@ QString numberText(qint64 n);
 // ORA-01426 "numeric overflow"; values below 1E-130 in size become 0.
 Value numberValue(double n);
 
+// A number's significant digits ('1'..'9' first, no trailing zeros; a real's 15 at
+// most) into digits, which holds kNumberDigits, with the power of ten of the first digit
+// and the sign; returns how many (0 for zero).
+inline constexpr int kNumberDigits = 40;
+int numberDigits(const Value& n, char* digits, int& exp10, bool& negative);
+
 // Reads number text as implicit conversion and TO_NUMBER without a format do: blanks
 // around, an optional sign, digits with an optional decimal point (".5", "5." and
 // "5" are numbers, "." is not), an optional exponent ("1e3", "1.5E-2"). Anything else

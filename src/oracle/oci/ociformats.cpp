@@ -148,39 +148,13 @@ int encodeNumber(const ora::Value& number, ub1* out)
     if (number.kind() == ora::Value::Kind::Integer)
         return encodeNumber(number.asInteger(), out);
     if (number.kind() == ora::Value::Kind::Decimal) {
-        // Its own text: "-ddd.ddd" or "-d.dddE+xx", every digit kept (at most 20
-        // base-100 digits by NUMBER's rounding).
-        const QString t = number.decimalText();
-        char digits[48];
-        int nd = 0, pointAfter = -1, exp = 0, leadingZeros = 0;
-        bool negative = false, inExponent = false, expNegative = false;
-        for (const QChar ch : t) {
-            const char c = char(ch.unicode());
-            if (inExponent) {
-                if (c == '-')
-                    expNegative = true;
-                else if (c >= '0' && c <= '9')
-                    exp = exp * 10 + (c - '0');
-            } else if (c == '-') {
-                negative = true;
-            } else if (c == '.') {
-                pointAfter = nd + leadingZeros;
-            } else if (c == 'E') {
-                inExponent = true;
-            } else if (c == '0' && nd == 0) {
-                ++leadingZeros;
-            } else if (nd < int(sizeof digits)) {
-                digits[nd++] = c;
-            }
-        }
+        // Every digit kept (at most 20 base-100 digits by NUMBER's rounding).
+        char digits[ora::kNumberDigits];
+        int exp10 = 0;
+        bool negative = false;
+        const int nd = ora::numberDigits(number, digits, exp10, negative);
         if (nd == 0)
             return encodeNumber(qint64(0), out);
-        if (pointAfter < 0)
-            pointAfter = nd + leadingZeros;
-        // The first significant digit sits after leadingZeros digits of the text.
-        const int exp10 = pointAfter - leadingZeros - 1 + (expNegative ? -exp : exp);
-        while (nd > 1 && digits[nd - 1] == '0')
-            --nd;
         return encodeDigits(negative, digits, nd, exp10, out);
     }
     return encodeNumber(number.asReal(), out);
