@@ -325,13 +325,23 @@ void TfmMain::closeWithoutQuestion()
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    if (!closeWithoutQuestion_ && !endTransactionOnClose()) {
+    if (!closeWithoutQuestion_ && (!toolWindowsAgreeToClose() || !endTransactionOnClose())) {
         event->ignore();
         return;
     }
     closing_ = true;
     takeLargeRBOffline();
     event->accept();
+}
+
+bool TfmMain::toolWindowsAgreeToClose()
+{
+    // A copy: a window's question may close another window.
+    const QList<shell::ToolWindow*> windows = toolWindows();
+    for (shell::ToolWindow* w : windows)
+        if (toolWindows().contains(w) && !w->queryProgramClose())
+            return false;
+    return true;
 }
 
 bool TfmMain::endTransactionOnClose()

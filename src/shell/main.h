@@ -183,6 +183,9 @@ private:
 
     // A large rollback segment that a batch brought online goes offline again.
     void takeLargeRBOffline();
+    // Each open tool window's own question on closing the program (queryProgramClose);
+    // false when one of them keeps the program open.
+    bool toolWindowsAgreeToClose();
     // The question about an open transaction of the main session on closing; false when
     // the program stays open.
     bool endTransactionOnClose();

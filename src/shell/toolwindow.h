@@ -138,6 +138,14 @@ protected:
 
     // Whether the window may close now (true by default).
     virtual bool FormCloseQuery() { return true; }
+public:
+    // Asked, window by window, when the whole program is about to close: the window's
+    // own question about what closing would lose (unsaved text, finished work that is
+    // not committed, a run still going). False keeps the program (and the window) open.
+    // Nothing to lose by default. The main session's transaction is asked about once,
+    // by the main window, after every window has agreed (TransactionWindow).
+    virtual bool queryProgramClose() { return true; }
+protected:
     // The window's own steps on closing.
     virtual void FormClose() {}
 
