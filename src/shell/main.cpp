@@ -321,11 +321,24 @@ void TfmMain::closeWithoutQuestion()
 {
     closeWithoutQuestion_ = true;
     close();
+    // Kept open by a window: a later close is the user's, with every question.
+    closeWithoutQuestion_ = false;
 }
 
 void TfmMain::closeEvent(QCloseEvent* event)
 {
-    if (!closeWithoutQuestion_ && (!toolWindowsAgreeToClose() || !endTransactionOnClose())) {
+    // A close asked for while the questions are open (a timer, a second Exit) waits for
+    // their answer.
+    if (askingToClose_) {
+        event->ignore();
+        return;
+    }
+    bool agreed = false;
+    {
+        FlagScope asking(askingToClose_);
+        agreed = toolWindowsAgreeToClose() && (closeWithoutQuestion_ || endTransactionOnClose());
+    }
+    if (!agreed) {
         event->ignore();
         return;
     }
@@ -336,10 +349,10 @@ void TfmMain::closeEvent(QCloseEvent* event)
 
 bool TfmMain::toolWindowsAgreeToClose()
 {
-    // A copy: a window's question may close another window.
-    const QList<shell::ToolWindow*> windows = toolWindows();
-    for (shell::ToolWindow* w : windows)
-        if (toolWindows().contains(w) && !w->queryProgramClose())
+    // A copy: a window's question may close another window, which is then not asked.
+    const QList<QPointer<shell::ToolWindow>> windows(toolWindows().cbegin(), toolWindows().cend());
+    for (const QPointer<shell::ToolWindow>& w : windows)
+        if (w && !w->isClosed() && !w->queryProgramClose())
             return false;
     return true;
 }

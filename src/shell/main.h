@@ -12,12 +12,18 @@
 //     activation only, after a logon), reloads the macro text and looks up the hosted
 //     installation of the user;
 //   - closing writes no settings; a large rollback segment that a batch brought online is
-//     put offline first. Closing the main window ends the program. When the user closes
-//     it (Exit, the close box, the window manager) while the main session holds an open
-//     transaction, it asks whether to commit: Yes commits, No rolls back (each with the
-//     pending changes of the windows that keep their own, shell::TransactionWindow),
-//     Cancel keeps the program open. The program's own closes (the batch's close
-//     timer, a failed rights test, the login dialog's Exit) do not ask.
+//     put offline first. Closing the main window ends the program. Before that every
+//     open tool window is asked in turn what closing would lose
+//     (shell::ToolWindow::queryProgramClose: unsaved text, a transaction of a session of
+//     its own ...); the first that refuses (Cancel, a Save that failed) keeps the program
+//     and every window open, and the windows after it are not asked. Then, when the
+//     user closes it (Exit, the close box, the window manager) while the main session
+//     holds an open transaction, it asks whether to commit: Yes commits, No rolls back
+//     (each with the pending changes of the windows that keep their own,
+//     shell::TransactionWindow), Cancel keeps the program open. The program's own closes
+//     (the batch's close timer, a failed rights test, the login dialog's Exit) ask the
+//     tool windows too, but not about the main session's transaction. Once the close
+//     is agreed the windows go with the program without a further question.
 // The tool windows live in the MDI area (mdiArea); the menu and toolbar handlers create
 // them through the window registry (toolwindows.h).
 #include "shell/batchcommands.h"
@@ -85,7 +91,8 @@ public:
     void NastaviUserIPL();
 
     // --- Batch ---------------------------------------------------------------------------
-    // Closes the main window without the question about an open transaction.
+    // Closes the main window without the question about the main session's open
+    // transaction (the tool windows are still asked what they would lose).
     void closeWithoutQuestion();
 
     // The run of the command lines, once, during the first activation: once for each
@@ -222,6 +229,7 @@ private:
     bool activationQueued_ = false;
     bool closing_ = false;
     bool closeWithoutQuestion_ = false;
+    bool askingToClose_ = false;  // the close questions are open
     QStringList menuWindowClasses_;
     QString commandFileError_;
     QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened

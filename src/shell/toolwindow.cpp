@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
@@ -107,6 +108,20 @@ void ToolWindow::showConnection(const QString& user, const QString& alias)
 void ToolWindow::reportError(const ora::OracleError& error) { platform::showMessage(error.message()); }
 
 QMdiSubWindow* ToolWindow::frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
+
+void ToolWindow::showForQuestion()
+{
+    QMdiSubWindow* f = frame();
+    QWidget* shown = f ? static_cast<QWidget*>(f) : this;
+    if (shown->isMinimized())
+        shown->showNormal();
+    if (QMdiArea* area = f ? f->mdiArea() : nullptr)
+        area->setActiveSubWindow(f);
+    else if (isWindow()) {
+        raise();
+        activateWindow();
+    }
+}
 
 void ToolWindow::showEvent(QShowEvent* event)
 {

@@ -101,6 +101,8 @@ public:
 
     // What the window does each time it becomes the active one (nothing by default).
     virtual void FormActivate() {}
+    // The window has closed (it may still wait for its deletion).
+    bool isClosed() const { return closed_; }
 
     // Shows the server's message of an error through the message seam.
     static void reportError(const ora::OracleError& error);
@@ -143,9 +145,17 @@ public:
     // own question about what closing would lose (unsaved text, finished work that is
     // not committed, a run still going). False keeps the program (and the window) open.
     // Nothing to lose by default. The main session's transaction is asked about once,
-    // by the main window, after every window has agreed (TransactionWindow).
+    // by the main window, after every window has agreed (TransactionWindow); a window on
+    // a session of its own that the main window's question does not reach asks about
+    // that session's transaction here. A window that asks brings itself before the user
+    // first (showForQuestion). Agreed, the window goes with the program: neither
+    // FormCloseQuery() nor FormClose() runs then, so whatever the answer was is done here
+    // (the text saved, the transaction ended).
     virtual bool queryProgramClose() { return true; }
 protected:
+    // Brings the window before the user ahead of a question about it: its MDI frame
+    // becomes the active one (restored when minimised), or its own window is raised.
+    void showForQuestion();
     // The window's own steps on closing.
     virtual void FormClose() {}
 

@@ -389,13 +389,19 @@ void TfmEditPL::updateStatusBars()
 
 bool TfmEditPL::textChanged() const { return mePLSQL->lines() != currCont; }
 
-bool TfmEditPL::askToSave()
+bool TfmEditPL::askToSave(bool closing)
 {
     if (!textChanged())
         return true;
-    if (platform::messageBox(nizSaveChanges, platform::DialogType::Confirmation,
-                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+    if (closing)
+        showForQuestion();
+    const platform::Buttons buttons = closing ? platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel
+                                              : platform::Btn::Yes | platform::Btn::No;
+    const int answer = platform::messageBox(nizSaveChanges, platform::DialogType::Confirmation, buttons);
+    if (answer == platform::mr::No || (!closing && answer != platform::mr::Yes))
         return true;
+    if (answer != platform::mr::Yes)
+        return false;
     if (CurrentFile.isEmpty()) {
         spSaveAsClick();
         return !textChanged();
@@ -438,7 +444,7 @@ void TfmEditPL::showCaption()
 
 void TfmEditPL::spLoadClick()
 {
-    if (!askToSave())
+    if (!askToSave(false))
         return;
     history.read();
     if (history.iADatoteke() > 0 && lbHistFile->isHidden()) {
@@ -509,7 +515,7 @@ void TfmEditPL::DeleteHistClick(int index)
 
 void TfmEditPL::spNewClick()
 {
-    if (!askToSave())
+    if (!askToSave(false))
         return;
     CurrentFile.clear();
     mePLSQL->clear();
@@ -958,7 +964,9 @@ void TfmEditPL::FormActivate()
         mePLSQL->setFocus();
 }
 
-bool TfmEditPL::FormCloseQuery() { return askToSave(); }
+bool TfmEditPL::FormCloseQuery() { return askToSave(true); }
+
+bool TfmEditPL::queryProgramClose() { return askToSave(true); }
 
 void TfmEditPL::FormClose()
 {

@@ -14,8 +14,9 @@
 //
 // Files: Load (the history of the last 25 files first, then the open dialog), New, Save
 // and Save As; before text that differs from the last loaded or saved one is dropped
-// (Load, New, closing) the window asks "Save Changes", and a Save As cancelled there keeps
-// the text and the window. The history lives in PL_SQL.INI (editpllogic.h, FileHistory);
+// (Load, New, closing the window or the program) the window asks "Save Changes"; on
+// closing the question has Cancel, and Cancel, a Save As cancelled or a Save that failed
+// keep the text and the window (and the program). The history lives in PL_SQL.INI (editpllogic.h, FileHistory);
 // the current file and the caption change only after a file has been read.
 // Macros: the pop-up menu of the editor and the long-press macro keys (macrokeys.h).
 // The tools panel beside the editor: the structure page (users, tables, columns to
@@ -135,6 +136,9 @@ public:
 
     void FormActivate() override;  // the editor takes the focus
 
+    // The program closes: the same question as closing the window.
+    bool queryProgramClose() override;
+
 protected:
     bool FormCloseQuery() override;
     void FormClose() override;
@@ -154,7 +158,11 @@ private:
     void saveTranslatedText() const;  // a compile with errors of a translated text
 
     // Files and history.
-    bool askToSave();  // "Save Changes"; false when the text must stay (Save As cancelled)
+    // "Save Changes" when the text changed: Yes saves (Save, or Save As without a file),
+    // No drops the changes. Closing (the window or the program) offers Cancel too, and
+    // brings the window before the user first. False when the text must stay: Cancel,
+    // the Save As dialog cancelled, or a Save that failed.
+    bool askToSave(bool closing);
     bool saveTo(const QString& path);
     void showCaption();
     void showHistoryList();

@@ -6,15 +6,19 @@
 #include "platform/idialogs.h"
 #include "shell/connect.h"
 #include "shell/main.h"
+#include "shell/toolwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "shellfixture.h"
@@ -40,6 +44,23 @@ protected:
             ++shown;
         return false;
     }
+};
+
+// A tool window that would lose something: on the program's close it asks its question
+// (Yes, No or Cancel; Cancel keeps the program).
+class LosingWindow : public shell::ToolWindow {
+public:
+    LosingWindow(MainContext& context, const QString& question) : ToolWindow(context), question(question) {}
+    bool queryProgramClose() override
+    {
+        if (whileAsked)
+            whileAsked();
+        return platform::messageBox(question, platform::DialogType::Confirmation,
+                                    platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel) !=
+               platform::mr::Cancel;
+    }
+    QString question;
+    std::function<void()> whileAsked;
 };
 
 class LogonFlow : public shelltest::LogonFixture {
@@ -404,6 +425,57 @@ TEST_F(LogonFlow, ClosingWithAnOpenTransactionAsksWhetherToCommit)
     main.tiCloseForm->setInterval(0);
     main.tiCloseForm->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 5000));
+}
+
+TEST_F(LogonFlow, ClosingAsksEveryToolWindowInTurnAndAnyOfThemKeepsTheProgram)
+{
+    using namespace platform;
+    run("create table VLMR.CLOSE_W (id number)");
+    TfmMain main;
+    logOn(main, "VLMR", "VLMR");
+    main.show();
+    OracleQuery insert(main.osOracle);
+    insert.setSql("insert into close_w values (1)");
+    insert.execute();
+    auto* first = new LosingWindow(main, "First");
+    auto* second = new LosingWindow(main, "Second");
+    for (LosingWindow* w : {first, second})
+        main.mdiArea()->addSubWindow(w)->show();
+    const QString commit = "Commit current transaction";
+    const struct {
+        bool byItself;  // the program's own close (closeWithoutQuestion)
+        std::vector<int> answers;
+        QStringList asked;
+    } keptOpen[] = {
+        {false, {mr::Cancel}, {"First"}},
+        {false, {mr::Yes, mr::Cancel}, {"First", "Second"}},
+        {false, {mr::No, mr::Yes, mr::Cancel}, {"First", "Second", commit}},
+        {true, {mr::Yes, mr::Cancel}, {"First", "Second"}},
+    };
+    for (const auto& c : keptOpen) {
+        ScriptedMessages answers;
+        for (int a : c.answers)
+            answers.add(a);
+        if (c.byItself)
+            main.closeWithoutQuestion();
+        else
+            EXPECT_FALSE(main.close());
+        EXPECT_EQ(answers.texts(), c.asked);
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(main.osOracle->inTransaction());
+        EXPECT_EQ(main.toolWindows().size(), 2);
+    }
+
+    // A window that goes while another asks is not asked; the user's next close asks
+    // about the transaction again (the program's own close before did not).
+    first->whileAsked = [second] { second->close(); };
+    {
+        ScriptedMessages answers{mr::No, mr::No};
+        EXPECT_TRUE(main.close());
+        EXPECT_EQ(answers.texts(), (QStringList{"First", commit}));
+    }
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(main.osOracle->inTransaction());
 }
 
 }  // namespace

@@ -10,8 +10,12 @@
 #include "platform/paths.h"
 #include "platform/replacedialog.h"
 #include "platform/textfile.h"
+#include "shell/main.h"
+#include "shell/toolwindows.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -539,6 +543,62 @@ TEST_F(EditPL, ClosingWithUnsavedTextCanBeCancelledAndRemembersTheSize)
     EXPECT_TRUE(QTest::qWaitFor([window] { return window.isNull(); }));
     EXPECT_EQ(main->currEditWidth, width - 140);
     EXPECT_EQ(main->currEditHeight, height);
+}
+
+TEST_F(EditPL, ExitingTheProgramAsksAboutUnsavedTextAndKeepsItUnlessSaved)
+{
+    using namespace platform;
+    shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+    const QString path = writeSource("exit.sql", {"-- exit"});
+    TfmMain frame;
+    logOn(*frame.osOracle);
+    frame.resize(1400, 1000);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto* asked = qobject_cast<TfmEditPL*>(frame.showToolWindow("TfmEditPL"));
+    auto* other = qobject_cast<TfmEditPL*>(frame.showToolWindow("TfmEditPL"));
+    ASSERT_TRUE(asked && other);
+    ASSERT_TRUE(asked->naloziFile(path));
+    QTest::keyClicks(editor(asked), "x");
+    const QStringList typed = editor(asked)->lines();
+    ASSERT_NE(typed, QStringList{"-- exit"});
+    QAction* exit = part<QAction>(&frame, "tbExit");
+    auto* area = frame.mdiArea();
+
+    // Cancel keeps the program and the text; the window asked comes to the front.
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(other->parentWidget()));
+    {
+        ScriptedMessages answers{mr::Cancel};
+        exit->trigger();
+        ASSERT_EQ(answers.texts(), QStringList{"Save Changes"});
+        EXPECT_EQ(answers.shown()[0].buttons, Btn::Yes | Btn::No | Btn::Cancel);
+        EXPECT_EQ(area->activeSubWindow(), asked->parentWidget());
+    }
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(editor(asked)->lines(), typed);
+
+    // A Save that fails keeps them too (the file's place is taken by a folder).
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path));
+    {
+        ScriptedMessages answers{mr::Yes, mr::OK};
+        exit->trigger();
+        EXPECT_EQ(answers.texts(), (QStringList{"Save Changes", "The file cannot be written: " + path}));
+    }
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.toolWindows().size(), 2);
+    EXPECT_EQ(editor(asked)->lines(), typed);
+
+    // Yes saves, and the program closes.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    {
+        ScriptedMessages answers{mr::Yes};
+        exit->trigger();
+        EXPECT_EQ(answers.texts(), QStringList{"Save Changes"});
+    }
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(readTextLines(path), typed);
+    shell::registerWindowClass("TfmEditPL", {});
 }
 
 // ---------------------------------------------------------------------------------------
