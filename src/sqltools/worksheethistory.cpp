@@ -55,11 +55,11 @@ std::optional<QString> CommandRing::stepTo(int target)
 
 std::optional<QString> CommandRing::previous()
 {
+    // Before 1 comes 100; from the starting position too, where the statement saved last
+    // was loaded.
     int target = iSkokSQLUkazi - 1;
-    if (target == 0)
+    if (target <= 0)
         target = kSlots;
-    else if (target == -1)
-        target = kSlots - 1;
     return stepTo(target);
 }
 

@@ -35,7 +35,8 @@ public:
     void remember(const QString& text);
     // The slot before (after) the one shown last: its text, when it holds one, and it
     // becomes the slot shown; an empty slot moves nothing. Before 1 comes 100, after 100
-    // comes 1; from the starting position 0 Previous goes to 99.
+    // comes 1; from the starting position 0 Previous goes to 100, the statement saved
+    // last.
     std::optional<QString> previous();
     std::optional<QString> next();
 

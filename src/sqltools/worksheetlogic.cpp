@@ -186,10 +186,8 @@ QString elapsedText(qint64 milliseconds, bool final)
     return text;
 }
 
-CompileErrors listCompileErrors(OracleDataSet& quError, const ora::DateTime& since)
+CompileErrors compileErrors(OracleDataSet& quError)
 {
-    quError.setVariable(QStringLiteral("trenCas"), ora::Value::date(since));
-    quError.open();
     struct Closer {
         OracleDataSet& ds;
         ~Closer() { ds.close(); }

@@ -81,14 +81,14 @@ QString errorMarker(const QString& lineText, int position);
 QString elapsedText(qint64 milliseconds, bool final);
 
 // Compile errors of the first object (by name) of the current schema changed at or
-// after `since`, read through the compile-error dataset: for every error of it the line
+// after the time the compile-error dataset was opened with (its variable trenCas), read
+// from the open dataset, which is then closed: for every error of that object the line
 // "line/position" and then the error's text.
 struct CompileErrors {
     bool found = false;
     QStringList lines;
 };
-// Throws ora::OracleError when the dataset cannot be read (no rights on the dictionary).
-CompileErrors listCompileErrors(OracleDataSet& quError, const ora::DateTime& since);
+CompileErrors compileErrors(OracleDataSet& quError);
 
 // --- Utilities and files -------------------------------------------------------------
 

@@ -1210,45 +1210,117 @@ void TfmWorkSheet::startRun()
     lDelete = st.lDelete;
     lInsert = st.lInsert;
 
-    try {
-        if (ui->mmDBMS_Output->isChecked())
-            currDataBase->enableDbmsOutput(100000);
-        if (st.kind == StatementKind::Describe || st.kind == StatementKind::Select) {
-            zadnjiEkran = QStringLiteral("GRID");
-            quDynWork->close();
-            quDynWork->clearSql();
-            quDynWork->setSql(st.sql);
-            currdt = QDateTime::currentDateTime();
-            tiCas->start();
-            quDynWork->setCachedUpdates(st.editable);
+    // The statement's text; the elapsed time runs from here.
+    const bool grid = st.kind == StatementKind::Describe || st.kind == StatementKind::Select;
+    if (grid) {
+        zadnjiEkran = QStringLiteral("GRID");
+        quDynWork->close();
+        quDynWork->clearSql();
+        quDynWork->setSql(st.sql);
+        quDynWork->setCachedUpdates(st.editable);
+    } else {
+        zadnjiEkran = QStringLiteral("MEMO");
+        if (ui->mmClearOutputON->isChecked())
+            ui->meRespSQL->clear();
+        else
+            addLine(ui->meRespSQL, QString());
+        quDynQuery->setSql(st.sql);
+    }
+    currdt = QDateTime::currentDateTime();
+    tiCas->start();
+    showRunning(true);
+
+    // Before the statement, on the runner (the session may be busy with another window's
+    // statement): the session's output buffer, and for a statement other than a query
+    // the server's time, from which its compile errors are listed.
+    SessionWork before;
+    before.enableOutput = ui->mmDBMS_Output->isChecked();
+    before.dataSet = grid ? nullptr : quGetTime;
+    const auto launch = [this, grid] {
+        if (grid)
             TSelectThread::Create(this);
-        } else {
-            zadnjiEkran = QStringLiteral("MEMO");
-            if (ui->mmClearOutputON->isChecked())
-                ui->meRespSQL->clear();
-            else
-                addLine(ui->meRespSQL, QString());
-            quDynQuery->setSql(st.sql);
-            getServerTime();
-            currdt = QDateTime::currentDateTime();
-            tiCas->start();
+        else
             TSQLThread::Create(this);
+    };
+    try {
+        if (!before.enableOutput && !before.dataSet) {
+            launch();
+            return;
         }
-        showRunning(true);
-    } catch (const std::exception& e) {
-        // The run could not start: it ends here, with the error on the error page.
-        tiCas->stop();
-        const auto* oe = dynamic_cast<const ora::OracleError*>(&e);
-        showExecError(0, 0, oe ? oe->message() : QString::fromLocal8Bit(e.what()));
-        afterRun();
+        runOnSession(before, [this, grid, launch](const SessionWorkResult& result) {
+            if (result.failure || result.dataSetFailure) {
+                runFailed(result.failure ? *result.failure : *result.dataSetFailure);
+                return;
+            }
+            if (!grid) {
+                dtOra = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
+                quGetTime->close();
+            }
+            try {
+                launch();
+            } catch (const ora::OracleError& e) {
+                runFailed(e);
+            }
+        });
+    } catch (const ora::OracleError& e) {
+        runFailed(e);
     }
 }
 
-void TfmWorkSheet::getServerTime()
+void TfmWorkSheet::runFailed(const ora::OracleError& error)
 {
-    quGetTime->open();
-    dtOra = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
-    quGetTime->close();
+    // The run ends here, before its statement, with the error on the error page.
+    tiCas->stop();
+    showExecError(0, 0, error.message());
+    afterRun();
+}
+
+void TfmWorkSheet::runOnSession(const SessionWork& work, std::function<void(const SessionWorkResult&)> then)
+{
+    OracleSession* session = currDataBase;
+    std::shared_ptr<OracleDataSet::OpenRequest> request;
+    if (work.dataSet) {
+        work.dataSet->close();
+        work.dataSet->setQueryAllRecords(true);
+        request = std::make_shared<OracleDataSet::OpenRequest>(work.dataSet->prepareOpen());
+    }
+    auto opened = std::make_shared<OracleDataSet::OpenResult>();
+    auto lines = std::make_shared<QStringList>();
+    runner()->run(
+        session,
+        [session, work, request, opened, lines] {
+            if (work.enableOutput)
+                session->enableDbmsOutput(100000);
+            if (request) {
+                *opened = OracleDataSet::runOpen(std::move(*request));
+                // Every row has been read: the cursor goes now, also when the outcome is
+                // dropped.
+                if (opened->cursor)
+                    session->releaseCursor(std::move(opened->cursor));
+                opened->cursor.reset();
+            }
+            if (work.readOutput) {
+                try {
+                    *lines = session->dbmsOutputLines();
+                } catch (const ora::OracleError&) {
+                    // A session that cannot be read failed the statement already.
+                }
+            }
+        },
+        [dataSet = QPointer<OracleDataSet>(work.dataSet), opened, lines, then](const RunOutcome& outcome) {
+            SessionWorkResult result;
+            result.output = *lines;
+            if (!outcome.ok) {
+                result.failure = ora::OracleError(outcome.errorCode, outcome.errorMessage);
+            } else if (dataSet) {
+                try {
+                    dataSet->finishOpen(*opened);
+                } catch (const ora::OracleError& e) {
+                    result.dataSetFailure = e;
+                }
+            }
+            then(result);
+        });
 }
 
 void TfmWorkSheet::selectDone(const RunOutcome& outcome)
@@ -1267,20 +1339,41 @@ void TfmWorkSheet::selectDone(const RunOutcome& outcome)
 void TfmWorkSheet::sqlDone(const RunOutcome& outcome)
 {
     tiCas->stop();
+    // After the statement, on the runner: the compile errors of what it created (not
+    // after an UPDATE, nor after a failure) and the server output.
+    SessionWork after;
+    after.readOutput = true;
+    if (outcome.ok && !lUpdate) {
+        after.dataSet = quError;
+        quError->close();
+        quError->setVariable(QStringLiteral("trenCas"), ora::Value::date(dtOra));
+    }
+    const auto finish = [this, outcome](const SessionWorkResult& result) { sqlFinished(outcome, result); };
+    try {
+        runOnSession(after, finish);
+    } catch (const ora::OracleError& e) {
+        SessionWorkResult none;
+        none.dataSetFailure = e;
+        finish(none);
+    }
+}
+
+void TfmWorkSheet::sqlFinished(const RunOutcome& outcome, const SessionWorkResult& after)
+{
     if (!outcome.ok) {
         showExecError(outcome.errorLine, outcome.errorPosition, outcome.errorMessage);
     } else {
         bool compileErrors = false;
         if (!lUpdate) {
-            try {
-                const worksheet::CompileErrors errors = worksheet::listCompileErrors(*quError, dtOra);
+            if (after.dataSetFailure) {
+                platform::showMessage(QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
+            } else if (quError->isActive()) {
+                const worksheet::CompileErrors errors = worksheet::compileErrors(*quError);
                 ui->meRespError->clear();
                 for (const QString& line : errors.lines)
                     addLine(ui->meRespError, line);
                 showPage(ui->TabRespError);
                 compileErrors = errors.found;
-            } catch (const ora::OracleError&) {
-                platform::showMessage(QStringLiteral("SELECT ANY DICTIONARY privileg is missing"));
             }
         }
         setTransactionButtons(currDataBase->inTransaction());
@@ -1300,19 +1393,11 @@ void TfmWorkSheet::sqlDone(const RunOutcome& outcome)
     }
     if (memoEmpty(ui->meRespSQL))
         addLine(ui->meRespSQL, QStringLiteral("Statement processed"));
-    readServerOutput();
-    afterRun();
-}
-
-void TfmWorkSheet::readServerOutput()
-{
+    // The server output: to the error page after a failure or compile errors.
     QPlainTextEdit* page = lError ? ui->meRespError : ui->meRespSQL;
-    try {
-        while (const std::optional<QString> line = currDataBase->dbmsOutputLine())
-            addLine(page, *line);
-    } catch (const ora::OracleError&) {
-        // A session that cannot be read failed the run already.
-    }
+    for (const QString& line : after.output)
+        addLine(page, line);
+    afterRun();
 }
 
 void TfmWorkSheet::afterRun()

@@ -23,6 +23,7 @@
 // (shell::MacroKeys) and the pop-up menu holds the pop-up macros. A script file keeps
 // the form in which it was read or saved as (UTF-8 or, for the output page in Unicode
 // mode, UTF-16LE), so that Save writes it in that form again.
+#include "oracle/common/error.h"
 #include "oracle/common/value.h"
 #include "shell/macrokeys.h"
 #include "shell/toolwindow.h"
@@ -31,6 +32,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <functional>
 #include <optional>
 
 class OracleDataSet;
@@ -201,14 +203,30 @@ private:
     void mmDBMS_OutputClick();
     void setTransactionButtons(bool on);
 
-    // A run.
+    // A run: the statement, and around it what else the run asks of the session, all on
+    // the runner, so that a session busy with another window's statement holds up only
+    // this run and never the interface.
     void breakRun();
     void startRun();
-    void getServerTime();
     void selectDone(const RunOutcome& outcome);
     void sqlDone(const RunOutcome& outcome);
+    // Work on the session beside the statement, on the runner, in this order: the output
+    // buffer enabled, a dataset opened with all its rows (the server's time, the compile
+    // errors), the lines of the output buffer read.
+    struct SessionWork {
+        bool enableOutput = false;
+        OracleDataSet* dataSet = nullptr;
+        bool readOutput = false;
+    };
+    struct SessionWorkResult {
+        std::optional<ora::OracleError> failure;         // the session could not be used
+        std::optional<ora::OracleError> dataSetFailure;  // the dataset could not be opened
+        QStringList output;
+    };
+    void runOnSession(const SessionWork& work, std::function<void(const SessionWorkResult&)> then);
+    void runFailed(const ora::OracleError& error);
+    void sqlFinished(const RunOutcome& outcome, const SessionWorkResult& after);
     void showExecError(int line, int position, const QString& message);
-    void readServerOutput();
     void afterRun();
     void showRunning(bool running);
     void showElapsed(bool final);

@@ -36,7 +36,7 @@ TEST(CommandRing, TheSameTextTwiceInARowIsStoredOnce)
 TEST(CommandRing, PreviousAndNextWrapAndStopAtEmptySlots)
 {
     CommandRing ring;
-    EXPECT_EQ(ring.previous(), std::nullopt);  // from 0 to 99: empty, nothing moves
+    EXPECT_EQ(ring.previous(), std::nullopt);  // from 0 to 100: empty, nothing moves
     EXPECT_EQ(ring.iSkokSQLUkazi, 0);
     for (const char* t : {"a1", "a2", "a3"})
         ring.remember(QString::fromLatin1(t));
@@ -53,10 +53,14 @@ TEST(CommandRing, PreviousAndNextWrapAndStopAtEmptySlots)
     EXPECT_EQ(ring.next(), std::nullopt);
     EXPECT_EQ(ring.iSkokSQLUkazi, 3);
 
-    // From the starting position 0 Previous shows slot 99.
+    // From the starting position 0 Previous shows slot 100, where the statement saved
+    // last is loaded; then the older ones.
     CommandRing loaded;
+    loaded.setSlot(100, "newest");
+    EXPECT_EQ(loaded.previous(), "newest");
     loaded.setSlot(99, "older");
     EXPECT_EQ(loaded.previous(), "older");
+    EXPECT_EQ(loaded.iSkokSQLUkazi, 99);
 }
 
 TEST(HistoryHeader, ReadsTheFirstThreeCharacters)

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -44,6 +45,46 @@
 namespace {
 
 using testsupport::ScriptedMessages;
+
+// Holds a session's lock on a thread of its own, as another window's statement does,
+// until release() or, at the latest, until a bound passes: a test whose interface thread
+// waits for the session then fails instead of waiting for ever.
+class SessionHolder {
+public:
+    explicit SessionHolder(OracleSession& session, int boundMs = 10000)
+        : thread_([this, &session, boundMs] {
+              session.call([&](ora::BackendSession&) {
+                  holding_ = true;
+                  QElapsedTimer clock;
+                  clock.start();
+                  while (!release_ && !(timedOut_ = clock.elapsed() > boundMs))
+                      QThread::msleep(2);
+                  return 0;
+              });
+          })
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!holding_ && clock.elapsed() < 10000)
+            QThread::msleep(1);
+        EXPECT_TRUE(holding_);
+    }
+    ~SessionHolder() { release(); }
+    // Lets the session go; false when the bound had passed before (the interface thread
+    // waited for the session meanwhile).
+    bool release()
+    {
+        release_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return !timedOut_;
+    }
+    bool holding() const { return holding_ && !release_ && !timedOut_; }
+
+private:
+    std::atomic<bool> holding_{false}, release_{false}, timedOut_{false};
+    std::thread thread_;
+};
 
 class WorkSheet : public testsupport::WindowTest, public ::testing::WithParamInterface<testsupport::Through> {
 protected:
@@ -452,28 +493,81 @@ TEST_P(WorkSheet, ABreakThatReachedNoCallIsRepeatedByTheButton)
     part<QAction>(w, "mmDBMS_Output")->trigger();  // no call of the window's own before the run
     blockStatements("^select \\* from acc_t");
     // Another thread holds the session: the run waits for it, and a break finds no call.
-    std::atomic<bool> holding{false}, release{false};
-    std::thread other([&] {
-        main->osOracle->call([&](ora::BackendSession&) {
-            holding = true;
-            while (!release)
-                QThread::msleep(2);
-            return 0;
-        });
-    });
-    while (!holding)
-        QThread::msleep(1);
+    SessionHolder other(*main->osOracle);
     type(w, "select * from acc_t");
     exe(w)->click();
     exe(w)->click();
     EXPECT_TRUE(w->isRunning());
-    release = true;
-    other.join();
+    EXPECT_TRUE(other.release());
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("^select \\* from acc_t"); }, 10000));
     EXPECT_TRUE(w->isRunning());
     exe(w)->click();
     ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isRunning(); }, 10000));
     EXPECT_EQ(errors(w).last(), "ORA-01013: user requested cancel of current operation");
+}
+
+TEST_P(WorkSheet, ARunWaitsForABusySessionWithoutHoldingTheInterface)
+{
+    // Another window's statement holds the shared session. Execute returns at once, the
+    // elapsed time goes on and Break can be pressed; the run goes on when the session is
+    // free. A query, a statement other than a query (the server's time is read before it,
+    // its compile errors and output after it) and one with server output off.
+    const struct {
+        const char* statement;
+        bool output;
+        const char* page;
+        QStringList shown;
+    } cases[] = {
+        {"select count(*) from acc_t", true, "TabRespGrid", {"3"}},
+        {"begin dbms_output.put_line('after the wait'); end;", true, "TabRespSQL", {"Done", "after the wait"}},
+        {"update acc_t set name = name where id = 1", false, "TabRespSQL", {"Done", "1 rows processed"}},
+    };
+    for (const auto& c : cases) {
+        TfmWorkSheet* w = open();
+        if (!c.output)
+            part<QAction>(w, "mmDBMS_Output")->trigger();
+        SessionHolder other(*main->osOracle);
+        type(w, c.statement);
+        QElapsedTimer clock;
+        clock.start();
+        exe(w)->click();
+        EXPECT_LT(clock.elapsed(), 2000) << c.statement;
+        EXPECT_TRUE(other.holding()) << c.statement;
+        EXPECT_TRUE(w->isRunning());
+        EXPECT_TRUE(showsStop(w));
+        // The timer shows the elapsed time while the run waits.
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !part<QLabel>(w, "laTime")->text().isEmpty(); }, 5000));
+        EXPECT_TRUE(other.holding()) << c.statement;
+        EXPECT_TRUE(other.release()) << c.statement;
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isRunning(); }, 10000)) << c.statement;
+        EXPECT_EQ(page(w), c.page) << c.statement;
+        if (QString(c.page) == "TabRespGrid")
+            EXPECT_EQ(gridRow(w, 0), c.shown);
+        else
+            EXPECT_EQ(output(w), c.shown) << c.statement;
+        if (transactionButtons(w))
+            part<QPushButton>(w, "btRollback")->click();
+        w->close();
+    }
+}
+
+TEST_P(WorkSheet, ARunCallsTheServerOnlyFromTheRunner)
+{
+    // Every call of a run to the server (the output buffer, the server's time, the
+    // statement, the compile errors, the output lines) is made off the interface thread.
+    TfmWorkSheet* w = open();
+    int interfaceCalls = 0;
+    OracleSession::setBusyCursorHook([&](bool busy) { interfaceCalls += busy ? 1 : 0; });
+    struct Restore {
+        ~Restore() { OracleSession::setBusyCursorHook({}); }
+    } restore;
+    for (const char* statement : {"select * from acc_t", "begin dbms_output.put_line('x'); end;",
+                                  "create or replace procedure zz_runner is\nbegin\n  x := ;\nend;",
+                                  "delete from acc_t where id = 3", "select * from no_such_table"}) {
+        run(w, statement);
+        EXPECT_EQ(interfaceCalls, 0) << statement;
+    }
+    EXPECT_EQ(errors(w).last(), "ORA-00942: table or view does not exist");
 }
 
 TEST_P(WorkSheet, ClosingWhileAStatementRunsBreaksItAndWaits)
@@ -715,12 +809,21 @@ TEST_P(WorkSheet, ASavedCommandComesBackInTheNextWorksheet)
     part<QToolButton>(w, "spSaveHist")->click();
     EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'saved'\nfrom dual", "select 'again' from dual"}));
 
-    // A new worksheet has the one saved last in slot 100, the one before in 99.
+    // A new worksheet has the one saved last in slot 100, the one before in 99: Ctrl+P
+    // shows the newest first.
     TfmWorkSheet* next = open();
+    QTest::keyClick(part<platform::Editor>(next, "meWork"), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(editor(next), "select 'again' from dual");
     part<QToolButton>(next, "spBack")->click();
-    EXPECT_EQ(editor(next), "select 'saved'\nfrom dual");  // from 0 Previous shows slot 99
+    EXPECT_EQ(editor(next), "select 'saved'\nfrom dual");
     part<QToolButton>(next, "spNext")->click();
     EXPECT_EQ(editor(next), "select 'again' from dual");
+
+    // One saved statement: Ctrl+P in a new worksheet shows it.
+    saveHistory("1", {"select 'only one' from dual"});
+    TfmWorkSheet* third = open();
+    QTest::keyClick(part<platform::Editor>(third, "meWork"), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(editor(third), "select 'only one' from dual");
 }
 
 TEST_P(WorkSheet, SavingIsRefusedWhileATransactionIsOpen)
