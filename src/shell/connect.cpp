@@ -96,9 +96,13 @@ void TfmConnect::FormActivate()
 {
     const QString user = fmMain ? fmMain->connUser : QString();
     ui->edUser->setText(user);
-    if (fmMain)
+    // The main user's password only for the main session: a window's own logon starts
+    // with an empty one, so that it never goes to another account unasked.
+    if (fmMain && mainSession())
         ui->edPassword->setText(user.toUpper() == QLatin1String("ZAQI_UTIL") ? fmMain->connPasswordUtil
                                                                               : fmMain->connPassword);
+    else
+        ui->edPassword->clear();
     ui->cbDatabases->clear();
     for (const QString& name : oracle::netServiceNames())
         ui->cbDatabases->addItem(name.toUpper());

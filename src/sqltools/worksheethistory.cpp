@@ -3,6 +3,8 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
 
+#include <QRegularExpression>
+
 namespace worksheet {
 
 namespace {
@@ -73,6 +75,17 @@ std::optional<QString> CommandRing::next()
 
 // ---------------------------------------------------------------------------------------
 // The server history
+
+std::optional<int> columnMaximum(const ora::OracleError& error)
+{
+    if (error.code() != 12899)
+        return std::nullopt;
+    static const QRegularExpression maximum(QStringLiteral("maximum: (\\d+)\\)"));
+    const QRegularExpressionMatch m = maximum.match(error.message());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
 
 std::optional<int> historyHeader(const QString& text)
 {

@@ -9,6 +9,8 @@
 // slot written last (0 when none), slots 1 to 100 hold the statements. Saving writes the
 // slot after the header's (after 100 comes 1) and moves the header on; loading puts the
 // statement saved last into ring slot 100 and the older ones below it.
+#include "oracle/common/error.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,11 @@ void placeHistory(CommandRing& ring, int header, const QList<HistoryRow>& rows);
 // no row is empty the slot of the last row (the ring is full; its last slot counts as
 // written last), "" without rows.
 QString repairedHeader(const QList<HistoryRow>& rows);
+
+// The size of the history column that a save exceeded: the maximum that the server's
+// "ORA-12899: value too large for column ... (actual: A, maximum: M)" names; nothing for
+// any other error.
+std::optional<int> columnMaximum(const ora::OracleError& error);
 
 // Reads the server history of `owner` into the ring through the scratch dataset (its
 // text and variables replaced). A header that is no number is repaired once on the

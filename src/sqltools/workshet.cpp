@@ -474,6 +474,9 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizErrStat, "Error on statistic!", "Napaka na statistikah!"},
         {&TfmWorkSheet::nizErrStr, "The text is no Pascal string constant (its lines joined by #$D#$A).",
          "Besedilo ni Pascal niz (vrstice, povezane z #$D#$A)."},
+        {&TfmWorkSheet::nizErrHistLong,
+         "The statement is too long for the command history: it has %1 characters, the history keeps at most %2.",
+         "Ukaz je predolg za zgodovino: ima %1 znakov, zgodovina jih hrani največ %2."},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
     if (main.slovenian()) {
@@ -940,9 +943,9 @@ void TfmWorkSheet::mmConnectClick()
     dialog->connForm = this;
     dialog->exec();
     if (!tmpDataBase->isConnected()) {
-        // Nothing of the shared main session changes: a worksheet still on it keeps it.
-        if (currDataBase == tmpDataBase)
-            mmDisconnectClick();
+        // Disconnect: the window waits for its next logon. The shared main session of a
+        // worksheet still on it stays connected for the other windows.
+        mmDisconnectClick();
         return;
     }
     // The version and date format of the new database (the main window keeps its own).
@@ -1032,11 +1035,23 @@ void TfmWorkSheet::spSaveHistClick()
         platform::showMessage(nizErrExp);
         return;
     }
-    guarded([&] {
-        quPutInHistory->setVariable(QStringLiteral("niz"), editorText());
+    const QString text = editorText();
+    try {
+        quPutInHistory->setVariable(QStringLiteral("niz"), text);
         quPutInHistory->execute();
         currDataBase->commit();
-    });
+    } catch (const ora::OracleError& e) {
+        // No transaction was open: what the save did is undone, its row locks with it.
+        try {
+            currDataBase->rollback();
+        } catch (const ora::OracleError&) {
+        }
+        setTransactionButtons(currDataBase->inTransaction());
+        if (const std::optional<int> maximum = worksheet::columnMaximum(e))
+            platform::showMessage(nizErrHistLong.arg(text.size()).arg(*maximum));
+        else
+            reportError(e);
+    }
 }
 
 void TfmWorkSheet::mmHistoryClick()
@@ -1460,17 +1475,23 @@ bool TfmWorkSheet::windowKey(QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    // The keys do what their buttons do, and nothing while those are disabled (after
+    // Disconnect): the key is taken all the same.
     if ((enter && (mods & Qt::ControlModifier)) || key->key() == Qt::Key_F9) {
-        pTipkaF9 = true;
-        spExeClick();
+        if (ui->spExe->isEnabled()) {
+            pTipkaF9 = true;
+            spExeClick();
+        }
         return true;
     }
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_P) {
-        spBackClick();
+        if (ui->spBack->isEnabled())
+            spBackClick();
         return true;
     }
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_N) {
-        spNextClick();
+        if (ui->spNext->isEnabled())
+            spNextClick();
         return true;
     }
     return false;

@@ -277,6 +277,7 @@ private:
     QString nizErrStr;
     QString nizErrOn;
     QString nizErrStat;
+    QString nizErrHistLong;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started

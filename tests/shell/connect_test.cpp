@@ -221,6 +221,8 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
 {
     writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=KORNAB\r\nCURR_SERVER=QPN\r\n");
     TfmMain main;
+    main.connPassword = "kornabpw";
+    main.connPasswordUtil = "utilpw";
     shelltest::CloseWatch watch(&main);
     OracleSession own;
     // A tool window that shows its connection already: the new one replaces it.
@@ -233,6 +235,8 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
     dialog->connForm = &form;
     whenModalShown([&](QWidget* shown) {
         EXPECT_EQ(child<QLineEdit>(shown, "edUser")->text(), "KORNAB") << "the main window's identity";
+        // but not its password: changing only the user must not send it to another account
+        EXPECT_EQ(child<QLineEdit>(shown, "edPassword")->text(), "");
         type(shown, "VLMR", "VLMR");
         connectPressed(shown);
     });
@@ -240,6 +244,7 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
     EXPECT_TRUE(own.isConnected());
     EXPECT_EQ(form.windowTitle(), "WorkSheet  (VLMR@QPN)");
     EXPECT_EQ(main.connUser, "KORNAB");
+    EXPECT_EQ(main.connPassword, "kornabpw");
     EXPECT_FALSE(main.osOracle->isConnected());
 
     dialog = new TfmConnect;

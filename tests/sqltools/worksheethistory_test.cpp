@@ -113,3 +113,21 @@ TEST(RepairedHeader, IsTheSlotBeforeTheFirstEmptyOne)
 }
 
 }  // namespace
+
+TEST(HistoryColumn, TheMaximumComesFromTheValueTooLargeError)
+{
+    const struct {
+        int code;
+        const char* message;
+        std::optional<int> maximum;
+    } cases[] = {
+        {12899,
+         "ORA-12899: value too large for column \"ZAQI_UTIL\".\"ZAQI_HIST\".\"HIST_UKAZ\" (actual: 5029, maximum: 4000)\n"
+         "ORA-06512: at line 30",
+         4000},
+        {12899, "ORA-12899: value too large for column", std::nullopt},
+        {6502, "ORA-06502: PL/SQL: numeric or value error (maximum: 4000)", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(columnMaximum(ora::OracleError(c.code, QString::fromLatin1(c.message))), c.maximum) << c.message;
+}

@@ -836,6 +836,35 @@ TEST_P(WorkSheet, SavingIsRefusedWhileATransactionIsOpen)
     EXPECT_EQ(serverHistory(), QStringList());
 }
 
+TEST_P(WorkSheet, AStatementTooLongForTheHistoryIsRefusedAndLeavesNoTransaction)
+{
+    // The history column keeps 4000 characters; the statement is longer.
+    saveHistory("1", {"select 'kept' from dual"});
+    TfmWorkSheet* w = open();
+    const QString statement = "select '" + QString(5000, 'x') + "' long_text\nfrom dual";
+    type(w, statement);
+    ScriptedMessages answers{platform::mr::OK};
+    part<QToolButton>(w, "spSaveHist")->click();
+    EXPECT_EQ(answers.texts(),
+              QStringList{"The statement is too long for the command history: it has 5029 characters, "
+                          "the history keeps at most 4000."});
+    // What the save did is undone: the header still names slot 1, no row is locked, and
+    // the buttons follow the session.
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_FALSE(transactionButtons(w));
+    const QStringList history = serverHistory();
+    ASSERT_EQ(history.size(), 101);
+    EXPECT_EQ(history.mid(0, 3), (QStringList{"1", "select 'kept' from dual", ""}));
+
+    // Explain and a shorter save work at once.
+    type(w, "select * from acc_t");
+    part<QToolButton>(w, "spExplain")->click();
+    EXPECT_EQ(page(w), "tabExplain");
+    part<QToolButton>(w, "spSaveHist")->click();
+    EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'kept' from dual", "select * from acc_t"}));
+    EXPECT_EQ(answers.texts().size(), 1);
+}
+
 TEST_P(WorkSheet, TheHistoryListShowsFirstLinesAndFillsTheEditor)
 {
     saveHistory("3", {"select a\nfrom b", "short", "select 2 from dual"});
@@ -1197,6 +1226,9 @@ TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
     sql("insert into zaqi_util.zaqi_hist values (1, 'select ''saved by system'' from dual', 'SYSTEM')");
     main->osOracle->commit();
     main->connPassword = QStringLiteral("MANAGER");
+    main->ORACLEVersion = QStringLiteral("11");
+    main->ORACLEVersionDod = QStringLiteral("main extra");
+    main->ORACLEVersionAll = QStringLiteral("main banner");
     TfmWorkSheet* w = open();
     const auto logOnAs = [&](const QString& user, const QString& password) {
         testsupport::whenModalShown([&](QWidget* dialog) {
@@ -1224,6 +1256,11 @@ TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
     EXPECT_EQ(main->osOracle->user(), "SYSTEM");
     EXPECT_EQ(main->connPassword, "MANAGER");
     EXPECT_EQ(main->connUser, "SYSTEM");
+    // The worksheet keeps the version of its own database; the main window keeps its own.
+    EXPECT_EQ(w->ORACLEVersion, "10");
+    EXPECT_EQ(main->ORACLEVersion, "11");
+    EXPECT_EQ(main->ORACLEVersionDod, "main extra");
+    EXPECT_EQ(main->ORACLEVersionAll, "main banner");
 
     // An update on the own session is the worksheet's, not the main session's.
     run(w, "update vlmr.emp set sal = sal where empno = 7839");
@@ -1245,20 +1282,31 @@ TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
 
 TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
 {
-    TfmWorkSheet* w = open();
-    testsupport::whenModalShown(
-        [](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
-    part<QAction>(w, "mmConnect")->trigger();
-    EXPECT_TRUE(main->osOracle->isConnected());
-    EXPECT_EQ(w->currDataBase, main->osOracle);
-    EXPECT_TRUE(part<QWidget>(w, "paButtons")->isEnabled());
-    run(w, "select 1 from dual");
-    EXPECT_EQ(page(w), "TabRespGrid");
-
-    part<QAction>(w, "mmDisconnect")->trigger();
-    EXPECT_TRUE(main->osOracle->isConnected());
-    EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
-    EXPECT_EQ(w->windowTitle(), "WorkSheet");
+    // A cancelled logon of a worksheet still on the main session runs Disconnect: the
+    // buttons go and the caption loses the connection; the shared main session stays
+    // connected for the other windows. The run keys follow the buttons.
+    for (const bool cancel : {true, false}) {
+        TfmWorkSheet* w = open();
+        if (cancel) {
+            testsupport::whenModalShown(
+                [](QWidget* dialog) { dialog->findChild<QPushButton*>("btExit")->click(); });
+            part<QAction>(w, "mmConnect")->trigger();
+        } else {
+            part<QAction>(w, "mmDisconnect")->trigger();
+        }
+        EXPECT_TRUE(main->osOracle->isConnected());
+        EXPECT_EQ(w->currDataBase, main->osOracle);
+        EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled()) << cancel;
+        EXPECT_EQ(w->windowTitle(), "WorkSheet") << cancel;
+        type(w, "select 1 from dual");
+        statements();
+        for (const auto& key : {std::pair{Qt::Key_F9, Qt::NoModifier}, std::pair{Qt::Key_Return, Qt::ControlModifier}})
+            QTest::keyClick(part<platform::Editor>(w, "meWork"), key.first, key.second);
+        EXPECT_FALSE(w->isRunning());
+        EXPECT_EQ(statements(), QStringList()) << cancel;
+        EXPECT_EQ(errors(w), QStringList()) << cancel;
+        w->close();
+    }
 }
 
 // ---------------------------------------------------------------------------------------
