@@ -9,7 +9,14 @@
 #include "shell/toolwindow.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSet>
+#include <QStyle>
 #include <QTableView>
+#include <algorithm>
 
 namespace shell {
 
@@ -21,6 +28,12 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     // One line per cell: a long value is cut with an ellipsis, never broken after its
     // decimal point or a blank.
     grid->setWordWrap(false);
+    // Rows as high as a line of the grid's font with the style's frame around it, not
+    // the header's default for a section (which shows few rows of a result).
+    compactRows(grid);
+    // Copy takes the whole selection as text.
+    grid_ = grid;
+    grid->installEventFilter(this);
     model_->bindSelectionModel(grid->selectionModel());
     connect(model_, &OracleDataSetModel::errorOccurred, this, [](const QString& message) { platform::showMessage(message); });
     // Typing into the grid of an editable result opens the way to Commit and Rollback.
@@ -56,6 +69,69 @@ void GridBinding::setTransactionButtons(bool on)
         commit_->setEnabled(on);
     if (rollback_)
         rollback_->setEnabled(on);
+}
+
+void GridBinding::compactRows(QTableView* grid)
+{
+    const QStyle* style = grid->style();
+    const int frame = style->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, grid);
+    const int height = grid->fontMetrics().height() + 2 * frame + 2;  // and the grid line
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setMinimumSectionSize(height);
+    rows->setDefaultSectionSize(height);
+}
+
+QString GridBinding::selectionText(const QTableView* grid)
+{
+    const QModelIndexList selected = grid->selectionModel() ? grid->selectionModel()->selectedIndexes()
+                                                            : QModelIndexList();
+    if (selected.isEmpty())
+        return grid->currentIndex().isValid() ? cellText(grid->currentIndex()) : QString();
+    int top = selected.first().row(), bottom = top, left = selected.first().column(), right = left;
+    QSet<std::pair<int, int>> cells;
+    for (const QModelIndex& i : selected) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, i.column());
+        right = std::max(right, i.column());
+        cells.insert({i.row(), i.column()});
+    }
+    // The rectangle around the selection, row by row, the cells apart by tabs; a cell
+    // outside the selection stays empty, a hidden column is left out.
+    QStringList lines;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList line;
+        for (int c = left; c <= right; ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            line << (cells.contains({r, c}) ? cellText(grid->model()->index(r, c)) : QString());
+        }
+        lines << line.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString GridBinding::cellText(const QModelIndex& index)
+{
+    // A value holding a tab, a line break or a quote goes in quotes (the quotes in it
+    // doubled), as spreadsheets read it.
+    QString text = index.data(Qt::DisplayRole).toString();
+    if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+        text.contains(QLatin1Char('"'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+bool GridBinding::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(selectionText(grid_));
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool GridBinding::transactionButtons() const { return commit_ && commit_->isEnabled(); }

@@ -12,13 +12,17 @@
 //     them off; Rollback cancels the cached updates and rolls the session back, each
 //     step ignoring its own error, and turns them off.
 // The window calls setTransactionButtons itself after its own statements (by the
-// session's transaction state).
+// session's transaction state). The grid's rows are as high as a line of its font needs
+// (compactRows), and Copy (Ctrl+C) puts the selected cells on the clipboard as text:
+// the rows of the rectangle around the selection on lines of their own, the cells apart
+// by tabs (selectionText).
 #include <QObject>
 #include <QPointer>
 
 class OracleDataSet;
 class OracleDataSetModel;
 class QAbstractButton;
+class QModelIndex;
 class QTableView;
 
 namespace shell {
@@ -49,7 +53,21 @@ public:
     // Errors reach the caller.
     void askToCommit(const QString& question);
 
+    // Rows of a line of the grid's font with the style's frame.
+    static void compactRows(QTableView* grid);
+    // The selected cells (the current cell when none is selected) as text: the rows of
+    // the rectangle around them on lines of their own, the cells apart by tabs, a cell
+    // outside the selection empty, hidden columns left out; a value holding a tab, a line
+    // break or a quote in quotes, its quotes doubled.
+    static QString selectionText(const QTableView* grid);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static QString cellText(const QModelIndex& index);
+
+    QTableView* grid_ = nullptr;  // watched: its events come only while it lives
     OracleDataSet* dataSet_;
     OracleDataSetModel* model_;
     QPointer<QAbstractButton> commit_;

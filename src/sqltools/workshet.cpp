@@ -526,7 +526,7 @@ void TfmWorkSheet::initBuilders()
     tnPck = new QTreeWidgetItem(ui->tvSQL, {QStringLiteral("PACKAGE")});
     ui->sgParams->hide();
     for (QTableWidget* grid : {ui->sgParams, ui->sgColumns})
-        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        shell::GridBinding::compactRows(grid);
     ui->sgParams->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ui->sgParams->setColumnWidth(0, 150);
     ui->sgParams->setColumnWidth(1, 100);

@@ -12,6 +12,8 @@
 #include "shell/main.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -335,6 +337,34 @@ TEST_P(WorkSheet, OneRowFromDualShowsAReadOnlyGrid)
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_FALSE(part<QLabel>(w, "laTime")->text().isEmpty());
     EXPECT_EQ(sentStatements(), QStringList{"select 'X' dummy, 1 + 1 two from dual\n"});
+}
+
+TEST_P(WorkSheet, GridRowsAreCompactAndCopyTakesTheSelectedRange)
+{
+    TfmWorkSheet* w = open();
+    w->resize(900, 700);
+    run(w, "select id, name, 'a' || chr(9) || 'b \"c\"' odd from acc_t order by id");
+    auto* grid = part<QTableView>(w, "dbgSelect");
+    // A row is a line of the font with a small frame: a new worksheet's result area
+    // shows ten rows and more.
+    EXPECT_LE(grid->rowHeight(0), grid->fontMetrics().height() + 8);
+    EXPECT_GE(grid->viewport()->height() / grid->rowHeight(0), 10);
+
+    // Click the first cell, Shift+click the second row's name, Ctrl+C.
+    const auto cell = [grid](int row, int column) { return grid->visualRect(grid->model()->index(row, column)).center(); };
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(1, 1));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "1\tone\n2\ttwo");
+
+    // A value with a tab or quotes goes in quotes; Ctrl+A takes every row.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell(2, 2));
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "three\t\"a\tb \"\"c\"\"\"");
+    QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().split('\n').size(), 3);
 }
 
 TEST_P(WorkSheet, CommentLinesBeforeTheStatementAreNotSent)
@@ -1175,6 +1205,11 @@ TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
     EXPECT_EQ(plan[2].trimmed(), "INDEX UNIQUE SCAN EMP_PK");
     EXPECT_TRUE(plan[2].startsWith(QString(18, ' ') + "INDEX"));
     EXPECT_FALSE(main->osOracle->inTransaction());
+    // The plan is read, not edited.
+    auto* memo = part<QPlainTextEdit>(w, "meExplain");
+    QTest::keyClicks(memo, "typed");
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    EXPECT_EQ(memoLines(memo), plan);
 
     // A statement the server refuses: the message names the explain statement.
     type(w, "select * from no_such_table");
