@@ -1,5 +1,6 @@
 #include "admin/sysCheck.h"
 
+#include "platform/messages.h"
 #include "shell/batch.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
@@ -137,6 +138,9 @@ void TfmSysCheck::tiStartTimer()
 {
     tiStart->stop();
     btStartClick();
+    // The report stays open for a person to read; unattended nobody is there.
+    if (platform::unattended())
+        close();
 }
 
 void TfmSysCheck::batchSistem(shell::BatchCall& call)

@@ -122,6 +122,9 @@ void TfmZaqiLog::FormActivate()
     autoStart = false;
     guarded([this] { btRefreshClick(); });
     ui->sgPrikaz->setFocus();
+    // The log stays open for a person to read; unattended nobody is there.
+    if (platform::unattended())
+        close();
 }
 
 void TfmZaqiLog::edTrajaExit()

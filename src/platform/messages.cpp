@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "platform/paths.h"
 
@@ -14,6 +18,24 @@ namespace platform {
 namespace {
 
 MessageAnswerer* installed = nullptr;
+Presence presence = Presence::Detect;
+QStringList sources;  // the MessageSource scopes, innermost last
+struct Safe {
+    int result;
+    QString meaning;
+};
+QList<Safe> safeAnswers;  // the SafeAnswer scopes, innermost last
+
+// Whether the platform shows nothing a person could answer.
+bool headless()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+           !QGuiApplication::primaryScreen();
+}
+
 
 QMessageBox::Icon iconOf(DialogType type)
 {
@@ -38,6 +60,72 @@ constexpr PlatformButton platformButtons[buttonKindCount] = {
     {QMessageBox::Ignore, mr::Ignore}, {QMessageBox::YesToAll, mr::All},  {QMessageBox::Help, mr::None},
     {QMessageBox::NoButton, mr::Retry},  // Popravi: a button of its own, below
 };
+
+// A text on one line: its lines trimmed, the empty ones left out, joined by " / ".
+QString oneLine(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    return lines.join(QStringLiteral(" / "));
+}
+
+// The button kinds a question takes unattended, in order of preference: the one that
+// changes nothing first; a retry never.
+constexpr Btn safeOrder[] = {Btn::Cancel, Btn::No, Btn::Abort, Btn::Ignore, Btn::OK, Btn::Yes, Btn::All};
+
+// The names of the kinds in the line written to standard error.
+constexpr const char* kindNames[buttonKindCount] = {"Yes",   "No",     "OK",  "Cancel", "Abort",
+                                                    "Retry", "Ignore", "All", "Help",   "Popravi"};
+
+// The unattended answer to a shown message, and the line that says so.
+Answer answerUnattended(const ShownMessage& shown)
+{
+    switch (shown.kind) {
+    case MessageKind::OpenFile:
+    case MessageKind::OpenFiles:
+    case MessageKind::SaveFile:
+    case MessageKind::ChooseFolder:
+        writeStandardError(shown.caption.isEmpty() ? QStringLiteral("no file chosen")
+                                                   : shown.caption + QStringLiteral(": no file chosen"));
+        return Answer::cancelled();
+    case MessageKind::Preview:
+    case MessageKind::Print:
+        writeStandardError(shown.caption + QStringLiteral(": not printed"));
+        return Answer::cancelled();
+    case MessageKind::OwnDialog:
+    case MessageKind::MessageBox:
+        break;
+    }
+    if (shown.buttons.count() <= 1) {
+        writeStandardError(shown.text);
+        for (int i = 0; i < buttonKindCount; ++i)
+            if (shown.buttons.has(Btn(i)))
+                return platformButtons[i].result;
+        return mr::OK;
+    }
+    std::optional<Btn> chosen;
+    QString meaning;
+    if (!safeAnswers.isEmpty()) {
+        for (int i = 0; i < buttonKindCount; ++i)
+            if (shown.buttons.has(Btn(i)) && platformButtons[i].result == safeAnswers.last().result &&
+                Btn(i) != Btn::Popravi && Btn(i) != Btn::Retry) {
+                chosen = Btn(i);
+                meaning = safeAnswers.last().meaning;
+            }
+    }
+    for (Btn b : safeOrder)
+        if (!chosen && shown.buttons.has(b))
+            chosen = b;
+    if (!chosen) {
+        writeStandardError(oneLine(shown.text) + QStringLiteral(" -> no answer"));
+        return Answer::none();
+    }
+    writeStandardError(oneLine(shown.text) + QStringLiteral(" -> ") + QLatin1String(kindNames[int(*chosen)]) +
+                       (meaning.isEmpty() ? QString() : QStringLiteral(": ") + meaning));
+    return platformButtons[int(*chosen)].result;
+}
 
 QString resolvedDir(const QString& dir) { return dir.isEmpty() ? dir : localPath(dir); }
 
@@ -94,7 +182,38 @@ Answer ask(const ShownMessage& shown, const std::function<Answer()>& showReal)
 {
     if (installed)
         return installed->answer(shown);
+    if (unattended())
+        return answerUnattended(shown);
     return showReal();
+}
+
+bool unattended()
+{
+    switch (presence) {
+    case Presence::Attended: return false;
+    case Presence::Unattended: return true;
+    case Presence::Detect: break;
+    }
+    return !installed && headless();
+}
+
+void setPresence(Presence p) { presence = p; }
+
+MessageSource::MessageSource(const QString& source) { sources.append(source); }
+MessageSource::~MessageSource() { sources.removeLast(); }
+QString messageSource() { return sources.isEmpty() ? QString() : sources.last(); }
+
+SafeAnswer::SafeAnswer(int modalResult, const QString& meaning) { safeAnswers.append({modalResult, meaning}); }
+SafeAnswer::~SafeAnswer() { safeAnswers.removeLast(); }
+
+void writeStandardError(const QString& text)
+{
+    QString line = oneLine(text);
+    const QString source = messageSource().trimmed();
+    if (!source.isEmpty())
+        line = source + QStringLiteral(": ") + line;
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 QString applicationTitle()

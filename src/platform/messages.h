@@ -20,6 +20,15 @@
 // (tests/support/scriptedmessages.h) records a test failure and returns
 // Answer::none(), which is modal result 0 (no button) or no file (cancelled), so
 // the program never blocks.
+//
+// Unattended runs: when nobody can answer a window (no answerer is installed and the
+// platform shows nothing: the offscreen or minimal platform, or no display), ask()
+// shows nothing and waits for nobody. It writes one line to standard error (the
+// message source in force, then the text; for a question also the answer taken) and
+// answers by itself with the answer that keeps data safe: the only button of a notice;
+// for a question the answer of the SafeAnswer scope in force, or else the first of
+// Cancel, No, Abort, Ignore, OK, Yes, All that the box has (never a retry); no file
+// for a file dialog; nothing printed for a preview or the print dialog.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -112,6 +121,43 @@ MessageAnswerer* messageAnswerer();
 // The seam itself: the installed answerer answers, or else showReal() shows the
 // real dialog. Every dialog function of the platform calls this.
 Answer ask(const ShownMessage& shown, const std::function<Answer()>& showReal);
+
+// --- Unattended runs ---------------------------------------------------------------------
+
+// Whether nobody can answer a window (see above). A test that drives real dialogs on
+// the offscreen platform says that someone is there (Presence::Attended); one that
+// tries the unattended answers says that nobody is (Presence::Unattended).
+bool unattended();
+enum class Presence : quint8 { Detect, Attended, Unattended };
+void setPresence(Presence presence);
+
+// The source of the messages shown while the scope lives (a batch command line): an
+// unattended run writes it in front of each message's text. Scopes nest; the
+// innermost holds.
+class MessageSource {
+public:
+    explicit MessageSource(const QString& source);
+    ~MessageSource();
+    MessageSource(const MessageSource&) = delete;
+    MessageSource& operator=(const MessageSource&) = delete;
+};
+// The source in force, empty when none.
+QString messageSource();
+
+// The answer a question asked while the scope lives takes in an unattended run, and
+// what that answer does (written after it: "rolled back"). A box without that button
+// takes the general safe answer. Scopes nest; the innermost holds.
+class SafeAnswer {
+public:
+    SafeAnswer(int modalResult, const QString& meaning = {});
+    ~SafeAnswer();
+    SafeAnswer(const SafeAnswer&) = delete;
+    SafeAnswer& operator=(const SafeAnswer&) = delete;
+};
+
+// Writes one line to standard error: the message source in force and ": " (when there
+// is one), then the text with its line breaks turned into " / ".
+void writeStandardError(const QString& text);
 
 // The application's title: the program file's name without its extension, taken
 // at the first call. Captions of the message boxes.

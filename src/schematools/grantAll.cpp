@@ -1,5 +1,6 @@
 #include "schematools/grantAll.h"
 
+#include "platform/messages.h"
 #include "oracle/oraclequery.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
@@ -319,7 +320,7 @@ void TfmGrantAll::tiAutoTimer()
     if (!self)
         return;
     // A failed run stays in view, unless the batch must go on without anyone.
-    if (ok || pCloseAlways)
+    if (ok || pCloseAlways || platform::unattended())
         close();
 }
 

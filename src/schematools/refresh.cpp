@@ -478,10 +478,14 @@ void TfmRefresh::finishRun()
 {
     if (!running_)
         return;
+    const platform::MessageSource source(batchLine_);
     setTransactionButtons(false);
     if (SQLNapaka) {
         ui->laStatus->setText(QStringLiteral("ERROR"));
         showRefreshError();
+        if (readingFile_)
+            sectionFailed(QStringLiteral("ERROR ON REFRESHING TABLE ") + ui->cbTableDest->currentText() +
+                          QStringLiteral(": ") + SQLErr);
         if (commitStat)
             guarded([this] { osOracleThread->rollback(); });
         if (runScript) {
@@ -610,9 +614,11 @@ void TfmRefresh::btRollbackClick()
 
 void TfmRefresh::readRfsFile(const QString& fileName)
 {
+    const platform::MessageSource source(batchLine_);
     const std::optional<QStringList> lines = platform::readTextLines(platform::localPath(fileName));
     if (!lines) {
         platform::showMessage(QStringLiteral("Cannot open file %1").arg(fileName));
+        sectionFailed();
         return;
     }
     Skripte = *lines;
@@ -627,6 +633,7 @@ void TfmRefresh::readRfsFile(const QString& fileName)
 
 void TfmRefresh::runNextSection()
 {
+    const platform::MessageSource source(batchLine_);
     while (!sections_.isEmpty()) {
         const refresh::RfsSection section = sections_.takeFirst();
         refresh::RefreshRequest r = request();
@@ -642,6 +649,8 @@ void TfmRefresh::runNextSection()
         });
         if (built && running_)
             return;  // finishRun() goes on with the next section
+        if (!built)
+            sectionFailed();  // refused (its messages were shown) or failed
     }
     readingFile_ = false;
     updateButtons();
@@ -693,5 +702,16 @@ void TfmRefresh::batchRefresh(shell::BatchCall& call)
     if (!w)
         return;
     w->runSkripta = call.line.p1;
+    w->batchLine_ = platform::messageSource();
+    w->batchFailed_ = [host = &call.host] { host->batchCommandFailed(); };
     call.show(w, shell::Shown::Modeless);
+}
+
+void TfmRefresh::sectionFailed(const QString& why)
+{
+    if (!batchFailed_)
+        return;
+    if (!why.isEmpty())
+        platform::writeStandardError(why);
+    batchFailed_();
 }

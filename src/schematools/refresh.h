@@ -16,6 +16,7 @@
 #include "shell/toolwindow.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class OracleDataSet;
@@ -37,7 +38,9 @@ public:
     ~TfmRefresh() override;
 
     // REFRESH p1: a new window reads the parameter file p1 when it starts and runs its
-    // sections; the program stays until the last one has ended and been committed.
+    // sections; the program stays until the last one has ended and been committed. A
+    // file that cannot be read and a section that does not refresh its table (refused,
+    // or its block failed) fail the command.
     static void batchRefresh(shell::BatchCall& call);
 
     bool busy() const override;
@@ -114,4 +117,9 @@ private:
     bool started_ = false;
     QList<refresh::RfsSection> sections_;  // sections of the file still to run
     bool readingFile_ = false;
+    // REFRESH: its line stands in front of what the run shows while nobody is there, and
+    // a section that did not refresh its table fails the command.
+    QString batchLine_;
+    std::function<void()> batchFailed_;
+    void sectionFailed(const QString& why = {});
 };

@@ -271,7 +271,8 @@ void TfmValiStru::tiStartTimer()
     if (!self)
         return;
     emit autoRunEnded(ok);
-    if (self && ok)
+    // What it found stays open for a person; unattended nobody is there.
+    if (self && (ok || platform::unattended()))
         close();
 }
 
@@ -298,9 +299,10 @@ void TfmValiStru::batchCheckTables(shell::BatchCall& call)
         w->edTabFilter->setText(call.line.p2);
     w->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
     const QString command = QStringLiteral("CHECK_TABLES %1 %2 %3").arg(call.line.p1, call.line.p2, call.line.p3).trimmed();
-    QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command](bool ok) {
+    QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command, host = &call.host](bool ok) {
         if (ok)
             return;
+        host->batchCommandFailed();
         // The window stays open with what it found; the output says so too.
         std::fprintf(stderr, "%s: %d table(s) failed, invalid rows %s\n%s\n", qPrintable(command), w->failedTables(),
                      w->showsInvalidRows() ? "found" : "not found", qPrintable(w->meNapake->toPlainText()));

@@ -1,5 +1,6 @@
 #include "shell/batch.h"
 
+#include <QStringList>
 #include <algorithm>
 
 namespace shell {
@@ -44,6 +45,19 @@ CommandLine splitCommand(const QString& line)
     if (vzemiEnParameter(rest, c.p1) && vzemiEnParameter(rest, c.p2))
         vzemiEnParameter(rest, c.p3);
     return c;
+}
+
+bool isBatchKeyword(const QString& keyword)
+{
+    static const QStringList keywords = {
+        QStringLiteral("LARGERB"),     QStringLiteral("RESTRICTEDLOGIN"), QStringLiteral("CONNECT"),
+        QStringLiteral("OWNER"),       QStringLiteral("SCRIPT"),          QStringLiteral("GRANT"),
+        QStringLiteral("COMPARE"),     QStringLiteral("CHECK_TABLES"),    QStringLiteral("SISTEM"),
+        QStringLiteral("IZVEDISQL"),   QStringLiteral("REFRESH"),         QStringLiteral("LASTVERSIONCHECK"),
+        QStringLiteral("IMPORT"),      QStringLiteral("VERSION"),         QStringLiteral("ERRORS"),
+        QStringLiteral("SHOWLOG"),     QStringLiteral("LANGUAGE"),
+    };
+    return keywords.contains(keyword);
 }
 
 QString buildBatchFileName(const QString& path, const QString& prefix, const QString& registrationNumber)

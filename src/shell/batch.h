@@ -26,6 +26,10 @@ bool vzemiEnParameter(QString& vrsta, QString& parameter);
 // three parameters are taken from the rest; anything after the third is ignored.
 CommandLine splitCommand(const QString& line);
 
+// Whether the keyword is one of the batch language's (the commands and LANGUAGE, which
+// is taken at start-up); a line with another keyword does nothing.
+bool isBatchKeyword(const QString& keyword);
+
 // The name of a file a batch command writes: the folder of `path` (up to and including
 // its last backslash or slash; "a:\" when it has none), the two-letter prefix and the
 // organisation's registration number; the prefix "DF" adds "!.txt". So COMPARE writes

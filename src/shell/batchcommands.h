@@ -11,7 +11,10 @@
 //       ...                                                  // the command's table gives
 //       w->pAuto = true;                                     // the automatic flag
 //       call.show(w, shell::Shown::Modal);                   // the run waits until it closes
-//       if (/* the window's check failed */) call.keepProgramOpen();
+//       if (/* the window's check failed */) {
+//           call.fail();             // the run's exit status becomes 1
+//           call.keepProgramOpen();  // and on a desktop the program stays open
+//       }
 //   });
 //
 // A keyword without a function does nothing (its line is skipped). The commands the
@@ -22,7 +25,13 @@
 //
 // A window shown without waiting (Shown::Modeless) may go on working after its command
 // has returned. The main window does not close by itself after the run while such a
-// window says it is busy (BusyWindow).
+// window says it is busy (BusyWindow); a failure it finds later goes to the host
+// (BatchHost::batchCommandFailed).
+//
+// In an unattended run (platform::unattended(): nobody can answer a window) the messages
+// of a command go to standard error behind its line (the main window holds the line as
+// the message source while the command runs), and the program ends after the run
+// whatever the flags say; only the exit status tells what failed.
 #include "shell/batch.h"
 #include "shell/toolwindows.h"
 
@@ -61,6 +70,9 @@ public:
     virtual void showBatchWindow(QWidget* window, Shown how) = 0;
     // The Errors toolbar button: offers the open invalid-objects windows, else opens one.
     virtual void tbErrorsClick() = 0;
+    // A command failed: the program's exit status becomes 1. Also for a window that
+    // finds the failure after its command has returned; the host outlives the windows.
+    virtual void batchCommandFailed() {}
 };
 
 // One command line being carried out.
@@ -94,12 +106,26 @@ public:
     // registration number (buildBatchFileName).
     QString batchFileName(const QString& path, const QString& prefix) const;
 
-    // The main window stays open after the run (a check failed, objects stayed invalid).
-    void keepProgramOpen() { keepOpen_ = true; }
+    // A failure that keeps the main window open after the run (a check failed, objects
+    // stayed invalid): the command fails (fail()) and, on a desktop, the program stays
+    // open for the user.
+    void keepProgramOpen()
+    {
+        keepOpen_ = true;
+        fail();
+    }
     bool keepsProgramOpen() const { return keepOpen_; }
+    // The command did not do its work: the run's exit status becomes 1.
+    void fail()
+    {
+        failed_ = true;
+        host.batchCommandFailed();
+    }
+    bool failed() const { return failed_; }
 
 private:
     bool keepOpen_ = false;
+    bool failed_ = false;
 };
 
 using BatchCommand = std::function<void(BatchCall&)>;

@@ -130,6 +130,9 @@ void TfmConnect::btConnectClick()
         doaOracle->logOn();
     } catch (const ora::OracleError& e) {
         platform::showMessage(napakaConn + QStringLiteral("\n\n") + e.message());
+        // Unattended, nobody can correct the logon: the dialog gives up as Exit does.
+        if (platform::unattended())
+            btExitClick();
         return;
     }
 

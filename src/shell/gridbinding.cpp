@@ -158,19 +158,20 @@ void GridBinding::rollback()
     setTransactionButtons(false);
 }
 
-void GridBinding::askToCommit(const QString& question)
+bool GridBinding::askToCommit(const QString& question)
 {
     OracleSession* session = dataSet_->session();
     if (!session || !session->isConnected() || !(session->inTransaction() || transactionButtons()))
-        return;
+        return false;
     if (messageDialog(question, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
         platform::mr::Yes) {
         // The grid's cached changes go with the commit, as Commit sends them.
         session->applyUpdates({dataSet_}, true);
-    } else {
-        dataSet_->cancelUpdates();
-        session->rollback();
+        return false;
     }
+    dataSet_->cancelUpdates();
+    session->rollback();
+    return true;
 }
 
 }  // namespace shell

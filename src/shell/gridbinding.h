@@ -50,8 +50,8 @@ public:
     // The question on closing a window: when the dataset's session is connected and has
     // an open transaction or Commit is enabled, asks `question` (the own message dialog,
     // Yes and No): Yes commits with the cached updates, any other answer rolls back.
-    // Errors reach the caller.
-    void askToCommit(const QString& question);
+    // Errors reach the caller. True when it rolled back.
+    bool askToCommit(const QString& question);
 
     // Rows of a line of the grid's font with the style's frame.
     static void compactRows(QTableView* grid);

@@ -214,10 +214,12 @@ void TfmMain::create(const QStringList& arguments)
         ui->mmRefreshTables->setVisible(false);
     if (currMinimizedMain == QLatin1String("D"))
         toggleMinimized(true);
-    if (!commandFileError_.isEmpty())
+    if (!commandFileError_.isEmpty()) {
+        batchUnusable();
         platform::showMessage((slovenian() ? QStringLiteral("Ne morem prebrati datoteke z ukazi ")
                                            : QStringLiteral("Cannot read the command file ")) +
                               commandFileError_);
+    }
 }
 
 void TfmMain::applyLanguage()
@@ -260,6 +262,11 @@ void TfmMain::FormActivate()
     if (activating_ || loggingOn_ || closing_)
         return;
     const FlagScope activation(activating_);
+    // Nothing to run, and nobody to tell it but standard error (done at creation).
+    if (!commandFileError_.isEmpty() && platform::unattended()) {
+        closeWithoutQuestion();
+        return;
+    }
 
     if (!osOracle->isConnected()) {
         tbConnectClick();
@@ -308,13 +315,13 @@ void TfmMain::FormActivate()
     ui->mmKocka->setVisible(!currCubeCompany.isEmpty());
 }
 
-void TfmMain::takeLargeRBOffline()
+bool TfmMain::takeLargeRBOffline()
 {
     if (currLargeRB != QLatin1String("D"))
-        return;
+        return true;
     currLargeRB = QStringLiteral("N");
     mmActivateLargeRB->setChecked(true);
-    mmActivateLargeRBClick(this);
+    return mmActivateLargeRBClick(this);
 }
 
 void TfmMain::closeWithoutQuestion()

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -95,6 +96,15 @@ public:
     // transaction (the tool windows are still asked what they would lose).
     void closeWithoutQuestion();
 
+    // The program's exit status after a batch run: 0 when every line did its work, 1
+    // when a command failed, 2 when the command file or the arguments were unusable (a
+    // command file that cannot be read, a logon that an unattended run cannot make).
+    // In an unattended run (platform::unattended()) the program ends after the run,
+    // also where a person would find it open.
+    int exitStatus() const { return exitStatus_; }
+    void batchCommandFailed() override { exitStatus_ = std::max(exitStatus_, 1); }
+    void batchUnusable() { exitStatus_ = 2; }
+
     // The run of the command lines, once, during the first activation: once for each
     // alias of instance.txt (at most 20; each logon confirmed in the login dialog), or
     // once. Each line is carried out by runCommandLine. The window closes one second
@@ -139,7 +149,8 @@ public:
     // --- Server switches -------------------------------------------------------------------
     // The large rollback segment: ONLINE when mmActivateLargeRB has no check mark,
     // OFFLINE when it has one, if the application allows it; the mark follows a success.
-    void mmActivateLargeRBClick(QObject* Sender = nullptr);
+    // False when the switch failed (its message was shown).
+    bool mmActivateLargeRBClick(QObject* Sender = nullptr);
 
     // --- Windows ---------------------------------------------------------------------------
     // The Errors button: offers the open invalid-objects windows, else opens a new one.
@@ -188,19 +199,21 @@ private:
     void openCounted(const QString& likePattern, bool (*enough)(qint64), const QString& notice,
                      const QString& className);
 
-    // A large rollback segment that a batch brought online goes offline again.
-    void takeLargeRBOffline();
+    // A large rollback segment that a batch brought online goes offline again; false
+    // when that failed.
+    bool takeLargeRBOffline();
     // Each open tool window's own question on closing the program (queryProgramClose);
     // false when one of them keeps the program open.
     bool toolWindowsAgreeToClose();
     // The question about an open transaction of the main session on closing; false when
     // the program stays open.
     bool endTransactionOnClose();
-    void setRestrictedSession(const QString& mode);
+    // False when the mode was refused or the statement failed (its message was shown).
+    bool setRestrictedSession(const QString& mode);
     // The main window's batch commands.
-    void batchLargeRB(const shell::CommandLine& line);
+    bool batchLargeRB(const shell::CommandLine& line);          // false: the switch failed
     bool batchRestrictedLogin(const shell::CommandLine& line);  // true: end the run
-    void batchConnect(const shell::CommandLine& line);
+    bool batchConnect(const shell::CommandLine& line);          // false: not connected
     // Whether a script of the comma list has been executed on this database (a whole
     // name of the list, not a part of one).
     bool lastVersionExecuted(const QString& allowed);
@@ -232,6 +245,8 @@ private:
     bool askingToClose_ = false;  // the close questions are open
     QStringList menuWindowClasses_;
     QString commandFileError_;
+    int exitStatus_ = 0;
+    bool batchRunning_ = false;  // the command lines are being carried out
     QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened
 };
 

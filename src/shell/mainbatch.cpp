@@ -35,6 +35,7 @@ void TfmMain::IzvediCeloSkripto(QObject* /*Sender*/)
     if (!runParamType.isEmpty())
         instances = shell::readInstanceList().value_or(QStringList()).mid(0, kMaxInstances);
 
+    const FlagScope running(batchRunning_);
     BatchFlags flags;
     const qsizetype rounds = instances.isEmpty() ? 1 : instances.size();
     for (qsizetype round = 0; round < rounds; ++round) {
@@ -59,16 +60,23 @@ void TfmMain::IzvediCeloSkripto(QObject* /*Sender*/)
             flags.close = !meVhodParam.isEmpty();
             const QStringList lines = meVhodParam;
             for (qsizetype i = 0; i < lines.size(); ++i) {
+                // What the line shows goes to standard error behind it when nobody is there.
+                const platform::MessageSource source(lines[i].trimmed());
                 const bool goOn = runCommandLine(shell::splitCommand(lines[i]), int(i + 1), flags);
                 if (closing_)
                     return;
                 if (!goOn)
                     break;
             }
+        } else if (!osOracle->isConnected()) {
+            // An instance the run could not log on to ran none of its lines.
+            batchCommandFailed();
         }
-        takeLargeRBOffline();
+        if (!takeLargeRBOffline())
+            batchCommandFailed();
     }
-    if (flags.close && !flags.importFailed)
+    // Unattended, nobody would ever close a program left open for a person.
+    if ((flags.close && !flags.importFailed) || platform::unattended())
         tiCloseForm->start();
 }
 
@@ -76,34 +84,46 @@ bool TfmMain::runCommandLine(const shell::CommandLine& line, int lineNumber, Bat
 {
     const QString& k = line.keyword;
     if (k == QLatin1String("LARGERB")) {
-        batchLargeRB(line);
+        if (!batchLargeRB(line))
+            batchCommandFailed();
     } else if (k == QLatin1String("RESTRICTEDLOGIN")) {
         flags.stop = batchRestrictedLogin(line);
     } else if (k == QLatin1String("CONNECT")) {
-        if (lineNumber >= 3)
-            batchConnect(line);
+        if (lineNumber >= 3 && !batchConnect(line))
+            batchCommandFailed();
     } else if (k == QLatin1String("OWNER")) {
         currOwner = line.p1;
     } else if (k == QLatin1String("LASTVERSIONCHECK")) {
         if (!lastVersionExecuted(line.p1)) {
+            platform::writeStandardError(QStringLiteral("none of these versions has been executed on this database; "
+                                                        "the remaining lines are skipped"));
+            batchCommandFailed();
             flags.close = writeVersionError(line.p1);
             flags.importFailed = false;
             return false;
         }
     } else if (k == QLatin1String("IMPORT")) {
         flags.importFailed = !batchImport(line);
+        if (flags.importFailed)
+            batchCommandFailed();
     } else if (k == QLatin1String("VERSION")) {
         if (shell::hasBatchCommand(k)) {
             VersionOK = false;
             shell::BatchCall call(*this, line, lineNumber);
             shell::runBatchCommand(call);
-            if (VersionOK)
+            if (VersionOK) {
                 renameCheckedVersionFile(line.p1 + QStringLiteral(".VER"));
-            else
+            } else {
                 flags.close = false;
+                batchCommandFailed();
+            }
             if (call.keepsProgramOpen())
                 flags.close = false;
         }
+    } else if (!shell::isBatchKeyword(k)) {
+        // Ignored, as before; the operator learns of the misspelt line.
+        if (!k.isEmpty())
+            platform::writeStandardError(QStringLiteral("warning: unknown command, the line is ignored"));
     } else {
         shell::BatchCall call(*this, line, lineNumber);
         if (shell::runBatchCommand(call) && call.keepsProgramOpen())
@@ -111,28 +131,35 @@ bool TfmMain::runCommandLine(const shell::CommandLine& line, int lineNumber, Bat
     }
     // A script that recorded failed statements keeps the program open, also when its
     // window closed by itself.
-    if (pExecuteScriptNapaka)
+    if (pExecuteScriptNapaka) {
         flags.close = false;
+        batchCommandFailed();
+    }
     return !flags.stop;
 }
 
-void TfmMain::batchLargeRB(const shell::CommandLine& line)
+bool TfmMain::batchLargeRB(const shell::CommandLine& line)
 {
     if (!line.p2.isEmpty())
         currLargeRBName = line.p2;
     const bool off = line.p1 == QLatin1String("OFF");
     mmActivateLargeRB->setChecked(off);
     currLargeRB = off ? QStringLiteral("N") : QStringLiteral("D");
-    mmActivateLargeRBClick(this);
+    return mmActivateLargeRBClick(this);
 }
 
 bool TfmMain::batchRestrictedLogin(const shell::CommandLine& line)
 {
     // Only ENABLE and DISABLE reach the statement; anything else is refused with its
     // message by the switch.
-    setRestrictedSession(line.p1);
+    if (!setRestrictedSession(line.p1))
+        batchCommandFailed();
     if (line.p1 != QLatin1String("ENABLE") || line.p2 != QLatin1String("STOP"))
         return false;
+    // Nobody there to wait for: the sessions stay, so the run gives up at once (No
+    // would only ask again).
+    const platform::SafeAnswer giveUp(platform::mr::Yes,
+                                      QStringLiteral("restricted session disabled, the remaining lines are not run"));
     for (;;) {
         QString list;
         listUnrestrictedSessions(QStringLiteral("K"), list);
@@ -141,12 +168,14 @@ bool TfmMain::batchRestrictedLogin(const shell::CommandLine& line)
         if (platform::messageBox(nizRestricted + QStringLiteral("\r\n\r\n") + list, platform::DialogType::Warning,
                                  platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes) {
             setRestrictedSession(QStringLiteral("DISABLE"));
+            // The lines after this one did not run.
+            batchCommandFailed();
             return true;
         }
     }
 }
 
-void TfmMain::batchConnect(const shell::CommandLine& line)
+bool TfmMain::batchConnect(const shell::CommandLine& line)
 {
     if (!line.p1.isEmpty())
         connUser = line.p1;
@@ -155,6 +184,7 @@ void TfmMain::batchConnect(const shell::CommandLine& line)
     shell::takePasswordCode(*this, line.p2, false);
     pAutoG = true;
     tbConnectClick();
+    return osOracle->isConnected();
 }
 
 bool TfmMain::lastVersionExecuted(const QString& allowed)

@@ -10,6 +10,7 @@
 #include "shell/startup.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace {
 
@@ -26,6 +27,7 @@ struct Installation {
 
 void TfmMain::runHostedInstallations()
 {
+    const FlagScope running(batchRunning_);
     std::vector<Installation> installations;
     try {
         openWith(quDsDyn, {"select * from ZAQI_UTIL.ZAQI_INSTALATIONS order by userIndex"});
@@ -43,6 +45,9 @@ void TfmMain::runHostedInstallations()
     } catch (const ora::OracleError& e) {
         quDsDyn->close();
         platform::showMessage(e.message());
+        batchCommandFailed();
+        if (platform::unattended())
+            tiCloseForm->start();
         return;
     }
 
@@ -78,6 +83,10 @@ void TfmMain::runHostedInstallations()
                 return;
             shraniMUStatus(currUserIndex,
                            pExecuteScriptNapaka ? QStringLiteral("E") : QStringLiteral("X"));
+            if (pExecuteScriptNapaka)
+                batchCommandFailed();
+        } else {
+            batchCommandFailed();
         }
         connUser = user;
         connServer = server;
@@ -88,6 +97,9 @@ void TfmMain::runHostedInstallations()
         connUser = osOracle->user().toUpper();
         connServer = liveServer;
     }
+    // A person reads the results in the open program; nobody would close it unattended.
+    if (platform::unattended())
+        tiCloseForm->start();
 }
 
 QString TfmMain::IzvediCeloSkriptoVecUserjev(QObject* /*Sender*/)
@@ -102,14 +114,16 @@ QString TfmMain::IzvediCeloSkriptoVecUserjev(QObject* /*Sender*/)
     meVhodParam = shell::commandLines(*this, false).value_or(QStringList());
     const QStringList lines = meVhodParam;
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        const shell::CommandLine line = shell::splitCommand(zamenjave(lines[n], QStringLiteral("UKAZ")));
-        const bool goOn = runHostedCommandLine(line, int(n + 1));
+        const QString text = zamenjave(lines[n], QStringLiteral("UKAZ"));
+        const platform::MessageSource source(text.trimmed());
+        const bool goOn = runHostedCommandLine(shell::splitCommand(text), int(n + 1));
         if (closing_)
             return QStringLiteral("S");
         if (!goOn)
             break;
     }
-    takeLargeRBOffline();
+    if (!takeLargeRBOffline())
+        batchCommandFailed();
     return QStringLiteral("S");
 }
 
@@ -121,7 +135,8 @@ bool TfmMain::runHostedCommandLine(shell::CommandLine line, int lineNumber)
         shell::runBatchCommand(call);
     };
     if (k == QLatin1String("LARGERB")) {
-        batchLargeRB(line);
+        if (!batchLargeRB(line))
+            batchCommandFailed();
     } else if (k == QLatin1String("RESTRICTEDLOGIN")) {
         return !batchRestrictedLogin(line);
     } else if (k == QLatin1String("CONNECT")) {
@@ -138,6 +153,8 @@ bool TfmMain::runHostedCommandLine(shell::CommandLine line, int lineNumber)
             connPassword = currPassAsKornab;
         }
         tbConnectClick();
+        if (!osOracle->isConnected())
+            batchCommandFailed();
     } else if (k == QLatin1String("OWNER")) {
         currOwner = line.p1;
     } else if (k == QLatin1String("SCRIPT")) {
@@ -166,20 +183,28 @@ bool TfmMain::runHostedCommandLine(shell::CommandLine line, int lineNumber)
         dispatch();
     } else if (k == QLatin1String("LASTVERSIONCHECK")) {
         if (!lastVersionExecuted(line.p1)) {
+            platform::writeStandardError(QStringLiteral("none of these versions has been executed on this database; "
+                                                        "the remaining lines are skipped"));
+            batchCommandFailed();
             writeVersionError(line.p1);
             return false;
         }
     } else if (k == QLatin1String("IMPORT")) {
-        batchImport(line);
+        if (!batchImport(line))
+            batchCommandFailed();
     } else if (k == QLatin1String("VERSION")) {
         if (shell::hasBatchCommand(k)) {
             VersionOK = false;
             dispatch();
             if (VersionOK)
                 renameCheckedVersionFile(line.p1 + QStringLiteral(".VER"));
+            else
+                batchCommandFailed();
         }
+    } else if (!shell::isBatchKeyword(k) && !k.isEmpty()) {
+        platform::writeStandardError(QStringLiteral("warning: unknown command, the line is ignored"));
     }
-    // COMPARE, CHECK_TABLES, SHOWLOG and any other keyword do nothing here.
+    // COMPARE, CHECK_TABLES and SHOWLOG do nothing here.
     return true;
 }
 

@@ -20,7 +20,8 @@ bool TfmMain::openConnectDialog()
     dialog->doaOracle = osOracle;
     dialog->connForm = this;
     dialog->cbConnect->setEnabled(!pAutoG);
-    if (pAutoG)
+    // Unattended, nobody would press Connect: the dialog presses it itself.
+    if (pAutoG || platform::unattended())
         dialog->tiAuto->start();
     return dialog->exec() == QDialog::Accepted;
 }
@@ -32,8 +33,13 @@ void TfmMain::tbConnectClick()
     ui->tbConnect->setChecked(true);
     openConnectDialog();
     pAutoG = false;
-    if (closing_)
+    if (closing_) {
+        // A batch run that cannot log on: before the run its arguments were unusable,
+        // during it a command failed.
+        if (declRunParam)
+            exitStatus_ = std::max(exitStatus_, batchRunning_ ? 1 : 2);
         return;
+    }
 
     try {
         quSelAnyDict->close();
@@ -172,7 +178,7 @@ void TfmMain::mmDisconnectClick()
 
 // --- Server switches ---------------------------------------------------------------------------
 
-void TfmMain::mmActivateLargeRBClick(QObject* /*Sender*/)
+bool TfmMain::mmActivateLargeRBClick(QObject* /*Sender*/)
 {
     const bool batchRun = declRunParam;
     const bool online = mmActivateLargeRB->isChecked();
@@ -186,7 +192,7 @@ void TfmMain::mmActivateLargeRBClick(QObject* /*Sender*/)
         allowed = QStringLiteral("D");
     }
     if (allowed.toUpper() != QLatin1String("D"))
-        return;
+        return true;
     try {
         quTemporary->deleteVariables();
         quTemporary->setSqlLines(
@@ -196,26 +202,29 @@ void TfmMain::mmActivateLargeRBClick(QObject* /*Sender*/)
         quTemporary->execute();
     } catch (const ora::OracleError&) {
         platform::showMessage(nizErrorRB + u' ' + currLargeRBName + u' ' + action);
-        return;
+        return false;
     }
     mmActivateLargeRB->setChecked(!online);
     if (!batchRun)
         platform::showMessage(currLargeRBName + QStringLiteral(" :") + action);
+    return true;
 }
 
-void TfmMain::setRestrictedSession(const QString& mode)
+bool TfmMain::setRestrictedSession(const QString& mode)
 {
     // Only the two words of the statement reach the server.
     if (mode != QLatin1String("ENABLE") && mode != QLatin1String("DISABLE")) {
         platform::showMessage(napakaRestricted);
-        return;
+        return false;
     }
     try {
         quTemporary->deleteVariables();
         quTemporary->setSql(QStringLiteral("ALTER SYSTEM ") + mode + QStringLiteral(" RESTRICTED SESSION"));
         quTemporary->execute();
+        return true;
     } catch (const ora::OracleError&) {
         platform::showMessage(napakaRestricted);
+        return false;
     }
 }
 

@@ -156,7 +156,8 @@ void TfmCheckVersion::firstActivation()
     if (pAuto) {
         vseOK = false;
         btStartClick();
-        if (vseOK)
+        // A failed check stays open for a person; unattended nobody is there.
+        if (vseOK || platform::unattended())
             tiEnd->start();
     }
 }
@@ -277,6 +278,16 @@ void TfmCheckVersion::btStartClick()
     laStat->clear();
     if (!rows.empty()) {
         showRows(rows);
+        // The batch's operator learns which objects differ (the window shows them).
+        if (pAuto) {
+            QStringList differing;
+            for (const checkver::ResultRow& r : rows)
+                differing << r.type + u' ' + r.name + QStringLiteral(" (expected ") + r.expected +
+                                 QStringLiteral(", found ") + r.actual + u')';
+            platform::writeStandardError(QString::number(rows.size()) +
+                                         QStringLiteral(" object(s) differ from the version file: ") +
+                                         differing.join(QStringLiteral(", ")));
+        }
         return;
     }
     if (pAuto) {

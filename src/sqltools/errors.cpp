@@ -345,8 +345,24 @@ void TfmErrors::batchErrors(shell::BatchCall& call)
         if (!w)
             return;
     }
-    if (w->quInvalid->isEmpty() || call.hosted)
+    if (w->quInvalid->isEmpty()) {
         w->close();
-    else
+        return;
+    }
+    // The objects left invalid: the window shows them, the batch's operator reads them.
+    QStringList left;
+    guarded([&] {
+        for (w->quInvalid->first(); !w->quInvalid->eof(); w->quInvalid->next())
+            left << w->quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString().trimmed() + u' ' +
+                        w->quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString().trimmed();
+        w->quInvalid->first();
+    });
+    platform::writeStandardError(QString::number(left.size()) + QStringLiteral(" invalid object(s) of ") + owner +
+                                 QStringLiteral(" left: ") + left.join(QStringLiteral(", ")));
+    if (call.hosted) {
+        call.fail();
+        w->close();
+    } else {
         call.keepProgramOpen();
+    }
 }

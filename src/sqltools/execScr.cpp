@@ -484,6 +484,9 @@ void TfmScript::automaticRun()
         p_napaka = true;
         main.pExecuteScriptNapaka = true;
     }
+    // A failed script stays open for a person; unattended nobody is there.
+    if (self && p_napaka && platform::unattended())
+        tiClose->start();
     if (self && !tiClose->isActive())
         guarded([this] { napolniSkriptoIzTabele(); });
 }

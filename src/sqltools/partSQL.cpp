@@ -522,15 +522,22 @@ void TfmSQLPart::showEvent(QShowEvent* event)
 void TfmSQLPart::tiStartTimer()
 {
     tiStart->stop();
-    if (!loadFile(pFile))
+    if (!loadFile(pFile)) {
+        emit autoRunFailed();
+        // Left open for a person; nobody is there unattended.
+        if (platform::unattended())
+            close();
         return;
+    }
     main.userVhodniParametri();
     appendResult(main.meVhod);
     ui->mePart->setCaretOffset(0);
     executeAll();
-    if (!platform::writeTextLines(pShraniFile, platform::splitLines(ui->MeResult->toPlainText())))
+    if (!platform::writeTextLines(pShraniFile, platform::splitLines(ui->MeResult->toPlainText()))) {
         platform::showMessage(
             QStringLiteral("Cannot write file \"%1\".").arg(platform::displayPath(platform::localPath(pShraniFile))));
+        emit autoRunFailed();
+    }
     close();
 }
 
@@ -542,7 +549,11 @@ void TfmSQLPart::batchIzvediSql(shell::BatchCall& call)
     w->pAuto = true;
     w->pFile = call.line.p1;
     w->pShraniFile = call.batchFileName(call.line.p1, QStringLiteral("QU")) + QStringLiteral(".txt");
+    bool failed = false;
+    QObject::connect(w, &TfmSQLPart::autoRunFailed, w, [&failed] { failed = true; });
     call.show(w, shell::Shown::Modal);
+    if (failed)
+        call.fail();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -575,8 +586,12 @@ bool TfmSQLPart::FormCloseQuery()
 void TfmSQLPart::FormClose()
 {
     tiStart->stop();
+    // Unattended, nobody answers: the statements' changes are rolled back, not committed
+    // unseen, and the command has not done its work.
+    const platform::SafeAnswer rollBack(platform::mr::No, QStringLiteral("rolled back"));
     try {
-        grid_->askToCommit(nizCommit);
+        if (grid_->askToCommit(nizCommit) && pAuto && platform::unattended())
+            emit autoRunFailed();
     } catch (...) {
     }
 }

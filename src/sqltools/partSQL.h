@@ -13,7 +13,9 @@
 // Automatic mode (the batch command IZVEDISQL, batchIzvediSql): the first showing starts
 // the start timer once; at its tick the sheet loads pFile, writes the organisation header,
 // runs every statement with its result as text into the result memo, saves the memo to
-// pShraniFile and closes.
+// pShraniFile and closes. A file that cannot be read or written, and a transaction that
+// an unattended run rolls back on closing (nobody answers the question), fail the
+// command (autoRunFailed); unattended, the sheet closes also when its file was missing.
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
 
@@ -90,6 +92,10 @@ public:
 
     // The batch command IZVEDISQL (registered by the program).
     static void batchIzvediSql(shell::BatchCall& call);
+
+signals:
+    // The automatic run did not do all its work.
+    void autoRunFailed();
 
 protected:
     bool FormCloseQuery() override;

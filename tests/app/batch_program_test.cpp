@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,34 +18,51 @@ namespace {
 
 class BatchProgram : public testsupport::TempFolders {
 protected:
-    // Runs the program on a command file of the lines, logged on as VLMR to DEMO; its
-    // exit code, or -1 when it did not end within a minute.
-    int runProgram(const QByteArray& lines)
-    {
-        QProcess program;
-        startProgram(program, lines);
-        if (!program.waitForFinished(60000)) {
-            program.kill();
-            program.waitForFinished();
-            return -1;
-        }
-        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    }
-    // Starts the program, headless, on a command file of the lines, logged on as VLMR to DEMO.
-    void startProgram(QProcess& program, const QByteArray& lines)
+    // How a run ended: its exit status (-1 when it did not end within 30 seconds or
+    // crashed), what it wrote to standard error, and how long it took.
+    struct Ended {
+        int status = -1;
+        QString standardError;
+        qint64 ms = 0;
+    };
+    // Runs the program headless on a command file of the lines, logged on as VLMR to
+    // DEMO (or with the arguments given, where "@CMD" names the command file).
+    Ended run(const QByteArray& lines, QStringList arguments = {})
     {
         const QString file = writeConfigFile("cmd.txt", lines);
+        if (arguments.isEmpty())
+            arguments = QStringList{"@CMD", "VLMR", "VLMR", "DEMO"};
+        arguments.replaceInStrings(QRegularExpression("^@CMD$"), "@" + file);
+        QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(PLSQLED_PATH, {"@" + file, "VLMR", "VLMR", "DEMO"});
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        QElapsedTimer clock;
+        clock.start();
+        program.start(PLSQLED_PATH, arguments);
+        Ended ended;
+        if (!program.waitForFinished(30000)) {
+            program.kill();
+            program.waitForFinished();
+        } else if (program.exitStatus() == QProcess::NormalExit) {
+            ended.status = program.exitCode();
+        }
+        ended.ms = clock.elapsed();
+        ended.standardError = QString::fromLocal8Bit(program.readAllStandardError());
+        return ended;
     }
+    // The exit status of a run.
+    int runProgram(const QByteArray& lines) { return run(lines).status; }
 };
 
-TEST_F(BatchProgram, AFailedLastVersionCheckWritesItsFileAndEnds)
+TEST_F(BatchProgram, AFailedLastVersionCheckWritesItsFileSkipsTheRestAndFails)
 {
-    EXPECT_EQ(runProgram("CONNECT\r\nLASTVERSIONCHECK \"NO_SUCH\"\r\nIMPORT X\r\n"), 0);
+    const Ended ended = run("CONNECT\r\nLASTVERSIONCHECK \"NO_SUCH\"\r\nIMPORT X\r\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(ended.standardError.contains("LASTVERSIONCHECK \"NO_SUCH\": none of these versions has been executed"))
+        << ended.standardError.toStdString();
+    EXPECT_FALSE(ended.standardError.contains("IMPORT")) << "the line after it did not run";
     EXPECT_EQ(platform::readTextLines(dataDir() + "/drives/c/prenos/zaqi_sql.err"), QStringList{"NO_SUCH"});
 }
 
@@ -74,6 +92,19 @@ public:
     OracleSession session;
 };
 
+// The first column of the rows of a query on the demo database.
+QStringList rowsOf(const QString& query)
+{
+    DemoDatabase demo;
+    OracleDataSet ds(&demo.session);
+    ds.setSql(query);
+    ds.open();
+    QStringList out;
+    for (; !ds.eof(); ds.next())
+        out << ds.field(0).asString();
+    return out;
+}
+
 TEST_F(BatchProgram, ErrorsRecompilesTheOwnersInvalidObjectsAndEnds)
 {
     {
@@ -98,23 +129,13 @@ TEST_F(BatchProgram, ScriptRegistersRunsAndCommitsAScriptOnce)
                                     "create table VLMR.T_SCRIPT (a number)\r\n/\r\n"
                                     "insert into VLMR.T_SCRIPT values (1)\r\n/\r\n"));
     EXPECT_EQ(runProgram("CONNECT\r\nSCRIPT NAME C:\\FOLDER\r\n"), 0);
-    auto rows = [](const QString& query) {
-        DemoDatabase demo;
-        OracleDataSet ds(&demo.session);
-        ds.setSql(query);
-        ds.open();
-        QStringList out;
-        for (; !ds.eof(); ds.next())
-            out << ds.field(0).asString();
-        return out;
-    };
-    EXPECT_EQ(rows("select script_counter||script_stat||script_owner from zaqi_util.zaqi_exs "
+    EXPECT_EQ(rowsOf("select script_counter||script_stat||script_owner from zaqi_util.zaqi_exs "
                    "where script_name='NAME' order by script_counter"),
               (QStringList{"1XVLMR", "2XVLMR"}));
-    EXPECT_EQ(rows("select a from VLMR.T_SCRIPT"), QStringList{"1"}) << "committed";
+    EXPECT_EQ(rowsOf("select a from VLMR.T_SCRIPT"), QStringList{"1"}) << "committed";
     // The same command again runs nothing.
     EXPECT_EQ(runProgram("CONNECT\r\nSCRIPT NAME C:\\FOLDER\r\n"), 0);
-    EXPECT_EQ(rows("select a from VLMR.T_SCRIPT"), QStringList{"1"});
+    EXPECT_EQ(rowsOf("select a from VLMR.T_SCRIPT"), QStringList{"1"});
 }
 
 TEST_F(BatchProgram, RefreshMakesTheDestinationEqualToTheSourceCommitsAndEnds)
@@ -165,23 +186,18 @@ TEST_F(BatchProgram, IzvediSqlRunsTheFileIntoItsResultFileAndEnds)
     EXPECT_EQ(written->filter(QRegularExpression("^2\\W+A00002$")).size(), 1);
 }
 
-TEST_F(BatchProgram, SistemWritesTheSystemReportAndLeavesItsWindowOpen)
+TEST_F(BatchProgram, SistemWritesTheSystemReportAndEndsWhenNobodyIsThere)
 {
-    QProcess program;
-    startProgram(program, "CONNECT\r\nSISTEM C:\\REP\\X.TXT\r\n");
-    ASSERT_TRUE(program.waitForStarted());
+    // The report's window stays open for a person; nobody reads it in a headless run, and
+    // a report with findings ("!") is no failure.
+    const Ended ended = run("CONNECT\r\nSISTEM C:\\REP\\X.TXT\r\n");
+    EXPECT_EQ(ended.status, 0) << ended.standardError.toStdString();
     // The report is named after the organisation (DEMO) in the folder of the file named,
     // with "!" when the check found a problem; the backup history beside it.
     const QString clean = platform::localPath("C:\\REP\\SIDEMO.txt");
     const QString withProblem = platform::localPath("C:\\REP\\SIDEMO!.txt");
-    for (int i = 0; i < 600 && !QFile::exists(clean) && !QFile::exists(withProblem); ++i)
-        program.waitForFinished(100);
     const std::optional<QStringList> report =
         platform::readTextLines(QFile::exists(clean) ? clean : withProblem);
-    // The window stays open until the user closes it: the program has not ended.
-    EXPECT_EQ(program.state(), QProcess::Running);
-    program.kill();
-    program.waitForFinished();
     ASSERT_TRUE(report);
     EXPECT_TRUE(QFile::exists(platform::localPath("C:\\REP\\SHDEMO!.txt"))) << "no backup history on C: or D:";
     for (const QString& line :
@@ -257,3 +273,132 @@ TEST_F(BatchProgram, VersionRenamesAMatchingVersionFile)
     EXPECT_FALSE(QFile::exists(folder + "/app.VER"));
     EXPECT_TRUE(QFile::exists(folder + "/app.COP"));
 }
+
+namespace {
+
+// A run headless that cannot do its work: it ends at once with its status and says why
+// on standard error, behind the command line, instead of waiting for a person.
+struct FailingRun {
+    const char* name;
+    QByteArray lines;                                  // the command file
+    std::vector<std::pair<QString, QString>> files;    // written first: Windows path, text
+    int status;
+    QStringList says;                                  // what standard error holds
+    QStringList arguments = {};                        // instead of the command file and VLMR/VLMR/DEMO
+};
+
+class BatchFailure : public BatchProgram, public ::testing::WithParamInterface<FailingRun> {};
+
+TEST_P(BatchFailure, EndsAtOnceWithItsStatusAndSaysWhy)
+{
+    const FailingRun& c = GetParam();
+    for (const auto& [path, text] : c.files)
+        ASSERT_TRUE(platform::writeText(platform::localPathForWrite(path), text));
+    const Ended ended = run(c.lines, c.arguments);
+    EXPECT_EQ(ended.status, c.status) << "stderr: " << ended.standardError.toStdString();
+    for (const QString& part : c.says)
+        EXPECT_TRUE(ended.standardError.contains(part))
+            << "missing: " << part.toStdString() << "\nstderr: " << ended.standardError.toStdString();
+}
+
+const QString rfsPath = "C:\\RFS\\X.RFS";
+
+INSTANTIATE_TEST_SUITE_P(
+    Headless, BatchFailure,
+    ::testing::Values(
+        FailingRun{"ImportWithAnAbsentLoaderGoesOnWithTheNextLine",
+                   "CONNECT\r\nIMPORT \"x\"\r\nLASTVERSIONCHECK \"NO_SUCH\"\r\n",
+                   {},
+                   1,
+                   {QString::fromUtf8("IMPORT \"x\": NAPAČEN LOAD UKAZ: IMP80 X"), "LASTVERSIONCHECK \"NO_SUCH\": "}},
+        FailingRun{"CommandFileThatCannotBeRead", "", {}, 2, {"Cannot read the command file /no/such/cmd.txt"},
+                   {"@/no/such/cmd.txt", "VLMR", "VLMR", "DEMO"}},
+        FailingRun{"LogonThatFails", "CONNECT\r\nOWNER X\r\n", {}, 2, {"ACCESS DENIED", "ORA-01017"},
+                   {"@CMD", "VLMR", "WRONG", "DEMO"}},
+        FailingRun{"ScriptOfAMissingFile", "CONNECT\r\nSCRIPT NOSUCH C:\\INST\r\n", {}, 1,
+                   {"SCRIPT NOSUCH C:\\INST: ", "no file chosen"}},
+        FailingRun{"ScriptWithAnUnclosedQuote", "CONNECT\r\nSCRIPT \"NAME C:\\FOLDER\r\n", {}, 1,
+                   {"SCRIPT \"NAME C:\\FOLDER: ", "no file chosen"}},
+        FailingRun{"RestrictedLoginWithAnUnknownMode", "CONNECT\r\nRESTRICTEDLOGIN MAYBE\r\n", {}, 1,
+                   {"RESTRICTEDLOGIN MAYBE: ERROR ON RESTRICTED SESSION"}},
+        FailingRun{"VersionWithoutItsFile", "CONNECT\r\nVERSION C:\\VER\\NONE VLMR\r\n", {}, 1,
+                   {"VERSION C:\\VER\\NONE VLMR: Cannot open file \"C:\\VER\\NONE.VER\"."}},
+        FailingRun{"VersionThatDiffers",
+                   "CONNECT\r\nVERSION C:\\VER\\APP VLMR\r\n",
+                   {{"C:\\VER\\APP.VER", "PACKAGE#NO_SUCH_PACKAGE#V01.02#2020-01-01:00:00:00#\r\n"}},
+                   1,
+                   {"VERSION C:\\VER\\APP VLMR: 1 object(s) differ from the version file: PACKAGE NO_SUCH_PACKAGE"}},
+        FailingRun{"GrantThatFails", "CONNECT\r\nGRANT NOSUCHOWNER NOSUCHUSER\r\n", {}, 1,
+                   {"GRANT NOSUCHOWNER NOSUCHUSER: ERRORS"}},
+        FailingRun{"CompareWithoutItsSnapshot", "CONNECT\r\nCOMPARE C:\\A.SFG C:\\B.SFG\r\n", {}, 1,
+                   {"COMPARE C:\\A.SFG C:\\B.SFG: Cannot read C:\\A.SFG"}},
+        FailingRun{"RefreshOfAMissingFile", "CONNECT\r\nREFRESH C:\\RFS\\NONE.RFS\r\n", {}, 1,
+                   {"REFRESH C:\\RFS\\NONE.RFS: Cannot open file C:\\RFS\\NONE.RFS"}},
+        FailingRun{"RefreshOfASectionWithoutKey",
+                   "CONNECT\r\nREFRESH C:\\RFS\\X.RFS\r\n",
+                   {{rfsPath, "OWNERS=VLMR\r\nTABLES=ARTIKLI\r\nOWNERD=VLMR\r\nTABLED=ARTIKLI_X\r\nFIELDS=NAZIV\r\n#\r\n"}},
+                   1,
+                   {"REFRESH C:\\RFS\\X.RFS: Primary key on destination table is missing"}},
+        FailingRun{"RefreshFromAMissingTable",
+                   "CONNECT\r\nREFRESH C:\\RFS\\X.RFS\r\n",
+                   {{rfsPath, "OWNERS=VLMR\r\nTABLES=ARTIKLI\r\nOWNERD=VLMR\r\nTABLED=NOSUCH\r\nUNIQUE=ID NUMBER\r\n"
+                              "UPDATE=FALSE\r\nDELETE=TRUE\r\nCOMMIT=TRUE\r\n#\r\n"}},
+                   1,
+                   {"REFRESH C:\\RFS\\X.RFS: ERROR ON REFRESHING TABLE ARTIKLI: ORA-"}},
+        FailingRun{"UnknownKeywordIsOnlyAWarning", "CONNECT\r\nSCIRPT X\r\n", {}, 0,
+                   {"SCIRPT X: warning: unknown command, the line is ignored"}}),
+    [](const ::testing::TestParamInfo<FailingRun>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Nobody answers "Commit current transaction?" when the sheet closes: its changes are
+// rolled back, not committed unseen, and the run says so and fails.
+TEST_F(BatchProgram, IzvediSqlRollsBackAnOpenTransactionWhenNobodyIsThere)
+{
+    ASSERT_TRUE(platform::writeText(platform::localPathForWrite("C:\\SQL\\Q1.SQL"),
+                                    "update vlmr.artikli set sifra='CHANGED' where artikel_id=1\n/\n"));
+    const Ended ended = run("CONNECT\r\nIZVEDISQL C:\\SQL\\Q1.SQL\r\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(ended.standardError.contains("IZVEDISQL C:\\SQL\\Q1.SQL: Commit current transaction? -> No: rolled back"))
+        << ended.standardError.toStdString();
+    EXPECT_TRUE(QFile::exists(platform::localPath("C:\\SQL\\QUDEMO.txt"))) << "the results are written first";
+    EXPECT_EQ(rowsOf("select sifra from vlmr.artikli where artikel_id=1"), QStringList{"A00001"});
+}
+
+// A script whose third statement fails stops there ("Break on error"): the statements
+// before it stay committed, the failed one is marked E, the rest stays N, and the run
+// fails instead of waiting on the error message.
+TEST_F(BatchProgram, AScriptThatStopsOnAFailedStatementFailsTheRun)
+{
+    ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/inst/s3.sql",
+                                    "create table VLMR.T_HALF (a number)\r\n/\r\n"
+                                    "insert into VLMR.T_HALF values (1)\r\n/\r\n"
+                                    "insert into VLMR.NO_SUCH_TABLE values (1)\r\n/\r\n"
+                                    "insert into VLMR.T_HALF values (2)\r\n/\r\n"));
+    const Ended ended = run("CONNECT\r\nSCRIPT S3 C:\\INST\r\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(ended.standardError.contains("SCRIPT S3 C:\\INST: ERROR: / insert into VLMR.NO_SUCH_TABLE values (1)"))
+        << ended.standardError.toStdString();
+    EXPECT_EQ(rowsOf("select script_counter||script_stat from zaqi_util.zaqi_exs where script_name='S3' "
+                     "order by script_counter"),
+              (QStringList{"1X", "2X", "3E", "4N"}));
+    EXPECT_EQ(rowsOf("select a from VLMR.T_HALF"), QStringList{"1"});
+}
+
+TEST_F(BatchProgram, ErrorsThatLeaveInvalidObjectsFailAndNameThem)
+{
+    {
+        DemoDatabase demo;
+        demo.run("create table VLMR.T_GONE (a number)");
+        demo.run("create or replace view VLMR.V_GONE as select a from VLMR.T_GONE");
+        demo.run("drop table VLMR.T_GONE");
+    }
+    const Ended ended = run("CONNECT\r\nERRORS VLMR\r\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_TRUE(ended.standardError.contains("ERRORS VLMR: 1 invalid object(s) of VLMR left: VIEW V_GONE"))
+        << ended.standardError.toStdString();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "platform/paths.h"
 #include "support/scriptedmessages.h"
@@ -131,6 +132,52 @@ TEST(FileFilters, TheProgramsFilterFormBecomesQtNameFilters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(qtNameFilters(c.filter), c.qt) << c.filter;
+}
+
+// Nobody can answer: nothing is shown and nothing waits; each message is one line on
+// standard error behind its source, and a question takes the answer that keeps data safe.
+TEST(UnattendedSeam, AnswersByItselfAndWritesOneLinePerMessage)
+{
+    const struct {
+        Buttons buttons;
+        int safe;  // the SafeAnswer scope's answer, 0 for none
+        int answer;
+        const char* line;
+    } cases[] = {
+        {Btn::OK, 0, mr::OK, "LINE 1: first / second"},
+        {Btn::Yes, 0, mr::Yes, "LINE 1: first / second"},
+        {Btn::Yes | Btn::No, 0, mr::No, "LINE 1: first / second -> No"},
+        {Btn::Yes | Btn::No, mr::No, mr::No, "LINE 1: first / second -> No: rolled back"},
+        {Btn::Yes | Btn::No, mr::Yes, mr::Yes, "LINE 1: first / second -> Yes: rolled back"},
+        {Btn::Yes | Btn::No | Btn::Cancel, 0, mr::Cancel, "LINE 1: first / second -> Cancel"},
+        {Btn::Abort | Btn::Retry | Btn::Ignore, 0, mr::Abort, "LINE 1: first / second -> Abort"},
+        {Btn::Retry | Btn::Cancel, mr::Retry, mr::Cancel, "LINE 1: first / second -> Cancel"},
+        {Btn::OK | Btn::Cancel, mr::Ignore, mr::Cancel, "LINE 1: first / second -> Cancel"},
+    };
+    testsupport::NobodyThere nobody;
+    ASSERT_TRUE(unattended());
+    const MessageSource source("  LINE 1 ");
+    for (const auto& c : cases) {
+        std::optional<SafeAnswer> safe;
+        if (c.safe)
+            safe.emplace(c.safe, "rolled back");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(messageBox("first\r\n\r\n  second\n", DialogType::Warning, c.buttons), c.answer) << c.line;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.line) + "\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(openFileName({"Open script", "C:\\INST", "*.sql", "sql", ""}), QString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "LINE 1: Open script: no file chosen\n");
+}
+
+TEST(UnattendedSeam, TheOffscreenPlatformWithoutAnAnswererIsUnattended)
+{
+    EXPECT_FALSE(unattended()) << "every test program installs an answerer";
+    MessageAnswerer* installed = setMessageAnswerer(nullptr);
+    EXPECT_TRUE(unattended()) << "nobody answers on the offscreen platform";
+    setMessageAnswerer(installed);
+    RealDialogs real;
+    EXPECT_FALSE(unattended()) << "the test drives the real dialogs";
 }
 
 }  // namespace

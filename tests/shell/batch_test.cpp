@@ -189,23 +189,28 @@ TEST_F(BatchRun, WhatKeepsTheProgramOpen)
     standIn("SCRIPT", shell::Shown::Modal, [](StandInWindow* w, shell::BatchCall& call) {
         call.context.pExecuteScriptNapaka = w->edOwner == "FAILS";
     });
+    // On a desktop the program stays open after a failure, as it always did; the exit
+    // status tells every failure, also one after which it closes.
     const struct {
         const char* lines;
         bool closes;
+        int status;
     } cases[] = {
-        {"OWNER X\r\n", true},
-        {"VERSION GOOD\r\n", true},
-        {"VERSION BAD\r\nVERSION GOOD\r\n", false},
-        {"ERRORS NONE\r\n", true},
-        {"ERRORS LEFT\r\n", false},
-        {"SCRIPT FAILS\r\n", false},  // also when its window closed by itself
-        {"SCRIPT RUNS\r\n", true},
-        // The last IMPORT decides.
-        {"IMPORT\r\nIMPORT X\r\n", true},
-        {"IMPORT X\r\nIMPORT\r\n", false},
+        {"OWNER X\r\n", true, 0},
+        {"VERSION GOOD\r\n", true, 0},
+        {"VERSION BAD\r\nVERSION GOOD\r\n", false, 1},
+        {"ERRORS NONE\r\n", true, 0},
+        {"ERRORS LEFT\r\n", false, 1},
+        {"SCRIPT FAILS\r\n", false, 1},  // also when its window closed by itself
+        {"SCRIPT RUNS\r\n", true, 0},
+        // The last IMPORT decides whether the program stays open.
+        {"IMPORT\r\nIMPORT X\r\n", true, 1},
+        {"IMPORT X\r\nIMPORT\r\n", false, 1},
         // A failed check of the last version closes after writing its file.
-        {"ERRORS LEFT\r\nLASTVERSIONCHECK NO_SUCH\r\n", true},
-        {"IMPORT\r\nLASTVERSIONCHECK NO_SUCH\r\n", true},
+        {"ERRORS LEFT\r\nLASTVERSIONCHECK NO_SUCH\r\n", true, 1},
+        {"IMPORT\r\nLASTVERSIONCHECK NO_SUCH\r\n", true, 1},
+        // An unknown keyword is ignored, with a warning only.
+        {"SCIRPT X\r\n", true, 0},
     };
     for (const auto& c : cases) {
         ScriptedMessages answers;
@@ -214,6 +219,7 @@ TEST_F(BatchRun, WhatKeepsTheProgramOpen)
         TfmMain main(commandFile(c.lines));
         main.currLoader = "test";  // "test X" succeeds, "test" alone fails
         EXPECT_EQ(runLines(main), c.closes) << c.lines;
+        EXPECT_EQ(main.exitStatus(), c.status) << c.lines;
     }
 }
 

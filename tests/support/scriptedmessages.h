@@ -52,16 +52,38 @@ public:
     platform::Answer answer(const platform::ShownMessage& shown) override;
 };
 
-// Real dialogs for the scope's lifetime (to drive them with whenModalShown).
-class RealDialogs {
+// Who answers for the scope's lifetime: no answerer is installed, and the program
+// behaves as when a person is there (Attended) or nobody is (Unattended).
+class PresenceScope {
 public:
-    RealDialogs() : previous_(platform::setMessageAnswerer(nullptr)) {}
-    ~RealDialogs() { platform::setMessageAnswerer(previous_); }
-    RealDialogs(const RealDialogs&) = delete;
-    RealDialogs& operator=(const RealDialogs&) = delete;
+    explicit PresenceScope(platform::Presence presence) : previous_(platform::setMessageAnswerer(nullptr))
+    {
+        platform::setPresence(presence);
+    }
+    ~PresenceScope()
+    {
+        platform::setPresence(platform::Presence::Detect);
+        platform::setMessageAnswerer(previous_);
+    }
+    PresenceScope(const PresenceScope&) = delete;
+    PresenceScope& operator=(const PresenceScope&) = delete;
 
 private:
     platform::MessageAnswerer* previous_;
+};
+
+// Real dialogs for the scope's lifetime (to drive them with whenModalShown): the test
+// is the person who answers them, also on the offscreen platform.
+class RealDialogs : public PresenceScope {
+public:
+    RealDialogs() : PresenceScope(platform::Presence::Attended) {}
+};
+
+// Nobody there for the scope's lifetime: the program takes the unattended answers
+// (platform::unattended()).
+class NobodyThere : public PresenceScope {
+public:
+    NobodyThere() : PresenceScope(platform::Presence::Unattended) {}
 };
 
 // Calls `act` with the next modal widget once it is shown (polled every 10 ms

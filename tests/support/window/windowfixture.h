@@ -52,8 +52,10 @@ public:
         modal = how == shell::Shown::Modal;
     }
     void tbErrorsClick() override {}
+    void batchCommandFailed() override { ++failures; }
     QPointer<QWidget> shown;
     bool modal = false;
+    int failures = 0;  // failures the command reported
 
 private:
     MainContext& context_;
