@@ -208,6 +208,10 @@ void TfmEditPL::initFilesAndTools()
     lbHistFile = new QListWidget(ui->paEdit);
     lbHistFile->setObjectName(QStringLiteral("lbHistFile"));
     lbHistFile->hide();
+    // Load takes the focus from the list when clicked, and Tab in the list goes to it
+    // (eventFilter), so that Load pressed while the list shows (by mouse or keyboard)
+    // finds it shown.
+    ui->spLoad->setFocusPolicy(Qt::StrongFocus);
     lbHistFile->installEventFilter(this);
     lbHistFile->setContextMenuPolicy(Qt::CustomContextMenu);
     pmHistory = new QMenu(this);
@@ -325,9 +329,15 @@ bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this] { updateStatusBars(); });
     } else if (watched == ui->meCompare->viewport() && event->type() == QEvent::MouseButtonRelease) {
         QTimer::singleShot(0, this, [this] { updateStatusBars(); });
+    } else if (watched == lbHistFile && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab &&
+               !(static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier)) {
+        ui->spLoad->setFocus(Qt::TabFocusReason);
+        return true;
     } else if (watched == lbHistFile && event->type() == QEvent::FocusOut) {
-        // The list goes when it loses the focus (not to its own pop-up menu).
-        if (!pmHistory->isVisible())
+        // The list goes when it loses the focus, but not to its own pop-up menu, nor to
+        // Load, which then opens the dialog.
+        if (!pmHistory->isVisible() && !ui->spLoad->hasFocus())
             hideHistoryList();
     } else if (watched == ui->meTemplate->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         ui->dbgTemplate->hide();

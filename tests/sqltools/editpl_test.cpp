@@ -397,12 +397,20 @@ TEST_F(EditPL, LoadSaveAndTheHistoryRoundTrip)
 {
     const QString a = writeSource("a.sql", {"-- a", "select 1 from dual"});
     const QString b = writeSource("b.sql", {"-- b"});
+    const QString c = writeSource("c.sql", {"-- c"});
+    QMdiArea area;
+    area.resize(900, 700);
     TfmEditPL* w = open();
-    w->show();
+    area.addSubWindow(w)->show();
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    auto* load = part<QToolButton>(w, "spLoad");
+    auto* list = part<QListWidget>(w, "lbHistFile");
     {
         // An empty history goes straight to the dialog.
         ScriptedMessages answers{a};
-        w->spLoadClick();
+        QTest::mouseClick(load, Qt::LeftButton);
         EXPECT_EQ(answers.shown().at(0).kind, platform::MessageKind::OpenFile);
         EXPECT_EQ(answers.shown().at(0).filter, "SQL FILES |*.sql");
     }
@@ -411,26 +419,44 @@ TEST_F(EditPL, LoadSaveAndTheHistoryRoundTrip)
     EXPECT_EQ(w->windowTitle(), caption("a.sql"));
     EXPECT_EQ(main->TmpCurrentEditInitDir, platform::dataDir() + u'/');
     {
-        // With entries the list comes first; Load again while it shows opens the dialog.
+        // With entries the list comes first, with the focus; Load pressed again while it
+        // shows opens the dialog.
         ScriptedMessages answers{b};
-        w->spLoadClick();
-        auto* list = part<QListWidget>(w, "lbHistFile");
+        QTest::mouseClick(load, Qt::LeftButton);
         EXPECT_TRUE(list->isVisible());
+        EXPECT_TRUE(list->hasFocus());
         ASSERT_EQ(list->count(), 1);
         EXPECT_EQ(list->item(0)->text(), "A         " + platform::dataDir() + u'/');
         EXPECT_TRUE(answers.shown().empty());
-        w->spLoadClick();
+        QTest::mousePress(load, Qt::LeftButton);
+        QTest::mouseRelease(load, Qt::LeftButton);
         EXPECT_FALSE(list->isVisible());
         EXPECT_EQ(answers.shown().size(), 1u);
     }
     EXPECT_EQ(w->windowTitle(), caption("b.sql"));
+    {
+        // By the keyboard: Tab from the list reaches Load with the list still shown, and
+        // Space there opens the dialog.
+        ScriptedMessages answers{c};
+        QTest::mouseClick(load, Qt::LeftButton);
+        ASSERT_TRUE(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Tab);
+        EXPECT_TRUE(load->hasFocus());
+        EXPECT_TRUE(list->isVisible());
+        QTest::keyClick(load, Qt::Key_Space);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(answers.shown().size(), 1u);
+    }
+    EXPECT_EQ(w->windowTitle(), caption("c.sql"));
     editpl::FileHistory history;
     history.read();
-    ASSERT_EQ(history.iADatoteke(), 2);
+    ASSERT_EQ(history.iADatoteke(), 3);
 
     // Open a from the list.
     w->history.read();
-    const int entryA = w->history.aDatoteke[0].ime == "a.sql" ? 0 : 1;
+    int entryA = 0;
+    while (w->history.aDatoteke[entryA].ime != "a.sql")
+        ++entryA;
     {
         ScriptedMessages none;
         w->lbHistFileDblClick(entryA);
