@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <cerrno>
 #include <iconv.h>
 
@@ -70,15 +71,78 @@ std::optional<QByteArray> encodeWindows1250(const QString& text)
     return result;
 }
 
+namespace {
+
+// The line end of the text's first line end (CR LF when it has none).
+LineEnd firstLineEnd(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            return LineEnd::Lf;
+        if (text[i] == u'\r')
+            return i + 1 < text.size() && text[i + 1] == u'\n' ? LineEnd::CrLf : LineEnd::Cr;
+    }
+    return LineEnd::CrLf;
+}
+
+QString decodeStrict(QStringDecoder::Encoding encoding, const QByteArray& bytes, bool& whole)
+{
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    whole = !decoder.hasError();
+    return text;
+}
+
+// The text of the bytes and how they hold it; `whole` false when the bytes after a
+// byte-order mark do not decode (the text is then the best reading).
+QString decodeBytes(const QByteArray& bytes, TextForm::Encoding& encoding, bool& whole)
+{
+    using Encoding = TextForm::Encoding;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = uchar(bytes[0]) == 0xFF;
+        encoding = little ? Encoding::Utf16Le : Encoding::Utf16Be;
+        QString text = decodeStrict(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, bytes.mid(2), whole);
+        whole = whole && bytes.size() % 2 == 0;  // a cut last character
+        return text;
+    }
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    const QByteArray body = marked ? bytes.mid(3) : bytes;
+    encoding = marked ? Encoding::Utf8Bom : Encoding::Utf8;
+    QString text = decodeStrict(QStringDecoder::Utf8, body, whole);
+    if (whole)
+        return text;
+    if (!marked) {
+        encoding = Encoding::Windows1250;
+        whole = true;
+    }
+    return decodeWindows1250(body);
+}
+
+}  // namespace
+
 QString decodeText(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return decodeWindows1250(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
+    TextForm::Encoding encoding;
+    bool whole;
+    return decodeBytes(bytes, encoding, whole);
+}
+
+FileText decodeFileText(const QByteArray& bytes)
+{
+    FileText result;
+    result.read = true;
+    result.text = decodeBytes(bytes, result.form.encoding, result.whole);
+    result.whole = result.whole && !result.text.contains(QChar(0));
+    result.form.lineEnd = firstLineEnd(result.text);
+    return result;
+}
+
+FileText readFileText(const QString& path)
+{
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return decodeFileText(file.readAll());
 }
 
 QStringList splitLines(const QString& text)
@@ -116,20 +180,64 @@ std::optional<QStringList> readTextLines(const QString& path)
     return splitLines(*text);
 }
 
-bool writeText(const QString& path, const QString& text)
+namespace {
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(localPathForWrite(path));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
     return file.commit();
 }
 
+QByteArray encodeText(const QString& text, TextForm::Encoding& encoding)
+{
+    using Encoding = TextForm::Encoding;
+    switch (encoding) {
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        const bool little = encoding == Encoding::Utf16Le;
+        QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::Stateless);
+        return (little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF")) + QByteArray(encoder.encode(text));
+    }
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Windows1250:
+        if (std::optional<QByteArray> bytes = encodeWindows1250(text))
+            return *bytes;
+        encoding = Encoding::Utf8;
+        break;
+    case Encoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
+}  // namespace
+
+bool writeText(const QString& path, const QString& text) { return writeBytes(path, text.toUtf8()); }
+
+bool writeFileText(const QString& path, const QString& text, TextForm& form)
+{
+    QStringList lines = splitLines(text);
+    QString withEnds = joinLines(lines, form.lineEnd);
+    if (!text.isEmpty() && !text.endsWith(u'\r') && !text.endsWith(u'\n'))
+        withEnds.chop(form.lineEnd == LineEnd::CrLf ? 2 : 1);
+    TextForm::Encoding encoding = form.encoding;
+    if (!writeBytes(path, encodeText(withEnds, encoding)))
+        return false;
+    form.encoding = encoding;
+    return true;
+}
+
 QString joinLines(const QStringList& lines, LineEnd lineEnd)
 {
-    const QString end = lineEnd == LineEnd::CrLf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString end = lineEnd == LineEnd::CrLf ? QStringLiteral("\r\n")
+                        : lineEnd == LineEnd::Lf ? QStringLiteral("\n")
+                                                 : QStringLiteral("\r");
     QString text;
     for (const QString& line : lines)
         text += line + end;

@@ -2,11 +2,15 @@
 // Text files. The files the program reads and writes (scripts, lists, snapshots,
 // reports) come from Windows: lines end with CR LF and the text is often in the
 // Windows-1250 code page. Reading therefore accepts CR LF, LF and CR line ends
-// (mixed in one file, too) and decodes UTF-8 (a leading byte-order mark is
-// dropped), falling back to Windows-1250 when the bytes are not valid UTF-8.
-// Writing always produces UTF-8 without a byte-order mark; lines end with CR LF
-// unless the caller asks for LF, so the files stay readable by the Windows tools
-// they are exchanged with.
+// (mixed in one file, too) and decodes by the byte-order mark (UTF-8, UTF-16 LE or
+// BE, as "Unicode" editors save), else UTF-8, falling back to Windows-1250 when the
+// bytes are not valid UTF-8. Writing produces UTF-8 without a byte-order mark; lines
+// end with CR LF unless the caller asks for LF, so the files stay readable by the
+// Windows tools they are exchanged with.
+//
+// A file that is edited and saved again keeps its form instead (readFileText and
+// writeFileText): its encoding, byte-order mark, line end and whether the last line
+// has one, so that an unchanged text goes back byte for byte.
 //
 // Paths may be Windows or local paths: they pass through localPath() (and
 // localPathForWrite(), which creates missing folders, when writing). Writes replace
@@ -18,11 +22,37 @@
 
 namespace platform {
 
-enum class LineEnd { CrLf, Lf };
+enum class LineEnd { CrLf, Lf, Cr };
 
-// Bytes to text: UTF-8 (without its byte-order mark) when valid, else Windows-1250.
-// A byte that Windows-1250 leaves undefined becomes the character of the same code.
+// Bytes to text: by the byte-order mark (dropped) UTF-8 or UTF-16 LE or BE; without one
+// UTF-8 when valid, else Windows-1250. A byte that Windows-1250 leaves undefined becomes
+// the character of the same code.
 QString decodeText(const QByteArray& bytes);
+
+// How a text file stores its text.
+struct TextForm {
+    enum class Encoding : quint8 { Utf8, Utf8Bom, Utf16Le, Utf16Be, Windows1250 };
+    Encoding encoding = Encoding::Utf8;
+    LineEnd lineEnd = LineEnd::CrLf;  // the file's first line end (CR LF when it has none)
+    bool operator==(const TextForm&) const = default;
+};
+
+// A text file read whole, with its form.
+struct FileText {
+    bool read = false;   // the file could be opened and read
+    bool whole = false;  // its bytes are text: no zero character, no broken UTF-8 after a
+                         // UTF-8 byte-order mark, no broken UTF-16 sequence
+    QString text;        // line ends as they are
+    TextForm form;
+};
+FileText decodeFileText(const QByteArray& bytes);
+FileText readFileText(const QString& path);
+
+// Writes the text in the form, every line end (CR LF, LF or CR) as the form's. A
+// Windows-1250 text with a character that the code page lacks is written in UTF-8
+// (form.encoding says so afterwards), so that nothing is lost. False when the file
+// cannot be written.
+bool writeFileText(const QString& path, const QString& text, TextForm& form);
 
 // Windows-1250 bytes to text.
 QString decodeWindows1250(const QByteArray& bytes);

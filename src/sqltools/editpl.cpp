@@ -182,6 +182,7 @@ void TfmEditPL::applyLanguage()
         {&TfmEditPL::neObstaja, "File does not exists", "Datoteka ne obstaja"},
         {&TfmEditPL::nizSaveChanges, "Save Changes", "Shrani spremembe"},
         {&TfmEditPL::nizNoWrite, "The file cannot be written: ", "Datoteke ni mogoče zapisati: "},
+        {&TfmEditPL::nizNoRead, "The file cannot be read whole: ", "Datoteke ni mogoče prebrati v celoti: "},
         {&TfmEditPL::nizDropEntry, "Remove the file from the list?", "Odstranim datoteko s seznama?"},
         {&TfmEditPL::nizTplCommitFirst,
          "Other work is open on the session. Commit it before the template is saved?",
@@ -421,7 +422,7 @@ bool TfmEditPL::askToSave(bool closing)
 
 bool TfmEditPL::saveTo(const QString& path)
 {
-    if (!mePLSQL->saveFile(path)) {
+    if (!platform::writeFileText(path, mePLSQL->textLf(), fileForm_)) {
         platform::showMessage(nizNoWrite + path);
         return false;
     }
@@ -429,17 +430,30 @@ bool TfmEditPL::saveTo(const QString& path)
     return true;
 }
 
+std::optional<platform::FileText> TfmEditPL::readSource(const QString& path) const
+{
+    platform::FileText file = platform::readFileText(path);
+    if (!file.read) {
+        platform::showMessage(neObstaja);
+        return std::nullopt;
+    }
+    if (!file.whole) {
+        platform::showMessage(nizNoRead + path);
+        return std::nullopt;
+    }
+    return file;
+}
+
 bool TfmEditPL::naloziFile(const QString& imeF)
 {
-    const std::optional<QStringList> lines = platform::readTextLines(imeF);
-    if (!lines) {
-        platform::showMessage(neObstaja);
+    const std::optional<platform::FileText> file = readSource(imeF);
+    if (!file)
         return false;
-    }
     CurrentFile = imeF;
+    fileForm_ = file->form;
     mePLSQL->clear();
     mePLSQL->setFontName(main.currEditPLFont);
-    mePLSQL->setLines(*lines);
+    mePLSQL->setText(file->text);
     currCont = mePLSQL->lines();
     updateStatusBars();
     return true;
@@ -528,6 +542,7 @@ void TfmEditPL::spNewClick()
     if (!askToSave(false))
         return;
     CurrentFile.clear();
+    fileForm_ = {};
     mePLSQL->clear();
     currCont.clear();
     currFName.clear();
@@ -570,13 +585,12 @@ bool TfmEditPL::OpenFile()
         ui->meCompare->clear();
         return false;
     }
-    const std::optional<QStringList> lines = platform::readTextLines(path);
-    if (!lines) {
-        platform::showMessage(neObstaja);
+    const std::optional<platform::FileText> file = readSource(path);
+    if (!file) {
         ui->meCompare->clear();
         return false;
     }
-    ui->meCompare->setLines(*lines);
+    ui->meCompare->setText(file->text);
     updateStatusBars();
     return true;
 }

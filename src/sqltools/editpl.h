@@ -13,7 +13,9 @@
 // With AutoCompile the window closes itself after a compile with status "OK".
 //
 // Files: Load (the history of the last 25 files first, then the open dialog), New, Save
-// and Save As; before text that differs from the last loaded or saved one is dropped
+// and Save As (in the encoding, byte-order mark and line end the file was read in:
+// UTF-8, UTF-16 LE or BE, Windows-1250; a file that cannot be read whole is refused with
+// a message); before text that differs from the last loaded or saved one is dropped
 // (Load, New, closing the window or the program) the window asks "Save Changes"; on
 // closing the question has Cancel, and Cancel, a Save As cancelled or a Save that failed
 // keep the text and the window (and the program). The history lives in PL_SQL.INI (editpllogic.h, FileHistory);
@@ -24,12 +26,14 @@
 // ZAQI_UTIL.ZAQI_PL_TPL, and a side editor for a second file. The twin search finds the
 // keyword that closes the one selected.
 #include "oracle/common/value.h"
+#include "platform/textfile.h"
 #include "shell/macrokeys.h"
 #include "shell/toolwindow.h"
 #include "sqltools/editpllogic.h"
 
 #include <QElapsedTimer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class OracleDataSet;
@@ -131,6 +135,7 @@ public:
     QString neObstaja;
     QString nizSaveChanges;
     QString nizNoWrite;
+    QString nizNoRead;
     QString nizDropEntry;
     QString nizTplCommitFirst;
 
@@ -163,7 +168,12 @@ private:
     // brings the window before the user first. False when the text must stay: Cancel,
     // the Save As dialog cancelled, or a Save that failed.
     bool askToSave(bool closing);
+    // Writes the text in the form of the file it came from (a new text: UTF-8, CR LF).
     bool saveTo(const QString& path);
+    // A source file read whole, or nullopt after the message: "File does not exists", or
+    // that it cannot be read whole (a zero character, broken UTF-16), so that no part of
+    // it is shown and saved back as if it were all.
+    std::optional<platform::FileText> readSource(const QString& path) const;
     void showCaption();
     void showHistoryList();
     void hideHistoryList();
@@ -189,6 +199,7 @@ private:
     shell::MacroKeys macroKeys_;
     QElapsedTimer keyClock_;  // the macro keys' time, which no clock change moves
     QString baseCaption_;  // the caption without a file
+    platform::TextForm fileForm_;  // how CurrentFile stores its text (encoding, line end)
 
     bool compiling_ = false;
     bool blockFailed_ = false;

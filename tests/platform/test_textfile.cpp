@@ -52,6 +52,56 @@ TEST(TextDecoding, Utf8WithAndWithoutMarkAndWindows1250Fallback)
         EXPECT_EQ(decodeText(c.bytes), c.text) << c.bytes.toHex().toStdString();
 }
 
+QByteArray utf16(const QString& text, bool little)
+{
+    QByteArray bytes = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        bytes.append(little ? lo : hi).append(little ? hi : lo);
+    }
+    return bytes;
+}
+
+TEST(TextDecoding, ByteOrderMarksOfUtf16)
+{
+    const QString text = QString::fromUtf8("-- šž\r\nend;");
+    EXPECT_EQ(decodeText(utf16(text, true)), text);
+    EXPECT_EQ(decodeText(utf16(text, false)), text);
+}
+
+TEST(TextDecoding, AFileKnowsItsFormAndWhetherItIsText)
+{
+    using E = TextForm::Encoding;
+    const struct {
+        QByteArray bytes;
+        E encoding;
+        LineEnd lineEnd;
+        bool whole;
+    } cases[] = {
+        {utf16("a\r\nb\r\n", true), E::Utf16Le, LineEnd::CrLf, true},
+        {utf16("a\nb", false), E::Utf16Be, LineEnd::Lf, true},
+        {QByteArray("\xEF\xBB\xBF" "a\rb"), E::Utf8Bom, LineEnd::Cr, true},
+        {QByteArray("\xC5\xA1\n"), E::Utf8, LineEnd::Lf, true},
+        {QByteArray("\x9A\r\n"), E::Windows1250, LineEnd::CrLf, true},
+        {QByteArray("one line"), E::Utf8, LineEnd::CrLf, true},
+        // UTF-16 without its mark: zero bytes, which no editor line can hold.
+        {utf16("ab", true).mid(2), E::Utf8, LineEnd::CrLf, false},
+        // A cut UTF-16 file, and broken UTF-8 after the UTF-8 mark.
+        {utf16("ab", true).chopped(1), E::Utf16Le, LineEnd::CrLf, false},
+        {QByteArray("\xEF\xBB\xBF\x9A"), E::Utf8Bom, LineEnd::CrLf, false},
+    };
+    for (const auto& c : cases) {
+        const FileText file = decodeFileText(c.bytes);
+        const std::string at = c.bytes.toHex().toStdString();
+        EXPECT_TRUE(file.read) << at;
+        EXPECT_EQ(file.whole, c.whole) << at;
+        if (c.whole) {
+            EXPECT_EQ(file.form.encoding, c.encoding) << at;
+            EXPECT_EQ(file.form.lineEnd, c.lineEnd) << at;
+        }
+    }
+}
+
 TEST(TextDecoding, LongWindows1250TextIsDecodedWhole)
 {
     QByteArray bytes;
@@ -71,6 +121,40 @@ TEST_F(TextFile, WritesUtf8WithTheChosenLineEnds)
     ASSERT_TRUE(writeTextLines(lf, {"a", "b"}, LineEnd::Lf));
     EXPECT_EQ(fileBytes(lf), QByteArray("a\nb\n"));
     EXPECT_EQ(readTextLines(crlf), QStringList({QString::fromUtf8("šž"), "", "x"}));
+}
+
+TEST_F(TextFile, AFileWrittenInItsFormComesBackByteForByte)
+{
+    const QByteArray files[] = {
+        utf16(QString::fromUtf8("create or replace procedure p is\r\nbegin\r\n  null; -- šž\r\nend;\r\n/\r\n\r\n"),
+              true),
+        utf16("a\nb", false),
+        QByteArray("\xEF\xBB\xBF-- \xC5\xA1\r\nx"),
+        QByteArray("-- \x9A\x9E\r\n"),
+        QByteArray("a\rb\r"),
+    };
+    const QString path = configDir() + "/form.sql";
+    for (const QByteArray& bytes : files) {
+        const std::string at = bytes.toHex().toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        FileText file = readFileText(path);
+        ASSERT_TRUE(file.whole) << at;
+        // As the editor hands it back: line ends LF.
+        QString edited = file.text;
+        edited.replace("\r\n", "\n").replace('\r', '\n');
+        ASSERT_TRUE(writeFileText(path, edited, file.form)) << at;
+        EXPECT_EQ(fileBytes(path), bytes) << at;
+    }
+
+    // Windows-1250 without a character of the text: UTF-8, nothing lost.
+    TextForm form{TextForm::Encoding::Windows1250, LineEnd::CrLf};
+    ASSERT_TRUE(writeFileText(path, QString::fromUtf8("š€✓\n"), form));
+    EXPECT_EQ(form.encoding, TextForm::Encoding::Utf8);
+    EXPECT_EQ(readText(path), QString::fromUtf8("š€✓\r\n"));
+    EXPECT_FALSE(readFileText(configDir() + "/none.sql").read);
 }
 
 TEST_F(TextFile, ReadsAndWritesThroughWindowsPaths)

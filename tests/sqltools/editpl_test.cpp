@@ -520,6 +520,54 @@ TEST_F(EditPL, AVanishedFileLeavesTheTextAndTheCurrentFileAsTheyWere)
     EXPECT_EQ(history.iADatoteke(), 0);
 }
 
+TEST_F(EditPL, AUtf16FileIsEditedAndSavedInItsEncoding)
+{
+    const auto utf16le = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE");
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QString source = QString::fromUtf8("create or replace procedure p_š is\r\nbegin\r\n  null;\r\nend;\r\n/\r\n");
+    const QString path = platform::dataDir() + "/unicode.sql";
+    write(path, utf16le(source));
+    TfmEditPL* w = open();
+    w->show();
+    {
+        ScriptedMessages answers{path};
+        QTest::mouseClick(part<QToolButton>(w, "spLoad"), Qt::LeftButton);
+    }
+    EXPECT_EQ(editor(w)->lines().at(0), QString::fromUtf8("create or replace procedure p_š is"));
+    QTest::keyClick(editor(w), Qt::Key_End);
+    QTest::keyClicks(editor(w), " -- x");
+    QTest::mouseClick(part<QToolButton>(w, "spSave"), Qt::LeftButton);
+    QString changed = source;
+    changed.insert(source.indexOf("\r\n"), " -- x");
+    EXPECT_EQ(bytesOf(path), utf16le(changed));
+
+    // A file that cannot be read whole (UTF-16 without its mark) is refused: the text and
+    // the file stay, and a Save cannot cut the file short.
+    const QString unmarked = platform::dataDir() + "/unmarked.sql";
+    write(unmarked, utf16le(source).mid(2));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        EXPECT_FALSE(w->naloziFile(unmarked));
+        EXPECT_EQ(answers.texts(), QStringList{"The file cannot be read whole: " + unmarked});
+    }
+    EXPECT_EQ(w->CurrentFile, path);
+    EXPECT_EQ(editor(w)->lines().at(0), QString::fromUtf8("create or replace procedure p_š is -- x"));
+    EXPECT_EQ(bytesOf(unmarked), utf16le(source).mid(2));
+}
+
 TEST_F(EditPL, SaveWithoutAFileAndSaveAs)
 {
     TfmEditPL* w = open();
