@@ -10,6 +10,29 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString captionOf(const QString& line) { return line.mid(1, kMacroCaptionLength); }
 
+// Body lines that begin like a header ("#", "/"), and those that reading would take for
+// such a line behind its backslash, are stored behind a backslash, so that every body
+// line survives the file.
+const QChar kEscape = QLatin1Char('\\');
+
+bool startsAHeader(const QString& line)
+{
+    return line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('/'));
+}
+
+// Only an escaped line loses its backslash: any other line (of a file written before
+// bodies were escaped, too) reads as it stands.
+QString bodyLine(const QString& line)
+{
+    const QString rest = line.mid(1);
+    return line.startsWith(kEscape) && (startsAHeader(rest) || rest.startsWith(kEscape)) ? rest : line;
+}
+
+QString escapedBodyLine(const QString& line)
+{
+    return startsAHeader(line) || bodyLine(line) != line ? kEscape + line : line;
+}
+
 }  // namespace
 
 QString macroFilePath(const QString& file)
@@ -46,7 +69,7 @@ ParsedMacros parseMacros(const QStringList& lines)
                 body = &m.popups.last();
             }
         } else if (body) {
-            *body += separator + line;
+            *body += separator + bodyLine(line);
             separator = kCrLf;
         }
     }
@@ -131,7 +154,7 @@ void MacroPages::read(const QStringList& lines)
             body = &popups[i - 1].body;
             separator.clear();
         } else if (body) {
-            *body += separator + line;
+            *body += separator + bodyLine(line);
             separator = kCrLf;
         }
     }
@@ -140,7 +163,10 @@ void MacroPages::read(const QStringList& lines)
 QStringList MacroPages::fileLines() const
 {
     QStringList lines;
-    auto addBody = [&](const QString& body) { lines << body.split(kCrLf); };
+    auto addBody = [&](const QString& body) {
+        for (const QString& line : body.split(kCrLf))
+            lines << escapedBodyLine(line);
+    };
     for (const ShortcutRow& r : shortcuts) {
         lines << QLatin1Char('#') + r.key;
         addBody(r.body);

@@ -7,6 +7,10 @@
 //   /Caption      a pop-up macro with the caption (characters 2 to 51 of the line)
 //   any other     a body line of the macro started last (an empty line too); a body is
 //                 its lines joined by CR LF, with no line break after the last
+//   \#  \/  \\     a body line that begins with "#" or "/", or with "\\" followed by one
+//                 of the three, written behind a backslash, which reading drops; any
+//                 other line reads as it stands, so files written before keep their
+//                 meaning
 //
 // A body may hold the placeholder ":?", which the clipboard's text replaces when the
 // macro is inserted.

@@ -166,6 +166,33 @@ TEST(Macros, DialogReadAndSaveGiveTheSameFile)
     EXPECT_EQ(pages.fileLines(), file);
 }
 
+TEST(Macros, EveryBodyLineSurvivesTheFile)
+{
+    // Lines that begin like a header, or like such a line behind its backslash.
+    const QString body = QStringList{"begin",     "/* the header */", "/",  "#x",     "#", "\\#not",
+                                     "\\/", "\\\\",            "\\x", "\\", "end;"}
+                             .join("\r\n");
+    MacroPages pages;
+    pages.shortcuts = {{"b", body}};
+    pages.popups = {{"Block", body}, {"Second", "2"}};
+    const QStringList file = pages.fileLines();
+    EXPECT_EQ(file.mid(1, 11), (QStringList{"begin", "\\/* the header */", "\\/", "\\#x", "\\#", "\\\\#not",
+                                            "\\\\/", "\\\\\\", "\\x", "\\", "end;"}));
+
+    const shell::ParsedMacros parsed = shell::parseMacros(file);
+    EXPECT_EQ(parsed.keys, "b");
+    EXPECT_EQ(parsed.shortcuts, QStringList{body});
+    EXPECT_EQ(parsed.captions, (QStringList{"Block", "Second"}));
+    EXPECT_EQ(parsed.popups, (QStringList{body, "2"}));
+    MacroPages again;
+    again.read(file);
+    EXPECT_EQ(again.shortcuts, pages.shortcuts);
+    EXPECT_EQ(again.popups, pages.popups);
+
+    // A file written before: a backslash that escapes nothing stays.
+    EXPECT_EQ(shell::parseMacros({"/Old", "\\n", "c:\\dir"}).popups, QStringList{"\\n\r\nc:\\dir"});
+}
+
 TEST(Macros, DialogGridWithoutMacroWritesAnEmptyHeader)
 {
     const MacroPages pages;
