@@ -16,12 +16,18 @@
 #include "shell/toolwindow.h"
 #include "ui_setup.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QShowEvent>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -129,6 +135,24 @@ public:
     {
         model->setData(index, static_cast<QPlainTextEdit*>(editor)->toPlainText(), Qt::EditRole);
     }
+
+protected:
+    // Tab and Shift+Tab end the edit and move on, as in every other cell; Enter makes a
+    // new line of the body.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QPlainTextEdit*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                emit commitData(editor);
+                emit closeEditor(editor, key == Qt::Key_Tab ? QAbstractItemDelegate::EditNextItem
+                                                            : QAbstractItemDelegate::EditPreviousItem);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 };
 
 }  // namespace
@@ -224,6 +248,13 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
     connect(ui->btDeleteMacro, &QPushButton::clicked, this, [this] { deleteMacro(); });
     connect(ui->btSaveMacro, &QPushButton::clicked, this, [this] { saveMacroFile(); });
 
+    // Enter presses the Save of the page shown (the settings: write and close; the
+    // special page: store the parameter), never Change, which keeps the settings in
+    // memory only; on the macro page it presses nothing.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    connect(ui->pcSetup, &QStackedWidget::currentChanged, this, [this] { setDefaultButton(); });
+
     // Creation.
     applyLanguage();
     trenUser = main.connUser;
@@ -233,7 +264,10 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
     ui->pcMacro->setCurrentWidget(ui->tsShortcuts);
     showMacros();
     fillControls();
+    filledSettings_ = settingsShown();
+    savedMacros_ = macros_.fileLines();
     ui->pcSetup->setCurrentWidget(ui->tsParams);
+    setDefaultButton();
 }
 
 TFmSetup::~TFmSetup() = default;
@@ -298,6 +332,8 @@ void TFmSetup::applyLanguage()
         {&TFmSetup::nizTabNOK, "After # there must be a valid number", "Po znaku # mora biti število"},
         {&TFmSetup::nizOpenTrans, "Open transaction. The parameter is not saved!",
          "Odprta transakcija. Parameter ni shranjen!"},
+        {&TFmSetup::nizSaveSettings, "Save the changed settings?", "Shranim spremenjene nastavitve?"},
+        {&TFmSetup::nizSaveMacros, "Save the changed macros?", "Shranim spremenjene makroje?"},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
     for (QLabel* label : {ui->laMDQDir, ui->laPartDir, ui->laPLDir, ui->laScriptDir})
@@ -386,6 +422,47 @@ void TFmSetup::saveSettings()
     if (shell::passwordSavingOn(main) && !main.connPassword.isEmpty())
         TKript::shraniGeslo(main.connServer, main.connUser, trenUser, main.connPassword);
     accept();
+}
+
+void TFmSetup::setDefaultButton()
+{
+    ui->btSave->setDefault(ui->pcSetup->currentWidget() == ui->tsParams);
+    ui->btSaveSpecial->setDefault(ui->pcSetup->currentWidget() == ui->tabZaqiSys);
+}
+
+QStringList TFmSetup::settingsShown() const
+{
+    QStringList values;
+    for (const QLineEdit* edit : ui->tsParams->findChildren<QLineEdit*>())
+        values << edit->text();
+    for (const QComboBox* box : ui->tsParams->findChildren<QComboBox*>())
+        values << box->currentText();
+    for (const QCheckBox* box : ui->tsParams->findChildren<QCheckBox*>())
+        values << QString::number(box->isChecked());
+    return values;
+}
+
+void TFmSetup::reject()
+{
+    // Exit, Escape and the close box: edits that are not saved are asked about first.
+    const auto ask = [](const QString& question) {
+        return platform::messageBox(question, platform::DialogType::Confirmation,
+                                    platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel);
+    };
+    if (macros_.fileLines() != savedMacros_) {
+        const int answer = ask(nizSaveMacros);
+        if ((answer != platform::mr::Yes && answer != platform::mr::No) ||
+            (answer == platform::mr::Yes && !saveMacroFile()))
+            return;
+    }
+    if (settingsShown() != filledSettings_) {
+        const int answer = ask(nizSaveSettings);
+        if (answer == platform::mr::Yes)
+            saveSettings();
+        if (answer != platform::mr::No)
+            return;
+    }
+    QDialog::reject();
 }
 
 void TFmSetup::checkDescriptor()
@@ -540,6 +617,7 @@ void TFmSetup::readMacroFile()
         return;
     main.currMacroFile = name;
     macros_.read(*lines);
+    savedMacros_ = macros_.fileLines();
     showMacros();
 }
 
@@ -551,6 +629,7 @@ bool TFmSetup::saveMacroFile()
         return false;
     }
     main.currMacroFile = name;
+    savedMacros_ = macros_.fileLines();
     platform::showMessage(nizMcrOK);
     return true;
 }

@@ -8,7 +8,9 @@
 //   - Change copies every control back into the main window's field (the date format
 //     only when the main session accepts it) and closes the dialog when the date format
 //     was accepted; Save does the same, writes every key and, with password saving on,
-//     stores the user's password; Exit writes nothing.
+//     stores the user's password; Exit writes nothing. Enter presses the Save of the
+//     page shown (never Change); Exit, Escape and the close box ask first whether to save
+//     changed settings or macros (Yes, No, Cancel).
 //   - The macro page edits the macro file as two grids (shell::MacroPages); it is read
 //     when the dialog shows and by the read button, and written by its Save.
 //   - The special page stores OracleVersion in ZAQI_UTIL.VELMORASYS and commits it at
@@ -62,6 +64,12 @@ public:
     QString nizErrNiTabele;
     QString nizTabNOK;
     QString nizOpenTrans;
+    QString nizSaveSettings;
+    QString nizSaveMacros;
+
+    // Exit, Escape and the close box: changed macros and changed settings are asked
+    // about first (Yes saves, No drops them, Cancel keeps the dialog open).
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +78,9 @@ private:
     void applyLanguage();
     void fillControls();
     void checkDescriptor();
+    void setDefaultButton();
+    // What the parameters page shows, to tell whether the user changed it.
+    QStringList settingsShown() const;
     void showSpecialPage();
 
     // The macro grids.
@@ -90,4 +101,6 @@ private:
     shell::MacroPages macros_;
     bool showingMacros_ = false;  // the grids are being filled from macros_
     bool shown_ = false;
+    QStringList filledSettings_;  // the parameters page as filled from the fields
+    QStringList savedMacros_;     // the macro file's lines as last read or saved
 };

@@ -1,5 +1,6 @@
 // The settings dialog against the simulated server (sim:memory): its controls, Change
 // and Save with MONITOR.INI, the password store, the own parameter and the macro page.
+#include "shell/macros.h"
 #include "shell/setup.h"
 
 #include "oracle/oraclesession.h"
@@ -10,8 +11,11 @@
 #include "shell/maincontext.h"
 #include "shell/settings.h"
 
+#include <QApplication>
+#include <QTextCursor>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -310,13 +314,91 @@ TEST_F(Setup, AutosaveWritesTheFieldsAndCloses)
     EXPECT_EQ(platform::IniFile(QStringLiteral("MONITOR.INI")).readString("PL/SQL", "CURR_LOADER", ""), "IMP77");
 }
 
-TEST_F(Setup, ExitWritesNothing)
+TEST_F(Setup, ExitWritesNothingAndAsksAboutChangedSettings)
 {
+    using namespace platform;
+    {
+        // Nothing changed: Escape closes without a question.
+        TFmSetup* w = open();
+        const QPointer<TFmSetup> window(w);
+        w->show();
+        QTest::keyClick(part<QLineEdit>(w, "edLoader"), Qt::Key_Escape);
+        EXPECT_TRUE(!window || !window->isVisible());
+    }
+    const struct {
+        Qt::Key key;         // Escape, or none: the Exit button
+        int answer;
+        bool closed;
+        bool written;
+    } cases[] = {
+        {Qt::Key_Escape, mr::Cancel, false, false},
+        {Qt::Key_Escape, mr::No, true, false},
+        {Qt::Key_unknown, mr::No, true, false},
+        {Qt::Key_unknown, mr::Yes, true, true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(configDir() + "/MONITOR.INI");
+        main->currLoader = "IMP80";
+        TFmSetup* w = open();
+        const QPointer<TFmSetup> window(w);
+        w->show();
+        auto* loader = part<QLineEdit>(w, "edLoader");
+        loader->selectAll();
+        QTest::keyClicks(loader, "IMP12");
+        ScriptedMessages answers{c.answer};
+        if (c.key == Qt::Key_Escape)
+            QTest::keyClick(loader, c.key);
+        else
+            QTest::mouseClick(part<QPushButton>(w, "btExit"), Qt::LeftButton);
+        EXPECT_EQ(answers.texts(), QStringList{"Save the changed settings?"}) << c.answer;
+        EXPECT_EQ(!window || !window->isVisible(), c.closed) << c.answer;
+        EXPECT_EQ(main->currLoader, c.written ? "IMP12" : "IMP80") << c.answer;
+        EXPECT_EQ(iniLines().contains("CURR_LOADER=IMP12"), c.written) << c.answer;
+        delete window.data();
+    }
+}
+
+TEST_F(Setup, EnterSavesThePageShownAndNeverOnlyChanges)
+{
+    main->currLoader = "IMP80";
     TFmSetup* w = open();
-    type(w, "edLoader", "IMP12");
-    EXPECT_TRUE(closes(w, "btExit"));
-    EXPECT_NE(main->currLoader, "IMP12");
-    EXPECT_TRUE(iniLines().isEmpty());
+    const QPointer<TFmSetup> window(w);
+    w->show();
+    // On the macro page Enter in the file field presses nothing.
+    w->findChild<QAction*>("mmShortCuts")->trigger();
+    QTest::keyClick(part<QLineEdit>(w, "edShortFile"), Qt::Key_Return);
+    ASSERT_TRUE(window && window->isVisible());
+    // On the parameters page it writes the settings and closes.
+    w->findChild<QAction*>("mmParams")->trigger();
+    auto* loader = part<QLineEdit>(w, "edLoader");
+    loader->selectAll();
+    QTest::keyClicks(loader, "IMP12");
+    QTest::keyClick(loader, Qt::Key_Return);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(main->currLoader, "IMP12");
+    EXPECT_TRUE(iniLines().contains("CURR_LOADER=IMP12"));
+}
+
+TEST_F(Setup, ChangedMacrosAreAskedAboutOnExit)
+{
+    writeConfigFile("ZAQI_SQL.MCR", "/One\r\n1\r\n");
+    TFmSetup* w = open();
+    const QPointer<TFmSetup> window(w);
+    w->show();
+    QTest::keyClicks(part<QPlainTextEdit>(w, "meMacro"), "2");
+    {
+        ScriptedMessages answers{platform::mr::Cancel};
+        QTest::mouseClick(part<QPushButton>(w, "btExit"), Qt::LeftButton);
+        EXPECT_EQ(answers.texts(), QStringList{"Save the changed macros?"});
+    }
+    ASSERT_TRUE(window && window->isVisible());
+    {
+        ScriptedMessages answers{platform::mr::Yes, platform::mr::OK};
+        QTest::mouseClick(part<QPushButton>(w, "btExit"), Qt::LeftButton);
+        EXPECT_EQ(answers.texts(), (QStringList{"Save the changed macros?", "ShortCuts/Macros successfuly saved"}));
+    }
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(platform::readText(macroFile()), "#\r\n\r\n/One\r\n21\r\n");
 }
 
 // --- The special page ---------------------------------------------------------------------------
@@ -390,6 +472,57 @@ TEST_F(Setup, MacroFileIsReadIntoTheGridsAndSavedBack)
     EXPECT_EQ(answers.texts(), QStringList{"ShortCuts/Macros successfuly saved"});
     EXPECT_EQ(platform::readText(macroFile()),
               "#q\r\nselect *\r\n\r\nfrom :?\r\n/Loop\r\nfor r in c loop\r\nend loop;\r\n/Two\r\ntwo\r\nlines\r\n");
+}
+
+TEST_F(Setup, AMacroWithTerminatorAndHashLinesSurvivesSaveAndTheNextStart)
+{
+    writeConfigFile("ZAQI_SQL.MCR", "/Block\r\nx\r\n");
+    TFmSetup* w = open();
+    w->show();
+    auto* memo = part<QPlainTextEdit>(w, "meMacro");
+    memo->selectAll();
+    QTest::keyClicks(memo, "begin");
+    for (const char* line : {"/* step */", "null;", "end;", "/", "#done"}) {
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, line);
+    }
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(w, "btSaveMacro")->click();
+    }
+    // The next start parses the file: one pop-up, whole.
+    const shell::ParsedMacros parsed = shell::parseMacros(*platform::readTextLines(macroFile()));
+    EXPECT_EQ(parsed.captions, QStringList{"Block"});
+    EXPECT_EQ(parsed.popups, QStringList{"begin\r\n/* step */\r\nnull;\r\nend;\r\n/\r\n#done"});
+    EXPECT_TRUE(parsed.keys.isEmpty());
+    // And the dialog reads it back as typed.
+    TFmSetup* again = open();
+    again->show();
+    EXPECT_EQ(part<QPlainTextEdit>(again, "meMacro")->toPlainText(), "begin\n/* step */\nnull;\nend;\n/\n#done");
+}
+
+TEST_F(Setup, TabInAShortcutBodyMovesOnInsteadOfTypingATab)
+{
+    writeConfigFile("ZAQI_SQL.MCR", "#s\r\nselect\r\n#t\r\nx\r\n");
+    TFmSetup* w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->findChild<QAction*>("mmShortCuts")->trigger();
+    QTableWidget* grid = shortcuts(w);
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QPlainTextEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "from dual");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid->item(0, 1)->text(), "select\nfrom dual");
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), 0);
+    EXPECT_EQ(grid->item(1, 0)->text(), "t");
 }
 
 TEST_F(Setup, MissingMacroFileKeepsTheGridsAndTheFileName)
