@@ -11,6 +11,7 @@
 #include "platform/textfile.h"
 #include "shell/gridbinding.h"
 #include "shell/language.h"
+#include "shell/navigator.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
 #include "sqltools/crScript.h"
@@ -24,6 +25,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -124,6 +126,12 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     connect(quZAQI_PL, &OracleDataSet::afterScroll, meFileCont, &QPlainTextEdit::clear);
 
     grid_ = new shell::GridBinding(quZAQI_PL, dbgProject, QStringLiteral("dsZaqi_pl"), this);
+    // Rows are added in the grid: the navigator's Insert or the Insert key, the cells
+    // typed, then Post (or a move to another row); Cancel drops the new row.
+    ui->dbnProject->setVisibleButtons(
+        {shell::DataNavigator::nbInsert, shell::DataNavigator::nbPost, shell::DataNavigator::nbCancel});
+    grid_->setNavigator(ui->dbnProject);
+    dbgProject->installEventFilter(this);
     connect(quZAQI_PL, &OracleDataSet::afterOpen, this, [this] {
         const QStringList names = quZAQI_PL->fieldNames();
         for (int i = 0; i < names.size(); ++i) {
@@ -199,6 +207,14 @@ void TfmProject::applyLanguage()
 
 bool TfmProject::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == dbgProject && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // (A cell being edited has the keys itself.)
+        if (key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            ui->dbnProject->button(shell::DataNavigator::nbInsert)->click();
+            return true;
+        }
+    }
     if (watched == meFileCont->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         tbEditPLClick();
         return true;

@@ -6,7 +6,9 @@
 // builds an install script of them (TfmCreateScript, crScript.h). Directories are stored
 // through aliases of the pseudo-project "DIRECTORY" (projectslogic.h).
 //
-// Writes to the list are committed at once; when the shared session already holds an
+// Rows are added in the grid with the navigator's Insert or the Insert key, and
+// written by its Post or by moving to another row. Writes to the list are committed at
+// once; when the shared session already holds an
 // open transaction the window asks first (shell::commitOpenWorkFirst). Compile-all is
 // refused while the session holds a transaction, as the editor's compile is. A file
 // that cannot be read is a failed row; a file that creates a unit with compile errors

@@ -3,6 +3,7 @@
 // aliases, the shared-session question, compile one and all, the search, the install
 // script).
 #include "sqltools/projects.h"
+#include "shell/navigator.h"
 
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -225,6 +227,43 @@ TEST_F(Project, DirectoryRowsAreStoredAsAliases)
     EXPECT_EQ(projectRows("P1")[0][3], "#PLSQL");
     p->tbDeleteClick();
     EXPECT_TRUE(projectRows("P1").isEmpty()) << "deleted and committed without a question";
+}
+
+TEST_F(Project, RowsAreAddedInTheGridWithTheInsertKeyOrTheNavigator)
+{
+    auto* w = window("DIRECTORY", "ALL");
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTableView* grid = w->dbgProject;
+    const QStringList fields = w->quZAQI_PL->fieldNames();
+    // Types a cell of the current row as a user does: F2, the text, Enter.
+    const auto typeCell = [&](const QString& field, const QString& text) {
+        grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), int(fields.indexOf(field))));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    const int before = grid->model()->rowCount();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(w->quZAQI_PL->state(), OracleDataSet::State::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), before + 1);
+    typeCell("NAME", "SRC");
+    typeCell("FILE_DIR", "e:\\src");
+    QTest::mouseClick(part<shell::DataNavigator>(w, "dbnProject")->button(shell::DataNavigator::nbPost), Qt::LeftButton);
+    EXPECT_EQ(rowsOf("select project, position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#SRC'"),
+              (QList<QStringList>{{"DIRECTORY", "-1000", "E:\\SRC", "ALL"}}));
+
+    // The navigator's Insert, and Cancel, which drops the new row.
+    auto* navigator = part<shell::DataNavigator>(w, "dbnProject");
+    QTest::mouseClick(navigator->button(shell::DataNavigator::nbInsert), Qt::LeftButton);
+    ASSERT_EQ(w->quZAQI_PL->state(), OracleDataSet::State::Insert);
+    typeCell("NAME", "GONE");
+    QTest::mouseClick(navigator->button(shell::DataNavigator::nbCancel), Qt::LeftButton);
+    EXPECT_EQ(grid->model()->rowCount(), before + 1);
+    EXPECT_TRUE(rowsOf("select name from ZAQI_UTIL.ZAQI_PL where name like '%GONE%'").isEmpty());
 }
 
 // A write on a session that holds other work asks first: No writes nothing, Yes commits
