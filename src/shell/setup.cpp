@@ -297,6 +297,7 @@ void TFmSetup::applyLanguage()
         {"laMacroFile", "Makro dat.:"},
         {"laRefreshDir", "Osveževalni dir.:"},
         {"laCompareDir", "Primerjalni dir.:"},
+        {"laLoader", "Upor.:"},
         {"laShowLog", "LOG parametri:"},
         {"gbVersion", "Test verzije"},
         {"laVerUser", "Upor:"},

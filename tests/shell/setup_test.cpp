@@ -12,10 +12,12 @@
 #include "shell/settings.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QTextCursor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -589,6 +591,28 @@ TEST_F(Setup, SlovenianTexts)
     EXPECT_EQ(part<QPushButton>(w, "btSave")->text(), "&Shrani");
     EXPECT_EQ(part<QLineEdit>(w, "edDesc")->toolTip(), "Tabulator izberete z nizom #9 ");
     EXPECT_EQ(w->nizMcrOK, "Okrajšave/Makroji uspešno shranjeni");
+    EXPECT_EQ(part<QLabel>(w, "laLoader")->text(), "Upor.:");
+    // Every Slovenian text of the dialog stands on a control.
+    QStringList shown;
+    for (const QLabel* label : w->findChildren<QLabel*>())
+        shown << label->text();
+    for (const QAbstractButton* button : w->findChildren<QAbstractButton*>())
+        shown << button->text() << button->toolTip();
+    for (const QGroupBox* box : w->findChildren<QGroupBox*>())
+        shown << box->title();
+    for (const QAction* action : w->findChildren<QAction*>())
+        shown << action->text();
+    for (const QMenu* menu : w->findChildren<QMenu*>())
+        shown << menu->title();
+    for (const char* text :
+         {"&Datoteka", "&Shrani", "&Specialne nastavitve", "&Parametri", "&Okrajšave/makroji", "Okrajšave", "Makroji",
+          "Uporabnik:", "Jezik:", "Shrani", "Geslo:", "Strežnik:", "Zad.ver.:", "Format dat:", "Velmora upor:",
+          "Poizvedbe", "Font", "OCI", "Delni SQL", "Makro dat.:", "Osveževalni dir.:", "Primerjalni dir.:", "Upor.:",
+          "LOG parametri:", "Test verzije", "Upor:", "Tip:", "Datoteka:", "Skripte", "Ažuriranje PL/SQL blokov",
+          "Font:", "Projekt", "Trenutni projekt:", "Trenutni tip:", "Minimiziran ekran", "Vrh:", "Levo:",
+          "Dir.za komentarje:", "Ime za LARGERB:", "S&premeni", "Nov makro", "Briši makro", "Lastnik:",
+          "Verzija Oracla", "Tren.direktorij:", "Tren.datoteka:"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
 
     main->currLanguage = "ANG";
     main->setSharedTexts();

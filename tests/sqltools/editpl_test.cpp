@@ -13,6 +13,7 @@
 #include "shell/main.h"
 #include "shell/toolwindows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
@@ -368,14 +369,23 @@ TEST_F(EditPL, SlovenianTexts)
 {
     main->currLanguage = "SLO";
     TfmEditPL* w = open();
+    // No caption of a button or label stays English, and a label's mnemonic marks a field.
+    TfmEditPL* english = nullptr;
+    {
+        main->currLanguage = "ANG";
+        english = open();
+        main->currLanguage = "SLO";
+    }
+    EXPECT_EQ(captionsLeftEnglish(english, w, {"Reference", "Menja", "0"}), QStringList());
+    EXPECT_EQ(part<QToolButton>(w, "spLoad")->text(), "Naloži");
+    EXPECT_EQ(part<QLabel>(w, "laTemplate")->text(), "&Predloga");
+    EXPECT_EQ(part<QLabel>(w, "laTemplate")->buddy(), part<QLineEdit>(w, "edTemplate"));
     EXPECT_EQ(w->windowTitle(), "PL/SQL Urejevalnik  (SYSTEM@sim:memory)");
     EXPECT_EQ(part<QToolButton>(w, "spCompile")->toolTip(), "Prevedi");
     EXPECT_EQ(part<QLabel>(w, "laStErr")->text(), "Napake");
     EXPECT_EQ(part<QPushButton>(w, "btCloseErrorScreen")->text(), "Zapri napake");
     EXPECT_EQ(w->nizVTrans, "Odprta transakcija. Prevajanje ni možno!");
 
-    main->currLanguage = "ANG";
-    TfmEditPL* english = open();
     EXPECT_EQ(english->windowTitle(), "Edit PL/SQL  (SYSTEM@sim:memory)");
     EXPECT_FALSE(part<QCheckBox>(english, "cbTranslate")->isChecked());
 }

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <QTableView>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -229,6 +230,19 @@ TEST_F(Project, DirectoryRowsAreStoredAsAliases)
     EXPECT_TRUE(projectRows("P1").isEmpty()) << "deleted and committed without a question";
 }
 
+TEST_F(Project, SlovenianTexts)
+{
+    auto* english = window("P1", "ALL");
+    main->currLanguage = "SLO";
+    auto* w = window("P1", "ALL");
+    // (The navigator's signs are the same in both.)
+    const QStringList signs = {"|<", "<", ">", ">|", "+", "-", "^", "\u2713", "x", "?", "!"};
+    EXPECT_EQ(captionsLeftEnglish(english, w, signs), QStringList());
+    EXPECT_EQ(part<QToolButton>(w, "tbInsert")->text(), "Dodaj");
+    EXPECT_EQ(part<QToolButton>(w, "tbInsert")->toolTip(), "Dodaj v projekt");
+    EXPECT_TRUE(w->windowTitle().startsWith("PROJEKTI  (SYSTEM@")) << w->windowTitle().toStdString();
+}
+
 TEST_F(Project, RowsAreAddedInTheGridWithTheInsertKeyOrTheNavigator)
 {
     auto* w = window("DIRECTORY", "ALL");
@@ -244,16 +258,17 @@ TEST_F(Project, RowsAreAddedInTheGridWithTheInsertKeyOrTheNavigator)
         ASSERT_NE(editor, grid);
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the grid takes the text from the event loop
     };
     const int before = grid->model()->rowCount();
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Insert);
     ASSERT_EQ(w->quZAQI_PL->state(), OracleDataSet::State::Insert);
     EXPECT_EQ(grid->model()->rowCount(), before + 1);
-    typeCell("NAME", "SRC");
+    typeCell("NAME", "NEWSRC");
     typeCell("FILE_DIR", "e:\\src");
     QTest::mouseClick(part<shell::DataNavigator>(w, "dbnProject")->button(shell::DataNavigator::nbPost), Qt::LeftButton);
-    EXPECT_EQ(rowsOf("select project, position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#SRC'"),
+    EXPECT_EQ(rowsOf("select project, position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#NEWSRC'"),
               (QList<QStringList>{{"DIRECTORY", "-1000", "E:\\SRC", "ALL"}}));
 
     // The navigator's Insert, and Cancel, which drops the new row.

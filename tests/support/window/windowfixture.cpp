@@ -6,6 +6,8 @@
 #include "oracle/oraclesession.h"
 #include "oracle/sim/server.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <mutex>
@@ -117,6 +119,25 @@ QStringList WindowTest::memoLines(const QPlainTextEdit* memo)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QStringList WindowTest::captionsLeftEnglish(const QWidget* english, const QWidget* slovenian, const QStringList& same)
+{
+    QStringList left;
+    const auto check = [&](const QWidget* w, const QString& text) {
+        if (text.isEmpty() || same.contains(text) || w->objectName().isEmpty())
+            return;
+        const QWidget* other = slovenian->findChild<QWidget*>(w->objectName());
+        const auto* button = qobject_cast<const QAbstractButton*>(other);
+        const auto* label = qobject_cast<const QLabel*>(other);
+        if ((button && button->text() == text) || (label && label->text() == text))
+            left << w->objectName();
+    };
+    for (const QAbstractButton* button : english->findChildren<QAbstractButton*>())
+        check(button, button->text());
+    for (const QLabel* label : english->findChildren<QLabel*>())
+        check(label, label->text());
+    return left;
 }
 
 }  // namespace testsupport

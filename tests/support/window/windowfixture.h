@@ -13,7 +13,8 @@
 //     session of SYSTEM sees (the committed rows), statements() the statements the server received
 //     since the last call, blockStatements() makes matching statements wait until their
 //     session is cancelled, received() tells whether one has come;
-//   - part<T>(window, name): a component by name; memoLines(memo): a memo's lines.
+//   - part<T>(window, name): a component by name; memoLines(memo): a memo's lines;
+//     captionsLeftEnglish(): what a window in Slovenian still shows in English.
 // Questions and notices are answered with testsupport::ScriptedMessages in the test.
 #include "shell/batchcommands.h"
 #include "shell/maincontext.h"
@@ -92,6 +93,10 @@ protected:
     }
     // The lines of a memo (a line break after the last line makes no further line).
     static QStringList memoLines(const QPlainTextEdit* memo);
+    // The buttons and labels (by name) whose caption is the same in the window made in
+    // Slovenian as in the one made in English, captions listed in `same` left out.
+    static QStringList captionsLeftEnglish(const QWidget* english, const QWidget* slovenian,
+                                           const QStringList& same);
 
     Through through = Through::Sim;
     std::unique_ptr<TestContext> main;
