@@ -426,6 +426,20 @@ QWidget* TfmProject::btCompileClick()
 
 std::optional<QString> TfmProject::compileFile(const QString& text)
 {
+    // Block by block, as the editor compiles it: a package file holds its specification
+    // and its body apart by a "/" line, which no single statement may hold.
+    QPointer<TfmProject> self = this;
+    for (const editpl::Block& block : editpl::splitBlocks(platform::splitLines(text))) {
+        if (std::optional<QString> failure = compileBlock(block.text))
+            return failure;
+        if (!self)
+            return QStringLiteral("closed");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> TfmProject::compileBlock(const QString& text)
+{
     QPointer<TfmProject> self = this;
     quDyn->setSql(text);
     std::optional<RunOutcome> outcome;

@@ -11,8 +11,9 @@
 // once; when the shared session already holds an
 // open transaction the window asks first (shell::commitOpenWorkFirst). Compile-all is
 // refused while the session holds a transaction, as the editor's compile is. A file
-// that cannot be read is a failed row; a file that creates a unit with compile errors
-// counts as failed too, and opens in an editor that compiles it block by block.
+// that cannot be read is a failed row; a file is compiled block by block as the editor
+// compiles it, and one that creates a unit with compile errors counts as failed too, and
+// opens in an editor that compiles it and shows the errors.
 #include "shell/dbcontrols.h"
 #include "shell/toolwindow.h"
 #include "sqltools/projectslogic.h"
@@ -111,9 +112,11 @@ private:
     void applyLanguage();
     void readAliases();
     bool beforePost();
-    // Compiles one file's text as one statement; the server's message on failure, or a
-    // note that the unit has compile errors; nullopt when it compiled clean.
+    // Compiles one file's text block by block as the PL/SQL editor cuts it (editpllogic.h);
+    // the first failure (the server's message, or a note that a unit has compile
+    // errors), or nullopt when every block compiled clean.
     std::optional<QString> compileFile(const QString& text);
+    std::optional<QString> compileBlock(const QString& text);
 
     std::unique_ptr<Ui::TfmProject> ui;
     shell::GridBinding* grid_ = nullptr;

@@ -360,6 +360,32 @@ TEST_F(Project, CompileAllFromTheCurrentRow)
     delete open[0];
 }
 
+TEST_F(Project, CompileAllCompilesAPackageFileAsTheEditorDoes)
+{
+    // A specification and its body apart by "/" lines: clean, so not a failure.
+    writeSource("PCK_B", {"create or replace package SYSTEM.PCK_B is", "  procedure x;", "end;", "/", "",
+                          "create or replace package body SYSTEM.PCK_B is", "  procedure x is", "  begin",
+                          "    null;", "  end;", "end;", "/"});
+    writeSource("PCK_C", {"create or replace package SYSTEM.PCK_C is", "  procedure x;", "end;", "/",
+                          "create or replace package body SYSTEM.PCK_C is", "  procedure x is", "  begin",
+                          "    no_such_thing;", "  end;", "end;", "/"});
+    addRow("P1", 1, "PCK_B", "PACKAGE");
+    addRow("P1", 2, "PCK_C", "PACKAGE");
+    auto* w = window("P1", "ALL");
+    w->quZAQI_PL->first();
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    const QString failures = w->btCompileAllClick();
+    EXPECT_EQ(failures, w->pretvoriDirektorij("#PLSQL") + "\\PCK_C.SQL\r");
+    EXPECT_EQ(rowsOf("select object_type, status from dba_objects where owner='SYSTEM' and object_name='PCK_B' "
+                     "order by object_type"),
+              (QList<QStringList>{{"PACKAGE", "VALID"}, {"PACKAGE BODY", "VALID"}}));
+    waitForEditors();
+    const QList<TfmEditPL*> open = editors();
+    ASSERT_EQ(open.size(), 1) << "only the failed file opens";
+    EXPECT_GT(open[0]->ListaNapak.stNapak(), 0);
+    delete open[0];
+}
+
 TEST_F(Project, CompileAllStopsAfterSixFailures)
 {
     for (int i = 1; i <= 7; ++i)
