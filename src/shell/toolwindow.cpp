@@ -123,6 +123,16 @@ void ToolWindow::showForQuestion()
     }
 }
 
+bool ToolWindow::saveDiscardOrCancel(const QString& question, const std::function<bool()>& save)
+{
+    showForQuestion();
+    const int answer = platform::messageBox(question, platform::DialogType::Confirmation,
+                                            platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel);
+    if (answer == platform::mr::No)
+        return true;
+    return answer == platform::mr::Yes && save();
+}
+
 void ToolWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -36,6 +36,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 class MainContext;
 class OracleRunner;
@@ -156,6 +157,10 @@ protected:
     // Brings the window before the user ahead of a question about it: its MDI frame
     // becomes the active one (restored when minimised), or its own window is raised.
     void showForQuestion();
+    // The question before changed text goes (the window brought before the user first),
+    // with Yes, No and Cancel: Yes runs save and answers what it returns, No lets the
+    // text go (true), Cancel keeps it (false).
+    bool saveDiscardOrCancel(const QString& question, const std::function<bool()>& save);
     // The window's own steps on closing.
     virtual void FormClose() {}
 

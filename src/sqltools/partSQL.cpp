@@ -56,6 +56,7 @@ const shell::SlovenianText slovenianTexts[] = {
 
 const shell::MessageText<TfmSQLPart> messageTexts[] = {
     {&TfmSQLPart::nizClear, "Clear text buffer?", "Brisanje teksta ?"},
+    {&TfmSQLPart::nizSaveFile, "Save the changes to %1?", "Shranim spremembe v %1?"},
     {&TfmSQLPart::nizCommit, "Commit current transaction?", "Potrdi transakcijo?"},
     {&TfmSQLPart::nizEnd, "END", "KONEC"},
 };
@@ -422,6 +423,24 @@ bool TfmSQLPart::loadFile(const QString& path)
         return false;
     }
     ui->mePart->setModified(false);
+    partFile_ = path;
+    return true;
+}
+
+bool TfmSQLPart::askToSaveFile()
+{
+    return partFile_.isEmpty() || !ui->mePart->isModified() ||
+           saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(partFile_)), [this] { return saveFile(partFile_); });
+}
+
+bool TfmSQLPart::saveFile(const QString& path)
+{
+    if (!ui->mePart->saveFile(path)) {
+        platform::showMessage(QStringLiteral("Cannot write file \"%1\".").arg(platform::displayPath(path)));
+        return false;
+    }
+    ui->mePart->setModified(false);
+    partFile_ = path;
     return true;
 }
 
@@ -456,13 +475,8 @@ void TfmSQLPart::mmSaveAsClick()
         return;
     const QString path = platform::saveFileName(
         {QString(), main.CurrentPartInitDir, QLatin1String(kSaveFilter), QStringLiteral("sql"), QString()});
-    if (path.isEmpty())
+    if (path.isEmpty() || !saveFile(path))
         return;
-    if (!ui->mePart->saveFile(path)) {
-        platform::showMessage(QStringLiteral("Cannot write file \"%1\".").arg(platform::displayPath(path)));
-        return;
-    }
-    ui->mePart->setModified(false);
     rememberFile(path);
 }
 
@@ -473,6 +487,7 @@ void TfmSQLPart::mmNewClick()
     ui->mePart->clear();
     ui->mePart->setModified(false);
     main.CurrentPartFile.clear();
+    partFile_.clear();
 }
 
 void TfmSQLPart::spClearMemoClick()
@@ -572,10 +587,12 @@ void TfmSQLPart::endTransaction(bool commit)
         grid_->rollback();
 }
 
+bool TfmSQLPart::queryProgramClose() { return askToSaveFile(); }
+
 bool TfmSQLPart::FormCloseQuery()
 {
     if (!busy())
-        return true;
+        return askToSaveFile();
     // The statement is broken and the run stops; the window closes when it has.
     stopRun_ = true;
     closeAfter_ = true;

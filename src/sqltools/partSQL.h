@@ -57,7 +57,7 @@ public:
     QString pShraniFile;      // its result file
 
     // --- Texts -------------------------------------------------------------------------
-    QString nizClear, nizCommit, nizEnd;
+    QString nizClear, nizCommit, nizEnd, nizSaveFile;
 
     // --- Operations --------------------------------------------------------------------
     // "Execute Current Statement": runs it, sets Commit and Rollback by the session's
@@ -93,11 +93,16 @@ public:
     // The batch command IZVEDISQL (registered by the program).
     static void batchIzvediSql(shell::BatchCall& call);
 
+    // Closing the program: the changed text of a file, Save, Discard or Cancel.
+    bool queryProgramClose() override;
+
 signals:
     // The automatic run did not do all its work.
     void autoRunFailed();
 
 protected:
+    // Closing the window: a statement under way is broken first (the window closes when
+    // it has ended); the changed text of a file, Save, Discard or Cancel.
     bool FormCloseQuery() override;
     void FormClose() override;
     void showEvent(QShowEvent* event) override;
@@ -121,6 +126,10 @@ private:
     bool settleGridChanges();  // before the grid's rows go
     int caret() const;
     void rememberFile(const QString& path);
+    // Save, Discard or Cancel for the text of the file it came from, changed since it
+    // was loaded or saved; false for Cancel or a save that failed.
+    bool askToSaveFile();
+    bool saveFile(const QString& path);  // false, with a message, when it cannot be written
 
     std::unique_ptr<Ui::TfmSQLPart> ui;
     shell::GridBinding* grid_ = nullptr;
@@ -129,6 +138,7 @@ private:
     bool stopRun_ = false;    // a run of all statements ends after the current one
     bool closeAfter_ = false; // the window closes when the run has ended
     int lastRan_ = 0;         // how the last statement went (ran, failed, skipped)
+    QString partFile_;        // the file the text was loaded from or saved to last
 };
 
 // The newest script sheet (nullptr when it has closed).

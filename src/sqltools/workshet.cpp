@@ -474,6 +474,7 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizErrStat, "Error on statistic!", "Napaka na statistikah!"},
         {&TfmWorkSheet::nizErrStr, "The text is no Pascal string constant (its lines joined by #$D#$A).",
          "Besedilo ni Pascal niz (vrstice, povezane z #$D#$A)."},
+        {&TfmWorkSheet::nizSaveFile, "Save the changes to %1?", "Shranim spremembe v %1?"},
         {&TfmWorkSheet::nizErrHistLong,
          "The statement is too long for the command history: it has %1 characters, the history keeps at most %2.",
          "Ukaz je predolg za zgodovino: ima %1 znakov, zgodovina jih hrani največ %2."},
@@ -1521,9 +1522,13 @@ bool TfmWorkSheet::editorKey(QKeyEvent* key)
     if (!pendingKey.isEmpty())
         insertMacroText(false, pendingKey);
     if (clearKey) {
-        ui->meWork->clear();
-        if (key->key() == Qt::Key_T)
+        if (key->key() == Qt::Key_T) {
+            ui->meWork->clear();
             ui->meWork->setText(QStringLiteral("SET TRANSACTION USE ROLLBACK SEGMENT ") + main.currLargeRBName);
+        } else {
+            // Emptied as Clear empties it: a new statement belongs to no file.
+            spClearClick();
+        }
         return true;
     }
     return false;
@@ -1554,6 +1559,8 @@ void TfmWorkSheet::Open2Click()
     showFileCaption();
     ui->meWork->clear();
     ui->meWork->setLines(platform::splitLines(text.text));
+    editorInFile_ = true;
+    fileText_ = editorText();
 }
 
 bool TfmWorkSheet::saveText(const QString& file, bool output, worksheet::TextMode mode)
@@ -1568,9 +1575,14 @@ bool TfmWorkSheet::saveText(const QString& file, bool output, worksheet::TextMod
     } else {
         ok = platform::writeTextLines(file, lines);
     }
-    if (!ok)
+    if (!ok) {
         platform::showMessage(QStringLiteral("Error on writing to file ") + file + QStringLiteral(" !"));
-    return ok;
+        return false;
+    }
+    // The file holds the editor's text now, or the output page's and not the editor's.
+    editorInFile_ = !output;
+    fileText_ = output ? QString() : editorText();
+    return true;
 }
 
 void TfmWorkSheet::Save2Click()
@@ -1585,7 +1597,7 @@ void TfmWorkSheet::Save2Click()
 
 void TfmWorkSheet::SaveAs1Click()
 {
-    currentFile.clear();
+    // Cancelled, the window keeps the file it names in its caption.
     const QString file = platform::saveFileName({QString(), main.CurrentEditInitDir,
                                                  QStringLiteral("SQL|*.sql|All files|*"), QStringLiteral("sql"), {}});
     if (file.isEmpty())
@@ -1602,7 +1614,21 @@ void TfmWorkSheet::spClearClick()
     ui->meWork->clear();
     currentFile.clear();
     currentFileMode_ = worksheet::TextMode::Plain;
+    editorInFile_ = false;
+    fileText_.clear();
     showFileCaption();
+}
+
+bool TfmWorkSheet::fileTextChanged() const
+{
+    return !currentFile.isEmpty() && editorInFile_ && editorText() != fileText_;
+}
+
+bool TfmWorkSheet::askToSaveFile()
+{
+    return !fileTextChanged() || saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(currentFile)), [this] {
+               return saveText(currentFile, false, currentFileMode_);
+           });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1719,6 +1745,25 @@ void TfmWorkSheet::endTransaction(bool commit)
 
 // ---------------------------------------------------------------------------------------
 // Closing
+
+bool TfmWorkSheet::FormCloseQuery() { return askToSaveFile(); }
+
+bool TfmWorkSheet::queryProgramClose()
+{
+    if (!askToSaveFile())
+        return false;
+    // The main window asks about the main session; a session of the worksheet's own is
+    // asked about here, since the window then goes without its close steps.
+    if (currDataBase == main.osOracle || !currDataBase->isConnected() ||
+        !(currDataBase->inTransaction() || grid_->transactionButtons()))
+        return true;
+    showForQuestion();
+    const int answer = messageDialog(nizComCur, platform::DialogType::Notice,
+                                     platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel, 0);
+    if (answer != platform::mr::Yes && answer != platform::mr::No)
+        return false;
+    return guarded([&] { endTransaction(answer == platform::mr::Yes); });
+}
 
 void TfmWorkSheet::FormClose()
 {

@@ -9,16 +9,18 @@
 // The window runs everything on currDataBase, the main session until the worksheet
 // logs on by itself (then its own tmpDataBase). It is a tool window of the main
 // window's MDI area; the main window names it "WorkSheet_" + its number and sets
-// WorkStevec. Closing it breaks a running statement and waits for it, asks whether to
-// commit an open transaction, logs an own session off and frees the window.
+// WorkStevec. Closing it asks to save the changed text of a file it opened or saved
+// (Save, Discard or Cancel), breaks a running statement and waits for it, asks whether
+// to commit an open transaction, logs an own session off and frees the window.
 //
 // One run at a time: while a statement runs, a run key (pTipkaF9 set) is ignored and
 // the Execute button only breaks (again, when pressed again); the outcome of a run that
 // the window no longer waits for (it closed) is dropped.
 //
 // Keys (the window sees them before its controls): Ctrl+Enter and F9 (with any other
-// modifier) run Execute, Ctrl+P and Ctrl+N step through the command ring; in the editor
-// Ctrl+D empties it, Ctrl+T writes the SET TRANSACTION line of the large rollback
+// modifier) run Execute, Ctrl+P and Ctrl+N step through the command ring, each only
+// while its button is enabled; in the editor Ctrl+D empties it as Clear does (the file
+// is forgotten), Ctrl+T writes the SET TRANSACTION line of the large rollback
 // segment, the shortcut macro keys insert their macros on a long press
 // (shell::MacroKeys) and the pop-up menu holds the pop-up macros. A script file keeps
 // the form in which it was read or saved as (UTF-8 or, for the output page in Unicode
@@ -190,7 +192,13 @@ public:
     // with `newline` a line break before and after it).
     void insertMacroText(bool newline, const QString& text);
 
+    // Closing the program: the changed text of a file (Save, Discard or Cancel), then the
+    // open transaction of the worksheet's own session (Commit, Rollback or Cancel).
+    bool queryProgramClose() override;
+
 protected:
+    // Closing the window: the changed text of a file, Save, Discard or Cancel.
+    bool FormCloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -250,6 +258,12 @@ private:
     void toggleGridMemo(int column);
     bool saveText(const QString& file, bool output, worksheet::TextMode mode);
     void showFileCaption();
+    // The editor holds the text of currentFile (opened or saved from the editor) and the
+    // user has changed it since.
+    bool fileTextChanged() const;
+    // Save, Discard or Cancel for the changed text of the file; false for Cancel or a
+    // save that failed.
+    bool askToSaveFile();
     void showInEditor(const QString& text);
     // The editor's lines joined by line feeds: the text the history keeps.
     QString editorText() const;
@@ -278,6 +292,7 @@ private:
     QString nizErrOn;
     QString nizErrStat;
     QString nizErrHistLong;
+    QString nizSaveFile;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
@@ -286,6 +301,8 @@ private:
     shell::MacroKeys macroKeys_;
     QElapsedTimer keyClock_;        // the macro keys' monotonic clock
     worksheet::TextMode currentFileMode_ = worksheet::TextMode::Plain;  // of currentFile
+    bool editorInFile_ = false;  // currentFile holds the editor's text (not the output page's)
+    QString fileText_;           // the editor's text as currentFile holds it
     bool outputFocused_ = false;    // the output page had the focus last (not the editor)
     shell::DbFieldLink* memoLink_ = nullptr;  // the memo under the grid, when shown
     // Session counters at the start (i...) and at the end (s...) of a run.

@@ -300,6 +300,48 @@ TEST_F(SQLPart, FilesRememberTheirFolderAndName)
     EXPECT_EQ(text(again)->textLf(), "select 9 n from dual");
 }
 
+TEST_F(SQLPart, ClosingWithTheChangedTextOfAFileAsksToSaveIt)
+{
+    const QString file = dataDir() + "/close.sql";
+    ASSERT_TRUE(platform::writeText(file, "select 1 n from dual"));
+    const QString question = "Save the changes to " + platform::displayPath(file) + "?";
+    const auto load = [&](TfmSQLPart* w) {
+        ScriptedMessages answers{file};
+        w->mmLoadClick();
+    };
+    // Unchanged, and text of no file: no question.
+    auto* w = open<TfmSQLPart>();
+    load(w);
+    EXPECT_TRUE(w->close());
+    w = open<TfmSQLPart>();
+    w->mmNewClick();
+    text(w)->insertAtCaret("typed");
+    EXPECT_TRUE(w->close());
+
+    // Changed: Cancel keeps the sheet, the program's close asks too, Yes saves.
+    w = open<TfmSQLPart>();
+    load(w);
+    text(w)->setText("select 2 n from dual");
+    {
+        ScriptedMessages answers{platform::mr::Cancel, platform::mr::Cancel, Yes};
+        EXPECT_FALSE(w->close());
+        EXPECT_FALSE(w->queryProgramClose());
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(answers.texts(), (QStringList{question, question, question}));
+    }
+    EXPECT_EQ(platform::readTextLines(file), QStringList{"select 2 n from dual"});
+
+    // No discards the change.
+    w = open<TfmSQLPart>();
+    load(w);
+    text(w)->setText("select 3 n from dual");
+    {
+        ScriptedMessages answers{No};
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(platform::readTextLines(file), QStringList{"select 2 n from dual"});
+}
+
 TEST_F(SQLPart, TheStatementsAndResultsTakeTheWidthBesideTheButtons)
 {
     auto* w = open<TfmSQLPart>();

@@ -9,6 +9,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
 #include "platform/idialogs.h"
+#include "platform/textfile.h"
 #include "shell/main.h"
 
 #include <QApplication>
@@ -185,6 +186,23 @@ protected:
         return out;
     }
     static QString editor(TfmWorkSheet* w) { return part<platform::Editor>(w, "meWork")->lines().join('\n'); }
+    // Connect of the File menu: the login dialog as a user fills it, for the alias OWNDB
+    // (TNSNAMES.INI names it); a logon that fails leaves the dialog by Exit.
+    void ownLogon(TfmWorkSheet* w, const QString& user, const QString& password)
+    {
+        writeConfigFile("TNSNAMES.INI", "[ALIAS]\r\nOWNDB=" + main->connServer.toUtf8() + "\r\n");
+        testsupport::whenModalShown([&](QWidget* dialog) {
+            dialog->findChild<QLineEdit*>("edUser")->setText(user);
+            dialog->findChild<QLineEdit*>("edPassword")->setText(password);
+            auto* databases = dialog->findChild<QComboBox*>("cbDatabases");
+            databases->addItem("OWNDB");
+            databases->setCurrentIndex(databases->count() - 1);
+            dialog->findChild<QPushButton*>("btConnect")->click();
+            if (dialog->isVisible())
+                dialog->findChild<QPushButton*>("btExit")->click();
+        });
+        part<QAction>(w, "mmConnect")->trigger();
+    }
 
     // --- The call builder and the SELECT builder
     // Routines of VLMR named BLD_... for the call builder, VLMR the main window's owner.
@@ -1145,6 +1163,80 @@ TEST_P(WorkSheet, FilesKeepTheirTextMode)
     QFile::remove(file);
 }
 
+TEST_P(WorkSheet, ClosingWithTheChangedTextOfAFileAsksToSaveIt)
+{
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("ws_close_%1.sql").arg(QCoreApplication::applicationPid()));
+    const auto fileText = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto openFile = [&](TfmWorkSheet* w) {
+        ScriptedMessages answers{file};
+        part<QAction>(w, "Open2")->trigger();
+    };
+    const QString question = "Save the changes to " + file + "?";
+    QFile::remove(file);
+    ASSERT_TRUE(platform::writeTextLines(file, {"select 1 from dual"}));
+
+    // Unchanged text closes without a question.
+    TfmWorkSheet* w = open();
+    openFile(w);
+    EXPECT_TRUE(w->close());
+
+    // Changed: Cancel keeps the window open, Yes saves and closes.
+    w = open();
+    openFile(w);
+    type(w, "select 2 from dual");
+    {
+        ScriptedMessages answers{platform::mr::Cancel};
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(answers.texts(), QStringList{question});
+    }
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(fileText(), "select 2 from dual\r\n");
+
+    // No discards the change; so does the program's close, asked first.
+    w = open();
+    openFile(w);
+    type(w, "select 3 from dual");
+    {
+        ScriptedMessages answers{platform::mr::Cancel, platform::mr::No};
+        EXPECT_FALSE(w->queryProgramClose());
+        EXPECT_TRUE(w->queryProgramClose());
+        EXPECT_EQ(answers.texts(), (QStringList{question, question}));
+    }
+    {
+        ScriptedMessages answers{platform::mr::No};
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(fileText(), "select 2 from dual\r\n");
+
+    // Ctrl+D empties the editor as Clear does: the new text belongs to no file; a cancelled
+    // Save As keeps the file the caption names.
+    w = open();
+    openFile(w);
+    {
+        ScriptedMessages answers{platform::Answer::cancelled()};
+        part<QAction>(w, "SaveAs1")->trigger();
+    }
+    EXPECT_EQ(w->currentFile, file);
+    QTest::keyClick(part<platform::Editor>(w, "meWork"), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(w->currentFile, "");
+    EXPECT_TRUE(w->windowTitle().endsWith("  FILE:"));
+    type(w, "select 4 from dual");
+    {
+        ScriptedMessages answers{platform::Answer::cancelled()};  // Save is Save As now
+        part<QAction>(w, "Save2")->trigger();
+        EXPECT_EQ(answers.texts().size(), 1);
+    }
+    EXPECT_EQ(fileText(), "select 2 from dual\r\n");
+    EXPECT_TRUE(w->close());
+    QFile::remove(file);
+}
+
 TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
 {
     TfmWorkSheet* w = open();
@@ -1265,19 +1357,7 @@ TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
     main->ORACLEVersionDod = QStringLiteral("main extra");
     main->ORACLEVersionAll = QStringLiteral("main banner");
     TfmWorkSheet* w = open();
-    const auto logOnAs = [&](const QString& user, const QString& password) {
-        testsupport::whenModalShown([&](QWidget* dialog) {
-            dialog->findChild<QLineEdit*>("edUser")->setText(user);
-            dialog->findChild<QLineEdit*>("edPassword")->setText(password);
-            auto* databases = dialog->findChild<QComboBox*>("cbDatabases");
-            databases->addItem("OWNDB");
-            databases->setCurrentIndex(databases->count() - 1);
-            dialog->findChild<QPushButton*>("btConnect")->click();
-            if (dialog->isVisible())
-                dialog->findChild<QPushButton*>("btExit")->click();
-        });
-        part<QAction>(w, "mmConnect")->trigger();
-    };
+    const auto logOnAs = [&](const QString& user, const QString& password) { ownLogon(w, user, password); };
     logOnAs("VLMR", "VLMR");
     ASSERT_TRUE(w->tmpDataBase->isConnected());
     EXPECT_EQ(w->currDataBase, w->tmpDataBase);
@@ -1313,6 +1393,35 @@ TEST_P(WorkSheet, OwnLogonMovesTheWorksheetToItsOwnSession)
     EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
     EXPECT_EQ(w->windowTitle(), "WorkSheet");
     EXPECT_TRUE(main->osOracle->isConnected());
+}
+
+TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
+{
+    // The main window asks about the main session only: a worksheet on a session of its
+    // own asks about that one, Commit, Rollback or Cancel.
+    const auto salary = [this] { return rowsOf("select sal from vlmr.emp where empno = 7839").value(0).value(0); };
+    const QString before = salary();
+    TfmWorkSheet* w = open();
+    ownLogon(w, "VLMR", "VLMR");
+    ASSERT_EQ(w->currDataBase, w->tmpDataBase);
+    run(w, "update vlmr.emp set sal = sal + 1 where empno = 7839");
+    ScriptedMessages answers{platform::mr::Cancel, platform::mr::Yes};
+    EXPECT_FALSE(w->queryProgramClose());
+    EXPECT_TRUE(w->tmpDataBase->inTransaction());
+    EXPECT_TRUE(w->queryProgramClose());
+    EXPECT_EQ(answers.texts(), (QStringList{"Commit current transaction", "Commit current transaction"}));
+    EXPECT_FALSE(w->tmpDataBase->inTransaction());
+    EXPECT_FALSE(transactionButtons(w));
+    EXPECT_EQ(salary().toInt(), before.toInt() + 1);
+    run(w, "update vlmr.emp set sal = sal - 1 where empno = 7839");
+    part<QPushButton>(w, "btCommit")->click();
+
+    // On the main session the main window's question serves: nothing is asked here.
+    TfmWorkSheet* onMain = open();
+    run(onMain, "update acc_t set name = name where id = 1");
+    EXPECT_TRUE(onMain->queryProgramClose());
+    EXPECT_EQ(answers.texts().size(), 2);
+    part<QPushButton>(onMain, "btRollback")->click();
 }
 
 TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
