@@ -78,6 +78,8 @@ const shell::MessageText<TfmMasterDetail> messageTexts[] = {
     {&TfmMasterDetail::nizErrVarCount, "AT MOST THREE VARIABLES!", "Največ tri spremenljivke!"},
     {&TfmMasterDetail::nizErrInteger, "VARIABLE %1 MUST BE AN INTEGER!", "Spremenljivka %1 mora biti celo število!"},
     {&TfmMasterDetail::nizNoMdq, "%1 is not a master-detail file", "%1 ni datoteka poizvedb oče/otrok"},
+    {&TfmMasterDetail::nizLoadFailed, "%1: the level %2 cannot be opened:\n%3",
+     "%1: nivoja %2 ni mogoče odpreti:\n%3"},
     {&TfmMasterDetail::nizHashLine,
      "A query holds a line \"#\" alone: the file keeps the query only up to that line.",
      "Poizvedba vsebuje vrstico \"#\": datoteka jo ohrani le do te vrstice."},
@@ -193,7 +195,13 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
         if (QFileInfo::exists(platform::localPath(path))) {
             if (const std::optional<Definitions> levels = readDefinitions(path)) {
                 aQuerry = *levels;
-                replayLevels();
+                if (const std::optional<LevelFailure> failure = replayLevels()) {
+                    // Not again in the next browser: the file is no longer the one
+                    // remembered.
+                    clearAll();
+                    main.CurrentMDQLast.clear();
+                    reportLevelFailure(path, *failure);
+                }
             }
         }
     }
@@ -379,7 +387,7 @@ bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
 
 void TfmMasterDetail::btMastExecuteClick() { executeLevel(); }
 
-bool TfmMasterDetail::parseVariables()
+std::optional<QString> TfmMasterDetail::parseVariables()
 {
     for (int k = 0; k < kMaxVariables; ++k) {
         laGet_[size_t(k)]->hide();
@@ -390,10 +398,8 @@ bool TfmMasterDetail::parseVariables()
     aQVariables.clear();
     iQVariables = 0;
     const VariableScan scan = scanVariables(ui->meMastQuery->textLf());
-    if (scan.error != VariableScan::Error::None) {
-        platform::showMessage(scan.error == VariableScan::Error::TooMany ? nizErrVarCount : nizErrVar);
-        return false;
-    }
+    if (scan.error != VariableScan::Error::None)
+        return scan.error == VariableScan::Error::TooMany ? nizErrVarCount : nizErrVar;
     for (const QueryVariable& v : scan.variables) {
         currQuery->declareVariable(v.name, v.integer ? VariableType::Integer : VariableType::String);
         currQuery->setVariable(v.name, v.initial());
@@ -405,33 +411,48 @@ bool TfmMasterDetail::parseVariables()
         aQVariables.append(v.name);
         ++iQVariables;
     }
-    return true;
+    return std::nullopt;
 }
 
 bool TfmMasterDetail::executeLevel()
 {
-    const int n = currAction;
-    OracleDataSet* d = currQuery;
     if (!settlePendingChanges())
         return false;
-    d->close();
-    if (n == 1 && !parseVariables())
+    if (const std::optional<QString> error = openLevel()) {
+        platform::showMessage(*error);
         return false;
+    }
+    return true;
+}
+
+std::optional<QString> TfmMasterDetail::openLevel()
+{
+    const int n = currAction;
+    OracleDataSet* d = currQuery;
+    d->close();
+    if (n == 1) {
+        if (std::optional<QString> error = parseVariables())
+            return error;
+    }
     const QString query = ui->meMastQuery->textLf();
     d->setSql(query);
     const bool editable = selectsRowid(query);
     d->setCachedUpdates(editable);
     setEditable(n, editable);
-    const bool opened = guarded([d] { d->open(); });
-    if (opened)
+    std::optional<QString> error;
+    try {
+        d->open();
         ui->pcMain->setCurrentWidget(ui->tsGrid);
+    } catch (const ora::OracleError& e) {
+        error = e.message();
+    }
     aQuerry[size_t(n - 1)] = {ui->cbUser->currentText(), n == 1 ? QString() : ui->cbMaster->currentText(),
                              ui->cbTabela->currentText(), query};
     showDetails();
     updateLevelButtons();
     if (n == 1)
         showBottomBar();
-    return opened;
+    return error;
 }
 
 void TfmMasterDetail::setEditable(int n, bool editable)
@@ -675,17 +696,42 @@ bool TfmMasterDetail::loadMdqFile(const QString& path)
     const std::optional<Definitions> levels = readDefinitions(path);
     if (!levels || !settlePendingChanges())
         return false;
+    const Definitions previous = aQuerry;
+    QStringList values;
+    for (int k = 0; k < iQVariables; ++k)
+        values << edGet_[size_t(k)]->text();
     clearAll();
-    rememberFile(path);
     ui->paBott->hide();
     QCoreApplication::processEvents();
     aQuerry = *levels;
-    replayLevels();
+    if (const std::optional<LevelFailure> failure = replayLevels()) {
+        // The levels that were open stay: the file's go and those are opened again, with
+        // the values the user had typed for their variables.
+        clearAll();
+        aQuerry = previous;
+        const std::optional<LevelFailure> reopened = replayLevels();
+        if (!reopened && iQVariables == values.size() && iQVariables > 0) {
+            for (int k = 0; k < iQVariables; ++k)
+                edGet_[size_t(k)]->setText(values[k]);
+            btRefreshClick();
+        }
+        reportLevelFailure(path, *failure);
+        return false;
+    }
+    rememberFile(path);
     return true;
 }
 
-void TfmMasterDetail::replayLevels()
+void TfmMasterDetail::reportLevelFailure(const QString& path, const LevelFailure& failure)
 {
+    const QToolButton* levelButtons[] = {ui->tbD1, ui->tbD2, ui->tbD3};
+    platform::showMessage(
+        nizLoadFailed.arg(platform::displayPath(path), levelButtons[failure.level - 1]->toolTip(), failure.message));
+}
+
+std::optional<TfmMasterDetail::LevelFailure> TfmMasterDetail::replayLevels()
+{
+    std::optional<LevelFailure> failure;
     filling_ = true;
     ui->cbMaster->clear();
     filling_ = false;
@@ -720,17 +766,27 @@ void TfmMasterDetail::replayLevels()
             ui->cbMaster->setCurrentIndex(at);
         }
         filling_ = false;
-        if (n > 1 && !guarded([this] { cbMasterExit(); }))
-            break;
-        guarded([this] { fillColumns(); });
-        if (n == 1) {
-            executeLevel();
-        } else {
+        try {
+            if (n > 1)
+                cbMasterExit();
+            fillColumns();
+        } catch (const ora::OracleError& e) {
+            failure = LevelFailure{n, e.message()};
+        }
+        if (!failure && n == 1) {
+            if (std::optional<QString> error = openLevel())
+                failure = LevelFailure{n, *error};
+        } else if (!failure) {
             aQuerry[size_t(n - 1)] = def;
-            if (!guarded([d] { d->open(); }))
-                break;
+            try {
+                d->open();
+            } catch (const ora::OracleError& e) {
+                failure = LevelFailure{n, e.message()};
+            }
         }
         showDetails();
+        if (failure)
+            break;
     }
     aQuerry = levels;
     currAction = 1;
@@ -738,4 +794,5 @@ void TfmMasterDetail::replayLevels()
     currGrid = ui->dbgD1;
     showBottomBar();
     updateLevelButtons();
+    return failure;
 }

@@ -72,6 +72,7 @@ public:
     QString nizErrVarCount;  // a fourth variable
     QString nizErrInteger;   // a field of an integer variable that holds no whole number
     QString nizNoMdq;        // a file that is no definition file
+    QString nizLoadFailed;   // a level of a definition file that cannot be opened
     QString nizHashLine;     // a query with a line "#" alone cannot be saved whole
     QString nizCommit;       // closing with changes
     QString nizNoWrite;      // a definition file that cannot be written
@@ -103,11 +104,17 @@ public:
     void tbLoadClick();
 
     // Saving and loading a definition file (the dialogs' work; false when the file could
-    // not be written, or is no definition file: then nothing changes).
+    // not be written, or is no definition file, or one of its levels cannot be opened:
+    // then the levels open before stay, and the file is not remembered).
     bool saveMdqFile(const QString& path);
     bool loadMdqFile(const QString& path);
-    // Opens the loaded levels again with their master links.
-    void replayLevels();
+    // A level that could not be opened, and the server's (or the variables') message.
+    struct LevelFailure {
+        int level = 0;
+        QString message;
+    };
+    // Opens the loaded levels again with their master links, up to the first that fails.
+    std::optional<LevelFailure> replayLevels();
 
     // The level's dataset and grid (1 to 3).
     OracleDataSet* level(int n) const;
@@ -124,8 +131,13 @@ protected:
 private:
     void applyLanguage();
     void editLevel(int n);
-    bool executeLevel();
-    bool parseVariables();
+    bool executeLevel();  // the level's message shown when it cannot be opened
+    // The current level opened from the query page; its message when it cannot be.
+    std::optional<QString> openLevel();
+    // The master query's variables into fields; the message when the query names bad ones.
+    std::optional<QString> parseVariables();
+    // The message of a level of a definition file that cannot be opened, naming both.
+    void reportLevelFailure(const QString& path, const LevelFailure& failure);
     void fillColumns();
     void fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
     void closeLevel(int n);

@@ -417,6 +417,88 @@ TEST_F(MasterDetail, AFaultyFileChangesNothing)
               "A query holds a line \"#\" alone: the file keeps the query only up to that line.");
 }
 
+TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
+{
+    ScriptedMessages answers;
+    auto* w = open<TfmMasterDetail>();
+    defineThree(w);
+    const QString good = tempPath("good.mdq");
+    ASSERT_TRUE(w->saveMdqFile(good));
+    w->quD1->next();
+    const masterdetail::Definitions before = w->aQuerry;
+
+    // A file that reads well but names a table that is not there: its master fails, its
+    // detail could not be linked.
+    masterdetail::Definitions bad = before;
+    bad[0].table = "NO_SUCH_TABLE";
+    bad[0].query = "SELECT\n*\nFROM VLMR.NO_SUCH_TABLE";
+    bad[1].master = "NO_SUCH_TABLE";
+    const QString path = tempPath("bad.mdq");
+    ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
+    answers.add(platform::mr::OK);
+    EXPECT_FALSE(w->loadMdqFile(path));
+    EXPECT_EQ(answers.texts(), QStringList{path + ": the level Master cannot be opened:\n"
+                                                  "ORA-00942: table or view does not exist"});
+    // The levels open before stay, linked as they were; the good file stays remembered.
+    EXPECT_EQ(w->aQuerry, before);
+    EXPECT_TRUE(w->quD1->isActive());
+    EXPECT_TRUE(w->quD2->isActive());
+    EXPECT_TRUE(w->quD3->isActive());
+    EXPECT_EQ(w->quD3->master(), w->quD2);
+    EXPECT_EQ(main->CurrentMDQLast, "good.mdq");
+    EXPECT_EQ(answers.texts().size(), 1);
+
+    // A new browser opens the good file; the bad one, remembered all the same, is shown
+    // once, named with its level, and then forgotten.
+    auto* next = open<TfmMasterDetail>();
+    EXPECT_TRUE(next->quD3->isActive());
+    bad = before;
+    bad[1].query = "SELECT\n*\nFROM VLMR.POSTAVKE\nWHERE NO_COLUMN=:NAROCILO_ID";
+    ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
+    main->CurrentMDQLast = "bad.mdq";
+    answers.add(platform::mr::OK);
+    auto* third = open<TfmMasterDetail>();
+    ASSERT_EQ(answers.texts().size(), 2);
+    EXPECT_TRUE(answers.texts()[1].startsWith(path + ": the level Detail I. cannot be opened:\nORA-00904"))
+        << answers.texts()[1].toStdString();
+    EXPECT_FALSE(third->quD1->isActive());
+    EXPECT_EQ(main->CurrentMDQLast, "");
+    open<TfmMasterDetail>();
+    EXPECT_EQ(answers.texts().size(), 2);
+}
+
+TEST_F(MasterDetail, AFailedLoadKeepsTheValuesTypedForTheVariables)
+{
+    ScriptedMessages answers{platform::mr::OK};
+    auto* w = open<TfmMasterDetail>();
+    ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV LIKE :SNAZIV"}));
+    part<QLineEdit>(w, "edGet1")->setText("A%");
+    w->btRefreshClick();
+    const QStringList typed = values(w->quD1, "NAZIV");
+    masterdetail::Definitions bad = w->aQuerry;
+    bad[0].query = "SELECT * FROM VLMR.NO_SUCH_TABLE";
+    const QString path = tempPath("bad.mdq");
+    ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
+    EXPECT_FALSE(w->loadMdqFile(path));
+    EXPECT_EQ(part<QLineEdit>(w, "edGet1")->text(), "A%");
+    EXPECT_EQ(values(w->quD1, "NAZIV"), typed);
+}
+
+TEST_F(MasterDetail, TheLiveButtonMakesTheQueryEditable)
+{
+    auto* w = open<TfmMasterDetail>();
+    w->tbD1Click();
+    part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+    part<QComboBox>(w, "cbTabela")->setCurrentText("PARTNERJI");
+    w->BtKoloneClick();
+    part<QToolButton>(w, "spLive")->click();
+    EXPECT_EQ(memo(w)->lines(), (QStringList{"SELECT", "xxx.*,rowid", "FROM VLMR.PARTNERJI xxx"}));
+    w->btMastExecuteClick();
+    ASSERT_TRUE(w->quD1->isActive());
+    EXPECT_TRUE(w->quD1->cachedUpdates());
+    EXPECT_TRUE(w->dsD1->flags(w->dsD1->index(0, 0)) & Qt::ItemIsEditable);
+}
+
 TEST_F(MasterDetail, AMissingRememberedFileIsSkippedQuietly)
 {
     main->CurrentMDQInitDir = "X:\\NOWHERE\\";

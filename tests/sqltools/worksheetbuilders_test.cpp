@@ -214,6 +214,24 @@ TEST(WorksheetBuilderTexts, SelectColumnsWrapAtNinetyCharactersWithoutLimit)
         EXPECT_LE(lines[i].size(), 90) << i;
     EXPECT_EQ(lines[11], " from VLMR.WIDE");
 
+    // A line of exactly 90 characters takes its last column; one more character starts
+    // the next line: 19 + 20 + 20 + 31 = 90, then 19 + 20 + 20 + 32 = 91.
+    for (const int last : {30, 31}) {
+        columns.clear();
+        for (int i = 0; i < 3; ++i)
+            columns.append({"+", QStringLiteral("C%1").arg(i, 18, 10, QLatin1Char('0')), "NUMBER", ""});
+        columns.append({"+", QStringLiteral("D").repeated(last), "NUMBER", ""});
+        const QStringList wrapped = selectStatement("VLMR", "WIDE", columns, false);
+        if (last == 30) {
+            ASSERT_EQ(wrapped.size(), 3);
+            EXPECT_EQ(wrapped[1].size(), 90);
+        } else {
+            ASSERT_EQ(wrapped.size(), 4);
+            EXPECT_EQ(wrapped[1].size(), 59);
+            EXPECT_EQ(wrapped[2], "," + QStringLiteral("d").repeated(31));
+        }
+    }
+
     // 600 columns: every one of them is selected, however many lines it takes.
     columns.clear();
     for (int i = 0; i < 600; ++i)

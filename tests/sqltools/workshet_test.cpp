@@ -11,6 +11,8 @@
 #include "platform/idialogs.h"
 #include "platform/textfile.h"
 #include "shell/main.h"
+#include "shell/toolwindows.h"
+#include "shell/navigator.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1259,11 +1262,23 @@ TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
     part<QPushButton>(w, "btClearContents")->click();
     EXPECT_EQ(output(w), QStringList());
 
+    // Query by example: the navigator shows its two buttons for it, and is wider.
+    auto* navigator = part<shell::DataNavigator>(w, "oNavigator");
+    using N = shell::DataNavigator;
+    const auto qbeButtons = [navigator] {
+        return !navigator->button(N::nbEnterQBE)->isHidden() && !navigator->button(N::nbExecuteQBE)->isHidden();
+    };
+    EXPECT_TRUE(navigator->button(N::nbEnterQBE)->isHidden());
     part<QAction>(w, "mmQueryByExample")->trigger();
-    EXPECT_EQ(part<QWidget>(w, "oNavigator")->width(), 156);
+    EXPECT_EQ(navigator->width(), 156);
     EXPECT_TRUE(w->quDynWork->queryByExample());
+    EXPECT_TRUE(qbeButtons());
+    EXPECT_FALSE(navigator->button(N::nbInsert)->isHidden());
     part<QAction>(w, "mmQueryByExample")->trigger();
-    EXPECT_EQ(part<QWidget>(w, "oNavigator")->width(), 104);
+    EXPECT_EQ(navigator->width(), 104);
+    EXPECT_FALSE(w->quDynWork->queryByExample());
+    EXPECT_TRUE(navigator->button(N::nbEnterQBE)->isHidden());
+    EXPECT_TRUE(navigator->button(N::nbExecuteQBE)->isHidden());
     part<QAction>(w, "mmQueryAllRecords")->trigger();
     EXPECT_TRUE(w->quDynWork->queryAllRecords());
 
@@ -1278,6 +1293,63 @@ TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
     EXPECT_EQ(page(w), "TabRespGrid");
     part<QAction>(w, "Response1")->trigger();
     EXPECT_EQ(page(w), "TabRespSQL");
+}
+
+TEST_P(WorkSheet, AColumnTitleShowsThatColumnOfTheCurrentRowUnderTheGrid)
+{
+    TfmWorkSheet* w = open();
+    w->resize(900, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    run(w, "select id, name from acc_t order by id");
+    auto* grid = part<QTableView>(w, "dbgSelect");
+    auto* memo = part<QPlainTextEdit>(w, "dbmMemo");
+    EXPECT_FALSE(memo->isVisible());
+    const auto clickTitle = [grid](int column) {
+        QHeaderView* titles = grid->horizontalHeader();
+        const QPoint at(titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    clickTitle(1);
+    EXPECT_TRUE(memo->isVisible());
+    EXPECT_EQ(memo->toPlainText(), "one");
+    // It follows the current row.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->visualRect(grid->model()->index(2, 0)).center());
+    EXPECT_EQ(memo->toPlainText(), "three");
+    // A click on a title again hides it.
+    clickTitle(1);
+    EXPECT_FALSE(memo->isVisible());
+}
+
+TEST_P(WorkSheet, LargeRbOnlineSwitchesTheMainWindowsSegmentAndShowsItsMark)
+{
+    shell::registerWindowClass<TfmWorkSheet>("TfmWorkSheet");
+    {
+        TfmMain frame;
+        logOn(*frame.osOracle);
+        frame.currLargeRBName = QStringLiteral("LARGERB");
+        auto* w = qobject_cast<TfmWorkSheet*>(frame.showToolWindow("TfmWorkSheet"));
+        ASSERT_NE(w, nullptr);
+        auto* item = part<QAction>(w, "LargeRBONLINE");
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        const QString status = "select status from dba_rollback_segs where segment_name = 'LARGERB'";
+        item->trigger();
+        EXPECT_TRUE(frame.mmActivateLargeRB->isChecked());
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(rowsOf(status), QList<QStringList>{{"ONLINE"}});
+        item->trigger();
+        EXPECT_FALSE(frame.mmActivateLargeRB->isChecked());
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(answers.texts(), (QStringList{"LARGERB :ONLINE", "LARGERB :OFFLINE"}));
+        EXPECT_EQ(rowsOf(status), QList<QStringList>{{"OFFLINE"}});
+        // Switched in the main window: the worksheet shows the mark when it is activated.
+        frame.mmActivateLargeRB->setChecked(true);
+        w->FormActivate();
+        EXPECT_TRUE(item->isChecked());
+        frame.mmActivateLargeRB->setChecked(false);
+    }
+    shell::registerWindowClass("TfmWorkSheet", {});
 }
 
 // --- Explain plan, statistics, own logon ---------------------------------------------------
@@ -1333,8 +1405,17 @@ TEST_P(WorkSheet, StatisticsShowTheDifferencesOfARun)
     EXPECT_EQ(page(w), "tabSesStat");
     run(w, "select * from acc_t");
     EXPECT_EQ(page(w), "tabSesStat");  // shown instead of the result
-    EXPECT_GT(part<QLabel>(w, "laBlocks")->text().toInt(), 0);
-    EXPECT_GT(part<QLabel>(w, "laConsGets")->text().toInt(), 0);
+    // The simulated server's counters grow by 4 block gets, 12 consistent gets, 1/4
+    // physical read, 2 block changes and no consistent change per call: each label shows
+    // its own counter.
+    const auto label = [w](const char* name) { return part<QLabel>(w, name)->text().toInt(); };
+    const int blocks = label("laBlocks");
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(blocks % 4, 0);
+    EXPECT_EQ(label("laConsGets"), 3 * blocks);
+    EXPECT_EQ(label("laBlockChanges"), blocks / 2);
+    EXPECT_EQ(label("laConsChanges"), 0);
+    EXPECT_LE(label("laPhReads"), blocks / 16 + 1);
 
     // Switched off on the statistics page: back to the page of the last run.
     part<QAction>(w, "mmStatistics")->trigger();
