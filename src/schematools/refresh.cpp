@@ -4,6 +4,8 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
+#include "oracle/common/errors.h"
+#include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -13,6 +15,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QTimer>
 
@@ -42,6 +45,7 @@ const shell::Statements statements = {
      {{"upor", VariableType::String}, {"ime", VariableType::String}}},
     {"spReadPipe", {"begin", "  readPipe('REFRESH',1,:outniz);", "end;"},
      {{"outniz", VariableType::String, nullptr, ora::BindDirection::Out}}},
+    {"spPurgePipe", {"begin", "  dbms_pipe.purge('REFRESH');", "end;"}},
     {"quDyn"},
 };
 
@@ -95,6 +99,7 @@ TfmRefresh::TfmRefresh(MainContext& context, QWidget* parent)
     quLinks = makeStatement<OracleDataSet>(statements, "quLinks", main.osOracle);
     quSequence = makeStatement<OracleDataSet>(statements, "quSequence", main.osOracle);
     spReadPipe = makeStatement<OracleQuery>(statements, "spReadPipe", main.osOracle);
+    spPurgePipe = makeStatement<OracleQuery>(statements, "spPurgePipe", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", osOracleThread);
     pipeRunner_ = new OracleRunner(this);
     tmColumns = new QTimer(this);
@@ -159,6 +164,7 @@ TfmRefresh::TfmRefresh(MainContext& context, QWidget* parent)
     connect(ui->btRunSkript, &QPushButton::clicked, this, [this] { guarded([this] { btRunSkriptClick(); }); });
     connect(ui->btCommit, &QPushButton::clicked, this, [this] { guarded([this] { btCommitClick(); }); });
     connect(ui->btRollback, &QPushButton::clicked, this, [this] { guarded([this] { btRollbackClick(); }); });
+    connect(ui->btStop, &QPushButton::clicked, this, [this] { btStopClick(); });
     connect(ui->Button1, &QPushButton::clicked, this, &QWidget::close);
 
     applyLanguage();
@@ -324,14 +330,33 @@ bool TfmRefresh::eventFilter(QObject* watched, QEvent* event)
 
 // --- The request ---------------------------------------------------------------------------
 
+namespace {
+
+// A name of a box: picked from its list, exactly; typed, as the server reads it.
+QString boxName(const QComboBox* box)
+{
+    const QString text = box->currentText();
+    return box->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0 ? text : refresh::typedName(text);
+}
+
+QString typedDottedName(const QString& text)
+{
+    QStringList parts = text.split(QLatin1Char('.'));
+    for (QString& part : parts)
+        part = refresh::typedName(part);
+    return parts.join(QLatin1Char('.'));
+}
+
+}  // namespace
+
 refresh::RefreshRequest TfmRefresh::request() const
 {
     refresh::RefreshRequest r;
-    r.sourceUser = ui->cbUserSource->currentText();
-    r.sourceTable = ui->cbTableSource->currentText();
-    r.link = ui->cbDBLDest->currentText();
-    r.destUser = ui->cbUserDest->currentText();
-    r.destTable = ui->cbTableDest->currentText();
+    r.sourceUser = boxName(ui->cbUserSource);
+    r.sourceTable = boxName(ui->cbTableSource);
+    r.link = ui->cbDBLDest->currentText().toUpper();
+    r.destUser = boxName(ui->cbUserDest);
+    r.destTable = boxName(ui->cbTableDest);
     for (int i = 0; i < ui->lbUnique->count(); ++i)
         r.keys << ui->lbUnique->item(i)->text();
     for (int row = 0; row < ui->sgSelCol->rowCount(); ++row)
@@ -341,9 +366,11 @@ refresh::RefreshRequest TfmRefresh::request() const
     r.deleteRows = ui->cbDelete->isChecked();
     r.sequence = ui->cbSequence->isChecked();
     r.seqField = ui->edSeqField->text();
-    r.seqName = ui->cbSeqName->currentText();
+    r.seqName = ui->cbSeqName->findText(ui->cbSeqName->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0
+                    ? ui->cbSeqName->currentText()
+                    : typedDottedName(ui->cbSeqName->currentText());
     r.procedure = ui->cbProc->isChecked();
-    r.procName = ui->edProcedure->text();
+    r.procName = typedDottedName(ui->edProcedure->text());
     r.saveErrors = ui->cbErrorON->isChecked();
     return r;
 }
@@ -381,6 +408,10 @@ bool TfmRefresh::buildRefreshPieces(bool generateOnly, bool pipeOn)
             platform::showMessage(message);
         return false;
     }
+    if (!generateOnly && anotherRunGoesOn()) {
+        platform::showMessage(QStringLiteral("Another table refresh is running: start this one when it has ended."));
+        return false;
+    }
     quDyn->setSql(refresh::blockText(refresh::refreshBlock(r, pipeOn)));
     if (!generateOnly)
         startRun();
@@ -388,6 +419,16 @@ bool TfmRefresh::buildRefreshPieces(bool generateOnly, bool pipeOn)
 }
 
 // --- The run ---------------------------------------------------------------------------------
+
+// Another refresh window of the program is running: the pipe REFRESH is one, so two runs
+// would read each other's messages.
+bool TfmRefresh::anotherRunGoesOn() const
+{
+    for (shell::ToolWindow* w : main.toolWindows())
+        if (auto* other = qobject_cast<TfmRefresh*>(w); other && other != this && other->running())
+            return true;
+    return false;
+}
 
 void TfmRefresh::startRun()
 {
@@ -398,20 +439,42 @@ void TfmRefresh::startRun()
     if (!runScript)
         ui->meErr->clear();
     running_ = true;
-    endSeen_ = false;
+    stopRequested_ = false;
+    workerDone_ = false;
+    hadTransaction_ = osOracleThread->inTransaction();
+    // A block that creates a procedure only stores it: it sends nothing.
+    reading_ = refresh::PipeReading(!request().createsProcedure());
     updateButtons();
-    startRefreshThread();
-    pollRefreshPipe();
+    // The pipe belongs to this run: what an earlier one left in it goes before the
+    // reading starts.
+    auto started = [this](const RunOutcome& outcome) {
+        if (!outcome.ok || stopRequested_) {
+            workerDone_ = true;
+            SQLNapaka = true;
+            SQLErr = outcome.ok ? ora::errorMessage(1013) : outcome.errorMessage;
+            finishRun();
+            return;
+        }
+        startRefreshThread();
+        pollRefreshPipe();
+    };
+    try {
+        pipeRunner_->execute(spPurgePipe, started);
+    } catch (const ora::OracleError& e) {
+        RunOutcome failed;
+        failed.errorMessage = e.message();
+        started(failed);
+    }
 }
 
 void TfmRefresh::startRefreshThread()
 {
-    workerDone_ = false;
     try {
         runner()->execute(quDyn, [this](const RunOutcome& outcome) {
             workerDone_ = true;
             SQLNapaka = !outcome.ok;
             SQLErr = outcome.ok ? QString() : outcome.errorMessage;
+            reading_.blockReturned(!outcome.ok);
             if (!polling_)
                 finishRun();
         });
@@ -419,44 +482,49 @@ void TfmRefresh::startRefreshThread()
         workerDone_ = true;
         SQLNapaka = true;
         SQLErr = e.message();
+        reading_.blockReturned(true);
     }
 }
 
 // One read of the pipe on the main session (it waits up to a second on the server), on a
-// worker of its own so that the window goes on painting and answering. The polls go on
-// until the end message has come or the block's call has returned and the pipe has
-// nothing more; a run whose block never sends the end message (one that only creates a
-// procedure) so ends as well.
+// worker of its own so that the window goes on painting and answering, until the reading
+// has ended (refresh::PipeReading). A Stop is repeated before each read until the call
+// has returned, so that one that came before the call had begun is not lost.
 void TfmRefresh::pollRefreshPipe()
 {
+    if (reading_.finished()) {
+        readingEnded();
+        return;
+    }
     polling_ = true;
-    auto stop = [this] {
-        polling_ = false;
-        if (workerDone_)
-            finishRun();
-    };
+    if (stopRequested_ && !workerDone_)
+        osOracleThread->breakExecution();
+    reading_.readStarting();
     try {
-        pipeRunner_->execute(spReadPipe, [this, stop](const RunOutcome& outcome) {
+        pipeRunner_->execute(spReadPipe, [this](const RunOutcome& outcome) {
+            const platform::MessageSource source(batchLine_);
             if (!outcome.ok) {
                 platform::showMessage(outcome.errorMessage);
-                stop();
+                readingEnded();
                 return;
             }
             const QString text = spReadPipe->variableText(QStringLiteral("outniz"));
-            if (!text.isEmpty()) {
-                if (refresh::isEndMessage(text))
-                    endSeen_ = true;
+            if (!text.isEmpty())
                 parsePipeMessage(text);
-            }
-            if (endSeen_ || (workerDone_ && (SQLNapaka || text.isEmpty())))
-                stop();
-            else
-                pollRefreshPipe();
+            reading_.readReturned(text);
+            pollRefreshPipe();
         });
     } catch (const ora::OracleError& e) {
         platform::showMessage(e.message());
-        stop();
+        readingEnded();
     }
+}
+
+void TfmRefresh::readingEnded()
+{
+    polling_ = false;
+    if (workerDone_)
+        finishRun();
 }
 
 void TfmRefresh::parsePipeMessage(const QString& message)
@@ -472,6 +540,7 @@ void TfmRefresh::parsePipeMessage(const QString& message)
         ui->laDeleted->setText(items.deleted);
     for (const QString& error : items.errors)
         ui->meErr->appendPlainText(QString(error).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    emit pipeMessageRead(message);
 }
 
 void TfmRefresh::finishRun()
@@ -479,24 +548,34 @@ void TfmRefresh::finishRun()
     if (!running_)
         return;
     const platform::MessageSource source(batchLine_);
-    setTransactionButtons(false);
     if (SQLNapaka) {
         ui->laStatus->setText(QStringLiteral("ERROR"));
         showRefreshError();
         if (readingFile_)
             sectionFailed(QStringLiteral("ERROR ON REFRESHING TABLE ") + ui->cbTableDest->currentText() +
                           QStringLiteral(": ") + SQLErr);
-        if (commitStat)
-            guarded([this] { osOracleThread->rollback(); });
         if (runScript) {
             ui->meScriptErr->appendPlainText(QStringLiteral("ERROR ON REFRESHING TABLE : ") +
                                              ui->cbTableDest->currentText());
         }
     } else {
         ui->laStatus->setText(QStringLiteral("ENDED"));
-        if (commitStat)
-            guarded([this] { osOracleThread->commit(); });
+        if (reading_.endMissing())
+            ui->meErr->appendPlainText(
+                QStringLiteral("The end message of the refresh did not come: the counters may be incomplete."));
     }
+    // A failed block's call leaves nothing of its work; when nothing was pending before
+    // it either, the rollback only ends what the server may still keep (its locks).
+    if (commitStat || (SQLNapaka && !hadTransaction_)) {
+        endTransactionThen(!SQLNapaka, [this] { completeRun(); });
+        return;
+    }
+    completeRun();
+}
+
+void TfmRefresh::completeRun()
+{
+    setTransactionButtons(false);
     ui->pcRefresh->setCurrentWidget(ui->meErr->toPlainText().isEmpty() ? ui->tsRefresh : ui->tsErrors);
     running_ = false;
     updateButtons();
@@ -515,12 +594,34 @@ void TfmRefresh::showRefreshError()
     ui->pcRefresh->setCurrentWidget(ui->tsErrors);
 }
 
-// While a run lasts only the pipe's readings change the window.
+void TfmRefresh::endTransactionThen(bool commit, std::function<void()> then)
+{
+    ending_ = true;
+    updateButtons();
+    auto done = [this, then = std::move(then)](const RunOutcome& outcome) {
+        const platform::MessageSource source(batchLine_);
+        ending_ = false;
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        then();
+    };
+    try {
+        OracleSession* session = osOracleThread;
+        runner()->run(session, [session, commit] { commit ? session->commit() : session->rollback(); }, done);
+    } catch (const ora::OracleError& e) {
+        RunOutcome failed;
+        failed.errorMessage = e.message();
+        done(failed);
+    }
+}
+
+// While a run lasts only the pipe's readings change the window; Exit stays, and asks.
 void TfmRefresh::updateButtons()
 {
     for (QWidget* b : {static_cast<QWidget*>(ui->btRefresh), static_cast<QWidget*>(ui->btSkript),
-                       static_cast<QWidget*>(ui->btRunSkript), static_cast<QWidget*>(ui->Button1)})
+                       static_cast<QWidget*>(ui->btRunSkript)})
         b->setEnabled(!busy());
+    ui->btStop->setEnabled(running_ && !stopRequested_);
     const bool open = !busy() && osOracleThread->isConnected() && osOracleThread->inTransaction();
     ui->btCommit->setEnabled(open);
     ui->btRollback->setEnabled(open);
@@ -542,7 +643,7 @@ void TfmRefresh::clearCounters()
         label->clear();
 }
 
-bool TfmRefresh::busy() const { return running_ || readingFile_ || !runSkripta.isEmpty(); }
+bool TfmRefresh::busy() const { return running_ || ending_ || readingFile_ || !runSkripta.isEmpty(); }
 
 // --- Buttons -----------------------------------------------------------------------------------
 
@@ -598,16 +699,26 @@ void TfmRefresh::btCommitClick()
 {
     if (busy())
         return;
-    osOracleThread->commit();
-    setTransactionButtons();
+    endTransactionThen(true, [this] { setTransactionButtons(); });
 }
 
 void TfmRefresh::btRollbackClick()
 {
     if (busy())
         return;
-    osOracleThread->rollback();
-    setTransactionButtons();
+    endTransactionThen(false, [this] { setTransactionButtons(); });
+}
+
+// Breaks the block's call; the sections of a file still to run do not run.
+void TfmRefresh::btStopClick()
+{
+    if (!running_)
+        return;
+    stopRequested_ = true;
+    sections_.clear();
+    if (!workerDone_)
+        osOracleThread->breakExecution();
+    updateButtons();
 }
 
 // --- Parameter files ---------------------------------------------------------------------------
@@ -636,6 +747,17 @@ void TfmRefresh::runNextSection()
     const platform::MessageSource source(batchLine_);
     while (!sections_.isEmpty()) {
         const refresh::RfsSection section = sections_.takeFirst();
+        // A value that is not of its form never reaches the block.
+        const QStringList problems = refresh::rfsProblems(section);
+        if (!problems.isEmpty()) {
+            for (const QString& problem : problems) {
+                platform::showMessage(problem);
+                if (runScript)
+                    ui->meScriptErr->appendPlainText(problem);
+            }
+            sectionFailed();
+            continue;
+        }
         refresh::RefreshRequest r = request();
         bool built = false;
         guarded([&] {
@@ -662,12 +784,68 @@ void TfmRefresh::runNextSection()
 
 // --- Closing and the batch command -------------------------------------------------------------
 
-bool TfmRefresh::FormCloseQuery()
+bool TfmRefresh::stopAndWait()
 {
-    if (!busy())
+    btStopClick();
+    readingFile_ = false;
+    runSkripta.clear();
+    shell::BusyCursor cursor;
+    QElapsedTimer waited;
+    waited.start();
+    while (running_ || ending_) {
+        if (waited.elapsed() > 30000) {
+            platform::showMessage(QStringLiteral("The refresh does not stop: the window stays open."));
+            return false;
+        }
+        if (!workerDone_)
+            osOracleThread->breakExecution();
+        runner()->waitFor(20);
+        pipeRunner_->waitFor(20);
+    }
+    updateButtons();
+    return true;
+}
+
+bool TfmRefresh::askToClose()
+{
+    if (busy()) {
+        if (messageDialog(QStringLiteral("The refresh is running. Stop it?"), platform::DialogType::Confirmation,
+                          platform::Btn::Yes | platform::Btn::No, 0) != platform::mr::Yes)
+            return false;
+        if (!stopAndWait())
+            return false;
+    }
+    if (!osOracleThread->isConnected() || !osOracleThread->inTransaction())
         return true;
-    platform::showMessage(QStringLiteral("The refresh is running: the window closes when it has ended."));
-    return false;
+    // Nobody there to decide: nothing is committed without a person.
+    const platform::SafeAnswer safe(platform::mr::No, QStringLiteral("rolled back"));
+    const int answer = messageDialog(QStringLiteral("Commit current transaction?"), platform::DialogType::Notice,
+                                     platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel, 0);
+    if (answer != platform::mr::Yes && answer != platform::mr::No)
+        return false;
+    return guarded([&] { endTransaction(answer == platform::mr::Yes); });
+}
+
+bool TfmRefresh::FormCloseQuery() { return askToClose(); }
+
+bool TfmRefresh::queryProgramClose() { return askToClose(); }
+
+bool TfmRefresh::jeVTransakciji(const QString& ime)
+{
+    return osOracleThread->isConnected() &&
+           osOracleThread->logonDatabase().compare(ime, Qt::CaseInsensitive) == 0 &&
+           (running_ || osOracleThread->inTransaction());
+}
+
+void TfmRefresh::endTransaction(bool commit)
+{
+    if (busy() && !stopAndWait())
+        return;
+    if (commit)
+        osOracleThread->commit();
+    else
+        osOracleThread->rollback();
+    setTransactionButtons();
 }
 
 void TfmRefresh::FormClose()

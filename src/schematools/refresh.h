@@ -7,10 +7,14 @@
 // or Rollback. Parameter files (.RFS) hold any number of requests, run one after the
 // other; the batch command REFRESH hands one to a new window.
 //
-// While a run lasts, Start, Create PL/SQL, Run skript, Commit, Rollback and Exit are
-// disabled and the window does not close; a run ends when the block's call has returned
-// and the pipe has given its end message (or nothing more), so a commit or the next
-// section never overlaps the block.
+// While a run lasts, Start, Create PL/SQL, Run skript, Commit and Rollback are disabled
+// and Stop breaks the block's call (the call's changes go with it). The pipe belongs to
+// one run: the window empties it before the block starts and reads it until the end
+// message, the block's failure or, once the call has returned, until it is empty; the
+// run ends only when both the call and the reading have ended, so a commit or the next
+// section never overlaps the block. Only one refresh of the program runs at a time (the
+// pipe REFRESH is one). Closing the window or the program during a run asks to stop it
+// first; with the refresh's work uncommitted it asks Commit, Rollback or Cancel.
 #include "schematools/refreshblock.h"
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
@@ -30,7 +34,7 @@ namespace Ui {
 class TfmRefresh;
 }
 
-class TfmRefresh : public shell::ToolWindow, public shell::BusyWindow {
+class TfmRefresh : public shell::ToolWindow, public shell::BusyWindow, public shell::TransactionWindow {
     Q_OBJECT
     Q_PROPERTY(QString runSkripta MEMBER runSkripta)
 public:
@@ -46,6 +50,12 @@ public:
     bool busy() const override;
     bool running() const { return running_; }
 
+    // shell::TransactionWindow: the second session holds the refresh's uncommitted work.
+    bool jeVTransakciji(const QString& ime) override;
+    void endTransaction(bool commit) override;
+    // The close question of the whole program: stop a run, then Commit, Rollback or Cancel.
+    bool queryProgramClose() override;
+
     // --- Components ----------------------------------------------------------------------
     OracleSession* osOracleThread = nullptr;  // the second session, logged on at creation
     OracleDataSet* quUser = nullptr;
@@ -55,6 +65,7 @@ public:
     OracleDataSet* quLinks = nullptr;
     OracleDataSet* quSequence = nullptr;
     OracleQuery* spReadPipe = nullptr;  // on the main session
+    OracleQuery* spPurgePipe = nullptr;  // on the main session
     OracleQuery* quDyn = nullptr;       // the block, on osOracleThread
     QTimer* tmColumns = nullptr;
 
@@ -84,6 +95,11 @@ public:
     void btRunSkriptClick();
     void btCommitClick();
     void btRollbackClick();
+    void btStopClick();
+
+signals:
+    // Each message read from the pipe, as readPipe returned it.
+    void pipeMessageRead(const QString& message);
 
 protected:
     bool FormCloseQuery() override;
@@ -98,22 +114,35 @@ private:
     void fillTables(QComboBox* box, const QString& user, const QString& link);
     void sequenceClick();
     void startOwnRequest();
+    bool anotherRunGoesOn() const;
     void startRun();
     void startRefreshThread();
     void pollRefreshPipe();
+    void readingEnded();
     void parsePipeMessage(const QString& message);
     void finishRun();
+    void completeRun();
     void showRefreshError();
     void runNextSection();
     void updateButtons();
     void setTransactionButtons(bool clearWhenNone);
+    // Commit or rollback of the second session on the worker; then() follows on the
+    // interface thread.
+    void endTransactionThen(bool commit, std::function<void()> then);
+    // The questions of closing: stop a run, then Commit, Rollback or Cancel.
+    bool askToClose();
+    // Breaks the run, drops the sections still to run and waits until the run has ended.
+    bool stopAndWait();
 
     std::unique_ptr<Ui::TfmRefresh> ui;
     OracleRunner* pipeRunner_ = nullptr;  // the polls of the pipe, on the main session
+    refresh::PipeReading reading_;
     bool running_ = false;
     bool workerDone_ = true;
     bool polling_ = false;
-    bool endSeen_ = false;
+    bool stopRequested_ = false;
+    bool hadTransaction_ = false;  // the second session's work was pending before the run
+    bool ending_ = false;  // a commit or rollback on the worker
     bool started_ = false;
     QList<refresh::RfsSection> sections_;  // sections of the file still to run
     bool readingFile_ = false;

@@ -1,5 +1,9 @@
 #include "schematools/refreshblock.h"
 
+#include "shell/textops.h"
+
+#include <QRegularExpression>
+
 namespace refresh {
 
 namespace {
@@ -48,9 +52,9 @@ QString keyValueText(const QList<KeyColumn>& keys, const QString& record)
     for (const KeyColumn& k : keys) {
         if (k.type == QLatin1String("CHAR") || k.type == QLatin1String("VARCHAR") ||
             k.type == QLatin1String("VARCHAR2"))
-            parts << record + k.name;
+            parts << record + shell::sqlName(k.name);
         else
-            parts << QStringLiteral("to_char(") + record + k.name + QLatin1Char(')');
+            parts << QStringLiteral("to_char(") + record + shell::sqlName(k.name) + QLatin1Char(')');
     }
     return parts.join(QStringLiteral("||'  '||"));
 }
@@ -79,9 +83,10 @@ Pieces pieces(const RefreshRequest& r)
         parameters << parameter + QLatin1Char(' ') + keys[k].type;
         if (k > 0)
             p.where += QStringLiteral("and ");
-        p.where += keys[k].name + QLatin1Char('=') + parameter + QLatin1Char(' ');
-        sourceKeys << QStringLiteral("rS.") + keys[k].name;
-        destKeys << QStringLiteral("rD.") + keys[k].name;
+        const QString name = shell::sqlName(keys[k].name);
+        p.where += name + QLatin1Char('=') + parameter + QLatin1Char(' ');
+        sourceKeys << QStringLiteral("rS.") + name;
+        destKeys << QStringLiteral("rD.") + name;
     }
     p.parameters = parameters.join(QLatin1Char(','));
     p.sourceKeys = sourceKeys.join(QLatin1Char(','));
@@ -98,13 +103,13 @@ Pieces pieces(const RefreshRequest& r)
     int setItems = 0;
     bool first = true;
     for (const RefreshColumn& c : r.columns) {
-        const QString& name = c.name;
+        const QString name = shell::sqlName(c.name);
         if (++counter == 7) {
             counter = 0;
             columns += lineBreak;
             values += lineBreak;
         }
-        if (comparable(name) && c.marked) {
+        if (comparable(c.name) && c.marked) {
             p.test += p.test.isEmpty() ? QStringLiteral("IF ") : QStringLiteral(" or ");
             p.test += QStringLiteral("((rS.%1<> rD.%1) or ( ( rS.%1 is null or rD.%1 is null) and not (rS.%1 is null "
                                      "and rD.%1 is null)) )")
@@ -117,9 +122,9 @@ Pieces pieces(const RefreshRequest& r)
         }
         first = false;
         columns += name;
-        values += isSequenceColumn(r, name) ? QStringLiteral("iSeq") : QStringLiteral("rS.") + name;
+        values += isSequenceColumn(r, c.name) ? QStringLiteral("iSeq") : QStringLiteral("rS.") + name;
         // The sequence column keeps the destination's number on update.
-        if (comparable(name) && (c.marked || noneMarked) && !isSequenceColumn(r, name)) {
+        if (comparable(c.name) && (c.marked || noneMarked) && !isSequenceColumn(r, c.name)) {
             if (setItems > 0)
                 p.set += QLatin1Char(',');
             p.set += name + QStringLiteral("=rS.") + name;
@@ -149,7 +154,7 @@ QString normalName(const QString& user, const QString& table, const QString& lin
 
 QString RefreshRequest::sourceName() const
 {
-    QString s = sourceUser + QLatin1Char('.') + sourceTable;
+    QString s = shell::sqlName(sourceUser) + QLatin1Char('.') + shell::sqlName(sourceTable);
     if (!link.isEmpty())
         s += QLatin1Char('@') + link;
     return s;
@@ -157,7 +162,83 @@ QString RefreshRequest::sourceName() const
 
 QString RefreshRequest::destName() const
 {
-    return destUser + QLatin1Char('.') + destTable;
+    return shell::sqlName(destUser) + QLatin1Char('.') + shell::sqlName(destTable);
+}
+
+namespace {
+
+const QString identifier = QStringLiteral("[A-Za-z][A-Za-z0-9_$#]*");
+
+bool matches(const QString& pattern, const QString& text)
+{
+    return QRegularExpression(QStringLiteral("^(?:%1)$").arg(pattern)).match(text).hasMatch();
+}
+
+// A data type as the dictionary names one: words, each with an optional length.
+bool isTypeForm(const QString& text)
+{
+    const QString word = QStringLiteral("[A-Za-z][A-Za-z0-9_]*(?:\\(\\d+\\))?");
+    return matches(QStringLiteral("%1(?: %1)*").arg(word), text);
+}
+
+bool isKeyEntryForm(const QString& entry)
+{
+    const KeyColumn k = keyColumn(entry);
+    return !k.name.isEmpty() && isTypeForm(k.type);
+}
+
+}  // namespace
+
+bool isLinkForm(const QString& link)
+{
+    return matches(QStringLiteral("%1(?:\\.%1)*").arg(identifier), link);
+}
+
+QString dottedSqlName(const QString& name)
+{
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& part : parts)
+        part = shell::sqlName(part);
+    return parts.join(QLatin1Char('.'));
+}
+
+QString typedName(const QString& text)
+{
+    return matches(identifier, text) ? text.toUpper() : text;
+}
+
+QStringList rfsProblems(const RfsSection& section)
+{
+    QStringList problems;
+    auto check = [&](const RfsSetting& s, bool good) {
+        if (!good)
+            problems << QStringLiteral("Not a valid value in the parameter file: %1=%2").arg(s.key, s.value);
+    };
+    auto isName = [](const QString& v) { return v.isEmpty() || matches(identifier, v); };
+    for (const RfsSetting& s : section.settings) {
+        const QString& v = s.value;
+        if (s.key == QLatin1String("OWNERS") || s.key == QLatin1String("TABLES") || s.key == QLatin1String("OWNERD") ||
+            s.key == QLatin1String("TABLED")) {
+            check(s, isName(v));
+        } else if (s.key == QLatin1String("DBLD")) {
+            check(s, v.isEmpty() || isLinkForm(v));
+        } else if (s.key == QLatin1String("FIELDS")) {
+            bool good = true;
+            for (const QString& f : v.split(QLatin1Char(',')))
+                good = good && isName(f.trimmed());
+            check(s, good);
+        } else if (s.key == QLatin1String("UNIQUE")) {
+            bool good = true;
+            for (const QString& k : v.split(QLatin1Char(','), Qt::SkipEmptyParts))
+                good = good && (k.trimmed().isEmpty() || isKeyEntryForm(k.simplified()));
+            check(s, good);
+        } else if (s.key == QLatin1String("SEQUENCE")) {
+            const int comma = v.indexOf(QLatin1Char(','));
+            check(s, comma < 0 || (isName(v.left(comma).trimmed()) &&
+                                   matches(QStringLiteral("%1(?:\\.%1)?").arg(identifier), v.mid(comma + 1).trimmed().left(50))));
+        }
+    }
+    return problems;
 }
 
 QStringList refusals(const RefreshRequest& r)
@@ -172,6 +253,13 @@ QStringList refusals(const RefreshRequest& r)
         messages << (same ? QStringLiteral("Same tables!") : QStringLiteral("Data is Missing !"));
         return messages;
     }
+    if (!r.link.isEmpty() && !isLinkForm(r.link))
+        messages << QStringLiteral("Not a valid database link: %1").arg(r.link);
+    for (const QString& entry : r.keys)
+        if (!isKeyEntryForm(entry))
+            messages << QStringLiteral("Not a valid unique key entry (column and type): %1").arg(entry);
+    if (!messages.isEmpty())
+        return messages;
     if (r.keys.size() > maxKeyColumns)
         messages << QStringLiteral("The unique key has more than %1 columns!").arg(maxKeyColumns);
     else if (r.update && setItemCount(r) == 0)
@@ -185,8 +273,8 @@ QStringList refreshBlock(const RefreshRequest& r, bool pipeOn)
     const QString S = r.sourceName();
     const QString D = r.destName();
     QStringList b;
-    if (r.procedure && !r.procName.isEmpty())
-        b << QStringLiteral("CREATE OR REPLACE PROCEDURE ") + r.procName + QStringLiteral(" IS");
+    if (r.createsProcedure())
+        b << QStringLiteral("CREATE OR REPLACE PROCEDURE ") + dottedSqlName(r.procName) + QStringLiteral(" IS");
     else
         b << QStringLiteral("DECLARE");
     b << QStringLiteral("  CURSOR cPrava is select * from ") + S + QLatin1Char(';');
@@ -207,7 +295,7 @@ QStringList refreshBlock(const RefreshRequest& r, bool pipeOn)
         b << QStringLiteral("  dovoliUpdate BOOLEAN:=false;");
     if (r.sequence) {
         b << QStringLiteral("  iSeq INTEGER;") << QStringLiteral("  FUNCTION f_getSequence RETURN INTEGER IS")
-          << QStringLiteral("    cursor cSeq is select ") + r.seqName + QStringLiteral(".nextval from dual;")
+          << QStringLiteral("    cursor cSeq is select ") + dottedSqlName(r.seqName) + QStringLiteral(".nextval from dual;")
           << QStringLiteral("    seq INTEGER;") << QStringLiteral("  BEGIN") << QStringLiteral("    OPEN cSeq;")
           << QStringLiteral("    FETCH cSeq INTO seq;") << QStringLiteral("    CLOSE cSeq;")
           << QStringLiteral("    RETURN seq;") << QStringLiteral("  END;") << QString();
@@ -332,6 +420,25 @@ PipeItems parsePipeMessage(const QString& message)
         }
     }
     return items;
+}
+
+void PipeReading::readReturned(const QString& text)
+{
+    if (isEndMessage(text))
+        endSeen_ = true;
+    else if (text.isEmpty() && readAfterReturn_)
+        ++emptyAfterReturn_;
+}
+
+void PipeReading::blockReturned(bool failed)
+{
+    returned_ = true;
+    failed_ = failed;
+}
+
+bool PipeReading::finished() const
+{
+    return endSeen_ || failed_ || (returned_ && (!endExpected_ || emptyAfterReturn_ >= 2));
 }
 
 // --- Parameter files ----------------------------------------------------------------------------

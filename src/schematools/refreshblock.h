@@ -37,14 +37,26 @@ struct RefreshRequest {
     // user.table@link of the table read; user.table of the table written.
     QString sourceName() const;
     QString destName() const;
+    // The block creates a stored procedure instead of running.
+    bool createsProcedure() const { return procedure && !procName.isEmpty(); }
 };
 
 // The most key columns a block can name (its cursor parameters sUnique1..sUnique9).
 constexpr int maxKeyColumns = 9;
 
 // The messages that refuse a request, in the order they are shown; empty when a block
-// can be built from it.
+// can be built from it. Besides the missing parts it refuses a link that is not a dotted
+// name and key entries that are not a column and a data type, since those go into the
+// block as they are; every other name goes in through shell::sqlName.
 QStringList refusals(const RefreshRequest& request);
+
+// A database link as the block names it: names joined by dots.
+bool isLinkForm(const QString& link);
+// A dotted name (owner.name) with each part written by shell::sqlName.
+QString dottedSqlName(const QString& name);
+// A name as a user typed it: a plain name in any case means the name in capitals, as the
+// server reads a name without quotes; any other text is the name exactly.
+QString typedName(const QString& text);
 
 // The block's lines (a piece may hold CR LF and continue on further lines). The request
 // must have passed refusals(). pipeOn: report through the pipe REFRESH.
@@ -69,6 +81,38 @@ bool isEndMessage(const QString& message);
 // to the message's last "?", so a key value that holds "?" stays whole.
 PipeItems parsePipeMessage(const QString& message);
 
+// The reading of the pipe during one run, on the window's side: a read returns one
+// message's text, or an empty text (the block's first message is empty, and so is a
+// read that waited in vain). The reading ends on the end message or when the block's
+// call failed; and, so that a run never waits for good, when the call has returned and
+// the pipe holds nothing more: all the block sent is in the pipe once its call has
+// returned, and only one empty message is among it, so two empty reads begun after the
+// return have emptied the pipe. A block that sends no end message (one that creates a
+// procedure) ends with its call.
+class PipeReading {
+public:
+    explicit PipeReading(bool endMessageExpected = true) : endExpected_(endMessageExpected) {}
+    // Before each read.
+    void readStarting() { readAfterReturn_ = returned_; }
+    // What the read returned.
+    void readReturned(const QString& text);
+    // The block's call has returned (failed: with an error).
+    void blockReturned(bool failed);
+    // No more reads are needed.
+    bool finished() const;
+    // The call returned without an error and the end message never came.
+    bool endMissing() const { return returned_ && !failed_ && endExpected_ && !endSeen_ && finished(); }
+    bool endSeen() const { return endSeen_; }
+
+private:
+    bool endExpected_;
+    bool endSeen_ = false;
+    bool returned_ = false;
+    bool failed_ = false;
+    bool readAfterReturn_ = false;
+    int emptyAfterReturn_ = 0;
+};
+
 // --- Parameter files (.RFS) -------------------------------------------------------------------
 
 struct RfsSetting {
@@ -83,6 +127,11 @@ struct RfsSection {
 };
 
 QList<RfsSection> parseRfs(const QStringList& lines);
+
+// What is wrong with a section's values, one message each: owners, tables and fields must
+// be names, the link a dotted name, the key entries a column and a data type, the
+// sequence a field and a (owner.)sequence name. A section with a problem does not run.
+QStringList rfsProblems(const RfsSection& section);
 
 // Applies a closed section to the request as the window does before it builds the
 // section's block: blanks the users, tables and link, sets what the section names (the

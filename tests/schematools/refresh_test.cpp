@@ -1,5 +1,6 @@
 // The table-refresh window against the simulated server: a run on its second session
 // with progress from the pipe, Commit and Rollback, a failing block, parameter files.
+#include "oracle/common/errors.h"
 #include "oracle/oraclesession.h"
 #include "schematools/refresh.h"
 
@@ -9,7 +10,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -92,12 +95,13 @@ TEST_F(Refresh, RunShowsProgressAndWaitsForCommit)
     part<QPushButton>(w, "btRefresh")->click();
     EXPECT_TRUE(w->running());
     EXPECT_EQ(label(w, "laStatus"), "RUNNING");
-    for (const char* b : {"btRefresh", "btSkript", "btRunSkript", "btCommit", "btRollback", "Button1"})
+    for (const char* b : {"btRefresh", "btSkript", "btRunSkript", "btCommit", "btRollback"})
         EXPECT_FALSE(part<QPushButton>(w, b)->isEnabled()) << b << " during the run";
+    EXPECT_TRUE(part<QPushButton>(w, "btStop")->isEnabled());
     {
-        ScriptedMessages answers{platform::Answer(platform::mr::OK)};
+        ScriptedMessages answers{platform::Answer(platform::mr::No)};
         EXPECT_FALSE(w->close()) << "the window stays while the block runs";
-        EXPECT_EQ(answers.texts(), QStringList{"The refresh is running: the window closes when it has ended."});
+        EXPECT_EQ(answers.texts(), QStringList{"The refresh is running. Stop it?"});
     }
     ASSERT_TRUE(waitForEnd(w));
     EXPECT_EQ(label(w, "laStatus"), "ENDED");
@@ -112,6 +116,7 @@ TEST_F(Refresh, RunShowsProgressAndWaitsForCommit)
     EXPECT_TRUE(part<QPlainTextEdit>(w, "meBlock")->toPlainText().startsWith("DECLARE\n  CURSOR cPrava is select * from APP.SRC;"));
     EXPECT_GT(differences("SRC", "DST"), 0) << "others do not see the refresh before Commit";
     part<QPushButton>(w, "btCommit")->click();
+    ASSERT_TRUE(waitForEnd(w));
     EXPECT_EQ(differences("SRC", "DST"), 0);
     EXPECT_FALSE(part<QPushButton>(w, "btCommit")->isEnabled());
     EXPECT_FALSE(part<QPushButton>(w, "btRollback")->isEnabled());
@@ -126,6 +131,7 @@ TEST_F(Refresh, RollbackLeavesTheDestination)
     part<QPushButton>(w, "btRefresh")->click();
     ASSERT_TRUE(waitForEnd(w));
     part<QPushButton>(w, "btRollback")->click();
+    ASSERT_TRUE(waitForEnd(w));
     EXPECT_FALSE(w->osOracleThread->inTransaction());
     EXPECT_EQ(differences("SRC", "DST"), before);
 }
@@ -145,6 +151,149 @@ TEST_F(Refresh, RowErrorsArriveThroughThePipe)
     EXPECT_EQ(errors[0], "ERROR ON INSERTING:   10");
     EXPECT_TRUE(errors[1].startsWith("    ORA-00001")) << errors[1].toStdString();
     EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsErrors");
+}
+
+// Every message the block sends reaches the window, in order: the row errors, each
+// progress message of both loops and the end message, however the end of the call and
+// the reads of the pipe fall together.
+TEST_F(Refresh, EveryPipeMessageReachesTheWindow)
+{
+    sql("create unique index APP.DST_VAL on APP.DST (val)");
+    sql("update APP.SRC set val = 'gone' where id in (10, 20)");  // both collide with row 1250
+    sql("commit");
+    auto* w = openWith("SRC", "DST");
+    part<QCheckBox>(w, "cbDelete")->setChecked(true);
+    QStringList read;
+    QObject::connect(w, &TfmRefresh::pipeMessageRead, w, [&read](const QString& m) {
+        read << QString(m).replace(QRegularExpression("(ORA-\\d+).*\\?$"), "\\1?");
+    });
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    // Main loop: progress after the 101st and then every 100th source row; delete loop:
+    // after its 100th and 200th of the 249 destination rows (row 1250, read early, is gone).
+    const QStringList expected{
+        " ?+10\r\n    ORA-00001?",
+        " ?+20\r\n    ORA-00001?",
+        " ?S101?U91?I8?",
+        " ?S201?U181?I18?",
+        " ?S350?D1?",
+        " ?S450?D1?",
+        "/?S499?U225?I23?D1?",
+    };
+    EXPECT_EQ(read, expected) << read.join(" | ").toStdString();
+    EXPECT_EQ(label(w, "laStatus"), "ENDED");
+}
+
+// The reading of an earlier run that ended without reading its pipe (its window
+// closed) leaves messages behind: the next run does not read them as its own.
+TEST_F(Refresh, WhatAnEarlierRunLeftInThePipeIsNotRead)
+{
+    sql("declare r integer; begin dbms_pipe.pack_message('#/?S7?U7?I7?D7?'); "
+        "r := dbms_pipe.send_message('REFRESH'); end;");
+    auto* w = openWith("SRC", "DST");
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laCounter"), "250");
+    EXPECT_EQ(label(w, "laUpdated"), "225");
+    EXPECT_EQ(label(w, "laInserted"), "25");
+}
+
+// The refresh waits in a row trigger of the table written, in the middle of its run.
+class RefreshHeld : public Refresh {
+protected:
+    void SetUp() override
+    {
+        Refresh::SetUp();
+        sql("create or replace trigger APP.DST_HOLD before insert or update on APP.DST for each row "
+            "begin if :new.id = 150 then dbms_lock.sleep(60); end if; end;");
+        before_ = differences("SRC", "DST");
+    }
+    TfmRefresh* startHeld()
+    {
+        auto* w = openWith("SRC", "DST");
+        part<QPushButton>(w, "btRefresh")->click();
+        EXPECT_TRUE(QTest::qWaitFor([w] { return label(w, "laCounter") == "101"; }, 30000));
+        EXPECT_TRUE(w->running());
+        return w;
+    }
+    int before_ = 0;
+};
+
+TEST_F(RefreshHeld, StopLeavesTheDestinationAsItWas)
+{
+    auto* w = startHeld();
+    part<QPushButton>(w, "btStop")->click();
+    EXPECT_FALSE(part<QPushButton>(w, "btStop")->isEnabled());
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ERROR");
+    EXPECT_TRUE(memoLines(part<QPlainTextEdit>(w, "meErr")).contains(ora::errorMessage(1013)));
+    EXPECT_FALSE(w->osOracleThread->inTransaction()) << "nothing was pending before the run";
+    EXPECT_FALSE(part<QPushButton>(w, "btCommit")->isEnabled());
+    EXPECT_EQ(differences("SRC", "DST"), before_);
+    EXPECT_EQ(rowsOf("select count(*) from APP.DST where val like 'v%' and id between 1 and 149 and mod(id, 7) = 0")[0][0], "0");
+}
+
+TEST_F(RefreshHeld, ClosingDuringTheRunAsksToStopItFirst)
+{
+    auto* w = startHeld();
+    QPointer<TfmRefresh> alive(w);
+    {
+        ScriptedMessages answers{platform::Answer(platform::mr::Yes)};
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(answers.texts(), QStringList{"The refresh is running. Stop it?"});
+    }
+    QTest::qWait(0);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(differences("SRC", "DST"), before_);
+}
+
+// Closing the window, and closing the program, with the refresh's work uncommitted.
+TEST_F(Refresh, ClosingWithTheWorkUncommittedAsks)
+{
+    struct Case {
+        int answer;
+        bool program;  // the program closes (else the window's Exit)
+        bool agreed;
+        bool committed;
+    };
+    const Case cases[] = {
+        {platform::mr::Yes, false, true, true},   {platform::mr::No, false, true, false},
+        {platform::mr::Cancel, false, false, false}, {platform::mr::Yes, true, true, true},
+        {platform::mr::No, true, true, false},    {platform::mr::Cancel, true, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "answer " << c.answer << (c.program ? ", the program closes" : ", Exit"));
+        const QString src = QString("S%1").arg(n), dst = QString("D%1").arg(n++);
+        makeTables(src, dst, 30);
+        sql("commit");
+        const int before = differences(src, dst);
+        QPointer<TfmRefresh> w = openWith(src, dst);
+        part<QCheckBox>(w, "cbDelete")->setChecked(true);
+        part<QPushButton>(w, "btRefresh")->click();
+        ASSERT_TRUE(waitForEnd(w));
+        {
+            ScriptedMessages answers{platform::Answer(c.answer)};
+            if (c.program) {
+                EXPECT_EQ(w->queryProgramClose(), c.agreed);
+            } else {
+                part<QPushButton>(w, "Button1")->click();
+            }
+            EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
+        }
+        QTest::qWait(0);
+        if (!c.program) {
+            EXPECT_EQ(w.isNull(), c.agreed) << "Exit closes the window unless the question was cancelled";
+        }
+        EXPECT_EQ(differences(src, dst), c.committed ? 0 : before);
+        if (w) {
+            EXPECT_EQ(w->jeVTransakciji("sim:memory"), !c.agreed) << "the main window's question sees the refresh's work";
+            if (!c.agreed)
+                w->endTransaction(false);
+            ScriptedMessages none;
+            EXPECT_TRUE(w->close()) << "nothing left to ask";
+        }
+    }
 }
 
 TEST_F(Refresh, FailingBlockShowsItsErrorAndEnds)
@@ -243,6 +392,27 @@ TEST_F(Refresh, FailedSectionIsListedAndRolledBackAndTheNextRuns)
     EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meScriptErr")), QStringList{"ERROR ON REFRESHING TABLE : NO_SUCH"});
     EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsScriptErrors");
     EXPECT_EQ(differences("SRC", "DST"), 0);
+}
+
+// A parameter file whose value carries code: the section does not run, the next does.
+TEST_F(Refresh, ParameterFileValueCarryingCodeIsRefused)
+{
+    const QString payload = "SEQUENCE=ID,1 FROM DUAL;G INT:=U3.F;CURSOR C IS SELECT U3.S";
+    const QString text = "OWNERS=APP\r\nTABLES=DST\r\nOWNERD=APP\r\nTABLED=SRC\r\nDELETE=TRUE\r\n" + payload +
+                         "\r\n#\r\nOWNERS=APP\r\nTABLES=DST\r\nOWNERD=APP\r\nTABLED=SRC\r\nSEQUENCE=VAL,X\r\n#\r\n";
+    const QString file = writeConfigFile("bad.rfs", text.toUtf8());
+    statements();
+    auto* w = open<TfmRefresh>();
+    ScriptedMessages answers{platform::Answer(platform::mr::OK)};
+    w->runScript = true;
+    w->readRfsFile(file);
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(answers.texts(), QStringList{"Not a valid value in the parameter file: " + payload});
+    EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meScriptErr")),
+              (QStringList{"Not a valid value in the parameter file: " + payload, "ERROR ON REFRESHING TABLE : DST"}));
+    for (const QString& s : statements())
+        EXPECT_FALSE(s.contains("U3.F")) << s.toStdString();
+    EXPECT_EQ(label(w, "laStatus"), "ERROR") << "the second section ran (and failed on its sequence X)";
 }
 
 TEST_F(Refresh, LinksAreListedByTheirFirstNameAndTheSourceIsReadOverThem)

@@ -7,7 +7,9 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/window/windowfixture.h"
 
@@ -453,6 +455,38 @@ TEST_F(RefreshBlockRun, TheBlockRunsOverALink)
                                                    {"3", "C", "three", ""}}));
 }
 
+// Names that are not plain upper-case names reach the block in quotes, everywhere they
+// stand; the block runs on them.
+TEST_F(RefreshBlockRun, NamesThatNeedQuotesAreQuoted)
+{
+    sql("create table APP.\"Mixed Src\" (\"Id\" number primary key, \"my col\" varchar2(20), val varchar2(20))");
+    sql("create table APP.\"dst t\" (\"Id\" number primary key, \"my col\" varchar2(20), val varchar2(20))");
+    sql("create sequence APP.\"seq x\"");
+    sql("insert into APP.\"Mixed Src\" values (1, 'a', 'x')");
+    sql("insert into APP.\"Mixed Src\" values (2, 'b', 'y')");
+    sql("insert into APP.\"dst t\" values (1, 'old', 'x')");
+    sql("insert into APP.\"dst t\" values (3, 'gone', 'z')");
+    sql("commit");
+    RefreshRequest r;
+    r.sourceUser = r.destUser = "APP";
+    r.sourceTable = "Mixed Src";
+    r.destTable = "dst t";
+    r.keys = QStringList{"Id NUMBER"};
+    r.columns = {{"Id", false}, {"my col", true}, {"VAL", false}};
+    r.deleteRows = true;
+    r.sequence = true;
+    r.seqField = "VAL";
+    r.seqName = "APP.seq x";
+    const QString block = blockText(refreshBlock(r, false));
+    for (const char* piece : {"select * from APP.\"Mixed Src\";", "rD APP.\"dst t\"%ROWTYPE;", "\"Id\"=sUnique1 ",
+                              "open cOrig(rS.\"Id\");", "((rS.\"my col\"<> rD.\"my col\")", "\"my col\"=rS.\"my col\"",
+                              "(\"Id\",\"my col\",VAL)", "select APP.\"seq x\".nextval", "to_char(rS.\"Id\")"})
+        EXPECT_TRUE(block.contains(piece)) << piece;
+    sql(block);
+    sql("commit");
+    EXPECT_EQ(rowsOfMain("select \"Id\" || ' ' || \"my col\" || ' ' || val from APP.\"dst t\" order by 1"), "1 a x\n2 b 1");
+}
+
 // --- Pipe messages and parameter files ----------------------------------------------------------
 
 TEST(RefreshPipeMessage, ItemsOfTheMessages)
@@ -478,6 +512,93 @@ TEST(RefreshPipeMessage, ItemsOfTheMessages)
     EXPECT_EQ(p.errors, QStringList{"ERROR ON INSERTING:   A?S9  X\r\n    ORA-00001: unique constraint"});
 }
 
+// The reading of the pipe against a block that sends its messages while the window reads:
+// every order in which the block's sends, the end of its call and the window's reads can
+// fall is tried. A read returns the next message or, when none comes, an empty text.
+struct PipeModel {
+    QStringList sends;  // as readPipe returns them: the first is the block's empty message
+    bool fails = false;  // the call fails after its sends
+    bool endExpected = true;
+
+    // Walks every order; returns the first order that lost a message or never ended.
+    std::optional<QString> fault() const { return walk(0, false, {}, {}, PipeReading(endExpected), 0, 0, QString()); }
+
+private:
+    std::optional<QString> walk(int sent, bool reading, QStringList pipe, QStringList read, PipeReading r, int reads,
+                                int readsAfter, QString order) const
+    {
+        const bool returned = sent > sends.size();
+        if (!reading && r.finished()) {
+            QStringList expected;
+            for (const QString& m : sends)
+                if (!m.isEmpty())
+                    expected << m;
+            if (!returned && !r.endSeen())
+                return order + " : the reading ended before the call and its end message";
+            if (!fails && read != expected)
+                return order + " : read " + read.join(" | ");
+            return std::nullopt;
+        }
+        if (readsAfter > sends.size() + 3)
+            return order + " : the reading does not end";
+        if (!returned && reads > sends.size() + 2)
+            return std::nullopt;  // the window read in vain long enough: nothing new follows
+        // The block's next step: a send, then the end of its call.
+        if (!returned) {
+            QStringList p = pipe;
+            PipeReading q = r;
+            if (sent < sends.size())
+                p << sends[sent];
+            else
+                q.blockReturned(fails);
+            if (auto f = walk(sent + 1, reading, p, read, q, reads, readsAfter,
+                              order + (sent < sends.size() ? " send" : " return")))
+                return f;
+        }
+        // The window's next step: a read begins, or the one under way returns.
+        PipeReading q = r;
+        if (!reading) {
+            q.readStarting();
+            return walk(sent, true, pipe, read, q, reads + 1, readsAfter + (returned ? 1 : 0), order + " read(");
+        }
+        QStringList p = pipe, got = read;
+        const QString text = p.isEmpty() ? QString() : p.takeFirst();
+        if (!text.isEmpty())
+            got << text;
+        q.readReturned(text);
+        return walk(sent, false, p, got, q, reads, readsAfter, order + (text.isEmpty() ? " '')" : " msg)"));
+    }
+};
+
+TEST(RefreshPipeReading, NoMessageIsLostWhereverTheCallReturns)
+{
+    const PipeModel models[] = {
+        {{"", " ?+1\r\n    ORA-00001?", " ?S101?U1?I0?", "/?S150?U1?I0?D0?"}},
+        {{"", "/?S4?U2?I0?D0?"}},
+        {{"", " ?+1?"}, true},
+        {{}, false, false},  // a block that creates a procedure sends nothing
+    };
+    for (const PipeModel& m : models) {
+        const std::optional<QString> fault = m.fault();
+        EXPECT_FALSE(fault) << m.sends.join(" | ").toStdString() << "\n" << fault.value_or("").toStdString();
+    }
+}
+
+TEST(RefreshPipeReading, EndsWithTheCallWhenTheEndMessageNeverComes)
+{
+    PipeReading r;
+    r.readStarting();
+    r.readReturned(" ?S101?U1?I0?");
+    r.blockReturned(false);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(r.finished()) << "read " << i;
+        r.readStarting();
+        r.readReturned("");
+    }
+    EXPECT_TRUE(r.finished());
+    EXPECT_TRUE(r.endMissing());
+}
+
 TEST(RefreshRfsFile, SectionsEndAtHashLines)
 {
     const QList<RfsSection> s = parseRfs({"#comment", "owners=app", "Tables=DST ", "#", "", "OWNERD = APP", "#next",
@@ -491,6 +612,57 @@ TEST(RefreshRfsFile, SectionsEndAtHashLines)
     EXPECT_TRUE(s[1].closed) << "a blank line opens a section";
     EXPECT_EQ(s[1].settings[0].key, "OWNERD");
     EXPECT_FALSE(s[2].closed) << "the last section lacks its #";
+}
+
+// A value that goes into the block must have the form of what it names: a file cannot
+// put code into the block its reader runs.
+TEST(RefreshRfsFile, ValuesNotOfTheirFormAreRefused)
+{
+    const struct {
+        const char* line;
+        bool good;
+    } cases[] = {
+        {"OWNERS=APP", true},
+        {"TABLES=T_1$#", true},
+        {"TABLED=T T", false},
+        {"OWNERD=APP.X", false},
+        {"DBLD=LNK.EXAMPLE", true},
+        {"DBLD=LNK;X", false},
+        {"FIELDS=A, B_2", true},
+        {"FIELDS=A,B) or (1=1", false},
+        {"UNIQUE= ID NUMBER , CODE  VARCHAR2, T TIMESTAMP(6) WITH TIME ZONE", true},
+        {"UNIQUE=ID NUMBER) is select 1 from dual; x", false},
+        {"UNIQUE=ID", false},
+        {"SEQUENCE=ID , APP.SEQ_X", true},
+        {"SEQUENCE=ID,1 FROM DUAL;G INT:=U3.F;CURSOR C IS SELECT U3.S", false},
+        {"SEQUENCE=ID X,S", false},
+        {"SEQUENCE=nocomma at all;", true},  // without a comma it changes nothing
+        {"UPDATE=whatever", true},
+    };
+    for (const auto& c : cases) {
+        const QList<RfsSection> s = parseRfs({c.line, "#"});
+        ASSERT_EQ(s.size(), 1);
+        const QStringList problems = rfsProblems(s[0]);
+        EXPECT_EQ(problems.isEmpty(), c.good) << c.line;
+        if (!c.good) {
+            const QString line = QString(c.line).toUpper().replace(QRegularExpression(" *= *"), "=");
+            EXPECT_EQ(problems, QStringList{"Not a valid value in the parameter file: " + line}) << c.line;
+        }
+    }
+}
+
+// The link and the key's types go into the block as they are: whatever fills the
+// window's boxes, a block is built only from those of their form.
+TEST(RefreshBlock, LinkAndKeyTypesOfAnotherFormAreRefused)
+{
+    RefreshRequest r = baseRequest();
+    r.link = "L; drop table X";
+    EXPECT_EQ(refusals(r), QStringList{"Not a valid database link: L; drop table X"});
+    r = baseRequest();
+    r.keys = QStringList{"ID NUMBER) is select 1 from dual"};
+    EXPECT_EQ(refusals(r), QStringList{"Not a valid unique key entry (column and type): ID NUMBER) is select 1 from dual"});
+    EXPECT_EQ(typedName("app"), "APP") << "a plain name typed in small letters is the name in capitals";
+    EXPECT_EQ(typedName("Mixed Tab"), "Mixed Tab");
 }
 
 TEST(RefreshRfsFile, SectionSetsTheRequestAndLoadsTheColumnsBeforeMarking)
