@@ -1,6 +1,7 @@
 // The table-refresh window against the simulated server: a run on its second session
 // with progress from the pipe, Commit and Rollback, a failing block, parameter files.
 #include "oracle/common/errors.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "schematools/refresh.h"
 
@@ -392,6 +393,54 @@ TEST_F(Refresh, FailedSectionIsListedAndRolledBackAndTheNextRuns)
     EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meScriptErr")), QStringList{"ERROR ON REFRESHING TABLE : NO_SUCH"});
     EXPECT_EQ(part<QTabWidget>(w, "pcRefresh")->currentWidget()->objectName(), "tsScriptErrors");
     EXPECT_EQ(differences("SRC", "DST"), 0);
+}
+
+// Two database files whose tables of one name hold their columns in another order: the
+// refresh reads the other file's table over a link and copies every value to its own
+// column, deleting what the other table lacks.
+TEST_F(Refresh, OverALinkEveryValueGoesToItsOwnColumn)
+{
+    const QString other = "sim:" + dataDir() + "/other.db";
+    {
+        OracleSession far;
+        far.setLogonUsername("SYSTEM");
+        far.setLogonPassword("MANAGER");
+        far.setLogonDatabase(other);
+        far.logOn();
+        for (const QString& text :
+             {QString("create user APP identified by APP"),
+              QString("create table APP.SWAP_T (id number primary key, b varchar2(10), a varchar2(10))"),
+              QString("insert into APP.SWAP_T select level, 'b' || level, 'a' || level from dual connect by level <= 300"),
+              QString("commit")}) {
+            OracleQuery q(&far);
+            q.setSql(text);
+            q.execute();
+        }
+        far.logOff();
+    }
+    sql("create table APP.SWAP_T (id number primary key, a varchar2(10), b varchar2(10))");
+    sql("insert into APP.SWAP_T select level * 2, 'old', 'old' from dual connect by level <= 200");
+    sql("create database link OTHERDB connect to SYSTEM identified by MANAGER using '" + other + "'");
+    sql("commit");
+    auto* w = open<TfmRefresh>();
+    part<QComboBox>(w, "cbDBLDest")->setCurrentText("OTHERDB");
+    part<QComboBox>(w, "cbUserSource")->setCurrentText("APP");
+    part<QComboBox>(w, "cbTableSource")->setCurrentText("SWAP_T");
+    part<QComboBox>(w, "cbUserDest")->setCurrentText("APP");
+    part<QComboBox>(w, "cbTableDest")->setCurrentText("SWAP_T");
+    w->loadSourceColumns();
+    part<QCheckBox>(w, "cbDelete")->setChecked(true);
+    w->show();
+    part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(label(w, "laStatus"), "ENDED") << memoLines(part<QPlainTextEdit>(w, "meErr")).join("\n").toStdString();
+    EXPECT_EQ(label(w, "laUpdated"), "150");
+    EXPECT_EQ(label(w, "laInserted"), "150");
+    EXPECT_EQ(label(w, "laDeleted"), "50");
+    part<QPushButton>(w, "btCommit")->click();
+    ASSERT_TRUE(waitForEnd(w));
+    EXPECT_EQ(rowsOf("select count(*), sum(case when a = 'a' || id and b = 'b' || id then 1 else 0 end) from APP.SWAP_T")[0],
+              (QStringList{"300", "300"}));
 }
 
 // A parameter file whose value carries code: the section does not run, the next does.

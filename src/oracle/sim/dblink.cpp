@@ -168,10 +168,26 @@ std::optional<ora::ExecResult> forwardToLink(Session& s, const Statement& st, co
     // variables, whose values the binds carry.
     const bool whole = QStringView(text).left(st.pos.offset).trimmed().isEmpty()
                        && QStringView(text).mid(std::min<qsizetype>(st.end, text.size())).trimmed().isEmpty();
-    if (!whole && st.kind == StatementKind::Select)
-        return std::nullopt;
     // The statement without its "@link" parts, as the remote database reads it.
     std::vector<std::tuple<int, int, QString>> cuts;
+    // A query of a PL/SQL unit (a cursor, SELECT INTO) goes as a query of the remote
+    // database: its rows come from there as they are fetched, and FOR UPDATE locks them
+    // there. The INTO list between its select list and FROM stays here.
+    if (!whole && st.kind == StatementKind::Select) {
+        const Query& q = *static_cast<const SelectStatement&>(st).query;
+        if (q.kind != QueryKind::Select)
+            return std::nullopt;
+        const auto& s = static_cast<const SelectQuery&>(q);
+        if (s.items.empty() || s.from.empty())
+            return std::nullopt;
+        const SelectItem& last = s.items.back();
+        const int itemsEnd = std::max({last.end, last.expr ? last.expr->end : 0, last.alias ? last.alias->end : 0});
+        const int fromAt = s.from.front()->pos.offset;
+        if (itemsEnd <= 0 || fromAt <= itemsEnd)
+            return std::nullopt;
+        if (QStringView(text).mid(itemsEnd, fromAt - itemsEnd).trimmed().compare(u"FROM", Qt::CaseInsensitive) != 0)
+            cuts.push_back({itemsEnd, fromAt, QStringLiteral(" FROM ")});
+    }
     for (const Name* n : c.names) {
         const int at = text.lastIndexOf(QLatin1Char('@'), n->dbLinkPos.offset);
         if (at >= 0)

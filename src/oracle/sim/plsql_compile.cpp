@@ -307,8 +307,7 @@ TypeRef UnitCompiler::typeOf(const ast::TypeSpec& spec)
             undeclared(n.pos, dotted(n));
         table.parts.pop_back();
     }
-    if (!table.dbLink.isEmpty())
-        table.dbLink.clear();  // links lead to this same database
+    // Over a link, the remote table's columns in their order, as its database describes them.
     Compiler c(s_, cat_, u_.text);
     Compiler::Resolved r;
     try {
@@ -316,7 +315,8 @@ TypeRef UnitCompiler::typeOf(const ast::TypeSpec& spec)
     } catch (const ora::OracleError&) {
         undeclared(n.pos, dotted(n));
     }
-    dependOn(r.relation->obj.owner, r.relation->obj.name, objectKindName(r.relation->obj.kind));
+    if (table.dbLink.isEmpty())
+        dependOn(r.relation->obj.owner, r.relation->obj.name, objectKindName(r.relation->obj.kind));
     if (rowtype) {
         auto t = std::make_shared<Type>(*Type::of(Type::Kind::Record));
         for (const ColumnMeta& col : r.relation->columns)

@@ -26,6 +26,70 @@ void waitOrFail(Session& s, int blocker, bool nowait)
     s.waitForLock(blocker);
 }
 
+// Locks the rows of a FOR UPDATE query (ROWIDs by table); the session holding one of
+// them, when another does.
+std::optional<int> lockRows(Session& s, const std::map<qint64, std::vector<qint64>>& rids)
+{
+    for (const auto& [table, list] : rids) {
+        std::optional<int> blocker = s.server().locks().tryLockTable(s.sid(), table, LockManager::TableMode::RowShare);
+        if (!blocker)
+            blocker = s.server().locks().tryLockRows(s.sid(), table, list);
+        if (blocker)
+            return blocker;
+    }
+    return std::nullopt;
+}
+
+// The rows a FOR UPDATE query reads at once and hands out from memory; a larger result
+// streams (streamForUpdate).
+constexpr size_t kHeldForUpdateRows = 500;
+
+// A FOR UPDATE query of many rows: its rows are locked as the cursor opens (a pass that
+// reads only their ROWIDs, none for a table the session holds exclusively) and then read
+// as they are fetched, both from one snapshot of a connection of the cursor's own, so
+// that memory stays flat with the number of rows and the session's writes while the
+// cursor is open do not show in it.
+ora::ExecResult streamForUpdate(Session& s, const CompiledQuery& cq, std::vector<ora::Bind>& binds)
+{
+    ConnectionLease lease = s.server().borrow(&s);
+    Connection* conn = &*lease;
+    refreshDynamicViews(*conn, cq.sql);
+    fillRemoteTables(s, *conn, cq.remotes);
+    bool lockPass = false;
+    for (const CompiledQuery::Lock& lk : cq.locks)
+        lockPass = lockPass || !s.server().locks().holdsExclusive(s.sid(), lk.table);
+    ora::ExecResult result;
+    result.kind = ora::ExecResult::Kind::Query;
+    try {
+        while (lockPass) {
+            conn->db.exec(QStringLiteral("BEGIN"));
+            const LockManager::Mark mark = s.server().locks().mark(s.sid());
+            std::map<qint64, std::vector<qint64>> rids;
+            SqliteStmt st = conn->db.prepare(cq.sql);
+            bindParams(st, cq.params, binds);
+            while (st.step()) {
+                s.checkCancel();
+                for (const CompiledQuery::Lock& lk : cq.locks)
+                    if (!st.isNull(lk.column))
+                        rids[lk.table].push_back(st.columnInt(lk.column));
+            }
+            const std::optional<int> blocker = lockRows(s, rids);
+            if (!blocker)
+                break;
+            s.server().locks().releaseSince(s.sid(), mark);
+            conn->db.exec(QStringLiteral("ROLLBACK"));  // a new snapshot after the wait
+            waitOrFail(s, *blocker, cq.nowait);
+        }
+        SqliteStmt st = conn->db.prepare(cq.sql);
+        bindParams(st, cq.params, binds);
+        s.markTransaction();
+        result.cursor = std::make_unique<SqliteCursor>(s, conn, std::move(lease), std::move(st), cq.columns, cq.sql);
+    } catch (const SqliteError& e) {
+        raiseSqlite(e);
+    }
+    return result;
+}
+
 }  // namespace
 
 ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::vector<ora::Bind>& binds)
@@ -51,7 +115,7 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
     // session's carried write transaction (a cursor a loop opens for each row).
     std::optional<Session::CarriedRead> carried;
     if (!conn && cq.forUpdate) {
-        carried.emplace(s);
+        carried.emplace(s, true);
         conn = carried->connection();
     }
     // A statement of a connection of the query's own, or of the carried one, is kept for
@@ -83,16 +147,23 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
     }
 
     // FOR UPDATE: read the rows, lock them all, and hand out the rows read (the locked
-    // rows' ROWIDs are hidden columns after the visible ones).
+    // rows' ROWIDs are hidden columns after the visible ones). Outside a statement's write
+    // in progress, a result of more rows than are held at once streams instead.
+    const bool mayStream = !s.activeConnection();
     for (;;) {
         const LockManager::Mark mark = s.server().locks().mark(s.sid());
         std::vector<ora::Row> rows;
         std::map<qint64, std::vector<qint64>> rids;
+        bool many = false;
         try {
             st.reset();
             bindParams(st, cq.params, binds);
             while (st.step()) {
                 s.checkCancel();
+                if (mayStream && rows.size() == kHeldForUpdateRows) {
+                    many = true;
+                    break;
+                }
                 ora::Row row;
                 row.reserve(size_t(cq.visibleColumns));
                 for (int i = 0; i < cq.visibleColumns; ++i)
@@ -102,17 +173,21 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
                         rids[lk.table].push_back(st.columnInt(lk.column));
                 rows.push_back(std::move(row));
             }
+            if (many)
+                st.reset();
         } catch (const SqliteError& e) {
             raiseSqlite(e);
         }
-        std::optional<int> blocker;
-        for (const auto& [table, list] : rids) {
-            blocker = s.server().locks().tryLockTable(s.sid(), table, LockManager::TableMode::RowShare);
-            if (!blocker)
-                blocker = s.server().locks().tryLockRows(s.sid(), table, list);
-            if (blocker)
-                break;
+        if (many) {
+            if (keep)
+                conn->checkIn(cq.sql, std::move(st));
+            else
+                st = SqliteStmt();
+            carried.reset();
+            lease = ConnectionLease();
+            return streamForUpdate(s, cq, binds);
         }
+        const std::optional<int> blocker = lockRows(s, rids);
         if (!blocker) {
             s.markTransaction();
             std::vector<ora::ColumnInfo> infos;

@@ -292,9 +292,28 @@ bool compatible(int held, int wanted)
 
 }  // namespace
 
+bool LockManager::exclusiveHolder(int session, qint64 table) const
+{
+    const auto t = tables_.find(table);
+    if (t == tables_.end())
+        return false;
+    const auto h = t->second.find(session);
+    return h != t->second.end() && h->second == int(TableMode::Exclusive);
+}
+
+bool LockManager::holdsExclusive(int session, qint64 table) const
+{
+    std::lock_guard<std::mutex> g(m_);
+    return exclusiveHolder(session, table);
+}
+
 std::optional<int> LockManager::tryLockRows(int session, qint64 table, const std::vector<qint64>& rows)
 {
     std::lock_guard<std::mutex> g(m_);
+    // No other session can lock a row of a table this one holds exclusively, and the table
+    // lock lasts as long as such row locks would: they are not kept one by one.
+    if (exclusiveHolder(session, table))
+        return std::nullopt;
     auto& locked = rows_[table];
     for (qint64 r : rows) {
         const auto it = locked.find(r);

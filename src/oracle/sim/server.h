@@ -114,6 +114,8 @@ public:
     // them when that is another session.
     std::optional<int> tryLockRows(int session, qint64 table, const std::vector<qint64>& rows);
     std::optional<int> tryLockTable(int session, qint64 table, TableMode mode);
+    // The session holds the table in exclusive mode (its rows need no locks of their own).
+    bool holdsExclusive(int session, qint64 table) const;
     // Another session holds a lock on the table (DDL must not run then).
     std::optional<int> otherHolder(int session, qint64 table) const;
     bool holdsAny(int session) const;
@@ -135,6 +137,7 @@ private:
     std::condition_variable cv_;
     std::unordered_map<qint64, std::unordered_map<qint64, int>> rows_;  // table -> rowid -> session
     void releaseRow(const std::pair<qint64, qint64>& row);
+    bool exclusiveHolder(int session, qint64 table) const;
     std::map<qint64, std::map<int, int>> tables_;             // table -> session -> strongest mode
     std::map<int, std::vector<std::pair<qint64, qint64>>> rowOrder_;    // session -> rows in order
     std::map<int, std::vector<std::pair<qint64, int>>> tableOrder_;     // session -> (table, old mode)

@@ -413,15 +413,31 @@ void Session::WriteScope::commit()
     done_ = true;
 }
 
-Session::CarriedRead::CarriedRead(Session& s) : s_(s)
+Session::CarriedRead::CarriedRead(Session& s, bool begin) : s_(s)
 {
-    if (s_.activeWrite_ || s_.sqlDepth_ < 2 || !s_.carried_->isOpen())
+    if (s_.activeWrite_ || s_.sqlDepth_ < 2 || (!begin && !s_.carried_->isOpen()))
         return;
-    s_.carried_->hold();
-    if (s_.carried_->isOpen())
-        conn_ = &*s_.carried_->lease;
-    else
-        s_.carried_->release();
+    CarriedWrite& w = *s_.carried_;
+    w.hold();
+    if (w.isOpen()) {
+        conn_ = &*w.lease;
+        return;
+    }
+    if (!begin) {
+        w.release();
+        return;
+    }
+    try {
+        w.throwFailure();
+        if (!w.lease)
+            w.lease = s_.server_->borrow(&s_);
+        w.lease->prepared(QStringLiteral("BEGIN IMMEDIATE")).run();
+        w.setOpen(true);
+        conn_ = &*w.lease;
+    } catch (...) {
+        w.release();
+        throw;
+    }
 }
 
 Session::CarriedRead::~CarriedRead()

@@ -205,9 +205,11 @@ public:
     // While it lives, the session's carried write transaction stays open and its
     // connection (null when none is open) serves reads that are done before the scope
     // ends (FOR UPDATE rows, single values), so that they see the session's writes.
+    // begin: during a call, a carried write transaction is begun when none is open (FOR
+    // UPDATE rows, which the call's next statements mostly change).
     class CarriedRead {
     public:
-        explicit CarriedRead(Session& s);
+        explicit CarriedRead(Session& s, bool begin = false);
         ~CarriedRead();
         CarriedRead(const CarriedRead&) = delete;
         CarriedRead& operator=(const CarriedRead&) = delete;

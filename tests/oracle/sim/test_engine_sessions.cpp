@@ -502,3 +502,93 @@ TEST_F(SimTest, ADatabaseOfAnotherFormatIsSetAsideAndANewOneMade)
 }
 
 }  // namespace
+
+namespace {
+
+// PL/SQL over a link to another database whose table has its columns in another order
+// than the local one of the same name: the record's type, a column's type and the rows
+// are the remote table's, so every value lands in its own column.
+TEST_F(SimTest, PlsqlReadsARemoteTableByItsOwnColumns)
+{
+    auto far = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("sim:memory:SWAPDB"));
+    for (const char* sql : {"create user korn identified by korn",
+                            "create table korn.swap_t (id number primary key, b varchar2(10), a number(4))",
+                            "insert into korn.swap_t values (1, 'bee', 7)", "commit"})
+        ASSERT_EQ(run(*far, QString::fromUtf8(sql)).left(4) == QStringLiteral("ORA-"), false) << sql;
+    prepare({"create user korn identified by korn",
+             "create table korn.swap_t (id number primary key, a number(4), b varchar2(10))",
+             "create database link swapdb connect to system identified by manager using 'sim:memory:SWAPDB'"});
+    EXPECT_EQ(q(QStringLiteral("declare\n"
+                               "  cursor c is select * from korn.swap_t@swapdb;\n"
+                               "  r korn.swap_t@swapdb%rowtype;\n"
+                               "  b korn.swap_t.b@swapdb%type;\n"
+                               "  a number;\n"
+                               "begin\n"
+                               "  open c; fetch c into r; close c;\n"
+                               "  select a, b into a, b from korn.swap_t@swapdb where id = r.id;\n"
+                               "  insert into korn.swap_t (id, a, b) values (r.id, r.a, r.b);\n"
+                               "  insert into korn.swap_t (id, a, b) values (2, a, b);\n"
+                               "end;")),
+              QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select id, a, b from korn.swap_t order by id")), QStringLiteral("1|7|bee\n2|7|bee"));
+    EXPECT_EQ(q(QStringLiteral("declare b korn.swap_t.b@swapdb%type; begin b := 'longer than ten'; end;")).left(9),
+              QStringLiteral("ORA-06502")) << "the remote column's length holds";
+    q(QStringLiteral("rollback"));
+    far->logoff();
+}
+
+// A cursor of a PL/SQL call that reads a remote table FOR UPDATE locks its rows in the
+// remote database until the local transaction ends.
+TEST_F(SimTest, ARemoteForUpdateCursorLocksTheRemoteRows)
+{
+    auto far = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("sim:memory:LOCKDB"));
+    for (const char* sql : {"create table rt (id number primary key, v varchar2(10))", "insert into rt values (1, 'one')",
+                            "insert into rt values (2, 'two')", "commit"})
+        ASSERT_EQ(run(*far, QString::fromUtf8(sql)).left(4) == QStringLiteral("ORA-"), false) << sql;
+    prepare({"create database link lockdb connect to system identified by manager using 'sim:memory:LOCKDB'"});
+    EXPECT_EQ(q(QStringLiteral("declare cursor c(p number) is select * from rt@lockdb where id = p for update; "
+                               "r rt@lockdb%rowtype; begin open c(2); fetch c into r; close c; end;")),
+              QStringLiteral("OK"));
+    EXPECT_EQ(run(*far, QStringLiteral("select v from rt where id = 2 for update nowait")),
+              QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"));
+    EXPECT_EQ(run(*far, QStringLiteral("select v from rt where id = 1 for update nowait")), QStringLiteral("one"));
+    far->rollback();
+    q(QStringLiteral("rollback"));
+    EXPECT_EQ(run(*far, QStringLiteral("select v from rt where id = 2 for update nowait")), QStringLiteral("two"));
+    far->rollback();
+    far->logoff();
+}
+
+// A FOR UPDATE cursor of many rows: every row is locked when it opens (a loopback link,
+// another session, cannot lock the last one while the first is being read), each row
+// comes once although the loop changes the rows it reads, and with the table held
+// exclusively the same holds.
+TEST_F(SimTest, AForUpdateCursorOfManyRowsLocksThemAtOpenAndReadsThemOnce)
+{
+    prepare({"create table big (id number primary key, n number)",
+             "insert into big select level, 0 from dual connect by level <= 2000", "commit",
+             "create database link back connect to system identified by manager using 'sim:memory'"});
+    for (const char* lock : {"", "lock table big in exclusive mode;"}) {
+        SCOPED_TRACE(lock);
+        const QString block = QStringLiteral(
+                                  "declare cursor c is select * from big for update; r big%rowtype; k integer := 0; "
+                                  "m varchar2(200);\nbegin %1\n  open c;\n  loop\n    fetch c into r;\n"
+                                  "    exit when c%notfound;\n    k := k + 1;\n"
+                                  "    update big set n = n + 1 where current of c;\n"
+                                  "    if k = 1 then\n      begin\n"
+                                  "        select to_char(n) into m from big@back where id = 2000 for update nowait;\n"
+                                  "      exception when others then m := sqlerrm; end;\n    end if;\n"
+                                  "  end loop;\n  close c;\n  dbms_output.put_line(k || ' ' || m);\nend;")
+                                  .arg(QLatin1String(lock));
+        server()->setParameter(QStringLiteral("distributed_lock_timeout"), QStringLiteral("1"));
+        s->enableOutput(100000);
+        EXPECT_EQ(q(block), QStringLiteral("OK"));
+        const std::optional<QString> line = s->outputLine();
+        ASSERT_TRUE(line.has_value());
+        EXPECT_TRUE(line->startsWith(QStringLiteral("2000 ORA-"))) << line->toStdString();
+        EXPECT_EQ(q(QStringLiteral("select min(n), max(n), count(*) from big")), QStringLiteral("1|1|2000"));
+        q(QStringLiteral("rollback"));
+    }
+}
+
+}  // namespace
