@@ -15,6 +15,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDir>
 #include <QClipboard>
@@ -492,6 +495,59 @@ TEST_F(EditPL, LoadSaveAndTheHistoryRoundTrip)
     EXPECT_FALSE(w->textChanged());
     ScriptedMessages none;
     w->spNewClick();
+}
+
+TEST_F(EditPL, TheHistoryPopUpDeletesAnEntryAndLoadsAgain)
+{
+    const QString dir = platform::dataDir() + u'/';
+    editpl::FileHistory history;
+    history.touch("old.sql", dir, QDateTime::currentDateTime().addSecs(-60));
+    history.touch("new.sql", dir, QDateTime::currentDateTime());
+    QMdiArea area;
+    area.resize(900, 700);
+    TfmEditPL* w = open();
+    area.addSubWindow(w)->show();
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    auto* list = part<QListWidget>(w, "lbHistFile");
+    // Right-click on an entry, then "Delete" in the pop-up, as a user does.
+    const auto deleteEntry = [&](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(list->viewport(), &menuEvent);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+                                    5000));
+        QAction* item = menu->actions().value(0);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(), "Delete");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    };
+    QTest::mouseClick(part<QToolButton>(w, "spLoad"), Qt::LeftButton);
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_EQ(list->count(), 2);
+    {
+        ScriptedMessages none;
+        deleteEntry(1);
+    }
+    // Load ran again: the list of what is left.
+    history.read();
+    ASSERT_EQ(history.iADatoteke(), 1);
+    EXPECT_EQ(history.aDatoteke[0].ime, "new.sql");
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 1);
+    {
+        // The last one: Load then goes to the dialog.
+        ScriptedMessages answers{platform::Answer::cancelled()};
+        deleteEntry(0);
+        EXPECT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown().at(0).kind, platform::MessageKind::OpenFile);
+    }
+    history.read();
+    EXPECT_EQ(history.iADatoteke(), 0);
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(EditPL, AVanishedFileLeavesTheTextAndTheCurrentFileAsTheyWere)
