@@ -7,8 +7,15 @@
 // next release; a release with Alt alone or Ctrl alone held types nothing.
 //
 // The editor feeds the events (repeats of a held key as presses; the releases the
-// keyboard's repeat makes are not fed) with the time in milliseconds, and inserts what
-// an event returns, in order: the pending character, then the macro.
+// keyboard's repeat marks as such are not fed) with the time in milliseconds, and inserts
+// what an event returns, in order: the pending character, then the macro.
+//
+// Not every repeat says it is one: an X server may mark only the first release and press
+// of the keyboard's repeat, and send the others as a plain release with the press of the
+// same key a millisecond later. So a release waits (releaseLater): it takes effect when
+// the editor settles it kRepeatGapMs later, or before the next press of another key; a
+// press of the same key within kRepeatGapMs makes it the repeat's release, which is
+// dropped. No hand presses a key again that fast.
 #include <QChar>
 #include <QString>
 #include <QtGlobal>
@@ -32,10 +39,22 @@ public:
     // pending key's character to insert, or "".
     QString release(bool altOrCtrlAlone, const QString& keys);
 
+    static constexpr qint64 kRepeatGapMs = 20;
+    // The key typing `c` went up at `nowMs`: the release waits (see above).
+    void releaseLater(QChar c, bool altOrCtrlAlone, qint64 nowMs);
+    // The waiting release takes effect: the pending key's character to insert, or "".
+    QString settle(const QString& keys);
+    bool releaseWaiting() const { return waiting_.at != kNone; }
+
     bool pending() const { return currNow_ != kNone; }
 
 private:
     static constexpr qint64 kNone = -1;
+    struct WaitingRelease {
+        QChar key;
+        bool altOrCtrlAlone = false;
+        qint64 at = kNone;
+    } waiting_;
     QChar lastKey_;            // the macro key pending, or QChar()
     qint64 currNow_ = kNone;   // when it went down
     bool lastMacro_ = false;   // a macro was inserted for it

@@ -219,6 +219,15 @@ void TfmEditPL::initFilesAndTools()
     connect(ui->spNew, &QToolButton::clicked, this, [this] { spNewClick(); });
     connect(ui->spSave, &QToolButton::clicked, this, [this] { spSaveClick(); });
     connect(ui->spSaveAs, &QToolButton::clicked, this, [this] { spSaveAsClick(); });
+    keyReleaseTimer_ = new QTimer(this);
+    keyReleaseTimer_->setSingleShot(true);
+    keyReleaseTimer_->setInterval(int(shell::MacroKeys::kRepeatGapMs));
+    connect(keyReleaseTimer_, &QTimer::timeout, this, [this] {
+        const QString pending = macroKeys_.settle(main.mcKeys);
+        if (!pending.isEmpty())
+            insertMacroText(false, pending);
+        updateStatusBars();
+    });
     lbHistFile = new QListWidget(ui->paEdit);
     lbHistFile->setObjectName(QStringLiteral("lbHistFile"));
     lbHistFile->hide();
@@ -390,14 +399,15 @@ bool TfmEditPL::macroKeyPress(QKeyEvent* key)
 
 void TfmEditPL::macroKeyRelease(QKeyEvent* key)
 {
-    // The releases of the keyboard's repeat are not the key going up.
+    // The releases of the keyboard's repeat are not the key going up; those it does not
+    // mark wait a moment for the repeat's press (macrokeys.h).
     if (key->isAutoRepeat())
         return;
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const QString pending =
-        macroKeys_.release(mods == Qt::AltModifier || mods == Qt::ControlModifier, main.mcKeys);
-    if (!pending.isEmpty())
-        insertMacroText(false, pending);
+    const QString typed = key->text();
+    macroKeys_.releaseLater(typed.size() == 1 ? typed.at(0) : QChar(),
+                            mods == Qt::AltModifier || mods == Qt::ControlModifier, keyClock_.elapsed());
+    keyReleaseTimer_->start();
 }
 
 void TfmEditPL::updateStatusBars()

@@ -41,6 +41,7 @@ class OracleQuery;
 class QKeyEvent;
 class QListWidget;
 class QMenu;
+class QTimer;
 struct RunOutcome;
 
 namespace platform {
@@ -198,6 +199,7 @@ private:
     QMenu* pmHistory = nullptr;
     shell::MacroKeys macroKeys_;
     QElapsedTimer keyClock_;  // the macro keys' time, which no clock change moves
+    QTimer* keyReleaseTimer_ = nullptr;  // settles a macro key's release
     QString baseCaption_;  // the caption without a file
     platform::TextForm fileForm_;  // how CurrentFile stores its text (encoding, line end)
 

@@ -785,6 +785,10 @@ void TfmWorkSheet::readSid()
 void TfmWorkSheet::initMacros()
 {
     keyClock_.start();
+    keyReleaseTimer_ = new QTimer(this);
+    keyReleaseTimer_->setSingleShot(true);
+    keyReleaseTimer_->setInterval(int(shell::MacroKeys::kRepeatGapMs));
+    connect(keyReleaseTimer_, &QTimer::timeout, this, [this] { settleMacroKeyRelease(); });
     pmMacros = new QMenu(this);
     pmMacros->setObjectName(QStringLiteral("pmMacros"));
     ui->meWork->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -1498,6 +1502,13 @@ bool TfmWorkSheet::windowKey(QKeyEvent* key)
     return false;
 }
 
+void TfmWorkSheet::settleMacroKeyRelease()
+{
+    const QString pendingKey = macroKeys_.settle(main.mcKeys);
+    if (!pendingKey.isEmpty())
+        insertMacroText(false, pendingKey);
+}
+
 bool TfmWorkSheet::editorKey(QKeyEvent* key)
 {
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
@@ -1515,13 +1526,16 @@ bool TfmWorkSheet::editorKey(QKeyEvent* key)
             insertMacroText(false, main.mcMacro.value(press.macro));
         return press.swallow;
     }
-    // A release between the repeats of a held key is no release.
+    // A release between the repeats of a held key is no release; those the keyboard does
+    // not mark wait a moment for the repeat's press (macrokeys.h).
     if (key->isAutoRepeat())
         return false;
-    const QString pendingKey = macroKeys_.release(ctrlAlone || mods == Qt::AltModifier, main.mcKeys);
-    if (!pendingKey.isEmpty())
-        insertMacroText(false, pendingKey);
+    const QString typed = key->text();
+    macroKeys_.releaseLater(typed.size() == 1 ? typed.at(0) : QChar(), ctrlAlone || mods == Qt::AltModifier,
+                            keyClock_.elapsed());
+    keyReleaseTimer_->start();
     if (clearKey) {
+        settleMacroKeyRelease();
         if (key->key() == Qt::Key_T) {
             ui->meWork->clear();
             ui->meWork->setText(QStringLiteral("SET TRANSACTION USE ROLLBACK SEGMENT ") + main.currLargeRBName);

@@ -255,6 +255,7 @@ private:
     void historyRowChanged();                     // the list's current row into the editor
     bool windowKey(QKeyEvent* key);               // run and history keys; true when used
     bool editorKey(QKeyEvent* key);               // macro keys, Ctrl+D, Ctrl+T; true when used
+    void settleMacroKeyRelease();                 // a macro key's release takes effect
     void toggleGridMemo(int column);
     bool saveText(const QString& file, bool output, worksheet::TextMode mode);
     void showFileCaption();
@@ -300,6 +301,7 @@ private:
     QString listedText_;            // what the history list put into the editor last
     shell::MacroKeys macroKeys_;
     QElapsedTimer keyClock_;        // the macro keys' monotonic clock
+    QTimer* keyReleaseTimer_ = nullptr;  // settles a macro key's release
     worksheet::TextMode currentFileMode_ = worksheet::TextMode::Plain;  // of currentFile
     bool editorInFile_ = false;  // currentFile holds the editor's text (not the output page's)
     QString fileText_;           // the editor's text as currentFile holds it

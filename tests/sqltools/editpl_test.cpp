@@ -786,18 +786,30 @@ TEST_F(EditPL, MacroKeysAndPopUpMacros)
     QGuiApplication::clipboard()->setText("a");
     TfmEditPL* w = open();
     w->show();
+    const auto textBecomes = [w](const QString& text) {
+        return QTest::qWaitFor([&] { return editor(w)->textLf() == text; }, 2000);
+    };
     // A short press types the key's character on its release.
     QTest::keyClick(editor(w), 'q');
-    EXPECT_EQ(editor(w)->textLf(), "q");
-    // Held until the keyboard repeats it: the macro, once.
+    EXPECT_TRUE(textBecomes("q")) << editor(w)->textLf().toStdString();
+    // Held until the keyboard repeats it: the macro, once. The keyboard marks the first
+    // repeat, then sends plain releases, each with the next press at once, as X does.
     QTest::keyPress(editor(w), 'q');
     QTest::qWait(300);
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q", true);
-    QCoreApplication::sendEvent(editor(w), &repeat);
-    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Q, Qt::NoModifier, "q", true);
-    QCoreApplication::sendEvent(editor(w), &repeatUp);
-    QCoreApplication::sendEvent(editor(w), &repeat);
+    const auto send = [w](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Q, Qt::NoModifier, "q", repeat);
+        QCoreApplication::sendEvent(editor(w), &e);
+    };
+    send(QEvent::KeyRelease, true);
+    send(QEvent::KeyPress, true);
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(30);
+        send(QEvent::KeyRelease, false);
+        send(QEvent::KeyPress, false);
+    }
     QTest::keyRelease(editor(w), 'q');
+    EXPECT_TRUE(textBecomes("qNVL(A, 0)")) << editor(w)->textLf().toStdString();
+    QTest::qWait(2 * shell::MacroKeys::kRepeatGapMs);
     EXPECT_EQ(editor(w)->textLf(), "qNVL(A, 0)");
     // A pop-up macro goes in on lines of its own.
     w->macroClick(0);

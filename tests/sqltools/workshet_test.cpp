@@ -10,6 +10,7 @@
 #include "platform/editor.h"
 #include "platform/idialogs.h"
 #include "platform/textfile.h"
+#include "shell/macrokeys.h"
 #include "shell/main.h"
 #include "shell/toolwindows.h"
 #include "shell/navigator.h"
@@ -1089,7 +1090,7 @@ TEST_P(WorkSheet, MacroKeysAndPopUpMacrosInsertTheirTexts)
     send(QEvent::KeyPress, false);
     EXPECT_EQ(editor->textLf(), "");
     send(QEvent::KeyRelease, false);
-    EXPECT_EQ(editor->textLf(), "q");
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->textLf() == "q"; }, 2000));
 
     // Held until the keyboard repeats it: the macro, once; the releases between the
     // repeats end nothing.
@@ -1100,7 +1101,14 @@ TEST_P(WorkSheet, MacroKeysAndPopUpMacrosInsertTheirTexts)
         send(QEvent::KeyRelease, true);
         send(QEvent::KeyPress, true);
     }
+    // (Repeats that an X server does not mark: a plain release, the press at once.)
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(30);
+        send(QEvent::KeyRelease, false);
+        send(QEvent::KeyPress, false);
+    }
     send(QEvent::KeyRelease, false);
+    QTest::qWait(2 * shell::MacroKeys::kRepeatGapMs);
     EXPECT_EQ(editor->textLf(), "select * from dual");
 
     // The editor's pop-up menu: the pop-up macros, each between line breaks.
