@@ -338,6 +338,7 @@ constexpr Entry kCatalogue[] = {
     {12899, "value too large for column %s (actual: %s, maximum: %s)"},
     {12983, "cannot drop all columns in a table"},
     {12992, "cannot drop parent key column"},
+    {14196, "Specified index cannot be used to enforce the constraint."},
     {14552, "cannot perform a DDL, commit or rollback inside a query or DML"},
     {22992, "cannot use LOB locators selected from remote tables"},
     {23321, "Pipename may not be null"},

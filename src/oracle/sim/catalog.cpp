@@ -138,11 +138,35 @@ int RelationMeta::columnIndex(const QString& name) const
     return -1;
 }
 
-QString tableStorageName(const QString& owner, const QString& name) { return owner + QLatin1Char('.') + name; }
+namespace {
+
+// A name as part of a storage name. SQLite takes the names of its tables and indexes
+// without regard to ASCII case, the server's names differ by it ("ix" and IX are two
+// indexes): a small letter is written after a "~", and a "~" or "." of the name is
+// written after a "~" too, so that two names give two storage names and the point
+// between owner and name stays the only bare one. Upper-case names stay as they are.
+QString storagePart(const QString& name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        if ((c >= u'a' && c <= u'z') || c == u'~' || c == u'.')
+            out += u'~';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+QString tableStorageName(const QString& owner, const QString& name)
+{
+    return storagePart(owner) + QLatin1Char('.') + storagePart(name);
+}
 
 QString indexStorageName(const QString& owner, const QString& name)
 {
-    return QStringLiteral("i:") + owner + QLatin1Char('.') + name;
+    return QStringLiteral("i:") + storagePart(owner) + QLatin1Char('.') + storagePart(name);
 }
 
 void Catalog::createSchema(SqliteDb& db)

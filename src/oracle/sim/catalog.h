@@ -246,7 +246,8 @@ private:
     QMultiHash<QString, QString> referencing_;         // key(r_owner, table of key) -> fk key
 };
 
-// Storage names: the SQLite table of OWNER.NAME.
+// Storage names: the SQLite table or index of OWNER.NAME, one for each pair of names
+// (names that differ only in case included); upper-case names read as OWNER.NAME.
 QString tableStorageName(const QString& owner, const QString& name);
 QString indexStorageName(const QString& owner, const QString& name);
 

@@ -98,11 +98,17 @@ void registerDamageFunctions(Connection& conn)
 
 IndexAccess::IndexAccess(const QString& hint, const std::vector<const Expr*>& conjuncts)
 {
-    static const QRegularExpression indexHint(QStringLiteral("\\bINDEX(_ASC|_DESC)?\\s*\\(\\s*([^\\s,()]+)"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    // INDEX(table ...) with the table (or its alias) as a statement writes a name, owner
+    // before it or not: in double quotes exactly, otherwise in capitals.
+    static const QRegularExpression indexHint(
+        QStringLiteral("\\bINDEX(?:_ASC|_DESC)?\\s*\\(\\s*(?:(?:\"(?:[^\"]|\"\")*\"|[^\\s,().\"]+)\\s*\\.\\s*)?"
+                       "(\"(?:[^\"]|\"\")*\"|[^\\s,().\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
     for (auto m = indexHint.globalMatch(hint); m.hasNext();) {
-        const QString target = m.next().captured(2).toUpper();
-        hinted_ << target.section(QLatin1Char('.'), -1).remove(QLatin1Char('"'));
+        const QString target = m.next().captured(1);
+        hinted_ << (target.startsWith(QLatin1Char('"'))
+                        ? target.mid(1, target.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""))
+                        : target.toUpper());
     }
     for (const Expr* c : conjuncts) {
         const auto* b = c->as<BinaryExpr>();

@@ -155,10 +155,24 @@ void DdlContext::insertColumns(qint64 objId, const QVector<ColumnMeta>& cols)
               c.isFloat ? 1 : 0, c.nullable ? 1 : 0, c.defaultText.isEmpty() ? QVariant() : QVariant(c.defaultText)});
 }
 
-void DdlContext::insertConstraint(const ConstraintMeta& c, const RelationMeta& table)
+void DdlContext::insertConstraint(const ConstraintMeta& c, const RelationMeta& table, const sql::Constraint* clause)
 {
     if (cat->constraint(c.owner, c.name))
         ora::raiseError(2264);
+    const bool key = c.type == 'P' || c.type == 'U';
+    const QString index = c.indexName.isEmpty() ? c.name : c.indexName;
+    const auto* create = clause && key && clause->state.usingIndexCreate
+                             ? clause->state.usingIndexCreate->as<sql::CreateIndexStatement>()
+                             : nullptr;
+    if (key && !create && index != c.name) {
+        // USING INDEX name: an index of the key's table whose first columns are the key's.
+        const IndexMeta* idx = cat->index(c.owner, index);
+        if (!idx)
+            ora::raiseError(1418);
+        if (idx->tableOwner != table.obj.owner || idx->tableName != table.obj.name
+            || idx->columns.mid(0, c.columns.size()) != c.columns)
+            ora::raiseError(14196);
+    }
     exec(QStringLiteral("INSERT INTO sys_cons(owner,name,type,table_name,search_condition,r_owner,r_constraint,"
                         "delete_rule,enabled,validated,generated,not_null,last_change,index_name) VALUES "
                         "(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)"),
@@ -166,13 +180,26 @@ void DdlContext::insertConstraint(const ConstraintMeta& c, const RelationMeta& t
           c.searchCondition.isEmpty() ? QVariant() : QVariant(c.searchCondition),
           c.rOwner.isEmpty() ? QVariant() : QVariant(c.rOwner), c.rConstraint.isEmpty() ? QVariant() : QVariant(c.rConstraint),
           c.deleteRule.isEmpty() ? QVariant() : QVariant(c.deleteRule), c.enabled ? 1 : 0, c.validated ? 1 : 0,
-          c.generatedName ? 1 : 0, c.notNull ? 1 : 0, now,
-          (c.type == 'P' || c.type == 'U') ? QVariant(c.name) : QVariant()});
+          c.generatedName ? 1 : 0, c.notNull ? 1 : 0, now, key ? QVariant(index) : QVariant()});
     for (int i = 0; i < c.columns.size(); ++i)
         exec(QStringLiteral("INSERT INTO sys_conscol VALUES (?1,?2,?3,?4,?5)"),
              {c.owner, c.name, c.tableName, c.columns[i], i + 1});
-    if ((c.type == 'P' || c.type == 'U') && !cat->index(c.owner, c.name))
-        createIndex(table.obj.owner, c.name, table, c.columns, true, true);
+    if (create) {
+        if (cat->index(c.owner, index))
+            ora::raiseError(955);
+        QStringList columns;
+        for (const sql::IndexColumn& ic : create->columns) {
+            const auto* n = ic.expr->as<sql::NameExpr>();
+            if (!n || table.columnIndex(n->name.last().text) < 0)
+                ora::raiseError(904, {n ? quoted(n->name.last().text) : QString()});
+            columns << n->name.last().text;
+        }
+        if (columns.mid(0, c.columns.size()) != c.columns)
+            ora::raiseError(14196);
+        createIndex(table.obj.owner, index, table, columns, create->unique, false);
+    } else if (key && !cat->index(c.owner, index)) {
+        createIndex(table.obj.owner, index, table, c.columns, true, true);
+    }
 }
 
 void DdlContext::dropConstraint(const ConstraintMeta& c)
@@ -423,8 +450,14 @@ ConstraintMeta constraintOf(DdlContext& c, const Constraint& k, const QString& o
     m.enabled = k.state.enable.value_or(true);
     m.validated = m.enabled && k.state.validate.value_or(true);
     switch (k.type) {
-    case Constraint::Type::PrimaryKey: m.type = 'P'; break;
-    case Constraint::Type::Unique: m.type = 'U'; break;
+    case Constraint::Type::PrimaryKey:
+    case Constraint::Type::Unique:
+        m.type = k.type == Constraint::Type::PrimaryKey ? 'P' : 'U';
+        if (k.state.usingIndexCreate)
+            m.indexName = k.state.usingIndexCreate->as<CreateIndexStatement>()->name.last().text;
+        else if (k.state.usingIndex)
+            m.indexName = k.state.usingIndex->last().text;
+        break;
     case Constraint::Type::Check:
         m.type = 'C';
         m.searchCondition = conditionText;
@@ -600,12 +633,12 @@ ora::ExecResult createTable(DdlContext& c, const CreateTableStatement& st, const
         return k.type == Constraint::Type::ForeignKey && k.refTable->last().text == name
                && (k.refTable->parts.size() > 1 ? k.refTable->parts[0].text : c.session.schema()) == owner;
     };
-    std::vector<ConstraintMeta> constraints;
+    std::vector<std::pair<ConstraintMeta, const Constraint*>> constraints;
     for (const auto& [k, kc] : definitions)
         if (!selfReference(*k))
-            constraints.push_back(constraintOf(c, *k, owner, name, kc, k->checkText));
-    for (const ConstraintMeta& m : constraints)
-        c.insertConstraint(m, rel);
+            constraints.push_back({constraintOf(c, *k, owner, name, kc, k->checkText), k});
+    for (const auto& [m, k] : constraints)
+        c.insertConstraint(m, rel, k);
     bool reloaded = false;
     for (const auto& [k, kc] : definitions) {
         if (!selfReference(*k))
@@ -714,7 +747,7 @@ ora::ExecResult alterTable(DdlContext& c, const AlterTableStatement& st)
                     ConstraintMeta cm = constraintOf(c, kc, owner, rel->obj.name, {m.name}, kc.checkText);
                     if (cm.enabled)
                         c.validateConstraint(cm, *rel);
-                    c.insertConstraint(cm, *rel);
+                    c.insertConstraint(cm, *rel, &kc);
                 }
             }
             break;
@@ -825,7 +858,7 @@ ora::ExecResult alterTable(DdlContext& c, const AlterTableStatement& st)
                 failAt(2264, k.pos);
             if (m.enabled && m.validated)
                 c.validateConstraint(m, *rel);
-            c.insertConstraint(m, *rel);
+            c.insertConstraint(m, *rel, &k);
             if (m.type == 'P')
                 for (const QString& col : kc)
                     c.exec(QStringLiteral("UPDATE sys_col SET nullable=0 WHERE obj_id=?1 AND name=?2"), {rel->obj.id, col});

@@ -44,7 +44,9 @@ public:
     void touchObject(qint64 id);
     void insertColumns(qint64 objId, const QVector<ColumnMeta>& cols);
     // Writes a constraint (and for keys its index, named after the constraint).
-    void insertConstraint(const ConstraintMeta& c, const RelationMeta& table);
+    // A key's index: the one its USING INDEX clause names or makes (`index`, the
+    // constraint's clause), else the index of the key's name, made when there is none.
+    void insertConstraint(const ConstraintMeta& c, const RelationMeta& table, const sql::Constraint* clause = nullptr);
     void dropConstraint(const ConstraintMeta& c);
     void createIndex(const QString& owner, const QString& name, const RelationMeta& table, const QStringList& columns,
                      bool unique, bool generated);

@@ -18,7 +18,7 @@ bool isPlsql(const QString& statement)
 
 // Where a line leaves off inside a string literal or a comment, carried to the next line.
 struct LexState {
-    enum class In { Code, String, QString, BlockComment };
+    enum class In { Code, String, QString, Identifier, BlockComment };
     In in = In::Code;
     QChar closing;  // the character before the closing quote of q'[...]'
 };
@@ -46,6 +46,12 @@ int scanLine(const QString& line, LexState& st)
                 ++i;
                 st.in = In::Code;
             }
+            continue;
+        case In::Identifier:
+            // A quoted name ends at its next quote (a doubled one reads as two names
+            // side by side, which changes nothing here).
+            if (c == QLatin1Char('"'))
+                st.in = In::Code;
             continue;
         case In::BlockComment:
             if (c == QLatin1Char('*') && i + 1 < line.size() && line[i + 1] == QLatin1Char('/')) {
@@ -78,6 +84,8 @@ int scanLine(const QString& line, LexState& st)
             i += 2;
         } else if (c == QLatin1Char('\'')) {
             st.in = In::String;
+        } else if (c == QLatin1Char('"')) {
+            st.in = In::Identifier;
         }
     }
     return st.in == In::Code ? end : -1;

@@ -33,6 +33,22 @@ TEST_F(DamagedTable, FullScanFailsIndexReadsEveryRow)
     EXPECT_EQ(code(QStringLiteral("select max(b) from SYSTEM.T where b like 'row%'")), 1578);
 }
 
+// The hint names its table as a statement names it: in double quotes exactly.
+TEST_F(DamagedTable, TheIndexHintNamesQuotedTables)
+{
+    for (const char* sql : {"create table \"low t\" (a number constraint \"low t_PK\" primary key)",
+                            "insert into \"low t\" select level from dual connect by level <= 10", "commit"})
+        ASSERT_FALSE(q(QString::fromUtf8(sql)).startsWith(QStringLiteral("ORA-"))) << sql;
+    sim::damageTable(*server(), QStringLiteral("SYSTEM"), QStringLiteral("low t"), 4, 2);
+    EXPECT_EQ(code(QStringLiteral("select count(*) from SYSTEM.\"low t\"")), 1578);
+    EXPECT_EQ(q(QStringLiteral("select /*+INDEX(\"low t\",\"low t_PK\")*/ count(*) from SYSTEM.\"low t\"")),
+              QStringLiteral("10"));
+    EXPECT_EQ(q(QStringLiteral("select /*+INDEX(SYSTEM.\"low t\" \"low t_PK\")*/ count(*) from SYSTEM.\"low t\"")),
+              QStringLiteral("10"));
+    EXPECT_EQ(code(QStringLiteral("select /*+INDEX(LOW, x)*/ count(*) from SYSTEM.\"low t\"")), 1578);
+    EXPECT_EQ(q(QStringLiteral("select /*+INDEX(t t_pk)*/ count(*) from SYSTEM.T")), QStringLiteral("100"));
+}
+
 TEST_F(DamagedTable, CountsUpToTheDamagedRowWork)
 {
     // The probes of a binary search for the first unreadable row of 100.

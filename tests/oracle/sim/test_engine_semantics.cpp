@@ -256,6 +256,46 @@ TEST_F(SimTest, AnIndexThatEnforcesAKeyIsNotDropped)
     EXPECT_EQ(q(QStringLiteral("select count(*) from user_indexes where table_name='M'")), QStringLiteral("1"));
 }
 
+TEST_F(SimTest, NamesThatDifferOnlyInCaseAreObjectsOfTheirOwn)
+{
+    for (const char* sql : {"create table t (a number, b number)", "create table \"t\" (c number)",
+                            "create index \"ix\" on t (a)", "create index ix on t (b)",
+                            "create index \"i.x\" on \"t\" (c)", "create index \"I~X\" on \"t\" (c)"})
+        ASSERT_EQ(q(QString::fromUtf8(sql)), QStringLiteral("OK")) << sql;
+    EXPECT_EQ(q(QStringLiteral("insert into \"t\" values (7)")), QStringLiteral("1 rows"));
+    EXPECT_EQ(q(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+    EXPECT_EQ(q(QStringLiteral("select count(*) from user_indexes where index_name in ('ix','IX','i.x','I~X')")),
+              QStringLiteral("4"));
+    EXPECT_EQ(q(QStringLiteral("drop index \"ix\"")), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select index_name from user_indexes where table_name='T'")), QStringLiteral("IX"));
+    EXPECT_EQ(q(QStringLiteral("drop table \"t\"")), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select count(*) from t")), QStringLiteral("0"));
+}
+
+TEST_F(SimTest, AKeyIsEnforcedByTheIndexItsUsingClauseNames)
+{
+    for (const char* sql : {"create table p (id number, code number)", "create unique index p_ix on p (id)",
+                            "alter table p add constraint p_key primary key (id) using index p_ix",
+                            "create table u (id number, constraint u_key unique (id) using index "
+                            "(create unique index u_ix on u (id)))"})
+        ASSERT_EQ(q(QString::fromUtf8(sql)), QStringLiteral("OK")) << sql;
+    EXPECT_EQ(q(QStringLiteral("select constraint_name || '/' || index_name from user_constraints "
+                               "where table_name in ('P','U') order by 1")),
+              QStringLiteral("P_KEY/P_IX\nU_KEY/U_IX"));
+    EXPECT_EQ(q(QStringLiteral("select index_name from user_indexes where table_name in ('P','U') order by 1")),
+              QStringLiteral("P_IX\nU_IX"))
+        << "no index of the key's own name";
+    EXPECT_EQ(failure(*s, QStringLiteral("drop index p_ix")).code(), 2429);
+    EXPECT_EQ(failure(*s, QStringLiteral("alter table p add constraint p_uk unique (code) using index nosuch")).code(),
+              1418);
+    EXPECT_EQ(failure(*s, QStringLiteral("alter table p add constraint p_uk unique (code) using index p_ix")).code(),
+              14196)
+        << "an index of other columns";
+    // Without the key its index is an index like any other.
+    q(QStringLiteral("alter table p drop constraint p_key"));
+    EXPECT_EQ(q(QStringLiteral("drop index p_ix")), QStringLiteral("OK"));
+}
+
 TEST_F(SimTest, UsersRolesAndPrivilegesAreEnforced)
 {
     q(QStringLiteral("create user scott identified by Tiger"));

@@ -70,6 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "select q'[x;y]' v from dual; -- a comment after the end\n",
                    "OK\n1 rows processed.\n1 rows processed.\nA\na;b\ntwo;\nlines\n(2 rows)\nN\n2\n(1 rows)\n"
                    "V\nx;y\n(1 rows)\n"},
+        // A quote or "--" inside a quoted name is part of the name.
+        SqlsimCase{"QuotedNames",
+                   "create table \"O'Brien\" (a number);\n"
+                   "insert into \"O'Brien\" values (1);\n"
+                   "create table \"x--y\" (\"b;c\" number);\n"
+                   "select count(*) n from \"O'Brien\";\n"
+                   "select table_name from user_tables where table_name in ('O''Brien', 'x--y') order by 1;\n",
+                   "OK\n1 rows processed.\nOK\nN\n1\n(1 rows)\nTABLE_NAME\nO'Brien\nx--y\n(2 rows)\n"},
         // Bind variables as SQL*Plus declares, sets and prints them: in, out and REF CURSOR.
         SqlsimCase{"BindVariables",
                    "variable upor varchar2(30)\n"

@@ -561,6 +561,10 @@ struct ConstraintState {
     bool deferrable = false;
     bool initiallyDeferred = false;
     std::optional<Name> exceptionsInto;
+    // USING INDEX name: the existing index that is to enforce the key; USING INDEX
+    // (CREATE INDEX ...): the index made for it (a CreateIndexStatement).
+    std::optional<Name> usingIndex;
+    StatementPtr usingIndexCreate;
     QStringList options;  // further clauses kept as written (USING INDEX ..., RELY)
 };
 

@@ -199,7 +199,8 @@ protected:
     StatementPtr alterTable(const Pos& start);
     void alterTableAction(std::vector<AlterTableAction>& actions);
     void enableDisableTarget(AlterTableAction& a);
-    StatementPtr createIndex(const Pos& start, bool unique, bool bitmap);
+    // nested: the statement of a USING INDEX clause, followed by its ")".
+    StatementPtr createIndex(const Pos& start, bool unique, bool bitmap, bool nested = false);
     StatementPtr createView(const Pos& start, bool orReplace);
     void sequenceOptions(SequenceOptions& o);
     QString signedNumber();

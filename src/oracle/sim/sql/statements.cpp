@@ -384,7 +384,16 @@ void Parser::constraintState(ConstraintState& state)
             int from = t.pos.offset;
             next();
             next();
-            if (peek().isOp("(")) {
+            if (peek().isOp("(") && peek(1).isWord("CREATE")) {
+                next();
+                const Pos start = here();
+                next();
+                const bool unique = acceptWord("UNIQUE");
+                if (!peek().isWord("INDEX"))
+                    fail(901);
+                state.usingIndexCreate = createIndex(start, unique, false, true);
+                expectOp(")", 907);
+            } else if (peek().isOp("(")) {
                 int depth = 0;
                 do {
                     if (peek().is(TokenType::End))
@@ -396,7 +405,7 @@ void Parser::constraintState(ConstraintState& state)
                     next();
                 } while (depth > 0);
             } else if (!isOptionWord(peek()) && peek().isName()) {
-                objectName(904);
+                state.usingIndex = objectName(904);
             }
             physicalOptions();
             state.options << text_.mid(from, lastEnd() - from);
@@ -410,7 +419,7 @@ void Parser::constraintState(ConstraintState& state)
     }
 }
 
-StatementPtr Parser::createIndex(const Pos& start, bool unique, bool bitmap)
+StatementPtr Parser::createIndex(const Pos& start, bool unique, bool bitmap, bool nested)
 {
     next();  // INDEX
     auto s = std::make_unique<CreateIndexStatement>();
@@ -435,7 +444,7 @@ StatementPtr Parser::createIndex(const Pos& start, bool unique, bool bitmap)
     } while (acceptOp(","));
     expectOp(")", 907);
     s->options = physicalOptions();
-    if (!atEnd())
+    if (!nested && !atEnd())
         fail(922);
     return done(*this, std::move(s), start);
 }
