@@ -4,11 +4,11 @@
 #include "oracle/oraclequery.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/textops.h"
 #include "ui_grantAll.h"
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -32,7 +32,7 @@ QStringList blockHead(const char* excluded)
             "  lFilter varchar2(100) := :vFilter;",
             "  akcija varchar2(20) := :vAkcija;",
             "  akc varchar2(20);",
-            "  uporabnik varchar2(128) := :vUporabnik;",
+            "  uporabnik varchar2(300) := :vUporabnik;",
             "  tip varchar2(100) := :vTip;",
             "  pravice varchar2(100) := :vPravice;",
             "  lastnik varchar2(128) := :vLastnik;",
@@ -42,6 +42,7 @@ QStringList blockHead(const char* excluded)
             "  Izhod varchar2(8000) := '';",
             "  napak number := 0;",
             "  niz varchar2(1000);",
+            "  ime varchar2(300);",
             "  toFrom varchar2(10) := ' TO ';",
             "  stevilo number := 0;",
             "  st number;",
@@ -67,10 +68,13 @@ QStringList blockHead(const char* excluded)
             "      end if;",
             "    end loop;",
             "    for st in 1 .. stevilo loop",
+            // The object's name in double quotes: exactly the dictionary's object, whatever
+            // its name holds. The grantee comes written as a statement writes a name.
+            "      ime := '\"' || replace(objekti(st).ime, '\"', '\"\"') || '\"';",
             "      if objekti(st).tip = 'TABLE' then",
-            "        niz := akc || ' ' || pravice || ' ON ' || objekti(st).ime || toFrom || uporabnik;",
+            "        niz := akc || ' ' || pravice || ' ON ' || ime || toFrom || uporabnik;",
             "      else",
-            "        niz := akc || ' EXECUTE ON ' || objekti(st).ime || toFrom || uporabnik;",
+            "        niz := akc || ' EXECUTE ON ' || ime || toFrom || uporabnik;",
             "      end if;"};
 }
 
@@ -153,19 +157,13 @@ const shell::SlovenianText slovenianTexts[] = {
 
 namespace grants {
 
-bool isOwnerName(const QString& owner)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,127}$"));
-    return name.match(owner).hasMatch();
-}
-
 QStringList blockForOwner(const QStringList& block, const QString& owner)
 {
     QStringList lines = block;
     for (QString& line : lines) {
         const qsizetype at = line.indexOf(ownerPlaceholder);
         if (at >= 0) {
-            line.replace(at, ownerPlaceholder.size(), owner);
+            line.replace(at, ownerPlaceholder.size(), shell::sqlName(owner));
             break;
         }
     }
@@ -230,8 +228,10 @@ void TfmGrantAll::applyLanguage()
 
 bool TfmGrantAll::btGranteeClick()
 {
-    const QString owner = edOwner->text();
-    const bool ownObjects = owner.toUpper() == main.connUser.toUpper();
+    // Owner and grantee are read as the server reads a name typed into a statement:
+    // in capitals, or exactly as written between double quotes.
+    const QString owner = shell::typedName(edOwner->text());
+    const bool ownObjects = owner == main.connUser.toUpper();
 
     meError->clear();
     showFailures(false);
@@ -243,8 +243,8 @@ bool TfmGrantAll::btGranteeClick()
         return false;
 
     QString result;
-    if (!grants::isOwnerName(owner)) {
-        result = QStringLiteral("The owner \"%1\" is not a valid name.").arg(owner);
+    if (owner.isEmpty()) {
+        result = QStringLiteral("The owner is empty.");
     } else {
         OracleQuery* q = ownObjects ? quPravice : quPraviceRazlicenUser;
         if (!ownObjects)
@@ -252,8 +252,8 @@ bool TfmGrantAll::btGranteeClick()
         q->setVariable(QStringLiteral("vFilter"), edFilter->text());
         q->setVariable(QStringLiteral("vTip"), edTip->text());
         q->setVariable(QStringLiteral("vPravice"), edPravice->text());
-        q->setVariable(QStringLiteral("vLastnik"), owner.toUpper());
-        q->setVariable(QStringLiteral("vUporabnik"), edUporabnik->text());
+        q->setVariable(QStringLiteral("vLastnik"), owner);
+        q->setVariable(QStringLiteral("vUporabnik"), shell::sqlName(shell::typedName(edUporabnik->text())));
         q->setVariable(QStringLiteral("vAkcija"), rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
         try {
             shell::BusyCursor busy;

@@ -32,10 +32,8 @@ class TfmGrantAll;
 // The block's text and the checks around it, without a window.
 namespace grants {
 
-// The owner goes into the text of the block for another owner: only an ordinary name
-// (a letter, then letters, digits, _, $ or #, at most 128) may.
-bool isOwnerName(const QString& owner);
-// The block for another owner with the owner's name in place of its placeholder.
+// The block for another owner with the owner's name, as a statement writes it
+// (shell::sqlName), in place of its placeholder.
 QStringList blockForOwner(const QStringList& block, const QString& owner);
 // The block's result as the failure memo shows it: one object per line.
 QString resultLines(const QString& result);

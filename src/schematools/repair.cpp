@@ -175,7 +175,6 @@ void TfmRepairTable::showStatus(const QString& text)
 
 bool TfmRepairTable::methodsShown() const { return !pcRepair->tabBar()->isHidden(); }
 
-QString TfmRepairTable::checkedTableName() const { return p_trenTabela.mid(p_trenTabela.indexOf(u'.') + 1); }
 
 // 0 when a query opens (its first rows read), else the server's error code.
 int TfmRepairTable::readFailure(const QString& sql)
@@ -209,6 +208,7 @@ void TfmRepairTable::btOsveziClick()
     p_napaka = 0;
     laNapaka->clear();
     p_trenTabela = shell::sqlName(edUser->text()) + u'.' + shell::sqlName(edTabela->text());
+    checkedTable_ = edTabela->text();
     edUseIndex->clear();
     edIndexFields->clear();
 
@@ -270,7 +270,7 @@ void TfmRepairTable::btOsveziClick()
         }
         if (!p_tabelaOK && !P_nizPK.isEmpty()) {
             try {
-                count(QStringLiteral("select /*+INDEX(") + checkedTableName() + u',' + P_nizPK + QStringLiteral(")*/ ") +
+                count(QStringLiteral("select ") + repair::indexHint(checkedTableName(), P_nizPK) +
                       QStringLiteral("count(*) vseh from ") + p_trenTabela);
             } catch (const ora::OracleError&) {
                 quDSDyn->close();

@@ -62,7 +62,8 @@ public:
     OracleDataSet* quDSDyn = nullptr;
 
     // --- Fields ----------------------------------------------------------------------------
-    QString p_trenTabela;   // the checked table, owner.table; empty after a failed check
+    QString p_trenTabela;   // the checked table, owner.table as a statement writes them;
+                            // empty after a failed check
     QString P_nizPK;        // its primary-key index
     QString p_nizPKKljuc;   // the index's columns, each after a blank
     int p_zapisov = 0;      // rows of the last count
@@ -89,10 +90,11 @@ private:
     void showStatus(const QString& text);
     int readFailure(const QString& sql);
     bool tableIsThere(const QString& sql);
-    // The table part of p_trenTabela.
-    QString checkedTableName() const;
+    // The table of p_trenTabela, as the field named it at the check.
+    QString checkedTableName() const { return checkedTable_; }
 
     std::unique_ptr<Ui::TfmRepairTable> ui;
+    QString checkedTable_;
 };
 
 // The newest table-repair window.

@@ -1,5 +1,7 @@
 #include "schematools/repairlogic.h"
 
+#include "shell/textops.h"
+
 #include <QRegularExpression>
 
 namespace repair {
@@ -50,19 +52,29 @@ IndexColumns indexColumns(const QString& field)
     }
     IndexColumns c;
     QStringList terms;
-    for (const QString& name : names)
-        terms << name + QStringLiteral("=row.") + name;
-    c.list = names.join(u',');
+    QStringList written;
+    for (const QString& name : names) {
+        written << shell::sqlName(name);
+        terms << written.last() + QStringLiteral("=row.") + written.last();
+    }
+    c.list = written.join(u',');
     c.condition = terms.join(QStringLiteral(" and "));
     return c;
+}
+
+QString indexHint(const QString& table, const QString& index)
+{
+    if (table.contains(QLatin1String("*/")) || index.contains(QLatin1String("*/")))
+        return {};
+    return QStringLiteral("/*+INDEX(") + shell::sqlName(table) + u',' + shell::sqlName(index) + QStringLiteral(")*/ ");
 }
 
 QStringList addRecordsBlock(const QString& table, const QString& hintTable, const QString& index,
                             const QString& newTable, const IndexColumns& columns)
 {
     return {QStringLiteral("BEGIN"),
-            QStringLiteral("   FOR row IN (select /*+INDEX(") + hintTable + u',' + index + QStringLiteral(")*/ ") +
-                columns.list + QStringLiteral(" from ") + table + QStringLiteral(" ) LOOP "),
+            QStringLiteral("   FOR row IN (select ") + indexHint(hintTable, index) + columns.list +
+                QStringLiteral(" from ") + table + QStringLiteral(" ) LOOP "),
             QStringLiteral("     BEGIN"),
             QStringLiteral("        INSERT INTO ") + newTable + QStringLiteral(" select * from ") + table +
                 QStringLiteral(" where ") + columns.condition + u';',

@@ -19,14 +19,19 @@ std::optional<int> firstUnreadableRow(int rows, const std::function<bool(int)>& 
 std::optional<int> rowNumber(const QString& text);
 
 // The index-column field split at blanks: the names joined by "," for the select list,
-// and each name + "=row." + name joined by " and " for the match condition. After each
-// name only the next 100 characters of the rest are kept.
+// and each name + "=row." + name joined by " and " for the match condition, each name as
+// a statement writes it (shell::sqlName). After each name only the next 100 characters of
+// the rest are kept.
 struct IndexColumns {
     QString list;
     QString condition;
 };
 IndexColumns indexColumns(const QString& field);
 
+// The hint that reads `table` (unqualified, as a hint names it) through `index`:
+// "/*+INDEX(table,index)*/ " with the names as a statement writes them; empty when a name
+// holds "*/", which would end the comment.
+QString indexHint(const QString& table, const QString& index);
 // The block that moves the rows of `table` (qualified, as checked) that the index still
 // reaches into `newTable` (qualified) one by one, skipping the rows it cannot move. The
 // hint names the table unqualified (`hintTable`), as a hint must.

@@ -14,6 +14,7 @@
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "shell/sharedsession.h"
+#include "shell/textops.h"
 #include "ui_tabstru.h"
 
 #include <QCoreApplication>
@@ -467,7 +468,8 @@ bool TfmTableStru::execDyn(const QString& niz)
         quDyn->execute();
         return true;
     } catch (const ora::OracleError& e) {
-        platform::showMessage(e.message());
+        // The statement under the server's message: the user sees what was refused.
+        platform::showMessage(e.message() + QLatin1String("\r\n\r\n") + niz);
         return false;
     }
 }
@@ -888,9 +890,9 @@ bool TfmTableStru::dataPostAllowed(OracleDataSet& ds)
             }
             if (ds.field(i).readOnly() || c.baseColumn.isEmpty())
                 continue;
-            names << QLatin1Char('"') + c.baseColumn + QLatin1Char('"');
+            names << shell::sqlName(c.baseColumn);
             fields.push_back(i);
-            table = QLatin1Char('"') + c.baseOwner + QLatin1String("\".\"") + c.baseTable + QLatin1Char('"');
+            table = shell::sqlName(c.baseOwner) + QLatin1Char('.') + shell::sqlName(c.baseTable);
         }
         if (!fields.empty() && !rowid.isNull()) {
             quRowNow_->close();
@@ -1175,13 +1177,19 @@ void TfmTableStru::btEnableClick()
 // ---------------------------------------------------------------------------------------
 // Pop-up actions
 
+QString TfmTableStru::currentTableDdl() const
+{
+    return QLatin1String("alter table ") + shell::sqlName(currOwner) + QLatin1Char('.') +
+           shell::sqlName(currTableName) + QLatin1Char(' ');
+}
+
 void TfmTableStru::constraintDrop()
 {
     const int row = ui->sgConstraint->currentRow();
     if (row < 0 || !ui->sgConstraint->item(row, 0))
         return;
-    if (execDyn(QLatin1String("alter table ") + currOwner + QLatin1Char('.') + currTableName + QLatin1Char(' ') +
-                QLatin1String("drop constraint ") + ui->sgConstraint->item(row, 0)->text()))
+    if (execDyn(currentTableDdl() + QLatin1String("drop constraint ") +
+                shell::sqlName(ui->sgConstraint->item(row, 0)->text())))
         btRefreshClick();
 }
 
@@ -1201,8 +1209,8 @@ void TfmTableStru::constraintEnableDisable()
     if (row < 0 || !ui->sgConstraint->item(row, 0))
         return;
     const QString verb = ui->mmConsEnable->text();
-    if (!execDyn(QLatin1String("alter table ") + currOwner + QLatin1Char('.') + currTableName + QLatin1Char(' ') +
-                 verb.toLower() + QLatin1String(" constraint ") + ui->sgConstraint->item(row, 0)->text()))
+    if (!execDyn(currentTableDdl() + verb.toLower() + QLatin1String(" constraint ") +
+                 shell::sqlName(ui->sgConstraint->item(row, 0)->text())))
         return;
     if (QTableWidgetItem* status = ui->sgConstraint->item(row, 3))
         status->setText(verb == QLatin1String("Enable") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
@@ -1213,7 +1221,8 @@ void TfmTableStru::indexDrop()
     const int row = ui->sgIndex->currentRow();
     if (row < 0 || !ui->sgIndex->item(row, 0))
         return;
-    if (execDyn(QLatin1String("drop index ") + currOwner + QLatin1Char('.') + ui->sgIndex->item(row, 0)->text()))
+    if (execDyn(QLatin1String("drop index ") + shell::sqlName(currOwner) + QLatin1Char('.') +
+                shell::sqlName(ui->sgIndex->item(row, 0)->text())))
         btRefreshClick();
 }
 
@@ -1221,7 +1230,8 @@ void TfmTableStru::triggerEnable(bool enable)
 {
     if (!quTrigg->isActive() || quTrigg->isEmpty())
         return;
-    if (execDyn(QLatin1String("alter trigger ") + currOwner + QLatin1Char('.') + fieldText(quTrigg, "TRIGGER_NAME") +
+    if (execDyn(QLatin1String("alter trigger ") + shell::sqlName(currOwner) + QLatin1Char('.') +
+                shell::sqlName(fieldText(quTrigg, "TRIGGER_NAME")) +
                 (enable ? QLatin1String(" enable") : QLatin1String(" disable"))))
         btRefreshClick();
 }

@@ -43,8 +43,9 @@ public:
     explicit TfmTableStru(MainContext& context, QWidget* parent = nullptr);
     ~TfmTableStru() override;
 
-    // Runs one statement on the shared session; shows the server's message and returns
-    // false when it fails (nothing is committed or rolled back).
+    // Runs one statement on the shared session; shows the server's message with the
+    // statement under it and returns false when it fails (nothing is committed or rolled
+    // back).
     bool execDyn(const QString& niz);
     // Forgets for which tables the pages were loaded.
     void clearTabMemory();
@@ -116,6 +117,9 @@ public:
     void constraintEnableDisable();
     void indexDrop();
     void triggerEnable(bool enable);
+    // "alter table OWNER.TABLE " for the current table, the names as a statement writes
+    // them.
+    QString currentTableDdl() const;
 
     // The favourites of the panel, in the order of its tree.
     const std::vector<tabstru::Favourite>& favourites() const { return favourites_; }

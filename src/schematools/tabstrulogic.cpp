@@ -3,6 +3,7 @@
 #include "oracle/common/error.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "shell/textops.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -145,30 +146,35 @@ QString selectLine(const QStringList& markedColumns, const QString& owner, const
         for (int i = 0; i < markedColumns.size(); ++i) {
             if (i > 0)
                 list += QLatin1Char(',');
-            list += QLatin1String("XX.") + markedColumns[i] + QLatin1Char(' ');
+            list += QLatin1String("XX.") + shell::sqlName(markedColumns[i]) + QLatin1Char(' ');
             if (++inLine == 7) {
                 list += QLatin1String("\r\n");
                 inLine = 0;
             }
         }
-        list += markedColumns.isEmpty() ? QStringLiteral("XX.*,rowid") : QStringLiteral(",rowid");
+        list += markedColumns.isEmpty() ? QStringLiteral("XX.*,ROWID") : QStringLiteral(",ROWID");
         alias = QStringLiteral(" XX");
     } else {
-        list = markedColumns.isEmpty() ? QStringLiteral("*") : markedColumns.join(QLatin1Char(','));
-        suffix = QLatin1Char('@') + link;
+        QStringList names;
+        for (const QString& column : markedColumns)
+            names << shell::sqlName(column);
+        list = names.isEmpty() ? QStringLiteral("*") : names.join(QLatin1Char(','));
+        suffix = QLatin1Char('@') + link.toUpper();
     }
-    return (QLatin1String("select ") + list + QLatin1String(" from ") + owner + QLatin1Char('.') + table + suffix + alias)
-        .toUpper();
+    return QLatin1String("SELECT ") + list + QLatin1String(" FROM ") + shell::sqlName(owner) + QLatin1Char('.') +
+           shell::sqlName(table) + suffix + alias;
 }
 
 QString upperOutsideQuotes(const QString& text)
 {
     QString out = text;
-    bool inside = false;
+    QChar inside;  // the quote of the literal or name the character stands in
     for (QChar& c : out) {
-        if (c == QLatin1Char('\''))
-            inside = !inside;
-        else if (!inside)
+        if (inside.isNull() && (c == u'\'' || c == u'"'))
+            inside = c;
+        else if (c == inside)
+            inside = QChar();
+        else if (inside.isNull())
             c = c.toUpper();
     }
     return out;
@@ -191,7 +197,7 @@ std::optional<QString> titleClickFilter(const QString& filter, const QString& fi
     if (rest.size() > 7)
         joiner = orderBy >= 0 ? QStringLiteral(",") : QStringLiteral(" AND ");
     if (!rest.contains(field) && !filter.isEmpty())
-        return filter + QLatin1Char(' ') + joiner + field + op;
+        return filter + QLatin1Char(' ') + joiner + shell::sqlName(field) + op;
     return std::nullopt;
 }
 
@@ -254,14 +260,17 @@ ForeignKeyScripts foreignKeyScripts(const std::vector<ForeignKeyColumn>& rows, c
         QStringList columns;
         size_t j = i;
         for (; j < rows.size() && rows[j].owner == fk.owner && rows[j].name == fk.name; ++j)
-            columns << rows[j].column;
+            columns << shell::sqlName(rows[j].column);
         i = j;
-        const QString target = QLatin1String("alter table ") + fk.owner + QLatin1Char('.') + fk.table;
-        const QString quoted = QLatin1Char('"') + fk.name + QLatin1Char('"');
+        const QString target =
+            QLatin1String("alter table ") + shell::sqlName(fk.owner) + QLatin1Char('.') + shell::sqlName(fk.table);
+        // The key's name always in double quotes, as the scripts have always written it.
+        const QString quoted = shell::quotedName(fk.name);
         if (drop) {
             QString add = target + QLatin1String(" add constraint ") + quoted + QLatin1String(" foreign key(") +
-                          columns.join(QLatin1Char(',')) + QLatin1String(") references ") + parentOwner +
-                          QLatin1Char('.') + parentTable + QLatin1Char(' ');
+                          columns.join(QLatin1Char(',')) + QLatin1String(") references ") +
+                          shell::sqlName(parentOwner) + QLatin1Char('.') + shell::sqlName(parentTable) +
+                          QLatin1Char(' ');
             // The key comes back with the rules it had.
             if (fk.deleteRule == QLatin1String("CASCADE"))
                 add += QLatin1String("on delete cascade ");

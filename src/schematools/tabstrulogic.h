@@ -69,14 +69,16 @@ QList<QStringList> constraintRows(const std::vector<ConstraintInput>& input);
 // The types a link cannot carry in a query (ORA-22992).
 bool isLobType(const QString& type);
 // The select line of the data page. Without a link each marked column is "XX." + name +
-// " ", joined by ",", a line break (CR LF) after every seventh, then ",rowid" (all
-// columns: "XX.*,rowid"), the alias " XX"; with a link the names joined by "," (or "*"),
-// "@" + link, no alias, no ROWID. The whole line in upper case.
+// " ", joined by ",", a line break (CR LF) after every seventh, then ",ROWID" (all
+// columns: "XX.*,ROWID"), the alias " XX"; with a link the names joined by "," (or "*"),
+// "@" + link, no alias, no ROWID. The words and the link in upper case; owner, table and
+// columns are the dictionary's names, as a statement writes them (shell::sqlName).
 QString selectLine(const QStringList& markedColumns, const QString& owner, const QString& table, const QString& link);
-// Every character outside single quotes in upper case; each "'" switches.
+// Every character outside quotes in upper case: literals ('...') and quoted names
+// ("...") keep their case (a doubled quote closes and opens again, which keeps it too).
 QString upperOutsideQuotes(const QString& text);
-// A click on a column title of the data grid: the filter extended with the field (the
-// user then types the value), or nothing when the field's value is to be shown instead
+// A click on a column title of the data grid: the filter extended with the field as a
+// statement writes it (the user then types the value), or nothing when the field's value is to be shown instead
 // (the field is already in the filter, or the filter is empty).
 std::optional<QString> titleClickFilter(const QString& filter, const QString& field);
 

@@ -202,9 +202,26 @@ void TfmValiStru::btAnalClick()
     failed_ = 0;
     const QString table = quTables->field(0).asString();
     QPointer<TfmValiStru> self = this;
-    validateTable(table);
+    {
+        const RunScope run(this);
+        validateTable(table);
+    }
     if (self)
         showInvalidRows();
+}
+
+void TfmValiStru::setRunning(bool running)
+{
+    for (QPushButton* b : {ui->btAnal, ui->btAnalAll, ui->btRefresh})
+        b->setEnabled(!running);
+}
+
+TfmValiStru::RunScope::RunScope(TfmValiStru* w) : window_(w) { w->setRunning(true); }
+
+TfmValiStru::RunScope::~RunScope()
+{
+    if (window_)
+        window_->setRunning(false);
 }
 
 void TfmValiStru::btAnalAllClick()
@@ -215,15 +232,18 @@ void TfmValiStru::btAnalAllClick()
     failed_ = 0;
     pKonec = false;
     QPointer<TfmValiStru> self = this;
-    quTables->first();
-    while (!quTables->eof() && !pKonec) {
-        validateTable(quTables->field(0).asString());
-        if (!self)
-            return;
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        quTables->next();
+    {
+        const RunScope run(this);
+        quTables->first();
+        while (!quTables->eof() && !pKonec) {
+            validateTable(quTables->field(0).asString());
+            if (!self)
+                return;
+            QCoreApplication::processEvents();
+            if (!self)
+                return;
+            quTables->next();
+        }
     }
     showInvalidRows();
 }

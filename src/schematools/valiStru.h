@@ -107,6 +107,19 @@ private:
     void prepareInvalidRows();
     void tiStartTimer();
     void endRun();
+    // While a run lasts, the buttons that start one (and Refresh, which changes the list
+    // it walks) are off; Cancel stays.
+    void setRunning(bool running);
+    class RunScope {
+    public:
+        explicit RunScope(TfmValiStru* w);
+        ~RunScope();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+
+    private:
+        QPointer<TfmValiStru> window_;
+    };
     void showInGrid(shell::GridBinding* binding);
 
     std::unique_ptr<Ui::TfmValiStru> ui;

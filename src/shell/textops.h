@@ -43,6 +43,10 @@ QString sqlName(const QString& name);
 // An identifier in double quotes (a quote in it written twice): the name exactly as the
 // dictionary holds it.
 QString quotedName(const QString& name);
+// The name a user means by what he types where a name is asked for, read as the server
+// reads a name in a statement: in double quotes it is the text between them (a doubled
+// quote standing for one); otherwise the text without the blanks around it, in capitals.
+QString typedName(const QString& text);
 
 // The message the live rewrite shows for GROUP BY.
 inline constexpr const char* kLiveGroupByMessage = "SQL stavek z GROUP BY ukazom ne morem pretvoriti v LIVE";

@@ -34,8 +34,10 @@ const shell::Statements statements = {
     {"quDyn"},
 };
 
-const QString nizSure = QStringLiteral("Are you sure");
 const QString nizErrDrop = QStringLiteral("ERROR ON DELETING INDEX :");
+const QString nizNoOwner =
+    QStringLiteral("Owner is empty: fill in the owner whose indexes are to be dropped and refresh the list.");
+const QString nizNoneOfOwner = QStringLiteral("No index of %1 is listed: refresh the list.");
 
 }  // namespace
 
@@ -90,17 +92,33 @@ bool TfmSQLUtl::btDropClick()
     using platform::Btn;
     if (!quDropIndexes->isActive() || quDropIndexes->isEmpty())
         return false;
-    if (platform::messageBox(nizSure, platform::DialogType::Confirmation, Btn::Yes | Btn::No) != platform::mr::Yes)
+    // Only the owner the field names: an empty field lists every owner's indexes, and one
+    // answer must not drop them all.
+    const QString owner = ui->edOwner->text();
+    if (owner.isEmpty()) {
+        platform::showMessage(nizNoOwner);
+        return false;
+    }
+    QStringList indexes;
+    for (quDropIndexes->first(); !quDropIndexes->eof(); quDropIndexes->next())
+        if (quDropIndexes->fieldByName(QStringLiteral("OWNER")).asString() == owner)
+            indexes << quDropIndexes->fieldByName(QStringLiteral("INDEX_NAME")).asString();
+    quDropIndexes->first();
+    if (indexes.isEmpty()) {
+        platform::showMessage(nizNoneOfOwner.arg(owner));
+        return false;
+    }
+    if (platform::messageBox(sqlutl::dropQuestion(int(indexes.size()), owner), platform::DialogType::Confirmation,
+                             Btn::Yes | Btn::No) != platform::mr::Yes)
         return false;
     // Dropping an index commits the main session's open transaction (other windows' work).
     if ((main.SessionInTransaction() || main.osOracle->inTransaction()) &&
         platform::messageBox(nizVTrans, platform::DialogType::Confirmation, Btn::Yes | Btn::No) != platform::mr::Yes)
         return false;
     shell::BusyCursor busy;
-    for (quDropIndexes->first(); !quDropIndexes->eof(); quDropIndexes->next()) {
-        const QString index = quDropIndexes->fieldByName(QStringLiteral("INDEX_NAME")).asString();
+    for (const QString& index : indexes) {
         try {
-            quDyn->setSql(sqlutl::dropIndexStatement(quDropIndexes->fieldByName(QStringLiteral("OWNER")).asString(), index));
+            quDyn->setSql(sqlutl::dropIndexStatement(owner, index));
             quDyn->execute();
         } catch (const ora::OracleError&) {
             // The indexes dropped so far stay dropped; the list stays as it was.

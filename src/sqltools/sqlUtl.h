@@ -1,11 +1,13 @@
 #pragma once
 // The SQL utilities window ("SQL-utilities", English only). Its one utility, on the page
 // "DROP INDEXES": the indexes that support no constraint, listed with their owners (an
-// Owner field, empty for every owner, and LIKE filters on the index and table names), and
-// all of them dropped after a confirmation, each as "OWNER"."INDEX" of its row; the first
-// failing drop stops the run with its name. An index counts as supporting a constraint
-// when a constraint of its owner has its name or names it as its index. Dropping is DDL,
-// which commits the main session: with a transaction open there the window asks first.
+// Owner field, empty for every owner, and LIKE filters on the index and table names).
+// Drop acts on the listed indexes of the owner the Owner field names, never on another
+// owner's: with the field empty it refuses; the confirmation tells how many indexes of
+// which owner go; the first failing drop stops the run with its name. An index counts as
+// supporting a constraint when a constraint of its owner has its name or names it as its
+// index (USING INDEX). Dropping is DDL, which commits the main session: with a
+// transaction open there the window asks first.
 // Each command of the main window makes a new window; it frees itself when it closes.
 #include "shell/toolwindow.h"
 
@@ -40,8 +42,8 @@ public:
     void mmDropIndexesClick();
     // The list anew with the fields' values bound.
     void btRefreshClick();
-    // Drops the listed indexes from the first row on; false when it stopped (refused,
-    // or a drop failed).
+    // Drops the listed indexes of the owner in the Owner field from the first row on;
+    // false when it stopped (refused, or a drop failed).
     bool btDropClick();
 
 private:

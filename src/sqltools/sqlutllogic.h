@@ -5,7 +5,9 @@
 namespace sqlutl {
 
 // The statement that drops one index of the list: owner and name as the dictionary holds
-// them, each in double quotes, so that no typed text becomes part of it.
+// them, written as a statement writes a name (shell::sqlName).
 QString dropIndexStatement(const QString& owner, const QString& index);
+// The confirmation before the drop: how many indexes of which owner go.
+QString dropQuestion(int count, const QString& owner);
 
 }  // namespace sqlutl

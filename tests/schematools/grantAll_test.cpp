@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -183,25 +185,65 @@ TEST_F(GrantAll, TheServersMessageWhenTheBlockFails)
     EXPECT_TRUE(shown.contains("DODELIPRAVICE", Qt::CaseInsensitive)) << shown.toStdString();
 }
 
-TEST_F(GrantAll, AnOwnerThatIsNoNameNeverReachesTheBlock)
+TEST_F(GrantAll, AnOwnerThatReadsAsSqlIsOnlyAName)
 {
     auto* w = grants("%", "GR_TEST");
     w->edOwner->setText("KORNAB.x; drop table VLMR.EMP; --");
-    statements();
     EXPECT_FALSE(w->btGranteeClick());
     EXPECT_EQ(w->laAction->text(), "ERRORS");
-    EXPECT_TRUE(statements().isEmpty());
     EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner = 'VLMR' and table_name = 'EMP'")[0][0], "1");
+    // An empty owner does not reach the server.
+    w->edOwner->clear();
+    statements();
+    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_TRUE(statements().isEmpty());
 }
 
-TEST(GrantBlock, OwnerNames)
+// Each object of the owner gets exactly its own statement, whatever its name holds: a
+// name that reads as SQL grants nothing to anyone else. Through the connected user's
+// block and through another owner's procedure.
+TEST_F(GrantAll, EveryObjectIsGrantedByItsOwnName)
 {
-    for (const char* good : {"VLMR", "vlmr", "A1_$#", "Z"})
-        EXPECT_TRUE(grants::isOwnerName(good)) << good;
-    for (const char* bad : {"", "1A", "A B", "A.B", "A;", "\"A\"", "A'"})
-        EXPECT_FALSE(grants::isOwnerName(bad)) << bad;
-    EXPECT_FALSE(grants::isOwnerName(QString(129, 'A')));
-    EXPECT_EQ(grants::blockForOwner({"a XXXXX", "b XXXXX"}, "kornab"), (QStringList{"a kornab", "b XXXXX"}));
+    for (const char* owner : {"SYSTEM", "KORNAB"}) {
+        for (const QString& name : testsupport::awkwardObjects())
+            sql(QString("create table %1.%2 (a number)").arg(owner, shell::sqlName(name)));
+        auto* w = grants("%", "GR_TEST");
+        w->edOwner->setText(owner);
+        EXPECT_TRUE(w->btGranteeClick()) << owner << ": " << w->lastResult().toStdString();
+        const QStringList granted = namesOf(rightsOf("GR_TEST", owner));
+        for (const QString& name : testsupport::awkwardObjects())
+            EXPECT_TRUE(granted.contains(name)) << owner << "." << name.toStdString();
+        EXPECT_TRUE(rowsOf(QString("select table_name, privilege from dba_tab_privs where grantee = 'PUBLIC' and "
+                                   "owner = '%1'").arg(owner))
+                        .isEmpty())
+            << owner;
+        w->close();
+    }
+}
+
+// The grantee as the server reads a name typed into a statement: in capitals, or as
+// written between double quotes.
+TEST_F(GrantAll, TheGranteeIsReadAsATypedName)
+{
+    sql("create role \"Mixed Role\"");
+    for (const char* grantee : {"gr_test", "\"Mixed Role\""}) {
+        auto* w = grants("GA_T", grantee);
+        EXPECT_TRUE(w->btGranteeClick()) << grantee << ": " << w->lastResult().toStdString();
+        w->close();
+    }
+    EXPECT_TRUE(rightsOf("GR_TEST").contains("GA_T:SELECT"));
+    EXPECT_TRUE(rightsOf("Mixed Role").contains("GA_T:SELECT"));
+    // A grantee that reads as SQL is one name that no user or role has.
+    auto* w = grants("GA_T", "GR_TEST, PUBLIC");
+    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_EQ(w->meError->toPlainText(), "GA_T");
+    EXPECT_TRUE(rightsOf("PUBLIC").isEmpty());
+}
+
+TEST(GrantBlock, TheOwnersNameAsAStatementWritesIt)
+{
+    EXPECT_EQ(grants::blockForOwner({"a XXXXX", "b XXXXX"}, "KORNAB"), (QStringList{"a KORNAB", "b XXXXX"}));
+    EXPECT_EQ(grants::blockForOwner({"a XXXXX.p;"}, "Mixed; x"), QStringList{"a \"Mixed; x\".p;"});
 }
 
 // The batch command: the window runs by itself and closes after a good run; a failed run

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -85,6 +87,50 @@ TEST_F(DisRef, ATwoColumnKeyFindsOnlyTheRowsWithoutParent)
     EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "2");
     w->spCaptureClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), w->orphanQueryText());
+}
+
+// Keys, tables and columns of any name: the orphan query reads the key's own tables and
+// Enable switches on exactly the key of its row.
+TEST_F(DisRef, KeysOfAnyNameAreQueriedAndEnabledByTheirNames)
+{
+    sql("create user QT identified by QT");
+    const QStringList all = testsupport::awkwardObjects();
+    for (const QString& x : all) {
+        const QString parent = "QT." + shell::sqlName(x);
+        const QString child = "QT." + shell::sqlName(x + " C");
+        sql(QString("create table %1 (\"Id\" number constraint %2 primary key)").arg(parent, shell::sqlName(x + " PK")));
+        sql(QString("insert into %1 values (1)").arg(parent));
+        sql(QString("create table %1 (\"Ref Id\" number constraint %2 references %3)").arg(child, shell::sqlName(x), parent));
+        sql(QString("alter table %1 disable constraint %2").arg(child, shell::sqlName(x)));
+        sql(QString("insert into %1 values (1)").arg(child));
+        sql(QString("insert into %1 values (%2)").arg(child).arg(100 + all.indexOf(x)));
+    }
+    sql("commit");
+    auto disabled = [this] {
+        QStringList names;
+        for (const QStringList& r :
+             rowsOf("select constraint_name from dba_constraints where owner = 'QT' and status = 'DISABLED' order by 1"))
+            names << r[0];
+        return names;
+    };
+    auto* w = open<TfmDisRef>();
+    w->edUser->setText("QT");
+    w->btRefrNapClick();
+    QStringList left = disabled();
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        ASSERT_TRUE(select(w, n.name));
+        EXPECT_EQ(w->laTabela->text(), "QT." + n.name + " C");
+        w->btNapakeClick();
+        ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << w->orphanQueryText().toStdString();
+        EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), QString::number(100 + all.indexOf(n.name)));
+        sql(QString("delete QT.%1 where \"Ref Id\" > 1").arg(shell::sqlName(n.name + " C")));
+        sql("commit");
+        ASSERT_TRUE(select(w, n.name));
+        w->btEnableClick();
+        left.removeOne(n.name);
+        EXPECT_EQ(disabled(), left);
+    }
 }
 
 TEST_F(DisRef, ACrossSchemaKeyReadsItsParentInTheParentsSchema)

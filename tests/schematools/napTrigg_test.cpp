@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -78,6 +80,44 @@ TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
     w->quTrigg->first();
     w->btDisableClick();
     EXPECT_TRUE(withStatus("ENABLED").isEmpty());
+}
+
+// Triggers of any name: Enable and Disable switch exactly the trigger of the current
+// row, not one whose name reads the same unquoted.
+TEST_F(DisTrigg, TriggersOfAnyNameAreSwitchedByTheirNames)
+{
+    sql("create user QT identified by QT");
+    sql("create table QT.T (a number)");
+    for (const QString& x : testsupport::awkwardObjects())
+        sql(QString("create trigger QT.%1 before insert on QT.T for each row begin null; end;").arg(shell::sqlName(x)));
+    auto enabled = [this] {
+        QStringList names;
+        for (const QStringList& r :
+             rowsOf("select trigger_name from dba_triggers where owner = 'QT' and status = 'ENABLED' order by 1"))
+            names << r[0];
+        return names;
+    };
+    const QStringList all = enabled();
+    auto* w = open<TfmDisTrigg>();
+    w->edOwner->setText("QT");
+    w->rbEnabled->setChecked(true);
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        w->btRefreshClick();
+        w->quTrigg->first();
+        while (!w->quTrigg->eof() && w->quTrigg->fieldByName("TRIGGER_NAME").asString() != n.name)
+            w->quTrigg->next();
+        ASSERT_FALSE(w->quTrigg->eof());
+        w->btDisableClick();
+        QStringList others = all;
+        others.removeOne(n.name);
+        EXPECT_EQ(enabled(), others);
+        w->rbDisabled->setChecked(true);
+        ASSERT_EQ(listed(w), QStringList{n.name});
+        w->btEnableClick();
+        EXPECT_EQ(enabled(), all);
+        w->rbEnabled->setChecked(true);
+    }
 }
 
 TEST_F(DisTrigg, AllAsksFirstAndSwitchesEveryListedTrigger)

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -68,6 +70,11 @@ TEST(RepairSearch, FieldsAndBlock)
     EXPECT_EQ(block[1], "   FOR row IN (select /*+INDEX(T,T_PK)*/ A from O.T ) LOOP ") << "the hint names the table alone";
     EXPECT_EQ(block[3], "        INSERT INTO O.N select * from O.T where A=row.A;");
     EXPECT_EQ(block[4], "        DELETE O.T WHERE A=row.A;");
+    // Names as a statement writes them; a name that would end the hint's comment leaves
+    // the hint out.
+    EXPECT_EQ(repair::indexColumns(" Id B").condition, "\"Id\"=row.\"Id\" and B=row.B");
+    EXPECT_EQ(repair::indexHint("lower t", "lower t_PK"), "/*+INDEX(\"lower t\",\"lower t_PK\")*/ ");
+    EXPECT_EQ(repair::indexHint("T", "X*/ delete T; /*"), "");
 }
 
 // --- The window ------------------------------------------------------------------------------
@@ -181,6 +188,55 @@ TEST_F(RepairTable, CopyMethodRescuesTheRows)
     EXPECT_EQ(rowsOf("select count(*), sum(a) from SYSTEM.RT_N"), (QList<QStringList>{{"100", "5050"}}));
     EXPECT_EQ(rowsOf("select /*+INDEX(RT_T,RT_T_PK)*/ count(*) from SYSTEM.RT_T").value(0).value(0), "0");
     EXPECT_FALSE(main->osOracle->inTransaction()) << "committed";
+}
+
+// Every step of the COPY method reaches the named table, its index and its columns,
+// whatever the names hold; the tables whose names read the same unquoted keep their rows.
+TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
+{
+    const QStringList all = testsupport::awkwardObjects();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString table = "SYSTEM." + shell::sqlName(all[i]);
+        sql(QString("create table %1 (\"Id\" number constraint %2 primary key, b varchar2(20))")
+                .arg(table, shell::sqlName(all[i] + "_PK")));
+        sql(QString("insert into %1 select level, 'row ' || level from dual connect by level <= %2").arg(table).arg(20 + i));
+    }
+    sql("commit");
+    auto rowsOfTable = [this](const QString& name) {
+        return rowsOf("select /*+INDEX(" + shell::sqlName(name) + "," + shell::sqlName(name + "_PK") +
+                      ")*/ count(*) from SYSTEM." + shell::sqlName(name))
+            .value(0)
+            .value(0);
+    };
+    QStringList emptied;
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        const int rows = 20 + int(all.indexOf(n.name));
+        sim::damageTable(*server, "SYSTEM", n.name, 8, 2);
+        auto* w = checked(n.name);
+        EXPECT_EQ(w->p_trenTabela, "SYSTEM." + shell::sqlName(n.name));
+        EXPECT_EQ(w->P_nizPK, n.name + "_PK");
+        EXPECT_EQ(w->edIndexFields->text(), " Id");
+        EXPECT_EQ(w->laStatus->text(), "POKVARJENA TABELA");
+        EXPECT_EQ(w->laZapisi->text(), QString::number(rows)) << "counted through its own index";
+        w->btFindErrorClick();
+        EXPECT_EQ(w->p_napaka, 8);
+        w->edNewTable->setText(n.name + "_N");
+        {
+            ScriptedMessages answers{1, 1};
+            w->btCreateNewClick();
+            w->btAddRecClick();
+            EXPECT_EQ(answers.texts(), (QStringList{"End of creating table", "End of copying records"}));
+        }
+        EXPECT_EQ(rowsOf("select count(*) from SYSTEM." + shell::sqlName(n.name + "_N")).value(0).value(0),
+                  QString::number(rows));
+        EXPECT_EQ(rowsOfTable(n.name), "0");
+        emptied << n.name;
+        for (int i = 0; i < all.size(); ++i)
+            if (!emptied.contains(all[i]))
+                EXPECT_EQ(rowsOfTable(all[i]), QString::number(20 + i)) << all[i].toStdString();
+        w->close();
+    }
 }
 
 TEST_F(RepairTable, TheRownumFieldTakesOnlyAPositiveNumber)

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/maincontext.h"
+#include "shell/textops.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 
 #include "support/scriptedmessages.h"
 #include "support/testenv.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -108,6 +110,38 @@ protected:
         s->setLogonDatabase(database);
         s->logOn();
         return s;
+    }
+
+    // The schema QT with objects of every awkward name N (testsupport::awkwardObjects):
+    // the table N (key ID, "v" holding N's place from 1, the check constraint N), its
+    // index N and trigger N, and the table "N C" whose key "N FK" on "Ref Id" references
+    // N. Each statement of the cases has to reach exactly N's object.
+    void awkwardSchema()
+    {
+        sql("create user QT identified by QT");
+        int place = 0;
+        for (const QString& n : testsupport::awkwardObjects()) {
+            const QString name = shell::sqlName(n);
+            const QString table = "QT." + name;
+            sql(QString("create table %1 (id number primary key, \"v\" number, constraint %2 check (\"v\" > 0))")
+                    .arg(table, name));
+            sql(QString("insert into %1 values (1, %2)").arg(table).arg(++place));
+            sql(QString("create index QT.%1 on %2 (\"v\")").arg(name, table));
+            sql(QString("create trigger QT.%1 before insert on %2 for each row begin null; end;").arg(name, table));
+            sql(QString("create table QT.%1 (id number, \"Ref Id\" number constraint %2 references %3)")
+                    .arg(shell::sqlName(n + " C"), shell::sqlName(n + " FK"), table));
+        }
+        sql("commit");
+    }
+    // The names of QT's objects of a kind that are in a state (dictionary view, name and
+    // status columns), in order.
+    QStringList qtNames(const QString& view, const QString& nameColumn, const QString& condition)
+    {
+        QStringList names;
+        for (const QStringList& r :
+             rowsOf(QString("select %1 from %2 where owner = 'QT' and %3 order by 1").arg(nameColumn, view, condition)))
+            names << r[0];
+        return names;
     }
 
     // The statements the server ran since the last call that hold the text.
@@ -337,7 +371,8 @@ TEST_F(TableStru, ConstraintAndIndexActions)
     indexes->item(0, 0)->setText("NO_SUCH_IX");
     ScriptedMessages answers{platform::mr::OK};
     EXPECT_FALSE(w->execDyn("drop index VLMR.NO_SUCH_IX"));
-    EXPECT_EQ(answers.texts(), QStringList{"ORA-01418: specified index does not exist"});
+    EXPECT_EQ(answers.texts(), QStringList{"ORA-01418: specified index does not exist\r\n\r\ndrop index VLMR.NO_SUCH_IX"})
+        << "the statement under the message";
     EXPECT_EQ(indexes->rowCount(), 1);
 }
 
@@ -373,6 +408,111 @@ TEST_F(TableStru, ColumnSearchMakesTheRowsTableCurrentAndAddsFavourites)
     EXPECT_FALSE(column->isEnabled());
     EXPECT_EQ(column->text(), "");
     EXPECT_FALSE(grid->isVisibleTo(w));
+}
+
+// A table of cases of names that need quotes: each pop-up action acts on the object of
+// the current table named in its row, never on one whose name reads the same unquoted.
+TEST_F(TableStru, PopUpActionsActOnTheNamedObjectOnly)
+{
+    awkwardSchema();
+    TfmTableStru* w = open();
+    const QStringList indexes = qtNames("all_indexes", "index_name", "index_name not like 'SYS%'");
+    QStringList dropped;
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        execute(w, "QT", n.name);
+        ASSERT_EQ(w->currTableName, n.name);
+        EXPECT_EQ(child<QLabel>(w, "laCurrTable")->text(), n.name);
+
+        showPage(w, "tabConstr");
+        auto* constraints = child<QTableWidget>(w, "sgConstraint");
+        const int row = int(gridRows(constraints, 1).indexOf(QStringList{n.name}));
+        ASSERT_GE(row, 0);
+        constraints->setCurrentCell(row, 0);
+        w->constraintMenuPopup();
+        w->constraintEnableDisable();
+        EXPECT_EQ(qtNames("all_constraints", "constraint_name", "status = 'DISABLED'"), QStringList{n.name});
+        EXPECT_EQ(constraints->item(row, 3)->text(), "DISABLED");
+        w->constraintMenuPopup();
+        w->constraintEnableDisable();
+        EXPECT_TRUE(qtNames("all_constraints", "constraint_name", "status = 'DISABLED'").isEmpty());
+
+        showPage(w, "tabTrigg");
+        ASSERT_EQ(w->quTrigg->fieldByName("TRIGGER_NAME").asString(), n.name);
+        w->triggerEnable(false);
+        EXPECT_EQ(qtNames("all_triggers", "trigger_name", "status = 'DISABLED'"), QStringList{n.name});
+        w->triggerEnable(true);
+        EXPECT_TRUE(qtNames("all_triggers", "trigger_name", "status = 'DISABLED'").isEmpty());
+
+        showPage(w, "tabIndexs");
+        auto* indexGrid = child<QTableWidget>(w, "sgIndex");
+        const int at = int(gridRows(indexGrid, 1).indexOf(QStringList{n.name}));
+        ASSERT_GE(at, 0);
+        indexGrid->setCurrentCell(at, 0);
+        w->indexDrop();
+        dropped << n.name;
+        QStringList left = indexes;
+        for (const QString& d : dropped)
+            left.removeOne(d);
+        EXPECT_EQ(qtNames("all_indexes", "index_name", "index_name not like 'SYS%'"), left);
+    }
+}
+
+// The data page reads the table of any name, and its filter keeps quoted names.
+TEST_F(TableStru, TheDataPageReadsTablesOfAnyName)
+{
+    awkwardSchema();
+    TfmTableStru* w = open();
+    const QStringList all = testsupport::awkwardObjects();
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        execute(w, "QT", n.name);
+        showPage(w, "tabData");
+        ASSERT_TRUE(w->quData->isActive()) << w->quData->sql().toStdString();
+        ASSERT_EQ(w->quData->recordCount(), 1);
+        EXPECT_EQ(w->quData->fieldByName("v").asString(), QString::number(all.indexOf(n.name) + 1));
+        auto* filter = child<QLineEdit>(w, "edFilter");
+        filter->setText("where \"v\" > 0 and id = 1");
+        w->btWhereClick();
+        EXPECT_EQ(filter->text(), "WHERE \"v\" > 0 AND ID = 1");
+        EXPECT_EQ(w->quData->recordCount(), 1);
+    }
+}
+
+// The foreign-key scripts disable and drop exactly the keys on the table and bring them
+// back as they were, whatever the names of owner, tables, key and columns.
+TEST_F(TableStru, ForeignKeyScriptsOfAnyNameComeBackWhole)
+{
+    awkwardSchema();
+    TfmTableStru* w = open();
+    auto fkOf = [this](const QString& n) {
+        const QList<QStringList> rows = rowsOf(
+            QString("select c.status, c.table_name, k.table_name, cc.column_name from all_constraints c, "
+                    "all_constraints k, all_cons_columns cc where c.owner = 'QT' and c.constraint_name = '%1' "
+                    "and k.owner = c.r_owner and k.constraint_name = c.r_constraint_name "
+                    "and cc.owner = c.owner and cc.constraint_name = c.constraint_name")
+                .arg(QString(n + " FK").replace("'", "''")));
+        return rows.isEmpty() ? QStringList() : rows[0];
+    };
+    for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
+        SCOPED_TRACE(n.label);
+        const QStringList whole{"ENABLED", n.name + " C", n.name, "Ref Id"};
+        ASSERT_EQ(fkOf(n.name), whole);
+        execute(w, "QT", n.name);
+        showPage(w, "tabEnDis");
+        for (const bool drop : {false, true}) {
+            child<QCheckBox>(w, "cbDrop")->setChecked(drop);
+            ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
+            w->btPrepareClick();
+            w->btDisableClick();
+            EXPECT_TRUE(answers.texts().value(1).endsWith("References  SUCCESFULL")) << answers.texts().value(1).toStdString();
+            EXPECT_EQ(fkOf(n.name), (drop ? QStringList() : QStringList{"DISABLED", n.name + " C", n.name, "Ref Id"}));
+            w->btEnableClick();
+            EXPECT_TRUE(answers.texts().value(2).endsWith("References  SUCCESFULL")) << answers.texts().value(2).toStdString();
+            EXPECT_EQ(fkOf(n.name), whole);
+        }
+    }
+    EXPECT_TRUE(qtNames("all_constraints", "constraint_name", "status = 'DISABLED'").isEmpty());
 }
 
 TEST_F(TableStru, TriggerActions)

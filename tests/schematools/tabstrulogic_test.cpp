@@ -99,19 +99,27 @@ TEST(DataPageText, SelectLines)
 {
     struct Case {
         QStringList marks;
+        const char* owner;
+        const char* table;
         const char* link;
         const char* line;
     } cases[] = {
-        {{"ID", "NAME"}, "", "SELECT XX.ID ,XX.NAME ,ROWID FROM O.T XX"},
-        {{}, "", "SELECT XX.*,ROWID FROM O.T XX"},
-        {{}, "link", "SELECT * FROM O.T@LINK"},
-        {{"a", "b"}, "L", "SELECT A,B FROM O.T@L"},
+        {{"ID", "NAME"}, "O", "T", "", "SELECT XX.ID ,XX.NAME ,ROWID FROM O.T XX"},
+        {{}, "O", "T", "", "SELECT XX.*,ROWID FROM O.T XX"},
+        {{}, "O", "T", "link", "SELECT * FROM O.T@LINK"},
+        {{"ID", "NAME"}, "O", "T", "L", "SELECT ID,NAME FROM O.T@L"},
         {{"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8"},
+         "O",
+         "T",
          "",
          "SELECT XX.C1 ,XX.C2 ,XX.C3 ,XX.C4 ,XX.C5 ,XX.C6 ,XX.C7 \r\n,XX.C8 ,ROWID FROM O.T XX"},
+        // The dictionary's names keep their case: written in double quotes.
+        {{}, "QT", "Mixed Tab", "", "SELECT XX.*,ROWID FROM QT.\"Mixed Tab\" XX"},
+        {{"id", "O'Name"}, "qt", "lower_t", "", "SELECT XX.\"id\" ,XX.\"O'Name\" ,ROWID FROM \"qt\".\"lower_t\" XX"},
+        {{"id"}, "QT", "PLAIN_T TO PUBLIC --", "l", "SELECT \"id\" FROM QT.\"PLAIN_T TO PUBLIC --\"@L"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(selectLine(c.marks, "o", "t", c.link), c.line);
+        EXPECT_EQ(selectLine(c.marks, c.owner, c.table, c.link), c.line);
 }
 
 TEST(DataPageText, UpperOutsideQuotes)
@@ -124,6 +132,9 @@ TEST(DataPageText, UpperOutsideQuotes)
         {"where a='it''s' and b = 'x'", "WHERE A='it''s' AND B = 'x'"},
         {"where a = 'open", "WHERE A = 'open"},
         {"", ""},
+        // Quoted names keep their case, a quote of the other kind inside included.
+        {"where \"Col\" = 'x' and b=1", "WHERE \"Col\" = 'x' AND B=1"},
+        {"where \"O'Col\" = 1 and c = 'it\"s' or d=2", "WHERE \"O'Col\" = 1 AND C = 'it\"s' OR D=2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(upperOutsideQuotes(c.in), c.out) << c.in;
@@ -142,6 +153,7 @@ TEST(DataPageText, TitleClickExtendsTheFilterOrShowsTheValue)
         {"ORDER BY NAME", "ID", QString("ORDER BY NAME ID")},
         {"ORDER BY NAME", "NAME", std::nullopt},
         {"", "NAME", std::nullopt},
+        {"WHERE  ID=100", "Mixed Col", QString("WHERE  ID=100  AND \"Mixed Col\"=")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(titleClickFilter(c.filter, c.field), c.result) << c.filter << " / " << c.field;

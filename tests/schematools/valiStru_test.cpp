@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -182,6 +184,56 @@ TEST_F(ValiStru, CancelLetsTheCurrentTableFinish)
     EXPECT_EQ(analyzeStatements().size(), 1);
     ASSERT_TRUE(w->showsInvalidRows());
     EXPECT_EQ(w->dbgTables->model()->rowCount(), 3) << "the rows found so far";
+}
+
+// While a run lasts, the buttons that would start another (or change the list it walks)
+// are off: a second press cannot validate the tables twice. Cancel stays.
+TEST_F(ValiStru, ARunCannotBeStartedAgainWhileItLasts)
+{
+    auto* w = listed("VS_");
+    statements();
+    QStringList during;
+    QTimer::singleShot(0, w, [w, &during] {
+        for (const char* name : {"btAnalAll", "btAnal", "btRefresh", "btCancel"})
+            during << QString(name) + (w->findChild<QPushButton*>(name)->isEnabled() ? " on" : " off");
+        for (const char* name : {"btAnalAll", "btAnal", "btRefresh"})
+            w->findChild<QPushButton*>(name)->click();
+    });
+    ScriptedMessages answers{1};
+    w->btAnalAllClick();
+    EXPECT_EQ(during, (QStringList{"btAnalAll off", "btAnal off", "btRefresh off", "btCancel on"}));
+    EXPECT_EQ(analyzeStatements().size(), 3) << "each table once";
+    EXPECT_EQ(answers.texts(), QStringList{"END OF ANALYZING TABLES"});
+    for (const char* name : {"btAnalAll", "btAnal", "btRefresh"})
+        EXPECT_TRUE(w->findChild<QPushButton*>(name)->isEnabled()) << name;
+}
+
+// Tables of any name are validated each by its own statement.
+TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
+{
+    sql("create user QT identified by QT");
+    for (const QString& name : testsupport::awkwardObjects())
+        sql(QString("create table QT.%1 (a number)").arg(shell::sqlName(name)));
+    sql("insert into QT.\"lower_t\" select level from dual connect by level <= 20");
+    sql("commit");
+    sim::damageTable(*server, "QT", "lower_t", 5, 3);
+    auto* w = open<TfmValiStru>();
+    w->edUser->setText("QT");
+    w->btRefreshClick();
+    statements();
+    ScriptedMessages answers;
+    w->btAnalAllClick();
+    QStringList expected;
+    for (const QString& name : testsupport::awkwardObjects())
+        expected << "ANALYZE TABLE QT." + shell::sqlName(name) + " VALIDATE STRUCTURE ";
+    QStringList sent = analyzeStatements();
+    expected.sort();
+    sent.sort();
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(w->failedTables(), 0) << w->meNapake->toPlainText().toStdString();
+    ASSERT_TRUE(w->showsInvalidRows());
+    EXPECT_EQ(rowsOf("select distinct owner_name || '.' || table_name from invalid_rows"),
+              (QList<QStringList>{{"QT.lower_t"}}));
 }
 
 TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)

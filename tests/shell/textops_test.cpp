@@ -95,6 +95,49 @@ TEST(TextOps, DescriptorCharacter)
         EXPECT_EQ(shell::pretvoriDescriptor(c.setting), c.expected) << c.setting;
 }
 
+TEST(TextOps, NamesAsAStatementWritesThem)
+{
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"PLAIN_T", "PLAIN_T"},
+        {"A$B#1", "A$B#1"},
+        {"MixedCase", "\"MixedCase\""},
+        {"lower_t", "\"lower_t\""},
+        {"WITH BLANK", "\"WITH BLANK\""},
+        {"O'Brien", "\"O'Brien\""},
+        {"A--B", "\"A--B\""},
+        {"PLAIN_T TO PUBLIC --", "\"PLAIN_T TO PUBLIC --\""},
+        {"1ST", "\"1ST\""},
+        {"_X", "\"_X\""},
+        {"Q\"T", "\"Q\"\"T\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::sqlName(c.name), c.written) << c.name;
+    EXPECT_EQ(shell::quotedName("PLAIN_T"), "\"PLAIN_T\"");
+    EXPECT_EQ(shell::quotedName("Q\"T"), "\"Q\"\"T\"");
+}
+
+TEST(TextOps, TypedNamesReadAsTheServerReadsThem)
+{
+    const struct {
+        const char* typed;
+        const char* name;
+    } cases[] = {
+        {"qg", "QG"},
+        {"  Qg ", "QG"},
+        {"\"Mixed Role\"", "Mixed Role"},
+        {"\"a\"\"b\"", "a\"b"},
+        {"QG TO PUBLIC --", "QG TO PUBLIC --"},
+        {"\"", "\""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::typedName(c.typed), c.name) << c.typed;
+}
+
 TEST(LiveQuery, RewritesSoThatTheFirstTableIsEditable)
 {
     const struct {

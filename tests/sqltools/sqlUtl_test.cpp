@@ -40,6 +40,10 @@ protected:
         sql("create index APP.M_CODE_ID on APP.M (code, id)");
         sql("create table OTHER.X (a number)");
         sql("create index OTHER.X_A on OTHER.X (a)");
+        // A key enforced by an index of another name: the index is the key's.
+        sql("create table APP.U (a number)");
+        sql("create unique index APP.U_IX on APP.U (a)");
+        sql("alter table APP.U add constraint U_KEY unique (a) using index APP.U_IX");
     }
 
     // The rows of the list as "OWNER.TABLE.INDEX", the current row kept.
@@ -99,7 +103,8 @@ TEST_F(SQLUtl, ListsTheIndexesThatSupportNoConstraint)
         QStringList rows;
     };
     const Case cases[] = {
-        // The keys' indexes and the index named as the foreign key are left out.
+        // The keys' indexes (U_IX under another name) and the index named as the foreign
+        // key are left out.
         {"APP", "", "", {"APP.D.D_ID", "APP.D.d note", "APP.M.M_CODE_ID"}},
         {"APP", "D_", "", {"APP.D.D_ID"}},
         {"APP", "", "M", {"APP.M.M_CODE_ID"}},
@@ -118,20 +123,41 @@ TEST_F(SQLUtl, ListsTheIndexesThatSupportNoConstraint)
     EXPECT_FALSE(all.contains("APP.M.M_PK"));
 }
 
-TEST_F(SQLUtl, DropsEachIndexOfTheListByItsOwnerAndName)
+TEST_F(SQLUtl, DropsTheListedIndexesOfTheOwnerByName)
 {
-    // The owner comes from each row: an empty field drops every owner's listed indexes,
-    // names that need quotes included.
-    auto* w = openList("", "", "");
+    auto* w = openList("APP", "", "");
     const int before = w->quDropIndexes->recordCount();
     ScriptedMessages answers{Yes};
     statements();
     EXPECT_TRUE(w->btDropClick());
-    EXPECT_EQ(answers.texts(), QStringList{"Are you sure"});
-    EXPECT_TRUE(statements().contains("drop index \"APP\".\"d note\""));
-    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_PK", "M_UK"}));
-    EXPECT_EQ(indexesOf("OTHER"), QStringList{});
+    EXPECT_EQ(answers.texts(), QStringList{"Are you sure\n\n3 indexes of APP will be dropped."});
+    EXPECT_TRUE(statements().contains("drop index APP.\"d note\""));
+    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_PK", "M_UK", "U_IX"}));
+    EXPECT_EQ(indexesOf("OTHER"), QStringList{"X_A"});
     EXPECT_EQ(w->quDropIndexes->recordCount(), before) << "the list is not read again";
+}
+
+TEST_F(SQLUtl, NoOwnerNoDrop)
+{
+    // The list of every owner: the drop refuses without a question.
+    auto* w = openList("");
+    {
+        ScriptedMessages answers{OK};
+        statements();
+        EXPECT_FALSE(w->btDropClick());
+        EXPECT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("Owner is empty")) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(statements().isEmpty());
+    }
+    // A list of APP with OTHER typed since: OTHER's indexes are not listed, APP's are
+    // not the field's.
+    w = openList("APP");
+    part<QLineEdit>(w, "edOwner")->setText("OTHER");
+    ScriptedMessages answers{OK};
+    EXPECT_FALSE(w->btDropClick());
+    EXPECT_EQ(answers.texts(), QStringList{"No index of OTHER is listed: refresh the list."});
+    EXPECT_EQ(indexesOf("APP").size(), 7);
+    EXPECT_EQ(indexesOf("OTHER"), QStringList{"X_A"});
 }
 
 TEST_F(SQLUtl, AFailingDropStopsTheRunWithItsName)
@@ -140,9 +166,10 @@ TEST_F(SQLUtl, AFailingDropStopsTheRunWithItsName)
     server->hooks().faults.push_back({QRegularExpression("\"d note\""), 1, 1418, {}});
     ScriptedMessages answers{Yes, OK};
     EXPECT_FALSE(w->btDropClick());
-    EXPECT_EQ(answers.texts(), (QStringList{"Are you sure", "ERROR ON DELETING INDEX :d note"}));
+    EXPECT_EQ(answers.texts(), (QStringList{"Are you sure\n\n3 indexes of APP will be dropped.",
+                                            "ERROR ON DELETING INDEX :d note"}));
     // D_ID went before it; M_CODE_ID after it is left.
-    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_CODE_ID", "M_PK", "M_UK", "d note"}));
+    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_CODE_ID", "M_PK", "M_UK", "U_IX", "d note"}));
 }
 
 TEST_F(SQLUtl, NothingIsDroppedWithoutYes)
@@ -150,7 +177,7 @@ TEST_F(SQLUtl, NothingIsDroppedWithoutYes)
     auto* w = openList("APP");
     ScriptedMessages answers{No};
     EXPECT_FALSE(w->btDropClick());
-    EXPECT_EQ(indexesOf("APP").size(), 6);
+    EXPECT_EQ(indexesOf("APP").size(), 7);
 }
 
 TEST_F(SQLUtl, AnOpenTransactionOfTheSessionIsAskedAbout)
@@ -174,8 +201,9 @@ TEST_F(SQLUtl, AnOpenTransactionOfTheSessionIsAskedAbout)
 
 TEST(SQLUtlLogic, DropStatementQuotesOwnerAndName)
 {
-    EXPECT_EQ(sqlutl::dropIndexStatement("APP", "IX"), "drop index \"APP\".\"IX\"");
+    EXPECT_EQ(sqlutl::dropIndexStatement("APP", "IX"), "drop index APP.IX");
     EXPECT_EQ(sqlutl::dropIndexStatement("a b", "x\"y"), "drop index \"a b\".\"x\"\"y\"");
+    EXPECT_EQ(sqlutl::dropQuestion(1, "APP"), "Are you sure\n\n1 index of APP will be dropped.");
 }
 
 }  // namespace
