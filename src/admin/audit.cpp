@@ -9,6 +9,7 @@
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/textops.h"
 #include "ui_audit.h"
 
 namespace admin::audit {
@@ -48,8 +49,6 @@ const shell::SlovenianText slovenianTexts[] = {
 const shell::MessageText<TfmAudit> messageTexts[] = {
     {&TfmAudit::nizTriggerFailed, "Trigger %1 was not switched:\n%2", "Prožilca %1 ni bilo mogoče preklopiti:\n%2"},
 };
-
-QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
 
 }  // namespace
 
@@ -156,7 +155,7 @@ void TfmAudit::setAuditTriggers(const QString& word)
     quSwitch->close();
     // Each trigger by its owner; one that fails is reported and the others go on.
     for (const auto& [owner, name] : triggers) {
-        quDyn->setSqlLines({"ALTER TRIGGER " + quoted(owner) + "." + quoted(name) + " " + word});
+        quDyn->setSqlLines({"ALTER TRIGGER " + shell::sqlName(owner) + "." + shell::sqlName(name) + " " + word});
         try {
             quDyn->execute();
         } catch (const ora::OracleError& e) {

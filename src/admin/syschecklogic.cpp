@@ -162,7 +162,13 @@ void SystemCheck::threeEmptyLines() { report << QString() << QString() << QStrin
 QString SystemCheck::readParameter(const QString& name)
 {
     try {
-        openQuery(main_.quDynSistem, QStringLiteral("select value from v$parameter where name='") + name + u'\'');
+        OracleDataSet* ds = main_.quDynSistem;
+        ds->close();
+        ds->deleteVariables();
+        ds->setSql(QStringLiteral("select value from v$parameter where name=:name"));
+        ds->declareVariable(QStringLiteral("name"), VariableType::String);
+        ds->setVariable(QStringLiteral("name"), name);
+        ds->open();
         const QString value = main_.quDynSistem->isEmpty() ? QString() : text(main_.quDynSistem, "VALUE");
         main_.quDynSistem->close();
         return value;

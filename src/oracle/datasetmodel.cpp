@@ -101,9 +101,18 @@ QVariant OracleDataSetModel::data(const QModelIndex& index, int role) const
 QVariant OracleDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && dataSet_ && section >= 0
-        && section < dataSet_->fieldCount())
-        return dataSet_->field(section).fieldName();
+        && section < dataSet_->fieldCount()) {
+        const QString name = dataSet_->field(section).fieldName();
+        return titles_.value(name.toUpper(), name);
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void OracleDataSetModel::setTitle(const QString& field, const QString& title)
+{
+    titles_.insert(field.toUpper(), title);
+    if (columns_ > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columns_ - 1);
 }
 
 Qt::ItemFlags OracleDataSetModel::flags(const QModelIndex& index) const

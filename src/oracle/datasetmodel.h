@@ -1,6 +1,7 @@
 #pragma once
 // A Qt table model over an OracleDataSet for grids: one column per field (headed by
-// the field name), one row per record read so far, the display text in each cell.
+// the field name, or the title the window gives it), one row per record read so far,
+// the display text in each cell.
 // Views read further rows through canFetchMore()/fetchMore(), one read buffer at a
 // time. Edits go through the dataset (setData starts editing the record and sets the
 // field); moving to another row posts the record being edited. In query-by-example
@@ -11,6 +12,7 @@
 #include "oracle/oracledataset.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 class QItemSelectionModel;
@@ -33,6 +35,9 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // The heading of the field of that name (in any case) in place of its name.
+    void setTitle(const QString& field, const QString& title);
+
     // The dataset's current record, and moving it (posting the record being edited).
     int currentRow() const;
     bool setCurrentRow(int row);
@@ -50,6 +55,7 @@ private:
 
     QPointer<OracleDataSet> dataSet_;
     QPointer<QItemSelectionModel> selection_;
+    QHash<QString, QString> titles_;  // by field name in capitals
     int rows_ = 0;
     int columns_ = 0;
     bool syncing_ = false;

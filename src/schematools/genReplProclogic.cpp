@@ -1,5 +1,7 @@
 #include "schematools/genReplProclogic.h"
 
+#include "shell/textops.h"
+
 #include <algorithm>
 
 namespace genrepl {
@@ -167,8 +169,9 @@ QStringList procedureLines(const KeyInfo& key, const QString& oldValue, const QS
                          QStringLiteral("BEGIN")};
     for (const ColumnRef& e : entries)
         if (e.complete())
-            lines << QStringLiteral("    update ") + e.owner + u'.' + e.table + QStringLiteral(" set ") + e.column +
-                         QStringLiteral("=NoviNiz") + QStringLiteral(" where ") + e.column + QStringLiteral("=stariNiz;");
+            lines << QStringLiteral("    update ") + shell::sqlName(e.owner) + u'.' + shell::sqlName(e.table) +
+                         QStringLiteral(" set ") + shell::sqlName(e.column) + QStringLiteral("=NoviNiz") +
+                         QStringLiteral(" where ") + shell::sqlName(e.column) + QStringLiteral("=stariNiz;");
     lines << QStringLiteral("END;");
     return lines;
 }

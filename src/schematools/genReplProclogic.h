@@ -93,7 +93,8 @@ QString sqlFileName(const QString& owner, const QString& table);
 // Whether a data type takes a length in a declaration ("VARCHAR2(10)", not "DATE(7)").
 bool takesLength(const QString& type);
 // The block: old and new value (PL/SQL expressions) in variables of the key's type,
-// then one UPDATE per complete entry of the list.
+// then one UPDATE per complete entry of the list (owner, table and column as a statement
+// writes them, shell::sqlName).
 QStringList procedureLines(const KeyInfo& key, const QString& oldValue, const QString& newValue,
                            const std::vector<ColumnRef>& entries);
 

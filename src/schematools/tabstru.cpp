@@ -138,7 +138,21 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
         return binding;
     };
     bind(quTables, ui->dbgTables, "dsTables");
-    bind(quColumns, ui->dbgKolone, "dsColumns");
+    // The column search shows its six columns under their titles; owner, place and
+    // default (the memo below shows it) are read but not shown.
+    OracleDataSetModel* found = bind(quColumns, ui->dbgKolone, "dsColumns")->model();
+    for (const auto& [field, title] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"TABLE_NAME", "TABLE"}, {"COLUMN_NAME", "COLUMN"}, {"DATA_TYPE", "TYPE"}, {"DATA_LENGTH", "LENGTH"},
+             {"DATA_PRECISION", "PRECISION"}, {"NULLABLE", "NULL"}})
+        found->setTitle(QLatin1String(field), QLatin1String(title));
+    connect(quColumns, &OracleDataSet::afterOpen, ui->dbgKolone, [this] {
+        for (int i = 0; i < quColumns->fieldCount(); ++i) {
+            const QString name = quColumns->field(i).fieldName().toUpper();
+            ui->dbgKolone->setColumnHidden(
+                i, name == QLatin1String("OWNER") || name == QLatin1String("COLUMN_ID") ||
+                       name == QLatin1String("DATA_DEFAULT"));
+        }
+    });
     bind(quTrigg, ui->dbgTrigger, "dsTrigg");
     dsViews = bind(quViews, ui->dbgView, "dsViews")->model();
     shell::GridBinding* data = bind(quData, ui->dbgData, "dsData");
@@ -438,7 +452,7 @@ QString TfmTableStru::linkName() const { return ui->cbDBLink->currentText().trim
 QString TfmTableStru::dictSql(const QString& text) const
 {
     const QString link = linkName();
-    if (!link.isEmpty() && !isLinkName(link))
+    if (!link.isEmpty() && !shell::isLinkName(link))
         ora::raiseError(2019);
     return linkForm(text, link);
 }
@@ -795,7 +809,7 @@ void TfmTableStru::loadData()
     ui->btWhere->setDefault(false);
     ctData = currentKey();
     const QString link = linkName();
-    if (!link.isEmpty() && !isLinkName(link))
+    if (!link.isEmpty() && !shell::isLinkName(link))
         ora::raiseError(2019);
     const QString line = selectLine(markedColumns(), currOwner, currTableName, link);
     if (line != dataSelect_) {

@@ -30,12 +30,6 @@ QStringList ownerList(const QStringList& users)
 
 // --- Database links ---------------------------------------------------------------------------
 
-bool isLinkName(const QString& text)
-{
-    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#.]*$"));
-    return name.match(text).hasMatch();
-}
-
 QString linkForm(const QString& sql, const QString& link)
 {
     if (link.isEmpty())

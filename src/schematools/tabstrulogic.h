@@ -22,9 +22,6 @@ QStringList ownerList(const QStringList& users);
 
 // --- Database links ---------------------------------------------------------------------------
 
-// Whether a text can stand in a statement as a link name: a letter, then letters,
-// digits, "_", "$", "#" and "." (domain parts).
-bool isLinkName(const QString& text);
 // The statement with "@" + link written directly after every dictionary view it names
 // (ALL_..., DBA_..., USER_...; a view name used as a column qualifier is left alone). The
 // text is returned unchanged for an empty link.

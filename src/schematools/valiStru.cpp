@@ -313,10 +313,11 @@ void TfmValiStru::batchCheckTables(shell::BatchCall& call)
     if (!w)
         return;
     w->pAuto = true;
+    // Owner and prefix as the server reads typed names: in capitals unless quoted.
     if (validation::isGiven(call.line.p1))
-        w->edUser->setText(call.line.p1);
+        w->edUser->setText(shell::typedName(call.line.p1));
     if (validation::isGiven(call.line.p2))
-        w->edTabFilter->setText(call.line.p2);
+        w->edTabFilter->setText(shell::typedName(call.line.p2));
     w->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
     const QString command = QStringLiteral("CHECK_TABLES %1 %2 %3").arg(call.line.p1, call.line.p2, call.line.p3).trimmed();
     QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command, host = &call.host](bool ok) {

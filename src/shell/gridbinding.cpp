@@ -126,10 +126,17 @@ QString GridBinding::cellText(const QModelIndex& index)
 
 bool GridBinding::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(selectionText(grid_));
-        return true;
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(selectionText(grid_));
+            return true;
+        }
+        // Ctrl+End goes to the last row of the result, not of the rows read so far: the
+        // rest is read first, as the navigator's Last does.
+        if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier) && dataSet_->isActive() &&
+            model_->canFetchMore({}))
+            ToolWindow::guarded([this] { dataSet_->last(); });
     }
     return QObject::eventFilter(watched, event);
 }

@@ -295,10 +295,10 @@ void MainContext::openWith(OracleDataSet* ds, const QStringList& lines, const St
     ds->open();
 }
 
-qint64 MainContext::countOf(OracleDataSet* ds, const QString& sql)
+qint64 MainContext::countOf(OracleDataSet* ds, const QString& sql, const StringBinds& strings)
 {
     try {
-        openWith(ds, {sql});
+        openWith(ds, {sql}, strings);
         const qint64 n = ds->isEmpty() ? 0 : ds->field(0).asInteger();
         ds->close();
         return n;

@@ -164,7 +164,7 @@ protected:
     static void openWith(OracleDataSet* ds, const QStringList& lines, const StringBinds& strings = {});
     // The first column of the first row of a count run on a scratch dataset, which is
     // closed again; 0 without a row or when the query fails.
-    static qint64 countOf(OracleDataSet* ds, const QString& sql);
+    static qint64 countOf(OracleDataSet* ds, const QString& sql, const StringBinds& strings = {});
     // The first row's value of a column, or "" without a row.
     static QString firstValue(OracleDataSet* ds, const QString& column);
 

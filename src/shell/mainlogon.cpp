@@ -7,6 +7,7 @@
 #include "shell/connect.h"
 #include "shell/main.h"
 #include "shell/startup.h"
+#include "shell/textops.h"
 #include "ui_main.h"
 
 #include <QCheckBox>
@@ -112,9 +113,12 @@ QString TfmMain::checkAuditHost()
     } catch (const ora::OracleError&) {
         // No link to read: the local tables decide.
     }
-    if (link && countOf(quDynSistem1, QStringLiteral("select count(*) vseh from dba_tables") + u'@' + p_hostAuditHost +
-                                          QStringLiteral(" where ") + QStringLiteral("owner='") + p_hostAuditUpor +
-                                          QStringLiteral("' and  table_name like 'AUD_%'")) > 5) {
+    // The link goes into the text (a link cannot be bound), the owner as a bind.
+    if (link && shell::isLinkName(p_hostAuditHost) &&
+        countOf(quDynSistem1,
+                QStringLiteral("select count(*) vseh from dba_tables") + u'@' + p_hostAuditHost +
+                    QStringLiteral(" where owner=:upor and  table_name like 'AUD_%'"),
+                {{QStringLiteral("upor"), p_hostAuditUpor}}) > 5) {
         auditClass = QStringLiteral("Z");
     } else {
         const qint64 local = countOf(

@@ -1,5 +1,6 @@
 #include "shell/textops.h"
 
+#include "oracle/sqlscan.h"
 #include "platform/messages.h"
 
 #include <QRegularExpression>
@@ -197,15 +198,15 @@ QString postaviLiveQuery(const QString& tekst)
     return t.left(nameEnd) + QLatin1String(" xxx") + requalify(t.mid(nameEnd), name);
 }
 
-QString sqlName(const QString& name)
-{
-    static const QRegularExpression ordinary(QStringLiteral("^[A-Z][A-Z0-9_$#]*$"));
-    if (ordinary.match(name).hasMatch())
-        return name;
-    return quotedName(name);
-}
+QString sqlName(const QString& name) { return oracle::sqlscan::quoteName(name); }
 
 QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }
+
+bool isLinkName(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#.]*$"));
+    return name.match(text).hasMatch();
+}
 
 QString typedName(const QString& text)
 {

@@ -38,11 +38,16 @@ QString pretvoriDescriptor(const QString& currDescriptor);
 QString postaviLiveQuery(const QString& tekst);
 
 // An identifier as a statement writes it: as it is when it is an ordinary upper-case
-// name, else in double quotes (a name in small letters or with other characters).
+// name, else in double quotes with a quote inside written twice (a name in small letters
+// or with other characters, or one of the server's reserved words such as DATE). The one
+// rule of the program, oracle::sqlscan::quoteName, which the editing of rows uses too.
 QString sqlName(const QString& name);
 // An identifier in double quotes (a quote in it written twice): the name exactly as the
 // dictionary holds it.
 QString quotedName(const QString& name);
+// Whether a text can stand in a statement as a database link's name (a link is never
+// quoted): a letter, then letters, digits, "_", "$", "#" and "." (domain parts).
+bool isLinkName(const QString& text);
 // The name a user means by what he types where a name is asked for, read as the server
 // reads a name in a statement: in double quotes it is the text between them (a doubled
 // quote standing for one); otherwise the text without the blanks around it, in capitals.

@@ -1155,8 +1155,9 @@ std::optional<QString> TfmScript::enableDisable(const QString& imeFile, const QS
     quFK->open();
     QStringList alters;
     for (quFK->first(); !quFK->eof(); quFK->next())
-        alters << QStringLiteral("alter table ") + quFK->field(0).asString() + u'.' + quFK->field(1).asString() + u' ' +
-                      stat + QStringLiteral(" constraint ") + quFK->field(2).asString() + u' ';
+        alters << QStringLiteral("alter table ") + shell::sqlName(quFK->field(0).asString()) + u'.' +
+                      shell::sqlName(quFK->field(1).asString()) + u' ' + stat + QStringLiteral(" constraint ") +
+                      shell::sqlName(quFK->field(2).asString()) + u' ';
     quFK->close();
     // A switch that failed is recorded, not taken for success.
     QStringList errors;

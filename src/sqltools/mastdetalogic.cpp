@@ -1,6 +1,7 @@
 #include "sqltools/mastdetalogic.h"
 
 #include "oracle/sqlscan.h"
+#include "shell/textops.h"
 
 namespace masterdetail {
 
@@ -8,7 +9,7 @@ namespace sqlscan = oracle::sqlscan;
 
 QString toggleColumn(const QString& list, const QString& column)
 {
-    const QString name = column.trimmed();
+    const QString name = shell::sqlName(column.trimmed());
     if (list.trimmed() == QLatin1String("*"))
         return name.isEmpty() ? QStringLiteral("*") : name;
     QStringList items;
@@ -16,7 +17,9 @@ QString toggleColumn(const QString& list, const QString& column)
     for (const QString& item : list.split(u',')) {
         if (item.trimmed().isEmpty())
             continue;
-        if (!removed && item.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+        // A quoted name is the same name only as written; a plain one in any case.
+        const Qt::CaseSensitivity cs = name.startsWith(u'"') ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (!removed && item.trimmed().compare(name, cs) == 0) {
             removed = true;
             continue;
         }
@@ -29,7 +32,8 @@ QString toggleColumn(const QString& list, const QString& column)
 
 QStringList baseQuery(const QString& owner, const QString& table, const QString& where)
 {
-    QStringList lines{QStringLiteral("SELECT"), QStringLiteral("*"), QStringLiteral("FROM ") + owner + u'.' + table};
+    QStringList lines{QStringLiteral("SELECT"), QStringLiteral("*"),
+                      QStringLiteral("FROM ") + shell::sqlName(owner) + u'.' + shell::sqlName(table)};
     if (!where.isEmpty())
         lines.append(where);
     return lines;

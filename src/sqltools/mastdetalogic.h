@@ -14,12 +14,13 @@ namespace masterdetail {
 // --- The column list (the second line of a level's query) ---------------------------------
 
 // Clicking a column of the column grid: "*" becomes the column; a list that holds the
-// column (a whole item, compared without regard to case) loses it, any other list gets
-// it appended after a comma; a list left empty becomes "*".
+// column (a whole item, compared without regard to case unless it is a quoted name)
+// loses it, any other list gets it appended after a comma; a list left empty becomes
+// "*". The column is written as a statement writes a name (shell::sqlName).
 QString toggleColumn(const QString& list, const QString& column);
 
-// The query the "." button builds: "SELECT", "*", "FROM owner.table" and, when given,
-// the clause that links the level to its master.
+// The query the "." button builds: "SELECT", "*", "FROM owner.table" (the names as a
+// statement writes them) and, when given, the clause that links the level to its master.
 QStringList baseQuery(const QString& owner, const QString& table, const QString& where);
 
 // --- Variables of the master query -----------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "sqltools/worksheetbuilders.h"
 
+#include "shell/textops.h"
+
 namespace worksheet {
 
 namespace {
@@ -182,12 +184,17 @@ QStringList selectStatement(const QString& owner, const QString& table, const QL
     QString where;
     bool marked = false;
     for (const SelectColumn& c : columns) {
-        const QString condition = filterCondition(c.name, c.type, c.filter);
+        // A plain name in small letters, as the builder has always written it; any other
+        // as a statement writes it.
+        const QString name = trimmedRight(c.name);
+        const QString written = shell::sqlName(name);
+        const QString condition = filterCondition(written, c.type, c.filter);
         if (!condition.isEmpty())
             where += (where.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and ")) + condition;
         if (c.show != QLatin1String("+"))
             continue;
-        const QString piece = (marked ? QStringLiteral(",") : QString()) + prefix + trimmedRight(c.name.toLower());
+        const QString piece =
+            (marked ? QStringLiteral(",") : QString()) + prefix + (written == name ? name.toLower() : written);
         marked = true;
         if (lines.last().size() + piece.size() <= 90)
             lines.last() += piece;
@@ -205,7 +212,7 @@ QStringList selectStatement(const QString& owner, const QString& table, const QL
         lines.last() = QStringLiteral("*");
     }
     QStringList out{QStringLiteral("select ")};
-    out << lines << QStringLiteral(" from ") + owner + QLatin1Char('.') + table + alias;
+    out << lines << QStringLiteral(" from ") + shell::sqlName(owner) + QLatin1Char('.') + shell::sqlName(table) + alias;
     if (!where.isEmpty())
         out << where;
     return out;

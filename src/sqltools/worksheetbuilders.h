@@ -92,7 +92,8 @@ QString filterCondition(const QString& column, const QString& type, const QStrin
 // The statement's lines: "select ", the marked columns in lines of at most 90 characters
 // (as many lines as they need), " from " + owner.table with the alias, and the WHERE
 // clause of the filters when there is one. `live` selects the row identifier too, with
-// the table's alias xxx in front of each column.
+// the table's alias xxx in front of each column. Names are written as a statement writes
+// them (shell::sqlName), a plain column in small letters.
 QStringList selectStatement(const QString& owner, const QString& table, const QList<SelectColumn>& columns,
                             bool live);
 

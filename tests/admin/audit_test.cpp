@@ -79,7 +79,7 @@ TEST_F(Audit, SwitchesTheTriggersOfEveryOwner)
     EXPECT_EQ(counts(), "/3");
     sessionStatements();
     // One that fails is reported; the others are switched and the counts read again.
-    failNext(QStringLiteral("ALTER TRIGGER \"KORNAB\""), 4098);
+    failNext(QStringLiteral("ALTER TRIGGER KORNAB\\."), 4098);
     {
         ScriptedMessages answers{OK};
         c<QPushButton>("btEnableTrigg")->click();

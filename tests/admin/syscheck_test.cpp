@@ -280,7 +280,8 @@ TEST_F(SysCheck, ArchivingOnCountsTheArchiveFolderAndAnUnknownStateIsShownSo)
     // The parameter cannot be read: neither switched on nor off.
     {
         std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().faults.push_back({QRegularExpression("log_archive_start"), 1, 942, {}});
+        // The name is bound: the first parameter read is log_archive_start's.
+        server->hooks().faults.push_back({QRegularExpression("v\\$parameter where name=:name"), 1, 942, {}});
     }
     start();
     const QStringList unknown = section(lines("SIDEMO.txt"), "ORACLE - SPLOŠNO   ");

@@ -111,6 +111,8 @@ TEST(GenReplProcLogic, TheBlock)
               (QStringList{"DECLARE", "  stariNiz NUMBER(10):=1;", "  noviNiz  NUMBER(10):=2;", "BEGIN",
                            "    update VLMR.NAROCILA set PARTNER_ID=NoviNiz where PARTNER_ID=stariNiz;",
                            "    update KORNAB.KUPCI set PARTNER=NoviNiz where PARTNER=stariNiz;", "END;"}));
+    EXPECT_EQ(genrepl::procedureLines({"PK", "ID", "NUMBER", "10"}, "1", "2", {{"QT", "Mixed Tab", "Ref Id"}})[4],
+              "    update QT.\"Mixed Tab\" set \"Ref Id\"=NoviNiz where \"Ref Id\"=stariNiz;");
     const QStringList dated = genrepl::procedureLines({"PK", "D", "DATE", "7"}, "sysdate", "sysdate-1", {});
     EXPECT_EQ(dated.mid(1, 2), (QStringList{"  stariNiz DATE:=sysdate;", "  noviNiz  DATE:=sysdate-1;"}));
     EXPECT_EQ(genrepl::procedureLines({"PK", "K", "VARCHAR2", "10"}, "'A'", "'B'", {})[1], "  stariNiz VARCHAR2(10):='A';");

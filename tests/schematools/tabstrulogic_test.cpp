@@ -38,14 +38,6 @@ TEST(TableStruLogic, LinkFormNamesTheLinkAfterEveryDictionaryView)
     EXPECT_EQ(linkForm("select a from ALL_TAB_COLUMNS\nwhere 1=1", "L"), "select a from ALL_TAB_COLUMNS@L\nwhere 1=1");
 }
 
-TEST(TableStruLogic, LinkNamesAreIdentifiers)
-{
-    for (const char* good : {"HISTLINK", "dq.world", "L$1#"})
-        EXPECT_TRUE(isLinkName(good)) << good;
-    for (const char* bad : {"", "1L", "L X", "L;drop", "L--", "L)"})
-        EXPECT_FALSE(isLinkName(bad)) << bad;
-}
-
 TEST(TableStruLogic, PageKeyTellsOwnersAndLinksApart)
 {
     EXPECT_NE(pageKey("VLMR", "T", ""), pageKey("VLMR2", "T", ""));

@@ -138,7 +138,7 @@ TEST_F(LogonFlow, AuditStorageClasses)
             code.answer("from dba_db_links",
                         ServerCode::rows({"USERNAME", "HOST"}, {{"AUDITOR", "AUDITDB"}}));
         if (c.remote >= 0)
-            code.answer("dba_tables@AUDITDB where owner='AUDITOR' and  table_name like 'AUD_%'",
+            code.answer("dba_tables@AUDITDB where owner=:upor and  table_name like 'AUD_%'",
                         ServerCode::value("VSEH", QString::number(c.remote)));
         TfmMain main;
         main.osOracle->setBackend(&code);
@@ -146,6 +146,12 @@ TEST_F(LogonFlow, AuditStorageClasses)
         EXPECT_EQ(main.p_hostAudit, c.auditClass) << c.link << " " << c.remote << " " << c.local;
         EXPECT_EQ(main.p_hostAuditUpor, c.link ? "AUDITOR" : "");
         EXPECT_EQ(main.p_hostAuditHost, c.link ? "AUDITDB" : "");
+        if (c.link && c.remote >= 0) {
+            // The link's owner goes to the server as a bind.
+            const QStringList counted = code.callsOf("dba_tables@AUDITDB");
+            ASSERT_EQ(counted.size(), 1);
+            EXPECT_TRUE(counted[0].endsWith("[UPOR=AUDITOR]")) << counted[0].toStdString();
+        }
     }
 }
 

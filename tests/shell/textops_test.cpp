@@ -111,6 +111,8 @@ TEST(TextOps, NamesAsAStatementWritesThem)
         {"PLAIN_T TO PUBLIC --", "\"PLAIN_T TO PUBLIC --\""},
         {"1ST", "\"1ST\""},
         {"_X", "\"_X\""},
+        {"DATE", "\"DATE\""},  // a reserved word is a name only in quotes
+        {"DATES", "DATES"},
         {"Q\"T", "\"Q\"\"T\""},
         {"", "\"\""},
     };
@@ -118,6 +120,14 @@ TEST(TextOps, NamesAsAStatementWritesThem)
         EXPECT_EQ(shell::sqlName(c.name), c.written) << c.name;
     EXPECT_EQ(shell::quotedName("PLAIN_T"), "\"PLAIN_T\"");
     EXPECT_EQ(shell::quotedName("Q\"T"), "\"Q\"\"T\"");
+}
+
+TEST(TextOps, LinkNamesAreIdentifiers)
+{
+    for (const char* good : {"HISTLINK", "dq.world", "L$1#"})
+        EXPECT_TRUE(shell::isLinkName(good)) << good;
+    for (const char* bad : {"", "1L", "L X", "L;drop", "L--", "L)", "L'"})
+        EXPECT_FALSE(shell::isLinkName(bad)) << bad;
 }
 
 TEST(TextOps, TypedNamesReadAsTheServerReadsThem)

@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -292,6 +293,22 @@ TEST_F(GridBinding, TheNavigatorFollowsTheDataSet)
     button(N::nbInsert)->click();
     EXPECT_TRUE(buttonsOn());
     EXPECT_EQ(quGrid->state(), OracleDataSet::State::Insert);
+}
+
+// Ctrl+End in the grid goes to the last row of the result, not to the last row read.
+TEST_F(GridBinding, CtrlEndReadsTheRestFirst)
+{
+    quGrid->setSql("select level n from dual connect by level <= 300");
+    quGrid->open();
+    w->show();
+    w->grid->setFocus();
+    ASSERT_TRUE(binding->model()->canFetchMore({}));
+    QTest::keyClick(w->grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(binding->model()->canFetchMore({}));
+    EXPECT_EQ(binding->model()->rowCount(), 300);
+    EXPECT_EQ(w->grid->currentIndex().row(), 299);
+    EXPECT_EQ(quGrid->currentRow(), 299);
+    EXPECT_EQ(quGrid->field(0).asString(), "300");
 }
 
 TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)

@@ -31,6 +31,8 @@
 #include <mutex>
 
 #include "support/scriptedmessages.h"
+#include "shell/textops.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -256,6 +258,37 @@ TEST_F(Script, SwitchesTheForeignKeysThatReferenceATable)
                      "constraint_type='R' order by 1"),
               (QList<QStringList>{{"C1_P_FK DISABLED"}, {"C2_P_FK ENABLED"}}));
     EXPECT_EQ(main->pExecuteScriptNapaka, true);
+}
+
+// The keys of tables of any name are switched each by its own name; the keys of the
+// tables whose names read the same unquoted are left alone.
+TEST_F(Script, SwitchesForeignKeysOfAnyName)
+{
+    sql("create table APP.P (id number primary key)");
+    sql("create table APP.Q (id number primary key)");
+    QStringList keys;
+    for (const QString& x : testsupport::awkwardObjects()) {
+        sql(QString("create table APP.%1 (p number constraint %2 references APP.P, q number constraint %3 references "
+                    "APP.Q)")
+                .arg(shell::sqlName(x), shell::sqlName(x), shell::sqlName(x + " Q")));
+        keys << x;
+    }
+    auto disabled = [this] {
+        QStringList names;
+        for (const QStringList& r : rowsOf("select constraint_name from all_constraints where owner='APP' and "
+                                           "constraint_type='R' and status='DISABLED' order by 1"))
+            names << r[0];
+        return names;
+    };
+    keys.sort();
+    for (const bool off : {true, false}) {
+        const QString name = off ? "FKOFF" : "FKON";
+        auto* w = registered(name, QString(off ? "#DISABLE#" : "#ENABLE#") + "APP.P\r\n/\r\n");
+        ScriptedMessages answers{platform::mr::OK};
+        executeAll(w);
+        EXPECT_EQ(rows(name, "script_stat"), QStringList{"X"}) << name.toStdString();
+        EXPECT_EQ(disabled(), off ? keys : QStringList()) << name.toStdString();
+    }
 }
 
 TEST_F(Script, PlsqlFileRowsOnBothPaths)

@@ -25,6 +25,9 @@ TEST(ToggleColumn, AddsAndRemovesWholeNames)
         {"EMP_ID,ID", "ID", "EMP_ID"},
         {"ID,EMP_ID", "EMP_ID", "ID"},
         {"id, NAME", "ID", "NAME"},                  // any case, blanks dropped
+        {"ID", "Ref Id", "ID,\"Ref Id\""},           // a name that needs quotes, quoted
+        {"ID,\"Ref Id\"", "Ref Id", "ID"},
+        {"\"REF ID\"", "Ref Id", "\"REF ID\",\"Ref Id\""},  // quoted names differ by case
     };
     for (const Case& c : cases)
         EXPECT_EQ(toggleColumn(c.list, c.column), QString(c.expected)) << c.list << " / " << c.column;
@@ -113,6 +116,7 @@ TEST(BaseQuery, SelectsAllColumnsWithTheLink)
     EXPECT_EQ(baseQuery("VLMR", "EMP", ""), (QStringList{"SELECT", "*", "FROM VLMR.EMP"}));
     EXPECT_EQ(baseQuery("VLMR", "EMP_ADR", "WHERE ID=:ID"),
               (QStringList{"SELECT", "*", "FROM VLMR.EMP_ADR", "WHERE ID=:ID"}));
+    EXPECT_EQ(baseQuery("QT", "Mixed Tab", ""), (QStringList{"SELECT", "*", "FROM QT.\"Mixed Tab\""}));
     EXPECT_EQ(whereOf("SELECT\n*\nFROM T\nwhere a=1"), "where a=1");
     EXPECT_EQ(whereOf("SELECT * FROM T"), "");
 }

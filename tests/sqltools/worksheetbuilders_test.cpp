@@ -192,6 +192,11 @@ TEST(WorksheetBuilderTexts, SelectStatements)
          {{" ", "ID", "NUMBER", ">10"}, {" ", "HIRED", "DATE", "01.02.2024"}, {"+", "NAME  ", "CHAR", ""}},
          false,
          {"select ", "name", " from VLMR.EMP", "where ID>10 and to_char(HIRED,'DD.MM.YYYY')='01.02.2024'"}},
+        {"names that need quotes",
+         {{"+", "Ref Id", "NUMBER", "5"}, {"+", "O'NAME", "VARCHAR2", "x"}},
+         true,
+         {"select ", "xxx.\"Ref Id\",xxx.\"O'NAME\",rowid", " from VLMR.EMP xxx",
+          "where \"Ref Id\"=5 and \"O'NAME\"='x'"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,6 +211,7 @@ TEST(WorksheetBuilderTexts, SelectColumnsWrapAtNinetyCharactersWithoutLimit)
     QList<SelectColumn> columns;
     for (int i = 0; i < 40; ++i)
         columns.append({"+", QStringLiteral("COLUMN_NUMBER_%1").arg(i, 5, 10, QLatin1Char('0')), "NUMBER", ""});
+    EXPECT_EQ(selectStatement("QT", "Mixed Tab", {}, false).last(), " from QT.\"Mixed Tab\"");
     const QStringList lines = selectStatement("VLMR", "WIDE", columns, false);
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[1], "column_number_00000,column_number_00001,column_number_00002,column_number_00003");
