@@ -122,43 +122,54 @@ QString repairedHeader(const QList<HistoryRow>& rows)
     return before;
 }
 
+void prepareHistoryLoad(OracleDataSet& quTmp, const QString& owner)
+{
+    quTmp.close();
+    quTmp.deleteVariables();
+    quTmp.setSqlLines(loadSql);
+    quTmp.declareVariable(QStringLiteral("lastnik"), VariableType::String);
+    quTmp.setVariable(QStringLiteral("lastnik"), owner.toUpper());
+}
+
+bool placeLoadedHistory(OracleDataSet& quTmp, CommandRing& ring, bool repair)
+{
+    if (quTmp.isEmpty()) {
+        quTmp.close();
+        return true;
+    }
+    quTmp.first();
+    const int headerSlot = int(quTmp.fieldByName(QStringLiteral("hist_zpst")).asInteger());
+    std::optional<int> header = historyHeader(quTmp.fieldByName(QStringLiteral("hist_ukaz")).asString());
+    QList<HistoryRow> rows;
+    while (quTmp.next())
+        rows << HistoryRow{int(quTmp.fieldByName(QStringLiteral("hist_zpst")).asInteger()),
+                           quTmp.fieldByName(QStringLiteral("hist_ukaz")).asString()};
+    quTmp.close();
+    if (!header && repair) {
+        // The header names no slot: it becomes the slot before the first empty one (to
+        // be read again).
+        quTmp.deleteVariables();
+        quTmp.setSqlLines(repairSql);
+        quTmp.declareVariable(QStringLiteral("glava"), VariableType::String);
+        quTmp.declareVariable(QStringLiteral("zapst"), VariableType::Integer);
+        quTmp.setVariable(QStringLiteral("glava"), repairedHeader(rows));
+        quTmp.setVariable(QStringLiteral("zapst"), ora::Value::integer(headerSlot));
+        quTmp.open();
+        quTmp.close();
+        quTmp.session()->commit();
+        return false;
+    }
+    placeHistory(ring, header.value_or(0), rows);
+    return true;
+}
+
 void loadServerHistory(OracleDataSet& quTmp, CommandRing& ring, const QString& owner)
 {
     for (bool repaired = false;; repaired = true) {
-        quTmp.close();
-        quTmp.deleteVariables();
-        quTmp.setSqlLines(loadSql);
-        quTmp.declareVariable(QStringLiteral("lastnik"), VariableType::String);
-        quTmp.setVariable(QStringLiteral("lastnik"), owner.toUpper());
+        prepareHistoryLoad(quTmp, owner);
         quTmp.open();
-        if (quTmp.isEmpty()) {
-            quTmp.close();
+        if (placeLoadedHistory(quTmp, ring, !repaired))
             return;
-        }
-        quTmp.first();
-        const int headerSlot = int(quTmp.fieldByName(QStringLiteral("hist_zpst")).asInteger());
-        std::optional<int> header = historyHeader(quTmp.fieldByName(QStringLiteral("hist_ukaz")).asString());
-        QList<HistoryRow> rows;
-        while (quTmp.next())
-            rows << HistoryRow{int(quTmp.fieldByName(QStringLiteral("hist_zpst")).asInteger()),
-                               quTmp.fieldByName(QStringLiteral("hist_ukaz")).asString()};
-        quTmp.close();
-        if (!header && !repaired) {
-            // The header names no slot: it becomes the slot before the first empty one,
-            // and the history is read again.
-            quTmp.deleteVariables();
-            quTmp.setSqlLines(repairSql);
-            quTmp.declareVariable(QStringLiteral("glava"), VariableType::String);
-            quTmp.declareVariable(QStringLiteral("zapst"), VariableType::Integer);
-            quTmp.setVariable(QStringLiteral("glava"), repairedHeader(rows));
-            quTmp.setVariable(QStringLiteral("zapst"), ora::Value::integer(headerSlot));
-            quTmp.open();
-            quTmp.close();
-            quTmp.session()->commit();
-            continue;
-        }
-        placeHistory(ring, header.value_or(0), rows);
-        return;
     }
 }
 

@@ -76,6 +76,14 @@ QString repairedHeader(const QList<HistoryRow>& rows);
 // any other error.
 std::optional<int> columnMaximum(const ora::OracleError& error);
 
+// The two halves of reading the server history of `owner` into the ring, for a reading
+// that opens the dataset elsewhere (on a runner): the scratch dataset's text and
+// variables set; then the rows of the open dataset placed, and the dataset closed. A
+// header that is no number is, with `repair`, repaired on the dataset's session, which
+// is then committed, and nothing is placed: false, the history is to be read again.
+void prepareHistoryLoad(OracleDataSet& quTmp, const QString& owner);
+bool placeLoadedHistory(OracleDataSet& quTmp, CommandRing& ring, bool repair);
+
 // Reads the server history of `owner` into the ring through the scratch dataset (its
 // text and variables replaced). A header that is no number is repaired once on the
 // dataset's session, which is then committed, and the history read again; when it is

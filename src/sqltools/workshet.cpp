@@ -383,32 +383,23 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     sUserCaption = windowTitle();
     setToolTip(sUserCaption);
 
-    // Saved commands.
-    loadHistory();
-
     // The own session, not connected yet.
     ++main.datasetStevec;
     tmpDataBase = new OracleSession(this);
     tmpDataBase->setObjectName(QStringLiteral("ORA_TMP") + QString::number(main.datasetStevec));
     setTransactionButtons(tmpDataBase->inTransaction());
 
-    // Server output on the main session.
-    try {
-        quTmp->setSql(QString::fromLatin1(enableOutputBlock));
-        quTmp->open();
-        quTmp->close();
-    } catch (...) {
-    }
-    quTmp->clearSql();
-
     // The compile-error query for the server's version.
     buildErrorQuery(main.ORACLEVersion);
 
-    // Server output of the worksheet's session.
-    mmDBMS_OutputClick();
+    // Server output of the worksheet's session: on.
+    ui->mmDBMS_Output->setChecked(true);
 
-    // The session number.
-    readSid();
+    // What the start asks of the session (the saved commands, the server output, the
+    // session number) goes on a runner: the main session may be busy with another
+    // window's statement.
+    startRunner_ = new OracleRunner(this);
+    startOnSession();
 
     setTransactionButtons(currDataBase->inTransaction());
 }
@@ -774,13 +765,88 @@ void TfmWorkSheet::btStavekClick()
 
 void TfmWorkSheet::readSid()
 {
+    takeSid([this] { quSid->open(); });
+}
+
+void TfmWorkSheet::takeSid(const std::function<void()>& open)
+{
     try {
-        quSid->open();
+        open();
         ORACLESid = quSid->isEmpty() ? 0 : int(quSid->fieldByName(QStringLiteral("sid")).asInteger());
     } catch (...) {
         ORACLESid = -1;
     }
     quSid->close();
+}
+
+bool TfmWorkSheet::isStarting() const { return startRunner_->isRunning(); }
+
+void TfmWorkSheet::startOnSession()
+{
+    // In the order of the window's start: the saved commands, the server output of the
+    // main session and of the worksheet's, the session number.
+    OracleSession* session = currDataBase;
+    const auto openRequest = [](OracleDataSet* dataSet) {
+        dataSet->close();
+        dataSet->setQueryAllRecords(true);
+        return std::make_shared<OracleDataSet::OpenRequest>(dataSet->prepareOpen());
+    };
+    std::shared_ptr<OracleStatement::Prepared> block;
+    std::shared_ptr<OracleDataSet::OpenRequest> history, sid;
+    try {
+        worksheet::prepareHistoryLoad(*quTmp, ui->edOwner->text());
+        history = openRequest(quTmp);
+        block = std::make_shared<OracleStatement::Prepared>(
+            OracleStatement::Prepared{session, QString::fromLatin1(enableOutputBlock), {}});
+        sid = openRequest(quSid);
+    } catch (const ora::OracleError&) {
+        // No session: what the start reads stays unread.
+        ORACLESid = -1;
+        return;
+    }
+    struct Read {
+        OracleDataSet::OpenResult history;
+        std::optional<ora::OracleError> outputFailure;
+        OracleDataSet::OpenResult sid;
+    };
+    auto read = std::make_shared<Read>();
+    startRunner_->run(
+        session,
+        [session, block, history, sid, read] {
+            const auto open = [session](OracleDataSet::OpenRequest& request, OracleDataSet::OpenResult& result) {
+                result = OracleDataSet::runOpen(std::move(request));
+                // Every row has been read: the cursor goes now, also when the outcome is
+                // dropped.
+                if (result.cursor)
+                    session->releaseCursor(std::move(result.cursor));
+                result.cursor.reset();
+            };
+            open(*history, read->history);
+            OracleStatement::run(std::move(*block));  // its failure is of no matter
+            try {
+                session->enableDbmsOutput(100000);
+            } catch (const ora::OracleError& e) {
+                read->outputFailure = e;
+            }
+            open(*sid, read->sid);
+        },
+        [this, read](const RunOutcome& outcome) {
+            if (!outcome.ok) {
+                read->history.outcome.error = ora::OracleError(outcome.errorCode, outcome.errorMessage);
+                read->sid.outcome.error = read->history.outcome.error;
+            }
+            try {
+                quTmp->finishOpen(read->history);
+                if (!worksheet::placeLoadedHistory(*quTmp, SQLUkazi, true))
+                    loadHistory();
+            } catch (const ora::OracleError&) {
+                quTmp->close();
+                platform::showMessage(nizErrHist);
+            }
+            if (read->outputFailure)
+                reportError(*read->outputFailure);
+            takeSid([this, read] { quSid->finishOpen(read->sid); });
+        });
 }
 void TfmWorkSheet::initMacros()
 {
@@ -939,6 +1005,9 @@ void TfmWorkSheet::spExplainClick()
 
 void TfmWorkSheet::mmConnectClick()
 {
+    // What the start still reads is read again on the new session.
+    startRunner_->supersede();
+    startRunner_->wait();
     if (!guarded([&] { grid_->askToCommit(nizComCur); }))
         return;
     // The dialog shows the main window's identity; the main window's fields stay as they are.
@@ -1783,6 +1852,9 @@ void TfmWorkSheet::FormClose()
 {
     if (main.workSheetStevec == WorkStevec)
         --main.workSheetStevec;
+    // What the start still reads is dropped.
+    startRunner_->supersede();
+    startRunner_->wait();
     if (isRunning()) {
         // Break the statement and wait for it; its outcome is dropped.
         runner()->breakAndWait();

@@ -7,7 +7,9 @@
 // responsive; Execute pressed again breaks it.
 //
 // The window runs everything on currDataBase, the main session until the worksheet
-// logs on by itself (then its own tmpDataBase). It is a tool window of the main
+// logs on by itself (then its own tmpDataBase). What a run and the window's start ask
+// of the session goes on runners, never on the interface thread: the main session may
+// be busy with another window's statement. It is a tool window of the main
 // window's MDI area; the main window names it "WorkSheet_" + its number and sets
 // WorkStevec. Closing it asks to save the changed text of a file it opened or saved
 // (Save, Discard or Cancel), breaks a running statement and waits for it, asks whether
@@ -40,6 +42,7 @@
 class OracleDataSet;
 class OracleDataSetModel;
 class OracleQuery;
+class OracleRunner;
 class OracleSession;
 class QKeyEvent;
 class QMenu;
@@ -89,6 +92,9 @@ public:
 
     // A statement of this worksheet is running.
     bool isRunning() const;
+    // What the window reads from the session when it opens (the saved commands, the
+    // session number) has not come yet.
+    bool isStarting() const;
 
     // --- Components --------------------------------------------------------------------
     OracleSession* currDataBase = nullptr;  // everything of the window runs here
@@ -311,5 +317,10 @@ private:
     qint64 iBlock = 0, iCGts = 0, iPhRd = 0, iBlChg = 0, iCChg = 0;
     qint64 sBlock = 0, sCGts = 0, sPhRd = 0, sBlChg = 0, sCChg = 0;
     void readSid();
+    // The session number from quSid, opened by `open` (-1 when that fails).
+    void takeSid(const std::function<void()>& open);
+    // The start's reading of the session, on startRunner_.
+    void startOnSession();
+    OracleRunner* startRunner_ = nullptr;
     bool statsRead_ = false;  // the counters were read at the start of the run
 };

@@ -115,12 +115,14 @@ protected:
         return out;
     }
 
-    // A new worksheet as the main window opens it (without the statements of its creation).
+    // A new worksheet as the main window opens it, once it has read what it reads from
+    // the session at its start (without the statements of its creation).
     TfmWorkSheet* open()
     {
         auto* w = WindowTest::open<TfmWorkSheet>();
         w->setObjectName(QStringLiteral("WorkSheet_%1").arg(++main->workSheetStevec));
         w->WorkStevec = main->workSheetStevec;
+        EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isStarting(); }, 10000));
         statements();
         return w;
     }
@@ -601,6 +603,34 @@ TEST_P(WorkSheet, ARunWaitsForABusySessionWithoutHoldingTheInterface)
             part<QPushButton>(w, "btRollback")->click();
         w->close();
     }
+}
+
+TEST_P(WorkSheet, OpeningWhileTheSessionIsBusyWaitsWithoutHoldingTheInterface)
+{
+    // Another window's statement holds the main session: a new worksheet opens at once
+    // and reads its saved commands and its session number when the session is free.
+    saveHistory("1", {"select 'saved' from dual"});
+    int interfaceCalls = 0;
+    OracleSession::setBusyCursorHook([&](bool busy) { interfaceCalls += busy ? 1 : 0; });
+    struct Restore {
+        ~Restore() { OracleSession::setBusyCursorHook({}); }
+    } restore;
+    SessionHolder other(*main->osOracle);
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = WindowTest::open<TfmWorkSheet>();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(other.holding());
+    EXPECT_TRUE(w->isStarting());
+    EXPECT_EQ(interfaceCalls, 0);
+    EXPECT_TRUE(other.release());
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStarting(); }, 10000));
+    EXPECT_EQ(interfaceCalls, 0);
+    EXPECT_GT(w->ORACLESid, 0);
+    QTest::keyClick(part<platform::Editor>(w, "meWork"), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(editor(w), "select 'saved' from dual");
+    run(w, "begin dbms_output.put_line('output is on'); end;");
+    EXPECT_EQ(output(w), (QStringList{"Done", "output is on"}));
 }
 
 TEST_P(WorkSheet, ARunCallsTheServerOnlyFromTheRunner)
