@@ -211,6 +211,15 @@ TEST_F(EditPLHistory, WrittenNewestFirstAndReadBack)
     ASSERT_EQ(read.iADatoteke(), 3);
     // A directory with "/" in it survives the round trip.
     EXPECT_EQ(read.aDatoteke[0], (editpl::Tdatoteke{"b.sql", "/home/u/plsql/", "2015.03.02 14:05:03"}));
+    // So do a directory and a name longer than 100 characters, whole.
+    const QString deep = "/home/u/" + QString(120, u'd') + u'/';
+    const QString longName = QString(110, u'n') + ".sql";
+    ASSERT_TRUE(h.touch(longName, deep, at(0)));
+    editpl::FileHistory deepRead;
+    deepRead.read();
+    ASSERT_EQ(deepRead.iADatoteke(), 4);
+    EXPECT_EQ(deepRead.aDatoteke.back(), (editpl::Tdatoteke{longName, deep, "2015.03.02 14:05:00"}));
+    h.remove(h.iADatoteke() - 1);
     EXPECT_EQ(read.listLines(), (QStringList{"B         /home/u/plsql/", "C         D:\\PLSQL\\",
                                             "A         D:\\PLSQL\\"}));
 
