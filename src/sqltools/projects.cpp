@@ -426,7 +426,7 @@ QWidget* TfmProject::btCompileClick()
 
 std::optional<QString> TfmProject::compileFile(const QString& text)
 {
-    // Block by block, as the editor compiles it: a package file holds its specification
+    // Block by block, as the editor compiles it: a package file holds the package
     // and its body apart by a "/" line, which no single statement may hold.
     QPointer<TfmProject> self = this;
     for (const editpl::Block& block : editpl::splitBlocks(platform::splitLines(text))) {

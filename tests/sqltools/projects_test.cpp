@@ -362,7 +362,7 @@ TEST_F(Project, CompileAllFromTheCurrentRow)
 
 TEST_F(Project, CompileAllCompilesAPackageFileAsTheEditorDoes)
 {
-    // A specification and its body apart by "/" lines: clean, so not a failure.
+    // A package and its body apart by "/" lines: clean, so not a failure.
     writeSource("PCK_B", {"create or replace package SYSTEM.PCK_B is", "  procedure x;", "end;", "/", "",
                           "create or replace package body SYSTEM.PCK_B is", "  procedure x is", "  begin",
                           "    null;", "  end;", "end;", "/"});
