@@ -31,6 +31,14 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     // Rows as high as a line of the grid's font with the style's frame around it, not
     // the header's default for a section (which shows few rows of a result).
     compactRows(grid);
+    // A column is never narrower than its title: a field name longer than the default
+    // width is not cut on both sides.
+    connect(model_, &QAbstractItemModel::modelReset, grid, [grid] {
+        QHeaderView* columns = grid->horizontalHeader();
+        for (int i = 0; i < columns->count(); ++i)
+            if (const int title = columns->sectionSizeHint(i); columns->sectionSize(i) < title)
+                columns->resizeSection(i, title);
+    });
     // Copy takes the whole selection as text.
     grid_ = grid;
     grid->installEventFilter(this);

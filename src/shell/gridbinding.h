@@ -3,7 +3,8 @@
 // script sheet, the browsers) show it: the grid model (the window's data source, named
 // as the window names it), the grid's current row and the dataset's current record kept
 // in step, a server error of the model shown through the message seam, the navigator
-// acting on the dataset, Ctrl+End in the grid reading the rest of the rows first (as the
+// acting on the dataset, columns at least as wide as their titles, Ctrl+End in the grid
+// reading the rest of the rows first (as the
 // navigator's Last does), and the Commit and Rollback buttons, which are always enabled
 // or disabled together (setTransactionButtons):
 //   - on when the grid's data change while the dataset is in the edit or insert state,

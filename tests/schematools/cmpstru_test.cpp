@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -78,6 +79,23 @@ TEST_F(CmpStru, StartsWithThePagesHidden)
     w->showPage(TfmCmpStru::ComparePage);
     EXPECT_FALSE(w->pcPages->isHidden());
     EXPECT_EQ(w->laKind->text(), "COMPARE STRUCTURE");
+}
+
+// With the pages hidden the toolbar stays under the menu, not in the middle.
+TEST_F(CmpStru, TheToolbarStaysAtTheTopWithThePagesHidden)
+{
+    auto* w = open<TfmCmpStru>();
+    w->resize(760, 560);
+    w->show();
+    QCoreApplication::processEvents();
+    auto* first = w->findChild<QWidget*>("tbOpenOriginal");
+    ASSERT_NE(first, nullptr);
+    const int top = first->mapTo(w, QPoint(0, 0)).y();
+    EXPECT_LT(top, 80) << top;
+    w->showPage(TfmCmpStru::ComparePage);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first->mapTo(w, QPoint(0, 0)).y(), top);
+    EXPECT_GT(w->pcPages->height(), 300) << "the pages take the room";
 }
 
 TEST_F(CmpStru, EachEditorsFindAndReplaceButtonsOpenTheEditorsDialogs)

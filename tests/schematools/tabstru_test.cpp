@@ -13,6 +13,7 @@
 #include "shell/textops.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,6 +178,34 @@ TEST_F(TableStru, CreationListsOwnersLinksAndTheCaption)
     EXPECT_EQ(w->bDbaLinks_user, (QStringList{"ZAQI_AUDIT", "KORNAB"}));
     EXPECT_TRUE(links->currentText().isEmpty());
     EXPECT_TRUE(child<QWidget>(w, "paSelected")->isVisibleTo(w));
+}
+
+// At the size a main window of 1100 pixels gives it, nothing of the top rows overlaps
+// and the current table's name is shown whole.
+TEST_F(TableStru, TheTopRowsFitTheOpeningSize)
+{
+    sql("create table VLMR.A_RATHER_LONG_TABLE_NAME_2 (a number)");
+    TfmTableStru* w = open();
+    w->resize(1080, 560);
+    w->show();
+    execute(w, "VLMR", "A_RATHER_LONG_TABLE_NAME_2");
+    QCoreApplication::processEvents();
+    QList<QWidget*> top;
+    for (const char* name : {"laOwner", "cbUser", "laTable", "edTabela", "laCol", "edKolona", "cbCol", "laDBLink",
+                             "cbDBLink", "btStru", "btRefresh", "btExit", "SpeedButton1", "spUpdate", "laCurrTable"})
+        top << child<QWidget>(w, name);
+    for (int i = 0; i < top.size(); ++i) {
+        const QRect a(top[i]->mapTo(w, QPoint(0, 0)), top[i]->size());
+        EXPECT_TRUE(w->rect().contains(a)) << top[i]->objectName().toStdString();
+        for (int j = i + 1; j < top.size(); ++j) {
+            const QRect b(top[j]->mapTo(w, QPoint(0, 0)), top[j]->size());
+            EXPECT_FALSE(a.intersects(b)) << top[i]->objectName().toStdString() << " / "
+                                          << top[j]->objectName().toStdString();
+        }
+    }
+    auto* current = child<QLabel>(w, "laCurrTable");
+    EXPECT_EQ(current->text(), "A_RATHER_LONG_TABLE_NAME_2");
+    EXPECT_GE(current->width(), current->fontMetrics().horizontalAdvance(current->text()));
 }
 
 TEST_F(TableStru, SlovenianTexts)

@@ -10,6 +10,7 @@
 #include "support/scriptedmessages.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -234,6 +235,21 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     ASSERT_TRUE(w->showsInvalidRows());
     EXPECT_EQ(rowsOf("select distinct owner_name || '.' || table_name from invalid_rows"),
               (QList<QStringList>{{"QT.lower_t"}}));
+}
+
+// Before the first list the fields stand at the top of the window, not in its middle.
+TEST_F(ValiStru, TheFieldsStayAtTheTopBeforeTheFirstList)
+{
+    auto* w = open<TfmValiStru>();
+    w->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->paValid->isHidden());
+    const int top = w->edUser->mapTo(w, QPoint(0, 0)).y();
+    EXPECT_LT(top, 40) << top;
+    w->btRefreshClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->edUser->mapTo(w, QPoint(0, 0)).y(), top);
+    EXPECT_GT(w->paValid->height(), w->height() / 2) << "the list takes the room";
 }
 
 TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)

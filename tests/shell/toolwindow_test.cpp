@@ -24,6 +24,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QHeaderView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -309,6 +310,19 @@ TEST_F(GridBinding, CtrlEndReadsTheRestFirst)
     EXPECT_EQ(w->grid->currentIndex().row(), 299);
     EXPECT_EQ(quGrid->currentRow(), 299);
     EXPECT_EQ(quGrid->field(0).asString(), "300");
+}
+
+// A column is at least as wide as its title: a long field name is not cut.
+TEST_F(GridBinding, ColumnsAreAsWideAsTheirTitles)
+{
+    quGrid->setSql("select 1 r_constraint_name_of_the_key, 2 n from dual");
+    quGrid->open();
+    w->show();
+    QHeaderView* columns = w->grid->horizontalHeader();
+    ASSERT_EQ(columns->count(), 2);
+    EXPECT_GE(columns->sectionSize(0), columns->sectionSizeHint(0));
+    EXPECT_GT(columns->sectionSize(0), columns->defaultSectionSize());
+    EXPECT_EQ(columns->sectionSize(1), columns->defaultSectionSize()) << "a short title keeps the width";
 }
 
 TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
