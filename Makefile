@@ -48,8 +48,10 @@ test: test-build
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark's figures, then the table of figures against their floors and goals;
+# `make bench BENCHES="sim_bench txn_bench"` runs only those.
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x "$$b" ] && "$$b"; done
+	@bench/table.sh $(BUILD)/bench $(BENCHES)
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD)

@@ -1,7 +1,8 @@
 // The structure comparison on two snapshots of 10,000 tables (about 200,000 lines each)
 // that differ in 1 % of their lines, side by side with `diff` on the same two files: the
-// files read and compared, against diff's run. One line per figure; the optional argument
-// sets the number of tables (10,000 by default).
+// files read and compared, against diff's run, in processor time (diff's as its process
+// reports it), the two in turns. One line per figure, then the row of the table `make
+// bench` prints; the optional argument sets the number of tables (10,000 by default).
 #include "benchutil.h"
 #include "platform/textfile.h"
 #include "schematools/cmpstrulogic.h"
@@ -11,12 +12,20 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
 using bench::figure;
+
+// Processor seconds of the children this process has waited for.
+double childrenSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // A snapshot: per table 14 columns, "#CON", 2 constraints, "#IND", 2 indexes (20 lines).
 // `changed` changes every 100th line of the tables' bodies.
@@ -56,31 +65,37 @@ int main(int argc, char** argv)
     platform::writeTextLines(ref, snapshot(tables, false));
     platform::writeTextLines(cur, snapshot(tables, true));
 
-    double best = 1e30, bestCompare = 1e30, bestDiff = 1e30;
+    bench::Samples compare, alone, diffed, ratio;
     size_t entries = 0;
-    for (int round = 0; round < 5; ++round) {
-        QElapsedTimer timer;
-        timer.start();
+    for (int round = 0; round < 7; ++round) {
+        const double start = bench::processSeconds();
         const QString refText = *platform::readText(ref);
         const QString curText = *platform::readText(cur);
-        const qint64 read = timer.nsecsElapsed();
+        const double read = bench::processSeconds();
         const cmpstru::Comparison result = cmpstru::compareSnapshots(refText, curText, {}, 1 << 30);
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-        bestCompare = std::min(bestCompare, double(timer.nsecsElapsed() - read) / 1e6);
+        const double end = bench::processSeconds();
         entries = result.entries.size();
 
         QProcess diff;
-        timer.restart();
+        const double before = childrenSeconds();
         diff.start(QStringLiteral("diff"), {ref, cur});
         diff.waitForFinished(-1);
         diff.readAllStandardOutput();
-        bestDiff = std::min(bestDiff, double(timer.nsecsElapsed()) / 1e6);
+        const double diffSeconds = childrenSeconds() - before;
+
+        compare.add(end - start);
+        alone.add(end - read);
+        diffed.add(diffSeconds);
+        ratio.add((end - start) / diffSeconds);
     }
-    figure("snapshot lines (each file)", tables * 20 + 1, "lines");
-    figure("differences found (tables)", double(entries), "entries");
-    figure("compare: both files read and compared (best of 5)", best, "ms");
-    figure("  of which the comparison alone (best of 5)", bestCompare, "ms");
-    figure("diff on the same two files (best of 5)", bestDiff, "ms");
-    figure("compare / diff", best / bestDiff, "x");
+    figure("snapshot lines (each file)", tables * 20 + 1, "lines", 0);
+    figure("differences found (tables)", double(entries), "entries", 0);
+    figure("compare: both files read and compared (median, processor)", compare.median() * 1e3, "ms");
+    figure("  of which the comparison alone", alone.median() * 1e3, "ms");
+    figure("diff on the same two files (median, processor)", diffed.median() * 1e3, "ms");
+    figure("compare / diff", ratio.median(), "x", 2);
+    bench::row(bench::format("structure compare, %d tables", tables), bench::lowIsGood(ratio, "x diff"),
+               bench::format("`diff` %.0f ms", diffed.median() * 1e3), "<= 1.3 x", ratio.median() <= 1.3,
+               ratio.loads());
     return 0;
 }

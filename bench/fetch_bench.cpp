@@ -15,10 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <utility>
 
 namespace {
 
@@ -46,40 +43,21 @@ void prepare(OracleSession& session, const QString& database, int side)
     session.commit();
 }
 
-// The processor time of this thread in milliseconds: all of a read through the OCI back
-// end over the stand-in, as of the direct path, happens on this thread, and its time does
-// not count the waits of a busy machine.
-double threadMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Read {
-    double ms = 1e300;     // elapsed
-    double cpuMs = 1e300;  // processor time of the thread
-    qint64 rows = 0;
-};
-
 // Opens and reads to the end a result of ten columns (four numbers, three texts, three
-// dates) with the grid's reads of 500 rows; keeps the better times in best.
-void readTenColumns(OracleSession& session, Read& best)
+// dates) with the grid's reads of 500 rows; returns the processor seconds of the process.
+double readTenColumns(OracleSession& session, qint64& rows)
 {
     OracleDataSet ds(&session);
     ds.setReadBuffer(500);
     ds.setSql(QStringLiteral("select a.id * 10000 + b.id * 100 + c.id n, a.id, b.id, c.id, a.name, b.name, c.name, "
                              "a.day, b.day, c.day from bench_t a, bench_t b, bench_t c"));
     OracleDataSetModel model(&ds);
-    QElapsedTimer t;
-    t.start();
-    const double cpu = threadMs();
+    const double cpu = bench::processSeconds();
     ds.open();
     while (model.canFetchMore({}))
         model.fetchMore({});
-    best.cpuMs = std::min(best.cpuMs, threadMs() - cpu);
-    best.ms = std::min(best.ms, double(t.nsecsElapsed()) / 1e6);
-    best.rows = model.rowCount();
+    rows = model.rowCount();
+    return bench::processSeconds() - cpu;
 }
 
 }  // namespace
@@ -134,23 +112,30 @@ int main(int argc, char** argv)
     session.logOff();
 
     // The same kind of result through the OCI back end over the stand-in client library,
-    // against the simulated server reached directly, in turns; the best of five runs each
-    // (the least disturbed by whatever else the machine does).
+    // against the simulated server reached directly, in turns, in processor time of the
+    // process.
     if (qEnvironmentVariableIsEmpty("PLSQLED_OCI_LIBRARY"))
         qputenv("PLSQLED_OCI_LIBRARY", PLSQLED_OCI_STANDIN);
     OracleSession direct, viaOci;
     prepare(direct, QStringLiteral("sim:memory:fetchbench10"), side);
     prepare(viaOci, QStringLiteral("FETCHBENCH10"), side);
-    Read viaSim, viaClient;
-    for (int round = 0; round < 5; ++round) {
-        readTenColumns(direct, viaSim);
-        readTenColumns(viaOci, viaClient);
+    bench::Samples viaSim, viaClient, ratio;
+    qint64 simRows = 0, clientRows = 0;
+    for (int round = 0; round < 7; ++round) {
+        const double d = readTenColumns(direct, simRows);
+        const double c = readTenColumns(viaOci, clientRows);
+        viaSim.add(d);
+        viaClient.add(c);
+        ratio.add(c / d);
     }
-    for (const auto& [name, r] : {std::pair{"10 columns read to the end, simulated server directly", viaSim},
-                                  std::pair{"10 columns read to the end, OCI back end over the stand-in", viaClient}})
-        std::printf("%-58s %10.1f ms (%.1f ms processor time, %lld rows)\n", name, r.ms, r.cpuMs,
-                    static_cast<long long>(r.rows));
-    std::printf("%-58s %10.2f x (elapsed %.2f x)\n", "OCI over the stand-in / direct, processor time (at most 1.3)",
-                viaClient.cpuMs / viaSim.cpuMs, viaClient.ms / viaSim.ms);
+    std::printf("%-58s %10.1f ms processor time (%lld rows)\n", "10 columns read to the end, simulated server directly",
+                viaSim.median() * 1e3, static_cast<long long>(simRows));
+    std::printf("%-58s %10.1f ms processor time (%lld rows)\n",
+                "10 columns read to the end, OCI back end over the stand-in", viaClient.median() * 1e3,
+                static_cast<long long>(clientRows));
+    figure("OCI over the stand-in / direct, processor time (median)", ratio.median(), "x", 2);
+    bench::row("OCI back end over the stand-in", bench::lowIsGood(ratio, "x direct"),
+               bench::format("direct path %.2f s", viaSim.median()), "<= 1.3 x (keep)", ratio.median() <= 1.3,
+               ratio.loads());
     return 0;
 }

@@ -1,8 +1,11 @@
 // The script window on the simulated server with a script of 10,000 short statements:
 // registering it (one row per statement in ZAQI_UTIL.ZAQI_EXS) and running it with
-// Execute All, once on the interface thread and once with "Thread" ticked (a worker
-// runs each statement), with the longest time the window did not answer. One line per
-// figure.
+// Execute All, on the interface thread and with "Thread" ticked (a worker runs each
+// statement), with the longest time the window did not answer; against SQLite running
+// the same statements one by one, each committed, on a database file as the server's.
+// Runs of the three in turns, timed in processor time of the process (and wall time).
+// One line per run, then the rows of the table `make bench` prints. Optional arguments:
+// the number of statements per script (10,000) and of runs (5).
 #include "benchwindow.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
@@ -16,9 +19,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace {
 
@@ -57,6 +62,35 @@ private:
     qint64 longest_ = 0;
 };
 
+// SQLite running the statements one by one on a new database file (WAL, synchronous
+// NORMAL, as the server's files), each its own transaction; processor and wall seconds.
+std::pair<double, double> sqliteRun(const QString& path, const QStringList& statements)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "pragma journal_mode=wal; pragma synchronous=normal", nullptr, nullptr, nullptr);
+    QList<QByteArray> texts;
+    for (const QString& st : statements)
+        texts << st.toUtf8();
+    const double cpu = bench::processSeconds();
+    const double wall = bench::wallSeconds();
+    for (const QByteArray& text : texts)
+        if (sqlite3_exec(db, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+    const std::pair<double, double> r{bench::processSeconds() - cpu, bench::wallSeconds() - wall};
+    sqlite3_close(db);
+    return r;
+}
+
+// The statements of a script: its table made, then filled one row per statement.
+QStringList statementsOf(const QString& table, int statements)
+{
+    QStringList r{QStringLiteral("create table %1 (a number)").arg(table)};
+    for (int i = 1; i < statements; ++i)
+        r << QStringLiteral("insert into %1 values (%2)").arg(table).arg(i);
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -65,26 +99,30 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     AnswerOk ok;
     platform::setMessageAnswerer(&ok);
-    // The number of statements per script: the first argument, 10,000 by default.
     const int statements = argc > 1 ? qMax(2, QString::fromLocal8Bit(argv[1]).toInt()) : 10000;
+    const int runs = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
 
     TfmMain main;
     OracleSession& session = bench::logOnSystem(main, QStringLiteral("sim:memory:scriptbench"));
     main.setSharedTexts();
 
-    // Two scripts: each creates its table and fills it, one statement per row.
-    for (const char* name : {"BENCH1", "BENCH2"}) {
-        QString text = QStringLiteral("create table SYSTEM.%1 (a number)\r\n/\r\n").arg(QLatin1String(name));
-        for (int i = 1; i < statements; ++i)
-            text += QStringLiteral("insert into SYSTEM.%1 values (%2)\r\n/\r\n").arg(QLatin1String(name)).arg(i);
-        const QString folder = platform::dataDir() + QStringLiteral("/drives/c/bench");
-        QDir().mkpath(folder);
-        if (!platform::writeText(folder + QLatin1Char('/') + QString::fromLatin1(name).toLower() + QStringLiteral(".sql"),
-                                 text)) {
-            std::fprintf(stderr, "cannot write the script %s\n", name);
-            return 1;
+    // The scripts: two per run (one for each path), each making its own table.
+    const QString folder = platform::dataDir() + QStringLiteral("/drives/c/bench");
+    QDir().mkpath(folder);
+    const auto scriptName = [](int run, bool onWorker) {
+        return QStringLiteral("BENCH%1%2").arg(run).arg(onWorker ? QLatin1String("T") : QLatin1String("I"));
+    };
+    for (int run = 0; run < runs; ++run)
+        for (const bool onWorker : {false, true}) {
+            const QString name = scriptName(run, onWorker);
+            QString text;
+            for (const QString& st : statementsOf(QStringLiteral("SYSTEM.") + name, statements))
+                text += st + QStringLiteral("\r\n/\r\n");
+            if (!platform::writeText(folder + QLatin1Char('/') + name.toLower() + QStringLiteral(".sql"), text)) {
+                std::fprintf(stderr, "cannot write the script %s\n", qPrintable(name));
+                return 1;
+            }
         }
-    }
 
     auto* w = new TfmScript(main);
     w->resize(1000, 700);
@@ -94,40 +132,73 @@ int main(int argc, char** argv)
     auto* execAll = w->findChild<QToolButton*>(QStringLiteral("spExecAllScript"));
     w->findChild<QCheckBox*>(QStringLiteral("cbStopOnError"))->setChecked(true);
     TurnWatch watch;
+    QTemporaryDir raw;
 
-    for (const char* name : {"BENCH1", "BENCH2"}) {
-        const bool onWorker = QLatin1String(name) == QLatin1String("BENCH2");
-        main.currentScript.clear();
-        w->edDir->setText(QStringLiteral("C:\\BENCH"));
-        w->edSkripta->setText(QString::fromLatin1(name));
-        if (!w->btOpenFileClick()) {
-            std::fprintf(stderr, "the script %s was not loaded\n", name);
-            return 1;
-        }
-        QElapsedTimer t;
-        t.start();
-        if (!w->btScriptPutClick()) {
-            std::fprintf(stderr, "the script %s was not registered\n", name);
-            return 1;
-        }
-        const double putMs = double(t.nsecsElapsed()) / 1e6;
+    bench::Samples put, onUi, onWorker, floor, uiWall, workerWall, floorWall, longest;
+    for (int run = 0; run < runs; ++run) {
+        double last[2][2] = {};  // per path: per processor second, per second
+        for (const bool worker : {false, true}) {
+            const QString name = scriptName(run, worker);
+            main.currentScript.clear();
+            w->edDir->setText(QStringLiteral("C:\\BENCH"));
+            w->edSkripta->setText(name);
+            if (!w->btOpenFileClick()) {
+                std::fprintf(stderr, "the script %s was not loaded\n", qPrintable(name));
+                return 1;
+            }
+            double cpu = bench::processSeconds();
+            if (!w->btScriptPutClick()) {
+                std::fprintf(stderr, "the script %s was not registered\n", qPrintable(name));
+                return 1;
+            }
+            put.add(statements / (bench::processSeconds() - cpu));
 
-        thread->setChecked(onWorker);
-        watch.start();
-        t.restart();
-        execAll->click();
-        const double runMs = double(t.nsecsElapsed()) / 1e6;
-        const qint64 longest = watch.stop();
-        if (main.pExecuteScriptNapaka || w->p_napaka) {
-            std::fprintf(stderr, "the script %s did not run cleanly\n", name);
-            return 1;
+            thread->setChecked(worker);
+            watch.start();
+            cpu = bench::processSeconds();
+            const double wall = bench::wallSeconds();
+            execAll->click();
+            // The run may go on after the click returns: it has ended when the button
+            // is enabled again.
+            while (!execAll->isEnabled())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            const double runCpu = bench::processSeconds() - cpu;
+            const double runWall = bench::wallSeconds() - wall;
+            longest.add(double(watch.stop()));
+            if (main.pExecuteScriptNapaka || w->p_napaka) {
+                std::fprintf(stderr, "the script %s did not run cleanly\n", qPrintable(name));
+                return 1;
+            }
+            (worker ? onWorker : onUi).add(statements / runCpu);
+            (worker ? workerWall : uiWall).add(statements / runWall);
+            last[worker][0] = statements / runCpu;
+            last[worker][1] = statements / runWall;
         }
-        std::printf("%s (%d statements, %s)\n", name, statements,
-                    onWorker ? "Execute All with Thread" : "Execute All on the interface thread");
-        figure("  registration (statements per second)", statements / (putMs / 1000.0), "/s");
-        figure("  execution (statements per second)", statements / (runMs / 1000.0), "/s");
-        figure("  longest turn of the message loop while running (ms)", double(longest), "ms");
+        const auto [cpu, wall] =
+            sqliteRun(raw.filePath(QStringLiteral("run%1.db").arg(run)), statementsOf(QStringLiteral("t"), statements));
+        floor.add(statements / cpu);
+        floorWall.add(statements / wall);
+        std::printf("run %d (%d statements, per processor second / per second): interface thread %.0f / %.0f, "
+                    "Thread %.0f / %.0f, SQLite %.0f / %.0f; registration %.0f/s (slowest)\n",
+                    run + 1, statements, last[0][0], last[0][1], last[1][0], last[1][1], statements / cpu,
+                    statements / wall, put.min());
     }
+    figure("registration (statements per processor second)", put.median(), "/s", 0);
+    figure("Execute All on the interface thread (per processor second)", onUi.median(), "/s", 0);
+    figure("Execute All with Thread (per processor second)", onWorker.median(), "/s", 0);
+    figure("SQLite, each statement committed (per processor second)", floor.median(), "/s", 0);
+    figure("Execute All on the interface thread (per second)", uiWall.median(), "/s", 0);
+    figure("Execute All with Thread (per second)", workerWall.median(), "/s", 0);
+    figure("SQLite, each statement committed (per second)", floorWall.median(), "/s", 0);
+    figure("longest turn of the message loop while running (ms)", longest.max(), "ms", 0);
+    using bench::format;
+    bench::row(format("script window, %d short statements, Execute All", statements),
+               bench::highIsGood(onUi, "/s") + format(", %.0f/s wall", uiWall.median()),
+               format("sqlite3 %.0f/s (%.0f x)", floor.median(), floor.median() / onUi.median()), ">= 8,000/s",
+               onUi.median() >= 8000, onUi.loads());
+    bench::row("  the same with Thread", bench::highIsGood(onWorker, "/s") + format(", %.0f/s wall", workerWall.median()),
+               format("interface thread %.0f/s", onUi.median()), ">= 8,000/s, no slower",
+               onWorker.median() >= 8000 && onWorker.median() >= onUi.median() * 0.95, onWorker.loads());
 
     delete w;
     session.logOff();

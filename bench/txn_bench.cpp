@@ -1,20 +1,25 @@
 // Transactions at scale on the simulated server, side by side with plain SQLite doing
-// the same work in the same run (one line per figure):
+// the same work in the same run (one line per figure, then the rows of the table `make
+// bench` prints):
 //   - a mix: INSERT ... SELECT of 200,000 rows, an UPDATE of every row, 40,000
 //     single-row UPDATEs by key in a PL/SQL loop (SQLite: a prepared statement in a
-//     loop) and a DELETE of half the rows, each committed; its time against SQLite's
-//     (target <= 8) and the peak resident memory (target < 300 MB);
+//     loop) and a DELETE of half the rows, each committed; in processor time of the
+//     process, the server's and SQLite's runs in turns, the whole mix and each phase
+//     against SQLite's;
+//   - the peak resident memory of the same mix on 1,000,000 rows, each run a process
+//     of its own (this program with "--peak ROWS");
 //   - COMMIT after UPDATEs of 20,000 and of 100,000 committed rows of a table of 100,000
 //     (linear: the ratio of the two times near 5);
 //   - 5,000 key lookups on that table with nothing pending, with an uncommitted change
 //     of the session, and with one of another session (the same cost).
-// An optional argument scales the row counts (default 200000).
+// Optional arguments: the row count (default 200000) and the number of runs (default 5).
 #include "benchutil.h"
 #include "oracle/sim/simbackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -36,20 +41,14 @@ std::unique_ptr<ora::BackendSession> logon(const QString& db)
 using bench::exec;
 using bench::peakMegabytes;
 
-// The mix is timed in CPU time of the thread (user and system): on a busy machine wall
-// time measures the neighbours as much as the work.
+// The mix is timed in processor time of the process (user and system, every thread): on
+// a busy machine wall time measures the neighbours as much as the work.
 class CpuTimer {
 public:
-    void start() { start_ = now(); }
-    double elapsed() const { return now() - start_; }
+    void start() { start_ = bench::processSeconds(); }
+    double elapsed() const { return bench::processSeconds() - start_; }
 
 private:
-    static double now()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-    }
     double start_ = 0;
 };
 
@@ -151,25 +150,81 @@ double lookups(ora::BackendSession& s, int n, int rows)
     return t.nsecsElapsed() / 1e9;
 }
 
+// "--peak ROWS": the mix once on ROWS rows; prints the peak resident memory in MB.
+int peakRun(int rows)
+{
+    auto s = logon(QStringLiteral("sim:memory:TXNPEAK"));
+    simMix(*s, rows);
+    std::printf("%.1f\n", peakMegabytes());
+    s->logoff();
+    return 0;
+}
+
+// The peak memory of the mix on `rows` rows, each run a process of its own.
+bench::Samples peakRuns(const QString& program, int rows, int runs)
+{
+    bench::Samples peak;
+    for (int run = 0; run < runs; ++run) {
+        QProcess p;
+        p.start(program, {QStringLiteral("--peak"), QString::number(rows)});
+        p.waitForFinished(-1);
+        bool ok = false;
+        const double mb = p.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (p.exitCode() != 0 || !ok) {
+            std::printf("the run on %d rows failed\n", rows);
+            break;
+        }
+        peak.add(mb);
+    }
+    return peak;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--peak")
+        return peakRun(QByteArray(argv[2]).toInt());
     const int rows = argc > 1 ? std::max(1000, QString::fromLocal8Bit(argv[1]).toInt()) : 200000;
+    const int runs = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
     QTemporaryDir dir;
     const QString db = QStringLiteral("sim:memory:TXN");
 
     auto s = logon(db);
-    const Mix sim = simMix(*s, rows);
-    const double peak = peakMegabytes();
-    const Mix raw = sqliteMix(dir.filePath(QStringLiteral("raw.db")), rows);
-    std::printf("mix of %d rows, simulated server / SQLite (CPU s): load %.2f / %.2f, update all %.2f / %.2f, "
-                "%d keyed updates in PL/SQL %.2f / %.2f, delete half %.2f / %.2f\n",
-                rows, sim.load, raw.load, sim.update, raw.update, rows / 5, sim.keyed, raw.keyed, sim.del, raw.del);
-    std::printf("mix total: %.2f s; SQLite %.2f s; ratio %.1f (target <= 8); peak resident memory %.0f MB "
-                "(target < 300)\n",
-                sim.total(), raw.total(), sim.total() / raw.total(), peak);
+    bench::Samples total, load, update, keyed, del, rawTotal;
+    Mix sim, raw;
+    for (int run = 0; run < runs; ++run) {
+        QFile::remove(dir.filePath(QStringLiteral("raw.db")));
+        QFile::remove(dir.filePath(QStringLiteral("raw.db-wal")));
+        QFile::remove(dir.filePath(QStringLiteral("raw.db-shm")));
+        sim = simMix(*s, rows);
+        raw = sqliteMix(dir.filePath(QStringLiteral("raw.db")), rows);
+        rawTotal.add(raw.total());
+        total.add(sim.total() / raw.total());
+        load.add(sim.load / raw.load);
+        update.add(sim.update / raw.update);
+        keyed.add(sim.keyed / raw.keyed);
+        del.add(sim.del / raw.del);
+        std::printf("mix of %d rows, simulated server / SQLite (processor s): load %.2f / %.2f, update all %.2f / "
+                    "%.2f, %d keyed updates in PL/SQL %.2f / %.2f, delete half %.2f / %.2f; total %.2f / %.2f "
+                    "(%.1f x)\n",
+                    rows, sim.load, raw.load, sim.update, raw.update, rows / 5, sim.keyed, raw.keyed, sim.del, raw.del,
+                    sim.total(), raw.total(), sim.total() / raw.total());
+    }
+    using bench::format;
+    using bench::lowIsGood;
+    const std::string k = rows % 1000 == 0 ? format("%dk", rows / 1000) : format("%d", rows);
+    const std::string kk = (rows / 5) % 1000 == 0 ? format("%dk", rows / 5000) : format("%d", rows / 5);
+    bench::row(format("DML mix (%s insert, update all, %s keyed PL/SQL updates, delete half, committed), by CPU",
+                      k.c_str(), kk.c_str()),
+               lowIsGood(total, "x", 1), format("sqlite3 %.2f s", rawTotal.median()), "<= 5 x", total.median() <= 5,
+               total.loads());
+    const std::pair<const char*, const bench::Samples*> phases[] = {
+        {"  insert ... select", &load}, {"  update all", &update}, {"  keyed updates in PL/SQL", &keyed},
+        {"  delete half", &del}};
+    for (const auto& [name, samples] : phases)
+        bench::row(name, lowIsGood(*samples, "x", 1), "sqlite3", "<= 6 x", samples->median() <= 6, samples->loads());
 
     // COMMIT after updating committed rows: linear in the rows changed.
     exec(*s, QString::fromLatin1(kCreate));
@@ -228,6 +283,15 @@ int main(int argc, char** argv)
     std::printf("%d key lookups: nothing pending %.3f s; with an own uncommitted change %.3f s; with another "
                 "session's %.3f s\n",
                 n, clean, own, others);
+
+    // The peak memory of the mix on 1,000,000 rows (its own processes).
+    if (argc <= 1) {
+        const bench::Samples peak = peakRuns(QCoreApplication::applicationFilePath(), 1000000, runs);
+        std::printf("peak resident memory of the mix on 1,000,000 rows: %.0f MB (least %.0f MB)\n", peak.median(),
+                    peak.min());
+        bench::row("same mix at 1M rows, peak memory", lowIsGood(peak, "MB", 0), "-", "< 300 MB",
+                   !peak.empty() && peak.median() < 300, peak.loads());
+    }
     s->logoff();
     return 0;
 }
