@@ -361,6 +361,7 @@ constexpr Entry kCatalogue[] = {
     {30001, "trim set should have only one character"},
     {30005, "missing or invalid WAIT interval"},
     {30926, "unable to get a stable set of rows in the source tables"},
+    {30929, "ORDER SIBLINGS BY clause not allowed here"},
 };
 
 static_assert(std::is_sorted(std::begin(kCatalogue), std::end(kCatalogue),

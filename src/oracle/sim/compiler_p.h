@@ -143,6 +143,7 @@ struct Compiler::Impl {
     // integer literals, NUMBER(p) columns, arithmetic of those; 0 otherwise.
     static int integerDigits(const CExpr& e);
     // An ORDER BY key that orders numbers of every kind by size.
+    QStringList siblingKeys(const sql::SelectQuery& q, Level& lv);
     static QString numberSortKey(const CExpr& e);
     void mergeFlags(CExpr& r, const CExpr& child) const;
     void finishComposite(CExpr& r, const Level& lv) const;

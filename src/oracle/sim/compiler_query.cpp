@@ -279,6 +279,32 @@ Compiler::Impl::QueryOut Compiler::Impl::query(const Query& q, Level* parent, bo
     return out;
 }
 
+// ORDER SIBLINGS BY's keys over the rows of a hierarchy before it is built: a position
+// or an alias stands for its select item; LEVEL is one value among siblings.
+QStringList Compiler::Impl::siblingKeys(const SelectQuery& q, Level& lv)
+{
+    QStringList keys;
+    const QString level = std::exchange(lv.levelSql, QStringLiteral("1"));
+    for (const OrderItem& o : q.orderBy) {
+        const Expr* e = o.expr.get();
+        if (const auto* lit = e->as<LiteralExpr>(); lit && lit->type == LiteralExpr::Type::Number) {
+            const int position = lit->value.toInt();
+            if (position < 1 || position > int(q.items.size()) || q.items[size_t(position) - 1].expr->as<StarExpr>())
+                fail(1785, o.pos);
+            e = q.items[size_t(position) - 1].expr.get();
+        } else if (const auto* n = e->as<NameExpr>(); n && n->name.parts.size() == 1) {
+            for (const SelectItem& si : q.items)
+                if (si.alias && si.alias->text == n->name.last().text) {
+                    e = si.expr.get();
+                    break;
+                }
+        }
+        keys << numberSortKey(asValue(expr(*e, lv), e->pos)) + orderSuffix(o);
+    }
+    lv.levelSql = level;
+    return keys;
+}
+
 Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* parent, bool top)
 {
     Level lv;
@@ -415,7 +441,11 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
             names << QStringLiteral("\"$c%1\"").arg(i);
         }
         baseCols << (it.ridSql.isEmpty() ? QStringLiteral("NULL") : it.ridSql) + QStringLiteral(" AS \"$rid\"");
-        baseCols << QStringLiteral("row_number() OVER () AS \"$n\"");
+        // The rows' numbers order the siblings in the paths: ORDER SIBLINGS BY numbers
+        // them in its own order.
+        const QStringList siblingOrder = q.orderSiblings ? siblingKeys(q, lv) : QStringList();
+        baseCols << QStringLiteral("row_number() OVER (%1) AS \"$n\"")
+                        .arg(siblingOrder.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + siblingOrder.join(QLatin1Char(',')));
         ctes << QStringLiteral("%1 AS (SELECT %2 FROM %3)").arg(base, baseCols.join(QLatin1Char(',')), fromSql);
         // START WITH and CONNECT BY see the base row as "c" and the parent as "p".
         Level cb;
@@ -438,9 +468,13 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         // below itself is a loop in the data. A condition without PRIOR (CONNECT BY
         // LEVEL <= n) repeats rows by design: its rows come in level order.
         const bool prior = usesPrior(*q.connectBy);
-        const QString pathStep = prior ? QStringLiteral("p.\"$path\"||printf('%08d/',c.\"$n\")")
-                                       : QStringLiteral("printf('%010d',p.\"$lvl\"+1)");
-        const QString pathStart = prior ? QStringLiteral("printf('/%08d/',c.\"$n\")") : QStringLiteral("printf('%010d',1)");
+        // ORDER SIBLINGS BY orders the rows of one level among themselves.
+        const QString levelStep = q.orderSiblings ? QStringLiteral("printf('%010d/%08d',p.\"$lvl\"+1,c.\"$n\")")
+                                                  : QStringLiteral("printf('%010d',p.\"$lvl\"+1)");
+        const QString levelStart = q.orderSiblings ? QStringLiteral("printf('%010d/%08d',1,c.\"$n\")")
+                                                   : QStringLiteral("printf('%010d',1)");
+        const QString pathStep = prior ? QStringLiteral("p.\"$path\"||printf('%08d/',c.\"$n\")") : levelStep;
+        const QString pathStart = prior ? QStringLiteral("printf('/%08d/',c.\"$n\")") : levelStart;
         const QString loopCheck = prior ? QStringLiteral(" WHERE instr(p.\"$path\",printf('/%08d/',c.\"$n\"))=0")
                                         : QString();
         ctes << QStringLiteral(
@@ -645,9 +679,12 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         havingSql = h.sql;
     }
 
-    // ORDER BY.
+    // ORDER BY (ORDER SIBLINGS BY orders the hierarchy's paths, above).
     QStringList order;
-    for (const OrderItem& o : q.orderBy) {
+    if (q.orderSiblings && !q.connectBy)
+        fail(30929, q.orderBy.front().pos);
+    const std::vector<OrderItem> none;
+    for (const OrderItem& o : q.orderSiblings ? none : q.orderBy) {
         QString key;
         if (const auto* lit = o.expr->as<LiteralExpr>(); lit && lit->type == LiteralExpr::Type::Number) {
             const int position = lit->value.toInt();
@@ -687,11 +724,8 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         order << key + orderSuffix(o);
     }
     // A hierarchy comes in its own order unless the query orders it otherwise.
-    if (!lv.hierarchyOrder.isEmpty() && (q.orderBy.empty() || q.orderSiblings)) {
-        if (q.orderSiblings)
-            order.clear();
+    if (!lv.hierarchyOrder.isEmpty() && (q.orderBy.empty() || q.orderSiblings))
         order << lv.hierarchyOrder;
-    }
 
     // FOR UPDATE: the rows' ROWIDs ride along as hidden columns.
     if (q.forUpdate) {

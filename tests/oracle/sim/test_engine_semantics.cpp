@@ -154,6 +154,24 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select e.name, p.name from t e join t p on e.parent = p.id where e.id = 2", "Beta|alpha"},
         Case{"select count(*) from t left join u on u.t_id = t.id", "5"}));
 
+// ORDER SIBLINGS BY orders the children of each row and keeps them under their parent.
+INSTANTIATE_TEST_SUITE_P(
+    SiblingOrder, Semantics,
+    ::testing::Values(
+        Case{"select name from t start with parent is null connect by prior id = parent order siblings by name desc",
+             "alpha\ngamma\nBeta\nčšž"},
+        Case{"select name n, level from t start with parent is null connect by prior id = parent "
+             "order siblings by n desc",
+             "alpha|1\ngamma|2\nBeta|2\nčšž|3"},
+        Case{"select id from t start with parent is null connect by prior id = parent order siblings by amount desc",
+             "1\n3\n2\n4"},
+        Case{"select id from t start with id in (2, 3) connect by prior id = parent order siblings by 1 desc",
+             "3\n2\n4"},
+        Case{"select level, id from t connect by level <= 2 and prior id = parent and id < 3 "
+             "start with id < 3 order siblings by id desc",
+             "1|2\n1|1\n2|2"},
+        Case{"select name from t order siblings by name", "ORA-30929: ORDER SIBLINGS BY clause not allowed here"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Dml, Semantics,
     ::testing::Values(Case{"update t set amount = amount * 2 where amount is not null", "3 rows"},
