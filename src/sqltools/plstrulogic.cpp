@@ -1,5 +1,7 @@
 #include "sqltools/plstrulogic.h"
 
+#include "shell/textops.h"
+
 namespace plstru {
 
 QString textFilter(const QString& filter)
@@ -42,6 +44,25 @@ QString wordAt(const QStringList& lines, const At& at)
     return text.mid(at.column, end - at.column);
 }
 
+// The line in capitals, except what stands in double quotes (a name that keeps its case)
+// or in single quotes (a text).
+QString capitals(const QString& line)
+{
+    QString out = line;
+    QChar quote;
+    for (QChar& c : out) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else {
+            c = c.toUpper();
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 QStringList editableSource(const QStringList& lines, const QString& owner)
@@ -49,7 +70,7 @@ QStringList editableSource(const QStringList& lines, const QString& owner)
     if (lines.isEmpty())
         return lines;
     QStringList out = lines;
-    const QString first = lines[0].toUpper();
+    const QString first = capitals(lines[0]);
     if (first.startsWith(QLatin1String("CREATE"))) {
         out[0] = first;
         return out;
@@ -65,7 +86,7 @@ QStringList editableSource(const QStringList& lines, const QString& owner)
         }
         // A name that already names its owner keeps it.
         if (at.line < out.size() && !wordAt(out, at).section(u'(', 0, 0).contains(u'.'))
-            out[at.line].insert(at.column, owner + u'.');
+            out[at.line].insert(at.column, shell::sqlName(owner) + u'.');
     }
     out[0] = QStringLiteral("CREATE OR REPLACE  ") + out[0];
     return out;

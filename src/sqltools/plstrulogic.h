@@ -12,11 +12,12 @@ QString textFilter(const QString& filter);
 
 // The source as ALL_SOURCE holds it ("PROCEDURE GET_X(P IN NUMBER) IS", ...) as a
 // statement for the owner: a first line that begins with CREATE is only put into
-// capitals; any other first line becomes "CREATE OR REPLACE  " and the line in
-// capitals, with the owner and "." put before the object's name, which follows the
-// first word (and BODY after it), on the first line or, when the line holds nothing
-// more, on the lines below. A source without a name, and a name that already holds
-// its owner ("PS.GET_X", as the server keeps a unit created so), get no owner.
+// capitals (a name or text in quotes keeps its case); any other first line becomes
+// "CREATE OR REPLACE  " and the line in capitals, with the owner (as a statement
+// writes it) and "." put before the object's name, which follows the first word (and
+// BODY after it), on the first line or, when the line holds nothing more, on the lines
+// below. A source without a name, and a name that already holds its owner
+// ("PS.GET_X", as the server keeps a unit created so), get no owner.
 QStringList editableSource(const QStringList& lines, const QString& owner);
 
 }  // namespace plstru

@@ -48,10 +48,17 @@ TEST(PlStruLogic, FirstLineRewrite)
         {{"PROCEDURE"}, {"CREATE OR REPLACE  PROCEDURE"}},
         {{"procedure ps.get_x(p in number) is"}, {"CREATE OR REPLACE  PROCEDURE PS.GET_X(P IN NUMBER) IS"}},
         {{"package body \"PS\".\"PCK\" is"}, {"CREATE OR REPLACE  PACKAGE BODY \"PS\".\"PCK\" IS"}},
+        // A quoted name keeps its case (in capitals it would name another unit).
+        {{"procedure \"get_x\" is"}, {"CREATE OR REPLACE  PROCEDURE VLMR.\"get_x\" IS"}},
+        {{"create trigger \"trg\" before insert on \"lower_t\""},
+         {"CREATE TRIGGER \"trg\" BEFORE INSERT ON \"lower_t\""}},
         {{}, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plstru::editableSource(c.source, "VLMR"), c.result) << c.source.join(" | ").toStdString();
+    // An owner that is no plain name is written in quotes.
+    EXPECT_EQ(plstru::editableSource({"PROCEDURE GET_X IS"}, "Mixed Owner"),
+              QStringList{"CREATE OR REPLACE  PROCEDURE \"Mixed Owner\".GET_X IS"});
 }
 
 class PlSQLStru : public testsupport::WindowTest {
