@@ -13,7 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "shell/textops.h"
 #include "support/scriptedmessages.h"
+#include "support/window/awkwardnames.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -135,6 +137,34 @@ TEST_F(SQLUtl, DropsTheListedIndexesOfTheOwnerByName)
     EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_PK", "M_UK", "U_IX"}));
     EXPECT_EQ(indexesOf("OTHER"), QStringList{"X_A"});
     EXPECT_EQ(w->quDropIndexes->recordCount(), before) << "the list is not read again";
+}
+
+TEST_F(SQLUtl, EachDropReachesTheListedIndexAndNoOther)
+{
+    // An index for each name that needs quotes on AWK.T; on AWK.KEEP the indexes that the
+    // names would reach written without quotes.
+    sql("create user AWK identified by AWK");
+    const std::vector<testsupport::AwkwardName>& names = testsupport::awkwardNames();
+    QStringList columns;
+    for (size_t i = 0; i < names.size(); ++i)
+        columns << QString("c%1 number").arg(i);
+    sql("create table AWK.T (" + columns.join(", ") + ")");
+    sql("create table AWK.KEEP (" + columns.join(", ") + ")");
+    QStringList kept = testsupport::awkwardObjects();
+    for (size_t i = 0; i < names.size(); ++i) {
+        sql(QString("create index AWK.%1 on AWK.T (c%2)").arg(shell::sqlName(names[i].name)).arg(i));
+        kept.removeOne(names[i].name);
+    }
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        sql(QString("create index AWK.%1 on AWK.KEEP (c%2)").arg(shell::sqlName(kept[i])).arg(i));
+    kept.sort();
+    auto* w = openList("AWK", "", "T");
+    ASSERT_EQ(w->quDropIndexes->recordCount(), int(names.size()));
+    ScriptedMessages answers{Yes};
+    EXPECT_TRUE(w->btDropClick());
+    EXPECT_EQ(answers.texts(), QStringList{QString("Are you sure\n\n%1 indexes of AWK will be dropped.")
+                                               .arg(names.size())});
+    EXPECT_EQ(indexesOf("AWK"), kept) << "every index of T went, the ones of KEEP stay";
 }
 
 TEST_F(SQLUtl, NoOwnerNoDrop)
