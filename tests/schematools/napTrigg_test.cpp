@@ -86,20 +86,22 @@ TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
 // row, not one whose name reads the same unquoted.
 TEST_F(DisTrigg, TriggersOfAnyNameAreSwitchedByTheirNames)
 {
-    sql("create user QT identified by QT");
-    sql("create table QT.T (a number)");
+    // The owner's name needs quotes too.
+    sql("create user \"Q T\" identified by QT");
+    sql("create table \"Q T\".T (a number)");
     for (const QString& x : testsupport::awkwardObjects())
-        sql(QString("create trigger QT.%1 before insert on QT.T for each row begin null; end;").arg(shell::sqlName(x)));
+        sql(QString("create trigger \"Q T\".%1 before insert on \"Q T\".T for each row begin null; end;")
+                .arg(shell::sqlName(x)));
     auto enabled = [this] {
         QStringList names;
         for (const QStringList& r :
-             rowsOf("select trigger_name from dba_triggers where owner = 'QT' and status = 'ENABLED' order by 1"))
+             rowsOf("select trigger_name from dba_triggers where owner = 'Q T' and status = 'ENABLED' order by 1"))
             names << r[0];
         return names;
     };
     const QStringList all = enabled();
     auto* w = open<TfmDisTrigg>();
-    w->edOwner->setText("QT");
+    w->edOwner->setText("Q T");
     w->rbEnabled->setChecked(true);
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);

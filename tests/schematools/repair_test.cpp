@@ -95,9 +95,10 @@ protected:
         std::lock_guard<std::mutex> g(server->hooks().m);
         server->hooks().faults.push_back({QRegularExpression(pattern), 1, code, {}});
     }
-    TfmRepairTable* checked(const QString& table = "RT_T")
+    TfmRepairTable* checked(const QString& table = "RT_T", const QString& owner = "SYSTEM")
     {
         auto* w = open<TfmRepairTable>();
+        w->edUser->setText(owner);
         w->edTabela->setText(table);
         w->btOsveziClick();
         return w;
@@ -194,17 +195,21 @@ TEST_F(RepairTable, CopyMethodRescuesTheRows)
 // whatever the names hold; the tables whose names read the same unquoted keep their rows.
 TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
 {
+    // The owner's name needs quotes too.
+    const QString owner = "R T";
+    const QString schema = shell::sqlName(owner) + ".";
+    sql("create user " + shell::sqlName(owner) + " identified by RT");
     const QStringList all = testsupport::awkwardObjects();
     for (int i = 0; i < all.size(); ++i) {
-        const QString table = "SYSTEM." + shell::sqlName(all[i]);
+        const QString table = schema + shell::sqlName(all[i]);
         sql(QString("create table %1 (\"Id\" number constraint %2 primary key, b varchar2(20))")
                 .arg(table, shell::sqlName(all[i] + "_PK")));
         sql(QString("insert into %1 select level, 'row ' || level from dual connect by level <= %2").arg(table).arg(20 + i));
     }
     sql("commit");
-    auto rowsOfTable = [this](const QString& name) {
+    auto rowsOfTable = [&](const QString& name) {
         return rowsOf("select /*+INDEX(" + shell::sqlName(name) + "," + shell::sqlName(name + "_PK") +
-                      ")*/ count(*) from SYSTEM." + shell::sqlName(name))
+                      ")*/ count(*) from " + schema + shell::sqlName(name))
             .value(0)
             .value(0);
     };
@@ -212,9 +217,9 @@ TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);
         const int rows = 20 + int(all.indexOf(n.name));
-        sim::damageTable(*server, "SYSTEM", n.name, 8, 2);
-        auto* w = checked(n.name);
-        EXPECT_EQ(w->p_trenTabela, "SYSTEM." + shell::sqlName(n.name));
+        sim::damageTable(*server, owner, n.name, 8, 2);
+        auto* w = checked(n.name, owner);
+        EXPECT_EQ(w->p_trenTabela, schema + shell::sqlName(n.name));
         EXPECT_EQ(w->P_nizPK, n.name + "_PK");
         EXPECT_EQ(w->edIndexFields->text(), " Id");
         EXPECT_EQ(w->laStatus->text(), "POKVARJENA TABELA");
@@ -228,13 +233,14 @@ TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
             w->btAddRecClick();
             EXPECT_EQ(answers.texts(), (QStringList{"End of creating table", "End of copying records"}));
         }
-        EXPECT_EQ(rowsOf("select count(*) from SYSTEM." + shell::sqlName(n.name + "_N")).value(0).value(0),
+        EXPECT_EQ(rowsOf("select count(*) from " + schema + shell::sqlName(n.name + "_N")).value(0).value(0),
                   QString::number(rows));
         EXPECT_EQ(rowsOfTable(n.name), "0");
         emptied << n.name;
         for (int i = 0; i < all.size(); ++i)
-            if (!emptied.contains(all[i]))
+            if (!emptied.contains(all[i])) {
                 EXPECT_EQ(rowsOfTable(all[i]), QString::number(20 + i)) << all[i].toStdString();
+            }
         w->close();
     }
 }
