@@ -172,6 +172,18 @@ std::optional<QString> readText(const QString& path)
     return decodeText(file.readAll());
 }
 
+std::optional<QStringList> readTextLinesEachDecoded(const QString& path)
+{
+    QFile file(localPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Latin-1 keeps one character per byte, so the line ends split the bytes.
+    QStringList lines = splitLines(QString::fromLatin1(file.readAll()));
+    for (QString& line : lines)
+        line = decodeText(line.toLatin1());
+    return lines;
+}
+
 std::optional<QStringList> readTextLines(const QString& path)
 {
     const std::optional<QString> text = readText(path);

@@ -69,6 +69,11 @@ std::optional<QString> readText(const QString& path);
 // The lines of a file (splitLines of readText); nullopt when it cannot be read.
 std::optional<QStringList> readTextLines(const QString& path);
 
+// The same, each line decoded by itself (UTF-8 when the line is valid UTF-8, else
+// Windows-1250): for a file whose lines were written by different hands, where one
+// stray byte must not change the letters of every other line.
+std::optional<QStringList> readTextLinesEachDecoded(const QString& path);
+
 // Writes the text as it is, in UTF-8. False when the file cannot be written.
 bool writeText(const QString& path, const QString& text);
 

@@ -107,6 +107,8 @@ void TfmConnect::FormActivate()
     for (const QString& name : oracle::netServiceNames())
         ui->cbDatabases->addItem(name.toUpper());
     ui->cbDatabases->setCurrentIndex(ui->cbDatabases->count() > 0 ? 0 : -1);
+    if (!offeredAlias.isEmpty() && ui->cbDatabases->findText(offeredAlias, Qt::MatchFixedString) < 0)
+        ui->cbDatabases->addItem(offeredAlias);
     const QString server = fmMain ? fmMain->connServer : QString();
     if (!server.isEmpty())
         ui->cbDatabases->setCurrentIndex(ui->cbDatabases->findText(server, Qt::MatchFixedString));

@@ -6,7 +6,11 @@
 // (the window whose caption shows the new connection), and shows it modally with
 // exec(); afterwards it reads only doaOracle's state. The dialog frees itself when it
 // closes. The main window also starts tiAuto when its pAutoG is set (the dialog then
-// presses Connect by itself one second later) and disables cbConnect ("Save") then.
+// presses Connect by itself one second later) and disables cbConnect ("Save") then;
+// it starts tiAuto too in an unattended run (platform::unattended()), where a failed
+// logon makes the dialog give up as Exit does. A logon to an alias of instance.txt
+// offers that alias as it is written (offeredAlias) also when the client does not list
+// it.
 //
 // The dialog always shows the main window's identity (fmMain's connUser, password and
 // connServer). Connect logs doaOracle on with the typed user and password, the logon
@@ -43,6 +47,7 @@ public:
 
     QTimer* tiAuto = nullptr;      // 1000 ms, off: presses Connect once
     QCheckBox* cbConnect = nullptr;  // "Save"
+    QString offeredAlias;  // listed and chosen when the client's names lack it
 
     void btConnectClick();
     void btExitClick();

@@ -247,6 +247,7 @@ private:
     QString commandFileError_;
     int exitStatus_ = 0;
     bool batchRunning_ = false;  // the command lines are being carried out
+    QString instanceAlias_;      // the alias of instance.txt whose run logs on
     QList<QPointer<QWidget>> batchWindows_;  // the windows batch commands opened
 };
 

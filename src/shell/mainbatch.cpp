@@ -36,11 +36,16 @@ void TfmMain::IzvediCeloSkripto(QObject* /*Sender*/)
         instances = shell::readInstanceList().value_or(QStringList()).mid(0, kMaxInstances);
 
     const FlagScope running(batchRunning_);
+    struct ForgetAlias {
+        QString& alias;
+        ~ForgetAlias() { alias.clear(); }
+    } forget{instanceAlias_};
     BatchFlags flags;
     const qsizetype rounds = instances.isEmpty() ? 1 : instances.size();
     for (qsizetype round = 0; round < rounds; ++round) {
         if (!instances.isEmpty()) {
             connServer = instances[round];
+            instanceAlias_ = connServer;
             osOracle->logOff();
         }
         flags = BatchFlags();
@@ -192,7 +197,11 @@ bool TfmMain::lastVersionExecuted(const QString& allowed)
     // A check that cannot read the registry has not found the version.
     try {
         quLastVersionCheckDatabase->close();
-        quLastVersionCheckDatabase->setVariable(QStringLiteral("dovoljeno"), allowed + u',');
+        // "X, DEMO_INSTALL" names DEMO_INSTALL: the blanks around a name are not part of it.
+        QStringList names = allowed.split(u',');
+        for (QString& name : names)
+            name = name.trimmed();
+        quLastVersionCheckDatabase->setVariable(QStringLiteral("dovoljeno"), names.join(u',') + u',');
         quLastVersionCheckDatabase->open();
         const bool found = quLastVersionCheckDatabase->fieldByName(QStringLiteral("NASEL")).asInteger() > 0;
         quLastVersionCheckDatabase->close();

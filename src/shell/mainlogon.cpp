@@ -20,6 +20,7 @@ bool TfmMain::openConnectDialog()
     auto* dialog = new TfmConnect(this);
     dialog->doaOracle = osOracle;
     dialog->connForm = this;
+    dialog->offeredAlias = instanceAlias_;
     dialog->cbConnect->setEnabled(!pAutoG);
     // Unattended, nobody would press Connect: the dialog presses it itself.
     if (pAutoG || platform::unattended())

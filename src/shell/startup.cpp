@@ -44,8 +44,9 @@ std::optional<QStringList> commandLines(const MainState& state, bool connectForm
 {
     if (!state.declRunParam)
         return QStringList();
+    // A stray byte of another code page in one line leaves the others as written.
     if (fromCommandFile(state))
-        return platform::readTextLines(commandFileName(state));
+        return platform::readTextLinesEachDecoded(commandFileName(state));
     QString line = state.runParamType + u' ' + state.runParamValue1 + u' ' + state.runParamValue2 + u' ' +
                    state.runParamValue3;
     if (connectForm && isPasswordCode(state.runParamValue1))

@@ -402,3 +402,18 @@ TEST_F(BatchProgram, ErrorsThatLeaveInvalidObjectsFailAndNameThem)
 }
 
 }  // namespace
+
+namespace {
+
+// One byte of another code page in one line does not change the letters of the others.
+TEST_F(BatchProgram, AStrayByteChangesOnlyItsOwnLine)
+{
+    const Ended ended = run("CONNECT\r\nOWNER X\x8a\r\nLASTVERSIONCHECK \"\xC4\x8CRKE, \xC5\xA0\"\r\n");
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(platform::readTextLines(dataDir() + "/drives/c/prenos/zaqi_sql.err"),
+              QStringList{QString::fromUtf8("ČRKE, Š")});
+    EXPECT_TRUE(ended.standardError.contains(QString::fromUtf8("LASTVERSIONCHECK \"ČRKE, Š\": ")))
+        << ended.standardError.toStdString();
+}
+
+}  // namespace

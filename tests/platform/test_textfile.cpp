@@ -164,10 +164,26 @@ TEST_F(TextFile, ReadsAndWritesThroughWindowsPaths)
     EXPECT_EQ(readText("c:\\work\\out\\R.TXT"), QString("x\r\ny"));
 }
 
+// One line in Windows-1250 among UTF-8 lines: the whole file is no UTF-8, yet each
+// UTF-8 line keeps its letters.
+TEST_F(TextFile, EachLineDecodedByItself)
+{
+    const QString path = configDir() + "/mixed.txt";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xEF\xBB\xBFOWNER \"\xC4\x8CRKE\"\r\nOWNER \x8A\xE8\nLAST \xC5\xA1\r\n\r\nend");
+    file.close();
+    EXPECT_EQ(readTextLinesEachDecoded(path),
+              QStringList({QString::fromUtf8("OWNER \"ČRKE\""), QString::fromUtf8("OWNER Šč"), QString::fromUtf8("LAST š"),
+                           "", "end"}));
+    EXPECT_EQ(readTextLines(path)->value(0), QString::fromUtf8("ď»żOWNER \"ÄŚRKE\"")) << "the whole file as one";
+}
+
 TEST_F(TextFile, AMissingFileIsNotRead)
 {
     EXPECT_FALSE(readText(configDir() + "/none.txt"));
     EXPECT_FALSE(readTextLines(configDir() + "/none.txt"));
+    EXPECT_FALSE(readTextLinesEachDecoded(configDir() + "/none.txt"));
     EXPECT_FALSE(writeText("/proc/no/such/folder/x.txt", "x"));
 }
 

@@ -252,6 +252,9 @@ TEST_F(BatchRun, LastVersionCheck)
         {"2.1", false},
         {"V3.1", false},     // registered, but not executed
         {"V3.0,X", true},
+        {"X, 2.10", true},   // the blanks around a name are not part of it
+        {" V3.0 ", true},
+        {"X, V2.10", false},
     };
     for (const auto& c : cases) {
         QFile::remove(errorFile);
@@ -327,6 +330,42 @@ TEST_F(BatchRun, OneRunPerInstance)
         EXPECT_EQ(round, 2);
         EXPECT_EQ(main.tiCloseForm->isActive(), failFirst) << failFirst;
     }
+}
+
+// An alias of instance.txt that the client does not list is offered as it is written,
+// not left out (which would log on to no database); each instance's run starts with its
+// own import flag, so a failed IMPORT of the first instance does not keep the program
+// open after the second, though the run's status tells it.
+TEST_F(BatchRun, EachInstanceLogsOnToItsAliasWithFlagsOfItsOwn)
+{
+    writeConfigFile("instance.txt", "sim:memory\r\nQPN\r\n");
+    QDir().mkpath(dataDir());
+    const QString current = QDir::currentPath();
+    QDir::setCurrent(dataDir());
+    ScriptedMessages answers{platform::mr::OK};
+    TfmMain main(commandFile("IMPORT FLAG\r\n"));
+    main.currLoader = "ls";  // succeeds once the file FLAG exists
+    logOn(main, "VLMR", "VLMR");
+    QStringList chosen;
+    std::function<void(QWidget*)> confirm = [&](QWidget* dialog) {
+        chosen << dialog->findChild<QComboBox*>("cbDatabases")->currentText();
+        dialog->findChild<QLineEdit*>("edPassword")->setText("VLMR");
+        dialog->findChild<QPushButton*>("btConnect")->click();
+        if (chosen.size() == 1) {
+            testsupport::whenModalShown(confirm);
+        } else {
+            QFile flag(dataDir() + "/FLAG");
+            EXPECT_TRUE(flag.open(QIODevice::WriteOnly));
+        }
+    };
+    testsupport::whenModalShown(confirm);
+    main.FormActivate();
+    QDir::setCurrent(current);
+    EXPECT_EQ(chosen, (QStringList{"sim:memory", "QPN"}));
+    EXPECT_TRUE(main.osOracle->isConnected());
+    EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8("NAPAČEN LOAD UKAZ: ls FLAG")});
+    EXPECT_TRUE(main.tiCloseForm->isActive()) << "the last instance's IMPORT succeeded";
+    EXPECT_EQ(main.exitStatus(), 1) << "the first one's failed";
 }
 
 TEST_F(BatchRun, TheCloseWaitsForABusyWindow)
