@@ -185,6 +185,8 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmGrantAll>())
 {
     ui->setupUi(this);
+    // The name the main window's chooser looks for.
+    setObjectName(QStringLiteral("fmGrantAll"));
     fmGrantAll = this;
     edOwner = ui->edOwner;
     edFilter = ui->edFilter;

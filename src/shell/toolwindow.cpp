@@ -59,7 +59,8 @@ int execModal(QWidget* w, const QWidget* over)
     placeOver(w, over);
     w->show();
     wait.exec();
-    return 0;
+    auto* tool = qobject_cast<ToolWindow*>(w);
+    return tool ? tool->modalResult() : 0;
 }
 
 QString connectionSuffix(const QString& user, const QString& alias)
@@ -186,6 +187,14 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Close && watched == parentWidget())
         frameClosing_ = true;
     return QWidget::eventFilter(watched, event);
+}
+
+void ToolWindow::endModal(int result)
+{
+    if (windowModality() == Qt::NonModal || !isVisible())
+        return;
+    modalResult_ = result;
+    close();
 }
 
 void ToolWindow::closeEvent(QCloseEvent* event)

@@ -58,8 +58,9 @@ QRect centredOn(const QSize& size, const QRect& over, const QRect& screen);
 void typedInCapitals(QLineEdit* edit);
 
 // Shows a window modally and returns when it has closed: a dialog by exec() (its modal
-// result), a tool window as an application-modal window of its own (0), which opens
-// centred on `over` (null: the active window) and wholly on the screen.
+// result), a tool window as an application-modal window of its own (its modalResult(),
+// 0 unless a button closed it with one), which opens centred on `over` (null: the active
+// window) and wholly on the screen.
 int execModal(QWidget* w, const QWidget* over = nullptr);
 
 // Shows the SQL-wait cursor over the whole program while it lives.
@@ -102,6 +103,12 @@ public:
 
     // What the window does each time it becomes the active one (nothing by default).
     virtual void FormActivate() {}
+
+    // The modal result a button closed the modally shown window with (0: none).
+    int modalResult() const { return modalResult_; }
+    // A button with a modal result: while the window is shown modally, pressing it
+    // closes the window with that result; otherwise it does nothing more.
+    void endModal(int result);
     // The window has closed (it may still wait for its deletion).
     bool isClosed() const { return closed_; }
 
@@ -177,6 +184,7 @@ private:
     bool frameClosing_ = false;  // the MDI frame around the window is closing it
     bool activatePending_ = false;
     QMdiSubWindow* watchedFrame_ = nullptr;
+    int modalResult_ = 0;
 };
 
 }  // namespace shell

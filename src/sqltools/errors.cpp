@@ -81,6 +81,8 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmErrors>())
 {
     ui->setupUi(this);
+    // The name the main window's chooser looks for.
+    setObjectName(QStringLiteral("fmErrors"));
     fmErrors = this;
     ActiveControl = ui->dbgInvalid;
     const QStyle* s = style();

@@ -154,12 +154,14 @@ QString toCrLf(const QString& text) { return QString(text).replace(u'\n', QLatin
 
 const shell::SlovenianText slovenianTexts[] = {
     {"", "IZVAJANJE SKRIPT"},
-    {"tbOpenF", nullptr, "Odpri datoteko"},
-    {"tbRun", nullptr, "Izvedi"},
-    {"tbLargeRB", nullptr, "Velik RB ONLINE"},
-    {"ToolButton2", nullptr, "Napake"},
-    {"tbExit", nullptr, "Izhod"},
-    {"tbDeleteMore", nullptr, "Brisanje skript"},
+    {"tbOpenF", "Odpri", "Odpri datoteko"},
+    {"tbRun", "Izvedi", "Izvedi"},
+    {"tbSearch", "Iskanje"},
+    {"tbStat", "Statistika"},
+    {"tbLargeRB", "Velik RB", "Velik RB ONLINE"},
+    {"ToolButton2", "Napake", "Napake"},
+    {"tbExit", "Izhod", "Izhod"},
+    {"tbDeleteMore", "Brisanje", "Brisanje skript"},
     {"btDeleteChosen", "BRISANJE IZBRANIH SKRIPT"},
     {"laActive", "Aktivna skripta:"},
     {"laNapaka", "Flt/Napaka"},
@@ -176,11 +178,11 @@ const shell::SlovenianText slovenianTexts[] = {
     {"laErrors", "Napaka"},
     {"laScriptNumber", "Številka skripte:"},
     {"cbAllScripts", nullptr, "Delete - brisanje izbrane skripte"},
-    {"spExecOne", nullptr, "Izvedi trenutno skripto"},
-    {"spExecAllScript", nullptr, "Izvedi vse skripte"},
+    {"spExecOne", "Trenutna", "Izvedi trenutno skripto"},
+    {"spExecAllScript", "Vse", "Izvedi vse skripte"},
     {"sbNeizvedeno", nullptr, "Postavi status neizvedeno na vseh izbranih skriptah"},
     {"spDelete", nullptr, "Postavi status brisan na trenutni skripti"},
-    {"spDeleteAll", nullptr, "Postavi status brisan na vse izbranih skriptah"},
+    {"spDeleteAll", "Briši", "Postavi status brisan na vse izbranih skriptah"},
     {"laLastVer", "Zadnja verzija:"},
     {"edFilter", nullptr, "Filter na skripte"},
     {"edNapaka", nullptr, "Filter na napake"},
@@ -283,14 +285,23 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
 
     grid_ = new shell::GridBinding(quSkripte, ui->dbgSkripte, QStringLiteral("dsSkripte"), this);
     grid_->setTransactionButtons(ui->btCommit, ui->btRollback);
+    // A reset to N stays pending until Commit; Rollback gives its failures back to the batch.
+    connect(ui->btCommit, &QPushButton::clicked, this, [this] { pendingResets_.clear(); });
+    connect(ui->btRollback, &QPushButton::clicked, this, [this] {
+        failedStatements_ += pendingResets_;
+        pendingResets_.clear();
+        reportFailures();
+    });
     dsSkripte = grid_->model();
     findGrid_ = new shell::GridBinding(quFind, ui->dbgFind, QStringLiteral("dsFind"), this);
     dsFind = findGrid_->model();
     // The statement grid shows the counter and the status; the search grid the script too.
     auto showColumns = [](QTableView* view, OracleDataSetModel* model, QStringList names) {
         for (int c = 0; c < model->columnCount(); ++c)
-            view->setColumnHidden(c, !names.contains(model->headerData(c, Qt::Horizontal).toString()));
+            view->setColumnHidden(c, !names.contains(model->dataSet()->field(c).fieldName()));
     };
+    dsSkripte->setTitle(QStringLiteral("SCRIPT_COUNTER"), QStringLiteral("COUNTER"));
+    dsSkripte->setTitle(QStringLiteral("SCRIPT_STAT"), QStringLiteral("Stat"));
     connect(dsSkripte, &QAbstractItemModel::modelReset, this, [this, showColumns] {
         showColumns(ui->dbgSkripte, dsSkripte, {"SCRIPT_COUNTER", "SCRIPT_STAT"});
     });
@@ -321,7 +332,12 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
             [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
     connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
     connect(ui->btOpenFile, &QToolButton::clicked, this, [this] { guarded([this] { btOpenFileClick(); }); });
-    connect(ui->btScriptPut, &QPushButton::clicked, this, [this] { guarded([this] { btScriptPutClick(); }); });
+    // Both buttons carry a modal result: pressed in the window a batch shows modally,
+    // they close it too.
+    connect(ui->btScriptPut, &QPushButton::clicked, this, [this] {
+        guarded([this] { btScriptPutClick(); });
+        endModal(platform::mr::OK);
+    });
     on(ui->btSaveScript, &TfmScript::btSaveScriptClick);
     on(ui->spFltScript, &TfmScript::spFltScriptClick);
     on(ui->spExecOne, &TfmScript::spExecOneClick);
@@ -332,7 +348,10 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     on(ui->spDeleteAll, &TfmScript::spDeleteAllClick);
     on(ui->btDeleteChosen, &TfmScript::btDeleteChosenClick);
     on(ui->btFind, &TfmScript::btFindClick);
-    on(ui->btStatRefresh, &TfmScript::btStatRefreshClick);
+    connect(ui->btStatRefresh, &QPushButton::clicked, this, [this] {
+        guarded([this] { btStatRefreshClick(); });
+        endModal(platform::mr::Retry);
+    });
     on(ui->btShowScript, &TfmScript::btShowScriptClick);
     connect(ui->dbgSkripte, &QAbstractItemView::doubleClicked, this, [this] {
         if (ui->spDelete->isEnabled())
@@ -448,7 +467,7 @@ bool TfmScript::event(QEvent* event)
 void TfmScript::FormActivate()
 {
     if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB)
-        ui->tbLargeRB->setChecked(!m->mmActivateLargeRB->isChecked());
+        ui->tbLargeRB->setChecked(m->mmActivateLargeRB->isChecked());
     if (p_auto && !autoStarted_) {
         // Once: a later activation (after a question) must not start it again.
         autoStarted_ = true;
@@ -589,7 +608,7 @@ void TfmScript::tbLargeRBClick()
     if (!m || !m->mmActivateLargeRB)
         return;
     m->mmActivateLargeRBClick(this);
-    ui->tbLargeRB->setChecked(!m->mmActivateLargeRB->isChecked());
+    ui->tbLargeRB->setChecked(m->mmActivateLargeRB->isChecked());
     showLargeRB();
 }
 
@@ -719,6 +738,7 @@ void TfmScript::writeCurrentRow(const QStringList& fields, const QStringList& va
     for (qsizetype i = 0; i < fields.size(); ++i)
         quSkripte->fieldByName(fields[i]).setAsString(values[i]);
     quSkripte->post();  // and commits the session
+    pendingResets_.clear();
     quSkripte->refreshRecord();
     ui->dbmError->setPlainText(quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
 }
@@ -1009,9 +1029,12 @@ void TfmScript::spExecAllScriptClick()
     }
     restore();
     main.osOracle->commit();
+    pendingResets_.clear();
     grid_->setTransactionButtons(false);
-    // Failed statements are reported to the batch, also when the run went on.
-    main.pExecuteScriptNapaka = !clean;
+    // Failed statements are reported to the batch, also when the run went on, and so is
+    // one that failed in an earlier run and has not been run again or reset since.
+    reportFailures();
+    clean = clean && failedStatements_.isEmpty();
     if (clean) {
         if (!p_auto)
             platform::showMessage(nizExecOk);
@@ -1032,8 +1055,10 @@ void TfmScript::spExecOneClick()
     const bool ok = ExecScript(this);
     if (!self)
         return;
+    reportFailures();
     platform::showMessage(ok ? nizExecOneOk : nizExecOneNok);
     main.osOracle->commit();
+    pendingResets_.clear();
 }
 
 bool TfmScript::ExecScript(QObject* /*Sender*/)
@@ -1059,9 +1084,37 @@ bool TfmScript::ExecScript(QObject* /*Sender*/)
     if (!self)
         return false;
     const script::Outcome outcome = script::outcomeOf(prepared, error, nizEmpty);
+    const QString key = currentStatementKey();
     writeBack(outcome);
+    if (outcome.success)
+        failedStatements_.remove(key);
+    else
+        failedStatements_.insert(key);
     return outcome.success;
 }
+
+QString TfmScript::currentStatementKey() const
+{
+    return quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString() + u'\n' +
+           quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString();
+}
+
+void TfmScript::forgetFailures(const QString& script)
+{
+    const QString prefix = script + u'\n';
+    failedStatements_.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
+}
+
+QSet<QString> TfmScript::failuresOf(const QString& script) const
+{
+    QSet<QString> found;
+    for (const QString& key : failedStatements_)
+        if (key.startsWith(script + u'\n'))
+            found.insert(key);
+    return found;
+}
+
+void TfmScript::reportFailures() { main.pExecuteScriptNapaka = !failedStatements_.isEmpty(); }
 
 void TfmScript::writeBack(const script::Outcome& outcome)
 {
@@ -1196,8 +1249,11 @@ void TfmScript::spDeleteClick()
     if (!currentRowOk())
         return;
     const QString stat = quSkripte->fieldByName(QStringLiteral("SCRIPT_STAT")).asString();
+    const QString key = currentStatementKey();
     writeCurrentRow({QStringLiteral("SCRIPT_STAT")}, {stat == QLatin1String("D") ? QStringLiteral("N")
                                                                                  : QStringLiteral("D")});
+    failedStatements_.remove(key);
+    reportFailures();
     grid_->setTransactionButtons(true);
 }
 
@@ -1211,6 +1267,10 @@ void TfmScript::sbNeizvedenoClick()
     if (p_owner)
         quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
     quChange->execute();
+    // A Rollback brings the failures back.
+    pendingResets_ += failuresOf(ui->cbAllScripts->currentText());
+    forgetFailures(ui->cbAllScripts->currentText());
+    reportFailures();
     listStatements();
     // Pending until Commit; Rollback takes it back.
     grid_->setTransactionButtons(true);
@@ -1225,7 +1285,9 @@ void TfmScript::deleteScripts(const QStringList& names, bool ownerCondition)
             quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
         quChange->execute();
         main.osOracle->commit();
+        forgetFailures(name);
     }
+    reportFailures();
 }
 
 void TfmScript::spDeleteAllClick()
@@ -1238,9 +1300,12 @@ void TfmScript::spDeleteAllClick()
         // The listed rows only.
         quSkripte->fetchAll();
         quSkripte->first();
-        while (quSkripte->isActive() && !quSkripte->isEmpty())
+        while (quSkripte->isActive() && !quSkripte->isEmpty()) {
+            failedStatements_.remove(currentStatementKey());
             quSkripte->deleteRecord();
+        }
         main.osOracle->commit();
+        reportFailures();
         listStatements();
         return;
     }

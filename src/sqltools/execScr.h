@@ -20,13 +20,17 @@
 // The batch command SCRIPT (batchScript) opens the window modally in automatic mode: it
 // registers the script when it is new, runs it and closes one second later, unless the
 // registration failed or the run stopped at a failed statement; a run with failed
-// statements sets the main window's pExecuteScriptNapaka. Every opening makes a new
-// window; fmScript is the newest. Closing frees it.
+// statements sets the main window's pExecuteScriptNapaka. A statement that failed in the
+// window keeps that flag set until it has run again successfully or the user has reset
+// it (status N or D, or deleted it): a later "Execute All", which runs only the N rows,
+// does not make a half-failed script look complete. Every opening makes a new window;
+// fmScript is the newest. Closing frees it.
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
 #include "sqltools/scriptlogic.h"
 
 #include <QPointer>
+#include <QSet>
 #include <memory>
 
 class OracleDataSet;
@@ -180,6 +184,12 @@ private:
     void showLargeRB();
     void deleteScripts(const QStringList& names, bool ownerCondition);
     void statementLeft();
+    // The statements that failed here and were neither run again successfully nor reset
+    // (script name and counter); the batch learns of them through pExecuteScriptNapaka.
+    QString currentStatementKey() const;
+    void forgetFailures(const QString& script);
+    QSet<QString> failuresOf(const QString& script) const;
+    void reportFailures();
 
     std::unique_ptr<Ui::TfmScript> ui;
     shell::GridBinding* grid_ = nullptr;
@@ -189,6 +199,8 @@ private:
     bool running_ = false;    // Execute All runs
     QEventLoop* waiting_ = nullptr;
     bool findRun_ = false;
+    QSet<QString> failedStatements_;
+    QSet<QString> pendingResets_;  // failures a reset to N forgot, until it is committed
 };
 
 // The newest script window (nullptr when it has closed).

@@ -52,6 +52,8 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmplSQLStru>())
 {
     ui->setupUi(this);
+    // The name the main window's chooser looks for.
+    setObjectName(QStringLiteral("fmplSQLStru"));
     fmplSQLStru = this;
     cbUpor = ui->cbUpor;
     edObjekt = ui->edObjekt;

@@ -96,6 +96,12 @@ TEST_F(Script, RegistersOnceAndRunsInOrder)
     EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
     EXPECT_EQ(w->quSkripte->recordCount(), 3) << "a fresh window lists every status";
     EXPECT_EQ(shell::GetLastVer(*main), "INST1");
+    QStringList headers;
+    const QTableView* grid = part<QTableView>(w, "dbgSkripte");
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            headers << grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"COUNTER", "Stat"}));
     EXPECT_EQ(part<QLabel>(w, "laVerzija")->text(), "INST1");
     EXPECT_EQ(w->cbAllScripts->currentText(), "INST1");
 
@@ -164,19 +170,25 @@ TEST_F(Script, FailuresTolerationAndBreakOnError)
     const struct {
         const char* name;
         bool breakOnError;
+        bool mess;
         QStringList rows;
         QStringList shown;
         bool napaka;
     } cases[] = {
-        {"RUN1", true, {"1 X", "2 E " + missing, "3 E " + missing, "4 N"}, {"ERROR:\r\n\r\ninsert into APP.NO_SUCH values (1)"}, true},
-        {"RUN2", false, {"1 X", "2 E " + missing, "3 E " + missing, "4 X"}, {"SCRIPTS EXECUTED NOK"}, true},
+        {"RUN1", true, true, {"1 X", "2 E " + missing, "3 E " + missing, "4 N"}, {"ERROR:\r\n\r\ninsert into APP.NO_SUCH values (1)"}, true},
+        {"RUN2", false, true, {"1 X", "2 E " + missing, "3 E " + missing, "4 X"}, {"SCRIPTS EXECUTED NOK"}, true},
+        // Without "Mess" the run stops without a word.
+        {"RUN3", true, false, {"1 X", "2 E " + missing, "3 E " + missing, "4 N"}, {}, true},
     };
     for (const auto& c : cases) {
         sql("begin execute immediate 'drop table APP.F1'; exception when others then null; end;");
         auto* w = registered(c.name, script);
         check(w, "cbStopOnError", c.breakOnError);
+        check(w, "cbMess", c.mess);
         main->pExecuteScriptNapaka = false;
-        ScriptedMessages answers{c.breakOnError ? platform::mr::Yes : platform::mr::OK};
+        ScriptedMessages answers;
+        if (!c.shown.isEmpty())
+            answers.add(c.breakOnError ? platform::mr::Yes : platform::mr::OK);
         executeAll(w);
         EXPECT_EQ(rows(c.name), c.rows) << c.name;
         EXPECT_EQ(answers.texts(), c.shown) << c.name;
@@ -628,6 +640,10 @@ TEST_F(Script, Slovenian)
     auto* w = registered("SLO", "create table APP.SLO (a number)\r\n/\r\n");
     EXPECT_TRUE(w->windowTitle().startsWith("IZVAJANJE SKRIPT  (SYSTEM@sim:memory)"));
     EXPECT_EQ(part<QPushButton>(w, "btScriptPut")->text(), "Shrani v tabelo");
+    for (const auto& [name, caption] : {std::pair{"tbOpenF", "Odpri"}, std::pair{"tbRun", "Izvedi"},
+                                        std::pair{"tbExit", "Izhod"}, std::pair{"spExecOne", "Trenutna"},
+                                        std::pair{"spExecAllScript", "Vse"}, std::pair{"tbLargeRB", "Velik RB"}})
+        EXPECT_EQ(part<QToolButton>(w, name)->text(), QString::fromUtf8(caption)) << name;
     EXPECT_EQ(part<QToolButton>(w, "spExecAllScript")->toolTip(), "Izvedi vse skripte");
     EXPECT_EQ(part<QPushButton>(w, "btStop")->text(), main->nizStop);
     EXPECT_EQ(part<QComboBox>(w, "cbShowType")->itemText(0), QString::fromUtf8("N - NEIZVRŠENI"));
@@ -735,6 +751,121 @@ TEST_F(Script, BatchCommand)
         host.shown->close();
     }
     shell::registerWindowClass("TfmScript", nullptr);
+}
+
+// After the batch's script stopped at a failed statement, "Execute All" in its window
+// runs only the statements not yet executed: the failed one is still failed, so the
+// batch still learns of the failure, until that statement has run successfully or the
+// user has set it aside; a reset to N that is rolled back gives the failure back.
+TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
+{
+    shell::registerWindowClass<TfmScript>("TfmScript");
+    const QString text = "create table APP.HF1 (a number)\r\n/\r\ninsert into APP.HF1 values (1)\r\n/\r\n"
+                         "insert into APP.HF2 values (1)\r\n/\r\ninsert into APP.HF1 values (2)\r\n/\r\n";
+    const struct {
+        const char* name;
+        std::function<void(TfmScript*)> dealWith;
+        bool napaka;
+    } cases[] = {
+        {"HALF1", [](TfmScript*) {}, true},
+        {"HALF2",
+         [this](TfmScript* w) {
+             sql("create table APP.HF2 (a number)");
+             ScriptedMessages answers{platform::mr::OK};
+             part<QToolButton>(w, "spExecOne")->click();
+             EXPECT_EQ(answers.texts(), QStringList{"SCRIPT EXECUTED OK"});
+             sql("drop table APP.HF2");
+         },
+         false},
+        {"HALF3", [](TfmScript* w) { part<QToolButton>(w, "spDelete")->click(); }, false},
+        {"HALF4",
+         [](TfmScript* w) {
+             ScriptedMessages answers{platform::mr::Yes};
+             part<QToolButton>(w, "sbNeizvedeno")->click();
+             part<QPushButton>(w, "btRollback")->click();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        sql("begin execute immediate 'drop table APP.HF1'; exception when others then null; end;");
+        writeScript(c.name, text);
+        ScriptHost host(*main);
+        host.waitMs = 1500;
+        main->pExecuteScriptNapaka = false;
+        {
+            ScriptedMessages answers{platform::mr::Yes};
+            shell::BatchCall call(host, shell::splitCommand(QString("SCRIPT %1 C:\\SCRIPTS").arg(c.name)), 1);
+            TfmScript::batchScript(call);
+        }
+        ASSERT_TRUE(host.shown) << c.name;
+        EXPECT_FALSE(host.closed) << c.name << ": the stopped run stays open";
+        TfmScript* w = host.shown;
+        {
+            ScriptedMessages answers{platform::mr::OK};
+            executeAll(w);
+            EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED NOK"}) << c.name;
+        }
+        EXPECT_EQ(rows(c.name, "script_counter||script_stat"), (QStringList{"1X", "2X", "3E", "4X"})) << c.name;
+        EXPECT_TRUE(main->pExecuteScriptNapaka) << c.name << ": the failed statement did not run again";
+        part<QComboBox>(w, "cbShowType")->setCurrentIndex(3);  // the failed statements
+        ASSERT_EQ(w->quSkripte->recordCount(), 1) << c.name;
+        c.dealWith(w);
+        EXPECT_EQ(main->pExecuteScriptNapaka, c.napaka) << c.name;
+        w->close();
+    }
+    shell::registerWindowClass("TfmScript", nullptr);
+}
+
+// "Save Script" writes the edited text back to the file it was read from.
+TEST_F(Script, SaveScriptWritesTheLoadedFileBack)
+{
+    auto* w = open<TfmScript>();
+    auto* save = part<QPushButton>(w, "btSaveScript");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        save->setEnabled(true);
+        save->click();
+        EXPECT_EQ(answers.texts(), QStringList{"No file defined!"});
+    }
+    writeScript("saved", "select 1 from dual\r\n/\r\n");
+    w->edSkripta->setText("SAVED");
+    ASSERT_TRUE(w->btOpenFileClick());
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save after a load";
+    auto* memo = w->findChild<platform::Editor*>("meVse");
+    ASSERT_TRUE(memo);
+    memo->addLine("select 2 from dual");
+    EXPECT_TRUE(save->isEnabled());
+    ScriptedMessages answers{platform::mr::OK};
+    save->click();
+    EXPECT_EQ(answers.texts(), QStringList{main->nizDone});
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(platform::readTextLines(dataDir() + "/drives/c/scripts/saved.sql"),
+              (QStringList{"select 1 from dual", "/", "select 2 from dual"}));
+}
+
+// "Put into Table" and the statistics' "Refresh" carry the modal results OK and Retry:
+// in the window a batch shows modally they close it too; elsewhere they do not.
+TEST_F(Script, PutIntoTableAndStatisticsRefreshCloseTheModalWindow)
+{
+    writeScript("modal1", "select 1 from dual\r\n/\r\n");
+    const struct {
+        const char* button;
+        int result;
+    } cases[] = {{"btScriptPut", platform::mr::OK}, {"btStatRefresh", platform::mr::Retry}};
+    for (const auto& c : cases) {
+        auto* w = open<TfmScript>();
+        w->edSkripta->setText("MODAL1");
+        w->btOpenFileClick();
+        QTimer::singleShot(0, w, [w, c] { part<QPushButton>(w, c.button)->click(); });
+        QTimer::singleShot(5000, w, [w] { w->close(); });
+        EXPECT_EQ(shell::execModal(w), c.result) << c.button;
+        EXPECT_FALSE(w->isVisible()) << c.button;
+    }
+    auto* w = open<TfmScript>();
+    w->show();
+    part<QPushButton>(w, "btStatRefresh")->click();
+    EXPECT_TRUE(w->isVisible()) << "not modal: it stays";
+    EXPECT_EQ(w->modalResult(), 0);
 }
 
 // In a run over hosted installations the script is registered for the connected user
