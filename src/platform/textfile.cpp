@@ -177,8 +177,12 @@ std::optional<QStringList> readTextLinesEachDecoded(const QString& path)
     QFile file(localPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    // UTF-16 says so by its mark, and its line ends are not single bytes.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return splitLines(decodeText(bytes));
     // Latin-1 keeps one character per byte, so the line ends split the bytes.
-    QStringList lines = splitLines(QString::fromLatin1(file.readAll()));
+    QStringList lines = splitLines(QString::fromLatin1(bytes));
     for (QString& line : lines)
         line = decodeText(line.toLatin1());
     return lines;

@@ -176,7 +176,13 @@ TEST_F(TextFile, EachLineDecodedByItself)
     EXPECT_EQ(readTextLinesEachDecoded(path),
               QStringList({QString::fromUtf8("OWNER \"ČRKE\""), QString::fromUtf8("OWNER Šč"), QString::fromUtf8("LAST š"),
                            "", "end"}));
-    EXPECT_EQ(readTextLines(path)->value(0), QString::fromUtf8("ď»żOWNER \"ÄŚRKE\"")) << "the whole file as one";
+    EXPECT_EQ(readTextLines(path)->value(0), QString::fromUtf8("OWNER \"ÄŚRKE\"")) << "the whole file as one";
+    // A file in UTF-16 is read by its mark.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char*>(u"A \u010C\r\nB"), 2 * 6));
+    file.close();
+    EXPECT_EQ(readTextLinesEachDecoded(path), QStringList({QString::fromUtf8("A Č"), "B"}));
 }
 
 TEST_F(TextFile, AMissingFileIsNotRead)
