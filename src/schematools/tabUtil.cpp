@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <algorithm>
 
 QPointer<TfmtableUtil> fmtableUtil;
 
@@ -73,6 +74,19 @@ const shell::MessageText<TfmtableUtil> messageTexts[] = {
 };
 
 const QString tabs = QStringLiteral("\t\t\t");
+
+// The names of a list, each filled with blanks to the longest, so that what follows the
+// tabs stands in one column whatever a name's length (tab stops alone would move a name
+// shorter than a stop to the column before).
+QStringList alignedNames(QStringList names)
+{
+    qsizetype width = 0;
+    for (const QString& name : names)
+        width = std::max(width, name.size());
+    for (QString& name : names)
+        name = name.leftJustified(width);
+    return names;
+}
 
 }  // namespace
 
@@ -162,8 +176,13 @@ void TfmtableUtil::countRecords()
     setOwnerAndPrefix(quTmp, tablesSql, QStringLiteral("table_name"), owner, ui->edTable->text(),
                       QStringLiteral(" order by table_name"));
     quTmp->open();
-    for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
-        const QString table = quTmp->field(0).asString();
+    QStringList tables;
+    for (quTmp->first(); !quTmp->eof(); quTmp->next())
+        tables << quTmp->field(0).asString();
+    quTmp->close();
+    const QStringList shown = alignedNames(tables);
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables[i];
         QString line;
         try {
             quTmp1->close();
@@ -172,9 +191,9 @@ void TfmtableUtil::countRecords()
             quTmp1->open();
             const qint64 n = quTmp1->field(0).asInteger();
             if (n >= threshold)
-                line = table + tabs + QString::number(n).rightJustified(10);
+                line = shown[i] + tabs + QString::number(n).rightJustified(10);
         } catch (const ora::OracleError& e) {
-            line = table + tabs + e.message();
+            line = shown[i] + tabs + e.message();
         }
         quTmp1->close();
         if (!line.isEmpty())
@@ -183,7 +202,6 @@ void TfmtableUtil::countRecords()
         if (!self)
             return;
     }
-    quTmp->close();
 }
 
 void TfmtableUtil::listLastUpdates()
@@ -193,10 +211,15 @@ void TfmtableUtil::listLastUpdates()
     setOwnerAndPrefix(quTmp, lastUpdatesSql, QStringLiteral("object_name"), ui->edOwner->text(), ui->edTable->text(),
                       QStringLiteral("  order by timestamp desc"));
     quTmp->open();
-    for (quTmp->first(); !quTmp->eof(); quTmp->next())
-        ui->meLastUpdates->appendPlainText(quTmp->fieldByName(QStringLiteral("OBJECT_NAME")).asString() + tabs +
-                                           quTmp->fieldByName(QStringLiteral("CAS")).asString());
+    QStringList names, times;
+    for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
+        names << quTmp->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+        times << quTmp->fieldByName(QStringLiteral("CAS")).asString();
+    }
     quTmp->close();
+    names = alignedNames(names);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        ui->meLastUpdates->appendPlainText(names[i] + tabs + times[i]);
 }
 
 void TfmtableUtil::btVsehClick()

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -37,9 +39,10 @@ protected:
         sql("commit");
         main->currOwner = "app";
     }
+    // A line of the counts: the name filled to the longest of the list (7 here).
     static QString countLine(const QString& table, int n)
     {
-        return table + "\t\t\t" + QString::number(n).rightJustified(10);
+        return table.leftJustified(7) + "\t\t\t" + QString::number(n).rightJustified(10);
     }
 };
 
@@ -67,7 +70,7 @@ TEST_F(tableUtil, ACountThatFailsShowsItsMessage)
     part<QPushButton>(w, "btRefresh")->click();
     const QStringList lines = memoLines(part<QPlainTextEdit>(w, "meReccounts"));
     ASSERT_EQ(lines.size(), 4);
-    EXPECT_TRUE(lines[1].startsWith("T_ONE\t\t\tORA-01578")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("T_ONE  \t\t\tORA-01578")) << lines[1].toStdString();
     EXPECT_EQ(lines[2], countLine("T_THREE", 3)) << "the count goes on";
 }
 
@@ -106,8 +109,35 @@ TEST_F(tableUtil, LastUpdatesLatestFirst)
     part<QLineEdit>(w, "edTable")->setText("t_");
     part<QPushButton>(w, "btRefresh")->click();
     EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meLastUpdates")),
-              (QStringList{"T_THREE\t\t\t2024-03-03:10:00:00", "T_ONE\t\t\t2024-03-02:10:00:00",
+              (QStringList{"T_THREE\t\t\t2024-03-03:10:00:00", "T_ONE  \t\t\t2024-03-02:10:00:00",
                            "T_EMPTY\t\t\t2024-03-01:10:00:00"}));
+}
+
+// With tab stops of 8 a name shorter than 8 put its count in another column than a
+// longer one: the names are filled to the longest, so each list's second column lines up.
+TEST_F(tableUtil, TheSecondColumnLinesUpWhateverTheNamesLength)
+{
+    sql("create table APP.T_A_MUCH_LONGER_NAME (a number)");
+    auto* w = open<TfmtableUtil>();
+    auto column = [](const QString& line) {
+        QString shown;  // the line as a memo with tab stops of 8 shows it
+        for (const QChar c : line)
+            shown += c == u'\t' ? QString(8 - shown.size() % 8, u' ') : QString(c);
+        qsizetype at = shown.indexOf(u' ', line.indexOf(u'\t'));
+        while (at < shown.size() && shown[at] == u' ')
+            ++at;
+        return at;
+    };
+    for (const char* page : {"meReccounts", "meLastUpdates"}) {
+        part<QTabWidget>(w, "pcUtil")->setCurrentIndex(QString(page) == "meReccounts" ? 0 : 1);
+        part<QPushButton>(w, "btRefresh")->click();
+        const QStringList lines = memoLines(part<QPlainTextEdit>(w, page));
+        ASSERT_EQ(lines.size(), 5) << page;
+        QList<qsizetype> columns;
+        for (const QString& line : lines)
+            columns << column(QString(line).replace(QRegularExpression(" +[0-9]+$"), " 0"));
+        EXPECT_EQ(QSet<qsizetype>(columns.begin(), columns.end()).size(), 1) << page << ": " << lines.join(" | ").toStdString();
+    }
 }
 
 TEST_F(tableUtil, RowsOfTheApplicationSchemas)
