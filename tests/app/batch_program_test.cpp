@@ -417,3 +417,16 @@ TEST_F(BatchProgram, AStrayByteChangesOnlyItsOwnLine)
 }
 
 }  // namespace
+
+namespace {
+
+// The demo database has run DEMO_INSTALL: a list naming it among others passes, also
+// with blanks after the commas.
+TEST_F(BatchProgram, ALastVersionCheckListWithBlanksFindsTheExecutedScript)
+{
+    const Ended ended = run("CONNECT\r\nLASTVERSIONCHECK \"X, DEMO_INSTALL\"\r\n");
+    EXPECT_EQ(ended.status, 0) << ended.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(dataDir() + "/drives/c/prenos/zaqi_sql.err"));
+}
+
+}  // namespace

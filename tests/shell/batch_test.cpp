@@ -458,6 +458,20 @@ TEST_F(BatchRun, ConnectFromTheThirdLine)
     EXPECT_EQ(main.osOracle->user(), "KORNAB") << "the preset password of code 1, on the current alias";
     EXPECT_EQ(main.connServer, "QPN");
     EXPECT_TRUE(main.tiCloseForm->isActive());
+    EXPECT_EQ(main.exitStatus(), 0);
+}
+
+// A second CONNECT on the second line does nothing, at start-up or during the run.
+TEST_F(BatchRun, ConnectOnTheSecondLineDoesNothing)
+{
+    TfmMain main(commandFile("CONNECT kornab 1 IGNORED\r\nOWNER X\r\n"));
+    EXPECT_EQ(main.connUser, "VLMR") << "the first CONNECT's user";
+    logOn(main, "VLMR", "VLMR");
+    main.FormActivate();
+    EXPECT_EQ(main.osOracle->user(), "VLMR");
+    EXPECT_EQ(main.currOwner, "X");
+    EXPECT_TRUE(main.tiCloseForm->isActive());
+    EXPECT_EQ(main.exitStatus(), 0);
 }
 
 }  // namespace

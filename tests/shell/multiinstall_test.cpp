@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -103,12 +105,48 @@ TEST_F(MultiInstall, EveryInstallationRunsTheLinesAsItsUsers)
                      "where abs(sysdate - lastscriptdate) * 86400 < 120"),
               QStringList{"2"});
     EXPECT_FALSE(main.tiCloseForm->isActive()) << "the main window stays open";
+    EXPECT_EQ(main.exitStatus(), 1) << "a script failed for the second installation";
     EXPECT_FALSE(main.pAutoG);
     // The identity names the session as it stays logged on.
     EXPECT_EQ(main.connUser, "VTEP8");
     EXPECT_EQ(main.osOracle->user(), "VTEP8");
     EXPECT_EQ(main.connServer, "QPN");
     EXPECT_EQ(main.currUserAsVlmr, "VTEP8");
+}
+
+// A later CONNECT maps the application's users to the installation's: "CONNECT KORNAB"
+// (not retargeted, no blank after the name) logs on as the installation's KORNAB user
+// with its password; "CONNECT KORNAB X" is retargeted first, so the installation's user
+// comes with the password in use. The user confirms each such logon.
+TEST_F(MultiInstall, ALaterConnectLogsOnAsTheInstallationsUser)
+{
+    const struct {
+        const char* line;
+        QStringList shown;  // user/password of the logons, walk and CONNECT in turn
+    } cases[] = {
+        {"CONNECT KORNAB", {"VTEP7/VTEP7PW", "KTEP7/KTEP7PW", "VTEP8/VTEP8PW", "KTEP8/KTEP8PW"}},
+        {"CONNECT KORNAB X", {"VTEP7/VTEP7PW", "KTEP7/VTEP7PW", "VTEP8/VTEP8PW", "KTEP8/VTEP8PW"}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        TfmMain main(hostedFile(QString("OWNER X\r\n%1\r\nCOMPARE A B\r\nGRANT VLMR QPN\r\n").arg(c.line)));
+        logOn(main, "VLMR", "VLMR");
+        QStringList shown;
+        std::function<void(QWidget*)> confirm = [&](QWidget* dialog) {
+            auto* user = dialog->findChild<QLineEdit*>("edUser");
+            auto* password = dialog->findChild<QLineEdit*>("edPassword");
+            shown << user->text() + "/" + password->text();
+            password->setText(user->text() + "PW");
+            dialog->findChild<QPushButton*>("btConnect")->click();
+            if (shown.size() < 4)
+                testsupport::whenModalShown(confirm);
+        };
+        testsupport::whenModalShown(confirm);
+        main.FormActivate();
+        EXPECT_EQ(shown, c.shown) << c.line;
+        EXPECT_EQ(log, (QStringList{"GRANT VTEP7 GTEP7 KTEP7 hosted", "GRANT VTEP8 GTEP8 KTEP8 hosted"})) << c.line;
+        EXPECT_EQ(main.exitStatus(), 0) << c.line;
+    }
 }
 
 TEST_F(MultiInstall, AFailedLastVersionCheckSkipsTheInstallationsRemainingLines)
