@@ -430,3 +430,14 @@ TEST_F(BatchProgram, ALastVersionCheckListWithBlanksFindsTheExecutedScript)
 }
 
 }  // namespace
+
+namespace {
+
+// The log's window stays open for a person to read; nobody is there headless.
+TEST_F(BatchProgram, ShowLogEndsWhenNobodyIsThere)
+{
+    const Ended ended = run("CONNECT\r\nSHOWLOG ALL\r\n");
+    EXPECT_EQ(ended.status, 0) << ended.standardError.toStdString();
+}
+
+}  // namespace

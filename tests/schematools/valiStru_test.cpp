@@ -288,7 +288,9 @@ public:
         window->show();
     }
     void tbErrorsClick() override {}
+    void batchCommandFailed() override { ++failures; }
     QPointer<TfmValiStru> shown;
+    int failures = 0;  // what the window reported to the run
 
     // Waits until the window's run has ended; true when it closed.
     bool waitForTheRun()
@@ -326,6 +328,7 @@ TEST_F(ValiStru, BatchCheckOfCleanTablesCloses)
     EXPECT_TRUE(host.waitForTheRun());
     EXPECT_TRUE(analyzeStatements().contains("ANALYZE TABLE SYSTEM.VS_A VALIDATE STRUCTURE  CASCADE"));
     EXPECT_FALSE(call.keepsProgramOpen());
+    EXPECT_EQ(host.failures, 0);
     shell::registerWindowClass("TfmValiStru", nullptr);
 }
 
@@ -340,6 +343,7 @@ TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
     EXPECT_FALSE(host.waitForTheRun());
     EXPECT_TRUE(host.shown->showsInvalidRows());
     EXPECT_TRUE(host.shown->busy()) << "the program waits for the user";
+    EXPECT_EQ(host.failures, 1) << "the run's status says so";
     host.shown->close();
     EXPECT_FALSE(host.shown && host.shown->busy());
 
@@ -351,7 +355,27 @@ TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
     EXPECT_FALSE(host.waitForTheRun());
     EXPECT_FALSE(host.shown->showsInvalidRows());
     EXPECT_EQ(host.shown->failedTables(), 1);
+    EXPECT_EQ(host.failures, 2);
     host.shown->close();
+    shell::registerWindowClass("TfmValiStru", nullptr);
+}
+
+// Nobody there to read what it found: the window closes after its run, the program does
+// not wait for it, and the failure goes to the run's status and to standard error.
+TEST_F(ValiStru, BatchCheckThatFindsSomethingEndsWhenNobodyIsThere)
+{
+    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    CheckHost host(*main);
+    damage("VS_C");
+    testsupport::NobodyThere nobody;
+    testing::internal::CaptureStderr();
+    shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES SYSTEM VS_C"), 1);
+    TfmValiStru::batchCheckTables(call);
+    ASSERT_TRUE(host.shown);
+    EXPECT_TRUE(host.waitForTheRun());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.failures, 1);
+    EXPECT_NE(err.find("CHECK_TABLES SYSTEM VS_C: 0 table(s) failed, invalid rows found"), std::string::npos) << err;
     shell::registerWindowClass("TfmValiStru", nullptr);
 }
 
