@@ -423,8 +423,14 @@ TEST_F(TableStru, ColumnSearchMakesTheRowsTableCurrentAndAddsFavourites)
         tables << found->fieldByName("TABLE_NAME").asString() + "." + found->fieldByName("COLUMN_NAME").asString();
     EXPECT_TRUE(tables.contains("NAROCILA.PARTNER_ID"));
     EXPECT_TRUE(tables.contains("PARTNERJI.PARTNER_ID"));
-    // Moving in the grid while it has the focus makes the row's table current.
+    // Six columns under their titles (owner, place and default are read, not shown).
     auto* grid = child<QTableView>(w, "dbgKolone");
+    QStringList titles;
+    for (int i = 0; i < grid->model()->columnCount(); ++i)
+        if (!grid->isColumnHidden(i))
+            titles << grid->model()->headerData(i, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"TABLE", "COLUMN", "TYPE", "LENGTH", "PRECISION", "NULL"}));
+    // Moving in the grid while it has the focus makes the row's table current.
     grid->setFocus();
     ASSERT_TRUE(grid->hasFocus());
     found->moveTo(int(tables.indexOf("PARTNERJI.PARTNER_ID")));
