@@ -105,14 +105,18 @@ int main(int argc, char** argv)
     QLabel* counter = w.findChild<QLabel*>(QStringLiteral("laCounter"));
     QElapsedTimer t;
     qint64 lastChange = 0, longestGap = 0, firstChange = -1, deleteStart = -1;
-    QString shown;
+    QString shown, gapBefore, gapAfter;
     int changes = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (counter->text() != shown) {
-            shown = counter->text();
             const qint64 now = t.elapsed();
-            longestGap = std::max(longestGap, now - lastChange);
+            if (now - lastChange > longestGap) {
+                longestGap = now - lastChange;
+                gapBefore = shown;
+                gapAfter = counter->text();
+            }
+            shown = counter->text();
             lastChange = now;
             if (firstChange < 0)
                 firstChange = now;
@@ -153,6 +157,7 @@ int main(int argc, char** argv)
                destinationRows * 1000.0 / double(std::max<qint64>(ms - deleteStart, 1)), "rows/s");
     figure("refresh: first progress after (target <= 1000)", double(firstChange), "ms");
     figure("refresh: longest time without progress (target <= 1000)", double(longestGap), "ms");
+    std::printf("  (the counter went from \"%s\" to \"%s\" then)\n", qPrintable(gapBefore), qPrintable(gapAfter));
     figure("refresh: peak memory of the process (target < 300 at 1M rows)", bench::peakMegabytes(), "MB");
     w.findChild<QPushButton*>(QStringLiteral("btRollback"))->click();
     return 0;

@@ -504,19 +504,24 @@ void fireStatementTriggers(Session& s, const RelationMeta& rel, TriggerEvent eve
         runner(s, rel, int(event), before, nullptr, nullptr, updatedColumns);
 }
 
-QString encodeRowid(qint64 object, qint64 row)
+void encodeRowid(qint64 object, qint64 row, char* out)
 {
     static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    auto put = [&](QString& out, quint64 v, int n) {
+    auto put = [&](quint64 v, int n) {
         for (int i = n - 1; i >= 0; --i)
-            out += QLatin1Char(digits[(v >> (6 * i)) & 63]);
+            *out++ = digits[(v >> (6 * i)) & 63];
     };
-    QString r;
-    put(r, quint64(object), 6);
-    put(r, 4, 3);
-    put(r, quint64(row) >> 12, 6);
-    put(r, quint64(row) & 0xfff, 3);
-    return r;
+    put(quint64(object), 6);
+    put(4, 3);
+    put(quint64(row) >> 12, 6);
+    put(quint64(row) & 0xfff, 3);
+}
+
+QString encodeRowid(qint64 object, qint64 row)
+{
+    char text[kRowidLength];
+    encodeRowid(object, row, text);
+    return QString::fromLatin1(text, kRowidLength);
 }
 
 std::optional<std::pair<qint64, qint64>> decodeRowid(const QString& text)

@@ -20,6 +20,9 @@ ora::Value columnValue(Session& s, const RelationMeta& rel, const ColumnMeta& co
 
 // Oracle's 18-character ROWID text of a row of a table, and back.
 QString encodeRowid(qint64 object, qint64 row);
+// The same characters into out (kRowidLength of them, no terminating zero).
+constexpr int kRowidLength = 18;
+void encodeRowid(qint64 object, qint64 row, char* out);
 std::optional<std::pair<qint64, qint64>> decodeRowid(const QString& text);
 
 enum class TriggerEvent { Insert, Update, Delete };

@@ -20,6 +20,7 @@ struct KeptStatement {
     QString rightsUser;
     bool sysdba = false;
     QHash<QString, ora::Type> bindTypes;
+    std::vector<std::pair<QString, ora::Type>> binds;  // as the caller gave them
     bool resolver = false;
     std::vector<std::pair<Name, std::optional<ExternalName>>> names;
     std::vector<std::pair<qint64, std::pair<bool, bool>>> tables;  // id -> (pending, damaged)
@@ -37,6 +38,17 @@ bool sameType(const SqlType& a, const SqlType& b)
 {
     return a.kind == b.kind && a.isChar == b.isChar && a.length == b.length && a.precision == b.precision
            && a.scale == b.scale && a.scaleGiven == b.scaleGiven;
+}
+
+// The binds of a run are those of the kept statement's, in the same order.
+bool sameBinds(const std::vector<std::pair<QString, ora::Type>>& kept, const std::vector<ora::Bind>& binds)
+{
+    if (kept.size() != binds.size())
+        return false;
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].second != binds[i].type || kept[i].first != binds[i].name)
+            return false;
+    return true;
 }
 
 bool sameName(const std::optional<ExternalName>& a, const std::optional<ExternalName>& b)
@@ -57,7 +69,6 @@ std::shared_ptr<const void> keptPlan(Session& s, const std::shared_ptr<const Cat
                                      int offset, const QString& text, std::vector<ora::Bind>& binds,
                                      const std::function<KeptCompilation(Compiler&)>& compile)
 {
-    QHash<QString, ora::Type> bindTypes = bindTypesOf(binds);
     const ExternalResolver* resolver = ExternalScope::current();
     if (!s.keptDml())
         s.keptDml() = std::make_shared<KeptStatements>();
@@ -70,8 +81,13 @@ std::shared_ptr<const void> keptPlan(Session& s, const std::shared_ptr<const Cat
         return nullptr;
     };
     KeptStatement* entry = find();
+    // The binds' types by name only when the binds are not those the statement was kept with.
+    std::optional<QHash<QString, ora::Type>> bindTypes;
+    if (!entry || !sameBinds(entry->binds, binds))
+        bindTypes = bindTypesOf(binds);
     if (entry && entry->catalog.lock() == cat && entry->schema == s.schema() && entry->rightsUser == s.rightsUser()
-        && entry->sysdba == s.isSysdba() && entry->bindTypes == bindTypes && entry->resolver == (resolver != nullptr)) {
+        && entry->sysdba == s.isSysdba() && (!bindTypes || entry->bindTypes == *bindTypes)
+        && entry->resolver == (resolver != nullptr)) {
         bool same = true;
         for (const auto& [table, state] : entry->tables)
             same = same && tableState(s, table) == state;
@@ -90,7 +106,13 @@ std::shared_ptr<const void> keptPlan(Session& s, const std::shared_ptr<const Cat
             k.names.emplace_back(n, x);
             return x;
         });
-    Compiler compiler(s, cat, text, bindTypes);
+    if (!bindTypes)
+        bindTypes = bindTypesOf(binds);
+    std::vector<std::pair<QString, ora::Type>> given;
+    given.reserve(binds.size());
+    for (const ora::Bind& b : binds)
+        given.emplace_back(b.name, b.type);
+    Compiler compiler(s, cat, text, *bindTypes);
     KeptCompilation compiled = compile(compiler);
     recording.reset();
     if (!compiled.keep)
@@ -102,7 +124,8 @@ std::shared_ptr<const void> keptPlan(Session& s, const std::shared_ptr<const Cat
     k.schema = s.schema();
     k.rightsUser = s.rightsUser();
     k.sysdba = s.isSysdba();
-    k.bindTypes = std::move(bindTypes);
+    k.bindTypes = std::move(*bindTypes);
+    k.binds = std::move(given);
     k.resolver = resolver != nullptr;
     for (qint64 t : std::as_const(compiled.tables))
         k.tables.emplace_back(t, tableState(s, t));

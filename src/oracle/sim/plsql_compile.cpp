@@ -1737,6 +1737,7 @@ std::optional<ExternalName> UnitCompiler::sqlName(SqlInfo& info, const Name& n)
     if (r.kind == ExprRes::Kind::Bool)
         x.type.kind = SqlType::Kind::Bool;
     x.bind = QStringLiteral("$%1").arg(n.pos.offset);
+    info.bindNames.insert(n.pos.offset, x.bind);
     return x;
 }
 

@@ -1000,7 +1000,7 @@ ora::ExecResult Interpreter::runSql(const SqlInfo& info, std::vector<ora::Bind> 
         const auto it = info.names.constFind(n.pos.offset);
         if (it == info.names.constEnd() || n.pos.offset < 0)
             return std::nullopt;
-        const QString name = QStringLiteral("$%1").arg(n.pos.offset);
+        const QString name = info.bindNames.value(n.pos.offset);
         ExternalName x;
         x.bind = name;
         Datum v;
@@ -1061,10 +1061,26 @@ void Interpreter::assignRow(const ora::Row& row, const std::vector<Ref>& into)
         const TypeRef& t = into[0].type;
         if (t->fields.size() != row.size())
             ora::raiseError(6504);
-        Datum rec = initialValue(t);
-        for (size_t i = 0; i < row.size(); ++i)
-            assignTo((*rec.rec)[i], t->fields[i].type, Datum::scalar(row[i]));
-        write(into[0], rec);
+        // Each value converted once, to its field's type; the record then takes the place
+        // of the target's as it is (the row of a loop's FETCH, so no second conversion).
+        Datum rec;
+        rec.k = Datum::K::Record;
+        rec.rec = std::make_shared<Record>();
+        rec.rec->reserve(row.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            const TypeRef& field = t->fields[i].type;
+            if (field && (field->kind == Type::Kind::Record || field->kind == Type::Kind::Table ||
+                          field->kind == Type::Kind::RefCursor)) {
+                rec.rec->push_back(initialValue(field));
+                assignTo(rec.rec->back(), field, Datum::scalar(row[i]));
+            } else {
+                rec.rec->push_back(convertScalar(session, Datum::scalar(row[i]), field));
+            }
+        }
+        if (Datum* target = place(into[0]))
+            *target = std::move(rec);
+        else
+            write(into[0], std::move(rec));
         return;
     }
     if (into.size() != row.size())

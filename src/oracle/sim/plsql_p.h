@@ -122,7 +122,6 @@ struct CursorState : ora::BackendCursor {
     bool fetched = false;                // FOUND / NOTFOUND are known
     bool found = false;
     qint64 rowcount = 0;
-    ora::Row current;
     QString currentRowid;
     std::deque<ora::Row> buffer;
     bool exhausted = false;
@@ -250,6 +249,7 @@ struct ExprRes {
 struct SqlInfo {
     sql::StatementPtr statement;  // as run (queries wrapped in a SELECT statement)
     QHash<int, ExprRes> names;    // by the offset of the name or bind in the unit's text
+    QHash<int, QString> bindNames;  // the bind variable each of them becomes, by the same offset
     std::vector<ResultColumn> columns;  // queries: the result columns (visible)
     bool hiddenRowid = false;     // a ROWID column was added for WHERE CURRENT OF
     QString currentOf;            // WHERE CURRENT OF cursor: its name

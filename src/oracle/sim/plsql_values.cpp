@@ -317,7 +317,6 @@ bool CursorState::next(ora::Row& row)
         if (!row.empty())
             row.pop_back();
     }
-    current = row;
     found = true;
     ++rowcount;
     return true;

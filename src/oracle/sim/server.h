@@ -93,7 +93,14 @@ public:
     void lost(int code, const std::string& message);
     bool heldByThisThread();
     bool isOpen() const { return open_.load(); }
-    void setOpen(bool open) { open_ = open; }
+    void setOpen(bool open)
+    {
+        open_ = open;
+        writes_ = 0;
+    }
+    // The statements that wrote in the open transaction (the holder counts them).
+    void noteWrite() { ++writes_; }
+    int writes() const { return writes_; }
     ConnectionLease lease;
 
 private:
@@ -102,6 +109,7 @@ private:
     std::thread::id holder_;
     int depth_ = 0;
     std::atomic<bool> open_{false};
+    int writes_ = 0;
     std::optional<std::pair<int, std::string>> failure_;
 };
 

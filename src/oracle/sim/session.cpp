@@ -186,10 +186,22 @@ ora::ExecResult Session::execute(const QString& sql, std::vector<ora::Bind>& bin
     return run(*st, sql, binds);
 }
 
+namespace {
+// The writes a call's carried storage transaction takes before it is committed.
+constexpr int kCarriedWritesPerCommit = 2000;
+}  // namespace
+
 ora::ExecResult Session::run(const Statement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
-    if (sqlDepth_ > 0)
-        return runStatement(st, text, binds);
+    if (sqlDepth_ > 0) {
+        ora::ExecResult r = runStatement(st, text, binds);
+        // Back in the call's own code, with no statement of it in progress: a long call's
+        // storage transaction is committed every so many writes, so that no read on
+        // another connection (nor the call's end) waits for one large commit.
+        if (sqlDepth_ == 1 && carried_->isOpen() && carried_->writes() >= kCarriedWritesPerCommit)
+            commitCarriedWrite();
+        return r;
+    }
     // The outermost statement: what its PL/SQL carried over is committed as it ends.
     ora::ExecResult r;
     try {
@@ -341,6 +353,7 @@ std::vector<ora::Row> Session::queryAll(const QString& sql, std::vector<ora::Bin
 // ---------------------------------------------------------------------------------------
 // Transactions
 
+
 Session::WriteScope::WriteScope(Session& s) : s_(s)
 {
     if (s_.activeWrite_) {
@@ -365,6 +378,7 @@ Session::WriteScope::WriteScope(Session& s) : s_(s)
             conn_ = &*w.lease;
             savepoint_ = QStringLiteral("w0");
             conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
+            w.noteWrite();
         } catch (...) {
             w.release();
             throw;
@@ -415,7 +429,10 @@ void Session::WriteScope::commit()
 
 Session::CarriedRead::CarriedRead(Session& s, bool begin) : s_(s)
 {
-    if (s_.activeWrite_ || s_.sqlDepth_ < 2 || (!begin && !s_.carried_->isOpen()))
+    // Inside a call (its unit's own expressions too) an open one serves; one is begun
+    // only for a statement of the call.
+    begin = begin && s_.sqlDepth_ >= 2;
+    if (s_.activeWrite_ || s_.sqlDepth_ < 1 || (!begin && !s_.carried_->isOpen()))
         return;
     CarriedWrite& w = *s_.carried_;
     w.hold();

@@ -425,6 +425,17 @@ bool quickTextOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     return true;
 }
 
+// ora_rowid(table, row) of two integers: the ROWID's characters.
+bool quickRowid(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER || sqlite3_value_type(argv[1]) != SQLITE_INTEGER)
+        return false;
+    char text[kRowidLength];
+    encodeRowid(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), text);
+    sqlite3_result_text(ctx, text, kRowidLength, SQLITE_TRANSIENT);
+    return true;
+}
+
 // ora_concat(a, b): integers, texts and NULLs ('' is NULL).
 bool quickConcat(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -733,7 +744,7 @@ void registerSqlFunctions(Connection& c)
     }, false, false);
     add(c, "ora_rowid", 2, [](Connection&, const Args& a) {
         return ora::Value::text(encodeRowid(integer(a[0]), integer(a[1])));
-    });
+    }, true, true, quickRowid);
     add(c, "ora_rowid_num", 2, [](Connection&, const Args& a) -> ora::Value {
         const auto r = decodeRowid(text(a[0]));
         if (!r)

@@ -349,6 +349,24 @@ TEST_F(TwoSessions, AFailedBlockUndoesAllItDidAndNothingBefore)
     EXPECT_EQ(q(QStringLiteral("select count(*) from acc where id = 5")), QStringLiteral("1"));
 }
 
+// A call of many thousand writes (its storage transaction committed on the way): the
+// other session sees none of them before commit, a failure at the end undoes every one,
+// and a rollback after a call that ended well undoes them all too.
+TEST_F(TwoSessions, ALongCallsWritesStayUncommittedAndUndoable)
+{
+    const QString loop = QStringLiteral("begin for i in 1 .. 5000 loop insert into acc values (10 + i, i); "
+                                        "update acc set bal = bal + 1 where id = 10 + i; end loop;%1 end;");
+    EXPECT_EQ(q(loop.arg(QStringLiteral(" raise_application_error(-20001, 'late');"))).left(9),
+              QStringLiteral("ORA-20001"));
+    EXPECT_EQ(q(QStringLiteral("select count(*) from acc")), QStringLiteral("2"));
+    EXPECT_EQ(q(loop.arg(QString())), QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(bal) from acc")), QStringLiteral("5002|12507800"));
+    EXPECT_EQ(o(QStringLiteral("select count(*) from acc")), QStringLiteral("2"));
+    s->rollback();
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(bal) from acc")), QStringLiteral("2|300"));
+    EXPECT_EQ(o(QStringLiteral("select count(*) from acc")), QStringLiteral("2"));
+}
+
 // The statements of a PL/SQL call share one storage transaction: the call reads what it
 // wrote, a failing statement inside it undoes only itself, other sessions see none of it
 // before commit, and they write and commit meanwhile without waiting for the call.
