@@ -87,13 +87,19 @@ void bindParams(SqliteStmt& st, const std::vector<ParamSource>& params, const st
             bindValue(st, int(i), p.slot < int(slotValues.size()) ? slotValues[p.slot] : ora::Value());
             continue;
         }
+        // Names in any case, with or without the colon (names of another length are never
+        // the same: the comparison folds the case character by character).
         const ora::Bind* found = nullptr;
-        for (const ora::Bind& b : binds)
-            if (b.name.compare(p.name, Qt::CaseInsensitive) == 0
-                || (b.name.startsWith(QLatin1Char(':')) && b.name.mid(1).compare(p.name, Qt::CaseInsensitive) == 0)) {
+        for (const ora::Bind& b : binds) {
+            const bool colon = b.name.startsWith(QLatin1Char(':'));
+            if (b.name == p.name
+                || (b.name.size() == p.name.size() && b.name.compare(p.name, Qt::CaseInsensitive) == 0)
+                || (colon && b.name.size() == p.name.size() + 1
+                    && QStringView(b.name).mid(1).compare(p.name, Qt::CaseInsensitive) == 0)) {
                 found = &b;
                 break;
             }
+        }
         if (!found)
             ora::raiseError(1008);
         bindValue(st, int(i), found->value);

@@ -122,9 +122,11 @@ QString Interpreter::unitLabel() const
     return unit ? unit->owner + QLatin1Char('.') + unit->name : QString();
 }
 
-ExprRes Interpreter::resolution(const Expr& e) const
+const ExprRes& Interpreter::resolution(const Expr& e) const
 {
-    return unit->exprs.value(&e);
+    static const ExprRes none;
+    const auto it = unit->exprs.constFind(&e);
+    return it == unit->exprs.constEnd() ? none : *it;
 }
 
 void Interpreter::initDeclarations(const std::vector<std::pair<int, const ast::Declaration*>>& inits, Frame& f,
@@ -405,7 +407,7 @@ Datum Interpreter::eval(const Expr& e)
         return Datum::scalar(literalValue(static_cast<const LiteralExpr&>(e)));
     case ExprKind::Name:
     case ExprKind::Bind: {
-        const ExprRes r = resolution(e);
+        const ExprRes& r = resolution(e);
         switch (r.kind) {
         case ExprRes::Kind::Value: {
             Datum d = read(r.ref);
@@ -570,7 +572,7 @@ Datum Interpreter::eval(const Expr& e)
         return Datum();
     }
     case ExprKind::Call: {
-        const ExprRes r = resolution(e);
+        const ExprRes& r = resolution(e);
         if (r.kind == ExprRes::Kind::SqlFunction)
             return sqlFunction(static_cast<const CallExpr&>(e));
         if (r.kind == ExprRes::Kind::Call) {
@@ -1145,7 +1147,7 @@ void Interpreter::execStatement(const ast::Statement& st)
     case K::Assign: {
         const auto& a = static_cast<const ast::AssignStatement&>(st);
         Datum v = eval(*a.value);
-        const ExprRes tr = resolution(*a.target);
+        const ExprRes& tr = resolution(*a.target);
         if (tr.kind == ExprRes::Kind::TableElement) {
             const auto* c = a.target->as<CallExpr>();
             const QString key = tableKey(eval(*c->args[0].value), tr.ref.type);

@@ -513,7 +513,7 @@ struct Interpreter {
     Frame* frameAt(int depth);
     Datum* place(const Ref& r);
     QString unitLabel() const;
-    ExprRes resolution(const sql::Expr& e) const;
+    const ExprRes& resolution(const sql::Expr& e) const;
     Datum attribute(const ExprRes& r);
     bool matches(const BlockInfo::HandlerInfo& h, const PlsqlException& ex) const;
     void initDeclarations(const std::vector<std::pair<int, const ast::Declaration*>>& inits, Frame& f,
