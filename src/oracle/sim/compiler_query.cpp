@@ -8,6 +8,8 @@
 #include "oracle/sim/sql/parser.h"
 #include "oracle/sim/stackguard.h"
 
+#include <initializer_list>
+
 namespace sim {
 
 using namespace sql;
@@ -93,6 +95,24 @@ bool compatibleForSet(const SqlType& a, const SqlType& b)
     const int ga = group(a.kind);
     const int gb = group(b.kind);
     return ga == 0 || gb == 0 || ga == gb;
+}
+
+// A block whose only table is SYS.DUAL and that reads nothing of it (no column, no
+// ROWID, no hierarchy: only its one row) needs no table, as Oracle's FAST DUAL: without
+// one SQLite starts no read of the database file. `texts` are the block's SQL texts.
+bool readsNothingOfDual(const Compiler::Impl::Level& lv, const QString& fromSql,
+                        std::initializer_list<QStringList> texts)
+{
+    if (lv.items.size() != 1 || lv.connectBy || !lv.levelSql.isEmpty())
+        return false;
+    const Compiler::Impl::Item& it = lv.items.front();
+    if (it.baseOwner != QLatin1String("SYS") || it.baseTable != QLatin1String("DUAL") || it.fromSql != fromSql)
+        return false;
+    for (const QStringList& list : texts)
+        for (const QString& text : list)
+            if (text.contains(it.sqlAlias))
+                return false;
+    return true;
 }
 
 }  // namespace
@@ -757,7 +777,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
     if (distinct)
         sql += QStringLiteral("DISTINCT ");
     sql += items.join(QLatin1Char(','));
-    if (!fromSql.isEmpty())
+    if (!fromSql.isEmpty() && !readsNothingOfDual(lv, fromSql, {items, {whereSql, havingSql}, groupSql, order}))
         sql += QStringLiteral(" FROM ") + fromSql;
     if (!whereSql.isEmpty())
         sql += QStringLiteral(" WHERE ") + whereSql;

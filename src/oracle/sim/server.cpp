@@ -748,9 +748,17 @@ ora::DateTime Server::now() const
     std::lock_guard<std::mutex> g(clockLock_);
     if (fixedClock_)
         return *fixedClock_;
-    const QDateTime t = QDateTime::currentDateTime();
-    return ora::DateTime::fromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                                    t.time().minute(), t.time().second());
+    // The local time is worked out once per second of the system clock: reading the time
+    // zone costs more than a short statement, and a change of zone or of daylight saving
+    // time shows from the next second on.
+    const std::time_t second = std::time(nullptr);
+    if (second != clockSecond_) {
+        const QDateTime t = QDateTime::fromSecsSinceEpoch(second);
+        clockTime_ = ora::DateTime::fromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                                              t.time().minute(), t.time().second());
+        clockSecond_ = second;
+    }
+    return clockTime_;
 }
 
 void Server::setClock(std::optional<ora::DateTime> fixed)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -316,6 +317,8 @@ private:
     ServerHooks hooks_;
     mutable std::mutex clockLock_;
     std::optional<ora::DateTime> fixedClock_;
+    mutable std::time_t clockSecond_ = -1;  // the second clockTime_ is the local time of
+    mutable ora::DateTime clockTime_;
     std::mutex seqLock_;
     struct SeqState {
         double next = 0;     // next value to hand out

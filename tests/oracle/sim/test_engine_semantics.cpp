@@ -2,6 +2,10 @@
 // the result Oracle gives.
 #include "simtest.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
+
 using namespace simtest;
 
 namespace {
@@ -44,6 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"select 'a' || null || 'b' from dual", "ab"},
                       Case{"select length('') from dual", ""},
                       Case{"select nvl(null || null, 'null') from dual", "null"}));
+
+// DUAL's one row, whether a query reads its column or not.
+INSTANTIATE_TEST_SUITE_P(
+    DualsOneRow, Semantics,
+    ::testing::Values(Case{"select 1 from dual", "1"}, Case{"select dummy from dual", "X"},
+                      Case{"select * from sys.dual", "X"}, Case{"select count(*) from dual", "1"},
+                      Case{"select count(*) from dual where 1 = 0", "0"}, Case{"select 1 from dual where 1 = 0", ""},
+                      Case{"select 1 from dual d where d.dummy = 'Y'", ""},
+                      Case{"select 2 from dual where dummy = 'X'", "2"},
+                      Case{"select (select count(*) from dual d2 where d2.dummy = d.dummy) from dual d", "1"},
+                      Case{"select rownum from dual", "1"},
+                      Case{"select rownum from dual where rownum <= 5", "1"},
+                      Case{"select level from dual connect by level <= 3", "1\n2\n3"},
+                      Case{"select 1 from dual union all select 2 from dual", "1\n2"},
+                      Case{"select distinct 7 from dual order by 1", "7"},
+                      Case{"select x from (select 3 x from dual)", "3"}));
 
 INSTANTIATE_TEST_SUITE_P(
     NumbersAndArithmetic, Semantics,
@@ -220,6 +240,15 @@ TEST_F(SimTest, BindsMatchWithoutCaseAndRepeat)
     EXPECT_EQ(failure(*s, QStringLiteral("select :missing from dual")).code(), 1008);
 }
 
+TEST_F(SimTest, ATableOfTheUserNamedDualHidesThePublicOne)
+{
+    q(QStringLiteral("create table dual (dummy varchar2(1))"));
+    q(QStringLiteral("insert into dual values ('A')"));
+    q(QStringLiteral("insert into dual values ('B')"));
+    EXPECT_EQ(q(QStringLiteral("select 1 from dual")), QStringLiteral("1\n1"));
+    EXPECT_EQ(q(QStringLiteral("select 1 from sys.dual")), QStringLiteral("1"));
+}
+
 TEST_F(SimTest, DateFormatOfTheSessionGovernsConversions)
 {
     q(QStringLiteral("alter session set nls_date_format = 'DD.MM.YYYY'"));
@@ -230,6 +259,39 @@ TEST_F(SimTest, DateFormatOfTheSessionGovernsConversions)
     EXPECT_EQ(q(QStringLiteral("select to_char(d, 'YYYY-MM-DD') from dd")), QStringLiteral("2021-08-17"));
     EXPECT_EQ(q(QStringLiteral("select count(*) from dd where d = '17.08.2021'")), QStringLiteral("1"));
     EXPECT_EQ(failure(*s, QStringLiteral("alter session set nls_date_format = 'FOO'")).code(), 1821);
+}
+
+// SYSDATE is the local time of the zone in force, also when the zone changes while the
+// server runs (it shows within a second or two).
+TEST_F(SimTest, SysdateFollowsTheTimeZoneInForce)
+{
+    const QByteArray was = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto sysdateIs = [&](int offsetMinutes) {
+        QElapsedTimer waited;
+        waited.start();
+        QString got, expected;
+        while (waited.elapsed() < 5000) {
+            got = q(QStringLiteral("select to_char(sysdate, 'YYYY-MM-DD HH24:MI') from dual"));
+            expected = QDateTime::currentDateTimeUtc().addSecs(offsetMinutes * 60).toString(
+                QStringLiteral("yyyy-MM-dd HH:mm"));
+            if (got == expected)
+                return true;
+            QThread::msleep(50);
+        }
+        ADD_FAILURE() << "sysdate " << got.toStdString() << ", expected " << expected.toStdString();
+        return false;
+    };
+    qputenv("TZ", "UTC0");
+    EXPECT_TRUE(sysdateIs(0));
+    qputenv("TZ", "XYZ-5:45");
+    EXPECT_TRUE(sysdateIs(5 * 60 + 45));
+    qputenv("TZ", "XYZ+3");
+    EXPECT_TRUE(sysdateIs(-3 * 60));
+    if (hadZone)
+        qputenv("TZ", was);
+    else
+        qunsetenv("TZ");
 }
 
 TEST_F(SimTest, LengthsAndPrecisionAreEnforced)
