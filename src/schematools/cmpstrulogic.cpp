@@ -4,6 +4,7 @@
 #include "oracle/oraclequery.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace cmpstru {
 
@@ -16,22 +17,30 @@ QString toLf(const QString& text)
 {
     if (!text.contains(u'\r'))
         return text;
-    // One pass: CR LF and CR alone become LF.
+    // One pass: CR LF and CR alone become LF; the runs between them are copied whole.
     QString out(text.size(), Qt::Uninitialized);
-    const QChar* from = text.constData();
-    const QChar* const end = from + text.size();
+    const QStringView in(text);
     QChar* to = out.data();
-    for (; from != end; ++from) {
-        if (*from != u'\r') {
-            *to++ = *from;
-            continue;
-        }
+    qsizetype from = 0;
+    for (qsizetype cr = in.indexOf(u'\r'); cr >= 0; cr = in.indexOf(u'\r', from)) {
+        std::copy(in.data() + from, in.data() + cr, to);
+        to += cr - from;
         *to++ = u'\n';
-        if (from + 1 != end && from[1] == u'\n')
-            ++from;
+        from = cr + 1 < in.size() && in[cr + 1] == u'\n' ? cr + 2 : cr + 1;
     }
+    std::copy(in.data() + from, in.data() + in.size(), to);
+    to += in.size() - from;
     out.truncate(to - out.constData());
     return out;
+}
+
+// The next "###" at or after `from`, or -1 (a search for one character is the fast one).
+qsizetype indexOfMark(QStringView text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'#', from); at >= 0 && at + 2 < text.size(); at = text.indexOf(u'#', at + 1))
+        if (text[at + 1] == u'#' && text[at + 2] == u'#')
+            return at;
+    return -1;
 }
 
 QString toCrLf(QStringView text)
@@ -88,7 +97,7 @@ class CurrentBlocks {
 public:
     explicit CurrentBlocks(QStringView text) : text_(text)
     {
-        qsizetype at = text.indexOf(u"###");
+        qsizetype at = indexOfMark(text, 0);
         while (at >= 0) {
             qsizetype eol = text.indexOf(u'\n', at);
             const bool lineStart = at == 0 || text[at - 1] == u'\n';
@@ -97,7 +106,7 @@ public:
                 if (!bodies_.contains(header))
                     bodies_.insert(header, eol < 0 ? text.size() : eol + 1);
             }
-            at = text.indexOf(u"###", eol < 0 ? text.size() : (lineStart ? eol + 1 : at + 3));
+            at = indexOfMark(text, eol < 0 ? text.size() : (lineStart ? eol + 1 : at + 3));
         }
     }
     // False when the header is not in the text.
@@ -107,7 +116,7 @@ public:
         if (it == bodies_.cend())
             return false;
         const qsizetype start = *it;
-        qsizetype end = text_.indexOf(u"###", start);
+        qsizetype end = indexOfMark(text_, start);
         if (end < 0)
             end = text_.size();
         out = text_.mid(start, end - start);
@@ -222,23 +231,23 @@ Comparison compareSnapshots(const QString& reference, const QString& current, co
         return true;
     };
 
-    qsizetype at = ref.indexOf(u"###");
+    qsizetype at = indexOfMark(ref, 0);
     while (at >= 0 && at < ref.size()) {
         const qsizetype eol = ref.indexOf(u'\n', at);
         const QStringView header = eol < 0 ? QStringView(ref).mid(at) : QStringView(ref).mid(at, eol - at);
         if (header.startsWith(u"###END##"))
             break;
         const qsizetype bodyStart = eol < 0 ? ref.size() : eol + 1;
-        const qsizetype next = ref.indexOf(u"###", bodyStart);
+        const qsizetype next = indexOfMark(ref, bodyStart);
         const QStringView refBody = QStringView(ref).mid(bodyStart, (next < 0 ? ref.size() : next) - bodyStart);
 
         tipError entry = headerParts(header);
         QStringView curBody;
         if (!blocks.body(header, curBody)) {
             entry.napaka = texts.notExists;
-        } else {
-            entry.napaka = compareBodies(entry.tip, withoutLeadingSpace(refBody).toString(),
-                                         withoutLeadingSpace(curBody).toString(), texts);
+        } else if (const QStringView r = withoutLeadingSpace(refBody), c = withoutLeadingSpace(curBody); r != c) {
+            // Both texts have LF line ends already: bodies the same as they stand are the same.
+            entry.napaka = compareBodies(entry.tip, r.toString(), c.toString(), texts);
         }
         if (!entry.napaka.isEmpty() && !record(std::move(entry)))
             break;

@@ -107,6 +107,15 @@ TEST(CmpStruLogic, ALastHeaderWithoutLineBreakEndsTheComparisonAfterItsBlock)
     EXPECT_TRUE(cmpstru::compareSnapshots("###TABLE#T1#", "###TABLE#T1#").entries.empty());
 }
 
+TEST(CmpStruLogic, FewerThanThreeHashesAreTextOfTheBlock)
+{
+    const QString reference = snapshot({"###TABLE#T1#", "A ## B", "#CON", "X#", "###TABLE#T2#", "C", "##"});
+    EXPECT_TRUE(cmpstru::compareSnapshots(reference, reference).entries.empty());
+    const QString current = snapshot({"###TABLE#T1#", "A # B", "#CON", "X#", "###TABLE#T2#", "C", "#"});
+    EXPECT_EQ(cmpstru::compareSnapshots(reference, current).entries,
+              (std::vector<tipError>{{"TABLE", "T1", "A ## B  -->  A # B"}, {"TABLE", "T2", "##  DOES NOT EXISTS"}}));
+}
+
 TEST(CmpStruLogic, ALargeBlockIsReadToItsEnd)
 {
     QStringList body = {"###PACKAGE BODY#BIG#"};
