@@ -824,7 +824,7 @@ void TfmTableStru::loadData()
 
 void TfmTableStru::btWhereClick()
 {
-    ui->edFilter->setText(upperOutsideQuotes(ui->edFilter->text()));
+    ui->edFilter->setText(shell::upperOutsideQuotes(ui->edFilter->text()));
     bool lob = false;
     for (int r = 0; r < ui->sgColumns->rowCount(); ++r)
         if (const QTableWidgetItem* type = ui->sgColumns->item(r, 2); type && isLobType(type->text()))

@@ -159,21 +159,6 @@ QString selectLine(const QStringList& markedColumns, const QString& owner, const
            shell::sqlName(table) + suffix + alias;
 }
 
-QString upperOutsideQuotes(const QString& text)
-{
-    QString out = text;
-    QChar inside;  // the quote of the literal or name the character stands in
-    for (QChar& c : out) {
-        if (inside.isNull() && (c == u'\'' || c == u'"'))
-            inside = c;
-        else if (c == inside)
-            inside = QChar();
-        else if (inside.isNull())
-            c = c.toUpper();
-    }
-    return out;
-}
-
 std::optional<QString> titleClickFilter(const QString& filter, const QString& field)
 {
     QString op = QStringLiteral("=");

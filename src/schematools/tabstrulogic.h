@@ -71,9 +71,6 @@ bool isLobType(const QString& type);
 // "@" + link, no alias, no ROWID. The words and the link in upper case; owner, table and
 // columns are the dictionary's names, as a statement writes them (shell::sqlName).
 QString selectLine(const QStringList& markedColumns, const QString& owner, const QString& table, const QString& link);
-// Every character outside quotes in upper case: literals ('...') and quoted names
-// ("...") keep their case (a doubled quote closes and opens again, which keeps it too).
-QString upperOutsideQuotes(const QString& text);
 // A click on a column title of the data grid: the filter extended with the field as a
 // statement writes it (the user then types the value), or nothing when the field's value is to be shown instead
 // (the field is already in the filter, or the filter is empty).

@@ -198,6 +198,21 @@ QString postaviLiveQuery(const QString& tekst)
     return t.left(nameEnd) + QLatin1String(" xxx") + requalify(t.mid(nameEnd), name);
 }
 
+QString upperOutsideQuotes(const QString& text)
+{
+    QString out = text;
+    QChar inside;  // the quote of the literal or name the character stands in
+    for (QChar& c : out) {
+        if (inside.isNull() && (c == u'\'' || c == u'"'))
+            inside = c;
+        else if (c == inside)
+            inside = QChar();
+        else if (inside.isNull())
+            c = c.toUpper();
+    }
+    return out;
+}
+
 QString sqlName(const QString& name) { return oracle::sqlscan::quoteName(name); }
 
 QString quotedName(const QString& name) { return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"'; }

@@ -53,6 +53,10 @@ bool isLinkName(const QString& text);
 // quote standing for one); otherwise the text without the blanks around it, in capitals.
 QString typedName(const QString& text);
 
+// Every character outside quotes in upper case: literals ('...') and quoted names
+// ("...") keep their case (a doubled quote closes and opens again, which keeps it too).
+QString upperOutsideQuotes(const QString& text);
+
 // The message the live rewrite shows for GROUP BY.
 inline constexpr const char* kLiveGroupByMessage = "SQL stavek z GROUP BY ukazom ne morem pretvoriti v LIVE";
 

@@ -44,25 +44,6 @@ QString wordAt(const QStringList& lines, const At& at)
     return text.mid(at.column, end - at.column);
 }
 
-// The line in capitals, except what stands in double quotes (a name that keeps its case)
-// or in single quotes (a text).
-QString capitals(const QString& line)
-{
-    QString out = line;
-    QChar quote;
-    for (QChar& c : out) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else {
-            c = c.toUpper();
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 QStringList editableSource(const QStringList& lines, const QString& owner)
@@ -70,7 +51,7 @@ QStringList editableSource(const QStringList& lines, const QString& owner)
     if (lines.isEmpty())
         return lines;
     QStringList out = lines;
-    const QString first = capitals(lines[0]);
+    const QString first = shell::upperOutsideQuotes(lines[0]);
     if (first.startsWith(QLatin1String("CREATE"))) {
         out[0] = first;
         return out;

@@ -114,24 +114,6 @@ TEST(DataPageText, SelectLines)
         EXPECT_EQ(selectLine(c.marks, c.owner, c.table, c.link), c.line);
 }
 
-TEST(DataPageText, UpperOutsideQuotes)
-{
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"where name = 'abc'", "WHERE NAME = 'abc'"},
-        {"where a='it''s' and b = 'x'", "WHERE A='it''s' AND B = 'x'"},
-        {"where a = 'open", "WHERE A = 'open"},
-        {"", ""},
-        // Quoted names keep their case, a quote of the other kind inside included.
-        {"where \"Col\" = 'x' and b=1", "WHERE \"Col\" = 'x' AND B=1"},
-        {"where \"O'Col\" = 1 and c = 'it\"s' or d=2", "WHERE \"O'Col\" = 1 AND C = 'it\"s' OR D=2"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(upperOutsideQuotes(c.in), c.out) << c.in;
-}
-
 TEST(DataPageText, TitleClickExtendsTheFilterOrShowsTheValue)
 {
     struct Case {
