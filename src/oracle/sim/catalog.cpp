@@ -1,5 +1,6 @@
 #include "oracle/sim/catalog.h"
 
+#include "oracle/sim/password.h"
 #include "oracle/sim/sqlitedb.h"
 
 #include <QSet>
@@ -447,7 +448,7 @@ std::shared_ptr<const Catalog> Catalog::load(SqliteDb& db, qint64 version)
         SqliteStmt st = db.prepare(QStringLiteral(
             "SELECT owner, name, username, password, host, created FROM sys_link"));
         while (st.step()) {
-            DbLinkMeta l{st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3),
+            DbLinkMeta l{st.columnText(0), st.columnText(1), st.columnText(2), openLinkPassword(db, st.columnText(3)),
                          st.columnText(4), date(st, 5)};
             cat->dbLinks_.insert(key(l.owner, l.name), l);
         }

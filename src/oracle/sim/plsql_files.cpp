@@ -10,6 +10,7 @@
 #include "oracle/sim/plsql_builtin.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
+#include "oracle/sim/tempfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ void startFileArea(Server& server)
     if (!server.name().startsWith(QLatin1String("memory:")))
         return;
     const QString area = fileArea(server);
-    server.atClose([area] { QDir(area).removeRecursively(); });
+    server.atClose([area] { removeTree(area); });
 }
 
 Members utlFile()

@@ -328,6 +328,9 @@ void runInBackground(const std::shared_ptr<JobQueue>& q, JobRow job, std::shared
     } catch (const ora::OracleError& e) {
         o.ok = false;
         o.error = e.message();
+    } catch (const std::exception& e) {  // the storage failed (a full disk)
+        o.ok = false;
+        o.error = QString::fromUtf8(e.what());
     }
     bool stopping = false;
     {

@@ -8,6 +8,7 @@
 #include "oracle/sim/seed.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/sqlfunctions.h"
+#include "oracle/sim/tempfiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,7 +41,8 @@ std::map<QString, std::weak_ptr<Server>>& registry()
     return r;
 }
 
-// The key of a connect string in the registry: "memory:NAME" or the absolute path.
+// The key of a connect string in the registry: "memory:NAME" or the absolute path, with
+// the links of an existing file's path followed, so that its names meet in one server.
 QString registryKey(const QString& connectString)
 {
     QString rest = connectString.mid(4);  // after "sim:"
@@ -48,7 +50,9 @@ QString registryKey(const QString& connectString)
         return QStringLiteral("memory:");
     if (rest.startsWith(QLatin1String("memory:"), Qt::CaseInsensitive))
         return QStringLiteral("memory:") + rest.mid(7).toUpper();
-    return QFileInfo(rest).absoluteFilePath();
+    const QFileInfo file(rest);
+    const QString real = file.canonicalFilePath();
+    return real.isEmpty() ? file.absoluteFilePath() : real;
 }
 
 void removeDatabaseFiles(const QString& path)
@@ -93,24 +97,22 @@ bool processGone(qint64 pid)
 }
 
 // Databases of sim:memory servers (and half-built templates) of processes that ended
-// without closing them: their lock is free, or (without a lock file) their process is
-// gone.
+// without closing them: their process is gone and nobody holds their lock. Only plain
+// files of this user's own folder count; their file areas go without following a link.
 void removeLeftOverDatabases()
 {
     static const QRegularExpression name(QStringLiteral("^plsqled-sim-(template-)?(\\d+)-[0-9a-f]+\\.db$"));
-    const QDir temp = QDir::temp();
-    for (const QString& file : temp.entryList({QStringLiteral("plsqled-sim-*.db")}, QDir::Files)) {
+    const QDir temp(temporaryFolder());
+    for (const QString& file : temp.entryList({QStringLiteral("plsqled-sim-*.db")}, QDir::Files | QDir::System)) {
         const QRegularExpressionMatch m = name.match(file);
-        if (!m.hasMatch())
-            continue;
         const QString path = temp.filePath(file);
+        if (!m.hasMatch() || !isOwnPlainFile(path) || !processGone(m.captured(2).toLongLong()))
+            continue;
         std::unique_ptr<DatabaseLock> lock = DatabaseLock::takeLeftOver(path);
-        if (!lock && (QFile::exists(DatabaseLock::fileOf(path)) || !processGone(m.captured(2).toLongLong())))
+        if (!lock)
             continue;
         removeDatabaseFiles(path);
-        QDir(temp.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-files"))).removeRecursively();
-        if (lock)
-            lock->removeFile();
+        removeTree(temp.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-files")));
     }
 }
 
@@ -499,11 +501,9 @@ Server::~Server()
         }
         pool_.clear();
     }
-    if (temporary_) {
+    // The lock goes after the files, with the members.
+    if (temporary_)
         removeDatabaseFiles(path_);
-        if (lock_)
-            lock_->removeFile();
-    }
 }
 
 std::shared_ptr<Server> Server::find(const QString& connectString)
@@ -544,9 +544,9 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
 
     QString path;
     if (memory) {
-        path = QDir::temp().filePath(QStringLiteral("plsqled-sim-%1-%2.db")
-                                         .arg(QCoreApplication::applicationPid())
-                                         .arg(QUuid::createUuid().toString(QUuid::Id128)));
+        path = QDir(temporaryFolder()).filePath(QStringLiteral("plsqled-sim-%1-%2.db")
+                                                    .arg(QCoreApplication::applicationPid())
+                                                    .arg(QUuid::createUuid().toString(QUuid::Id128)));
     } else {
         path = key;
         if (!QFileInfo(path).dir().exists() && !QDir().mkpath(QFileInfo(path).path()))
@@ -557,22 +557,27 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
     std::unique_ptr<DatabaseLock> lock = DatabaseLock::take(path, holder);
     if (!lock)
         raiseHeld(holder);
-    if (!memory && QFile::exists(path) && databaseFormat(path) != kDatabaseFormat) {
+    if (!memory && !lock->empty() && databaseFormat(path) != kDatabaseFormat) {
         // A database of another format (made by another build of the server) is set aside
         // beside itself, and a new one takes its place.
         const QString aside = path + QStringLiteral(".old-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         QFile::rename(path, aside);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
+        lock = DatabaseLock::take(path, holder);
+        if (!lock)
+            raiseHeld(holder);
     }
-    const bool fresh = memory || !QFile::exists(path);
-    if (fresh) {
+    if (lock->empty()) {
         // New databases start as a copy of the process's seeded template.
         const QString tmpl = templateFile();
-        removeDatabaseFiles(path);
-        if (!QFile::copy(tmpl, path))
-            ora::raiseError(12154);
-        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        for (const char* part : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(part));
+        if (const int error = lock->fillFrom(tmpl, !memory)) {
+            if (memory)
+                removeDatabaseFiles(path);
+            raiseFileError(27072, path, error);
+        }
     }
     std::shared_ptr<Server> s(new Server(key, path, memory));
     s->lock_ = std::move(lock);
@@ -580,6 +585,7 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         ConnectionLease c = s->borrow(nullptr);
         // A database of an earlier build kept its passwords in clear text.
         hashClearPasswords(c->db);
+        sealClearLinkPasswords(c->db);
         s->reloadCatalog(c->db);
         // Files made before the catalog had these indexes get them (the foreign keys that
         // reference a key, and the constraint columns of one table).
@@ -602,8 +608,9 @@ QString Server::templateFile()
     static std::mutex m;
     std::lock_guard<std::mutex> g(m);
     QString& name = templateFileName();
-    if (!name.isEmpty() && QFile::exists(name))
+    if (!name.isEmpty() && isOwnPlainFile(name))
         return name;
+    const QDir folder(temporaryFolder());
     // The seeded database depends only on the program that seeds it, so the processes of
     // one build share it: it is named after the program file's path, size and time.
     const QFileInfo program(QCoreApplication::applicationFilePath());
@@ -612,12 +619,12 @@ QString Server::templateFile()
          + QString::number(program.lastModified().toMSecsSinceEpoch()))
             .toUtf8(),
         QCryptographicHash::Sha1).toHex().left(16);
-    const QString shared = QDir::temp().filePath(QStringLiteral("plsqled-sim-template-%1.db").arg(QString::fromLatin1(key)));
-    if (program.exists() && QFile::exists(shared)) {
+    const QString shared = folder.filePath(QStringLiteral("plsqled-sim-template-%1.db").arg(QString::fromLatin1(key)));
+    if (program.exists() && isOwnPlainFile(shared)) {
         name = shared;
         return name;
     }
-    const QString target = QDir::temp().filePath(
+    const QString target = folder.filePath(
         QStringLiteral("plsqled-sim-template-%1-%2.db")
             .arg(QCoreApplication::applicationPid())
             .arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
@@ -636,8 +643,8 @@ QString Server::templateFile()
     if (program.exists() && ::rename(QFile::encodeName(target).constData(), QFile::encodeName(shared).constData()) == 0) {
         // Templates of earlier builds that nobody used for a day go.
         const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
-        for (const QFileInfo& old : QDir::temp().entryInfoList({QStringLiteral("plsqled-sim-template-*.db")}, QDir::Files))
-            if (old.lastRead() < dayAgo && old.lastModified() < dayAgo)
+        for (const QFileInfo& old : folder.entryInfoList({QStringLiteral("plsqled-sim-template-*.db")}, QDir::Files))
+            if (old.lastRead() < dayAgo && old.lastModified() < dayAgo && isOwnPlainFile(old.absoluteFilePath()))
                 QFile::remove(old.absoluteFilePath());
         name = shared;
         return name;

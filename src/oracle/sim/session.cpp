@@ -137,7 +137,17 @@ void Session::logoff()
 {
     if (!loggedOn_)
         return;
-    rollbackWork();
+    // The session ends whatever the storage answers (a full disk): its locks go, and the
+    // row versions it leaves behind are nobody's, removed when the database next opens.
+    std::exception_ptr failure;
+    try {
+        rollbackWork();
+    } catch (...) {
+        failure = std::current_exception();
+        server_->locks().releaseAll(sid_);
+        pending_.clear();
+        transaction_ = false;
+    }
     std::map<QString, std::unique_ptr<ora::BackendSession>> remotes;
     {
         std::lock_guard<std::mutex> g(remotesLock_);
@@ -151,6 +161,13 @@ void Session::logoff()
     }
     loggedOn_ = false;
     server_->unregisterSession(sid_);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SqliteError& e) {
+            raiseSqlite(e);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -720,13 +737,21 @@ void Session::rollbackTo(const Savepoint& sp)
 void Session::commit()
 {
     CallScope call(*this);
-    commitWork();
+    try {
+        commitWork();
+    } catch (const SqliteError& e) {
+        raiseSqlite(e);
+    }
 }
 
 void Session::rollback()
 {
     CallScope call(*this);
-    rollbackWork();
+    try {
+        rollbackWork();
+    } catch (const SqliteError& e) {
+        raiseSqlite(e);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
 #include "oracle/sim/simbackend.h"
 
 #include "oracle/common/errors.h"
+#include "oracle/sim/engine.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
+#include "oracle/sim/sqlitedb.h"
 
 namespace sim {
 
@@ -14,8 +16,13 @@ public:
     {
         if (!servesConnectString(logon.database))
             ora::raiseError(12154);
-        std::shared_ptr<Server> server = Server::open(logon.database);
-        return server->logon(logon.user, logon.password, logon.mode);
+        // A storage that fails (a full disk) is the logon's error, never the process's end.
+        try {
+            std::shared_ptr<Server> server = Server::open(logon.database);
+            return server->logon(logon.user, logon.password, logon.mode);
+        } catch (const SqliteError& e) {
+            raiseSqlite(e);
+        }
     }
 };
 
