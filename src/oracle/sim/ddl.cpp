@@ -1056,6 +1056,12 @@ ora::ExecResult createIndex(DdlContext& c, const CreateIndexStatement& st)
     const RelationMeta* rel = existingTable(c, st.table);
     const QString owner = c.ownerOf(st.name);
     c.requireSchemaPrivilege(owner, QString(), QStringLiteral("CREATE ANY INDEX"));
+    // An index on a table of another schema (a unique one blocks the owner's rows): the
+    // INDEX right on the table, or the ANY right.
+    const QString me = c.session.rightsUser();
+    if (rel->obj.owner != me && !c.hasPrivilege(QStringLiteral("CREATE ANY INDEX"))
+        && !c.cat->hasObjectPrivilege(me, rel->obj.owner, rel->obj.name, QStringLiteral("INDEX")))
+        ora::raiseError(1031);
     if (c.cat->index(owner, st.name.last().text))
         ora::raiseError(955);
     QStringList cols;

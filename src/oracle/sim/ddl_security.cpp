@@ -115,6 +115,30 @@ const ObjectMeta* grantObject(DdlContext& c, const Name& name)
     failAt(942, name.pos);
 }
 
+// A right on a view reaches the tables and views of other schemas that the view reads:
+// its owner passes it on only where it holds that right with GRANT OPTION (ORA-01720).
+void requireGrantOptionUnder(DdlContext& c, const ObjectMeta& view, const QString& privilege)
+{
+    if (privilege != QLatin1String("SELECT") && privilege != QLatin1String("INSERT")
+        && privilege != QLatin1String("UPDATE") && privilege != QLatin1String("DELETE"))
+        return;
+    SqliteStmt uses = c.conn.db.prepare(QStringLiteral("SELECT ref_owner, ref_name FROM sys_dependency WHERE obj_id=?1"));
+    uses.bindInt(0, view.id);
+    while (uses.step()) {
+        const QString owner = uses.columnText(0);
+        const QString name = uses.columnText(1);
+        if (owner == view.owner)
+            continue;
+        bool held = false;
+        for (const ObjectGrant& g : c.cat->objectGrants())
+            if ((g.grantee == view.owner || g.grantee == QLatin1String("PUBLIC")) && g.owner == owner
+                && g.object == name && (g.privilege == privilege || g.privilege == QLatin1String("ALL")) && g.grantable)
+                held = true;
+        if (!held)
+            ora::raiseError(1720, {owner + QLatin1Char('.') + name});
+    }
+}
+
 ora::ExecResult grant(DdlContext& c, const GrantStatement& st)
 {
     for (const Ident& g : st.grantees)
@@ -174,6 +198,8 @@ ora::ExecResult grant(DdlContext& c, const GrantStatement& st)
                     grantable = true;
             if (!mayGrant && !grantable)
                 ora::raiseError(1031);
+            if (o->kind == ObjectKind::View)
+                requireGrantOptionUnder(c, *o, n);
             for (const Ident& g : st.grantees) {
                 if (g.text == o->owner)
                     continue;
@@ -299,7 +325,8 @@ ora::ExecResult createLink(DdlContext& c, const CreateDatabaseLinkStatement& st)
         ora::raiseError(2011);
     c.exec(QStringLiteral("INSERT INTO sys_link VALUES (?1,?2,?3,?4,?5,?6)"),
            {owner, name, st.user ? QVariant(st.user->text) : QVariant(),
-            st.password ? QVariant(st.password->text.toUpper()) : QVariant(), st.usingText, c.now});
+            st.password ? QVariant(sealLinkPassword(c.conn.db, st.password->text.toUpper())) : QVariant(), st.usingText,
+            c.now});
     c.insertObject(owner, name, ObjectKind::DatabaseLink);
     return ddlResult();
 }

@@ -205,6 +205,8 @@ TypeRef UnitCompiler::dataType(const DataType& d)
                 || last == QLatin1String("SIMPLE_INTEGER") || last == QLatin1String("SIGNTYPE")) {
                 *t = *Type::number();
                 t->integer = true;
+                // SIMPLE_INTEGER wraps round instead of overflowing.
+                t->plsRange = last != QLatin1String("SIMPLE_INTEGER");
                 t->name = last == QLatin1String("PLS_INTEGER") ? QStringLiteral("PL/SQL PLS INTEGER")
                                                                : QStringLiteral("BINARY_INTEGER");
                 return t;
@@ -902,6 +904,7 @@ void UnitCompiler::statement(const ast::Statement& st)
         scope_ = &sc;
         auto t = std::make_shared<Type>(*Type::number());
         t->integer = true;
+        t->plsRange = true;
         t->name = QStringLiteral("BINARY_INTEGER");
         Sym sym;
         sym.kind = Sym::Kind::Variable;

@@ -630,7 +630,7 @@ QString Interpreter::tableKey(const Datum& k, const TypeRef& tableType)
         valueError(QStringLiteral(": NULL index table key value"));
     if (tableType && tableType->indexByText)
         return textOf(k.v, session.dateFormat());
-    const qint64 n = ora::roundNumber(toNumberValue(k, session.dateFormat())).asInteger();
+    const qint64 n = plsInteger(toNumberValue(k, session.dateFormat()));
     return QString::number(quint64(n) ^ kSignBit).rightJustified(20, QLatin1Char('0'));
 }
 
@@ -1235,8 +1235,9 @@ void Interpreter::execStatement(const ast::Statement& st)
         const Datum hi = eval(*f.high);
         if (lo.isNull() || hi.isNull())
             valueError();
-        const qint64 a = ora::roundNumber(toNumberValue(lo, session.dateFormat())).asInteger();
-        const qint64 b = ora::roundNumber(toNumberValue(hi, session.dateFormat())).asInteger();
+        // The index and its bounds are PLS_INTEGER.
+        const qint64 a = plsInteger(toNumberValue(lo, session.dateFormat()));
+        const qint64 b = plsInteger(toNumberValue(hi, session.dateFormat()));
         bool stop = false;
         for (qint64 i = f.reverse ? b : a; !stop && (f.reverse ? i >= a : i <= b); f.reverse ? --i : ++i) {
             session.checkCancel();

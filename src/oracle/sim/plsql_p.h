@@ -40,6 +40,7 @@ struct Type {
     int scale = 0;
     bool scaleGiven = false;
     bool integer = false;  // PLS_INTEGER, BINARY_INTEGER, INTEGER, NATURAL ...
+    bool plsRange = false;  // PLS_INTEGER and its subtypes: 32 bits, ORA-01426 outside
     bool notNull = false;
     QString name;           // the type's name as ARGUMENTS shows it
     struct Field {
@@ -157,6 +158,9 @@ struct PlsqlException {
 
 // The PL/SQL numeric or value error with its detail (": character string buffer too small").
 [[noreturn]] void valueError(const QString& detail = QString());
+// A whole number of PLS_INTEGER's range (-2147483648 .. 2147483647): the value rounded,
+// ORA-01426 numeric overflow outside (loop bounds, keys of index-by tables).
+qint64 plsInteger(const ora::Value& n);
 
 // ---------------------------------------------------------------------------------------
 // Compiled units

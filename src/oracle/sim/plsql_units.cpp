@@ -731,6 +731,10 @@ ora::ExecResult createUnit(DdlContext& c, const CreatePlsqlStatement& st, const 
         table = r.relation;
         if (table->storage != RelationMeta::Storage::UserTable)
             failAt(25001, st.table->pos);
+        // A trigger sees and changes every row written to its table: on a table of
+        // another schema only with the ANY right, whatever the rights on the table.
+        if (table->obj.owner != c.session.rightsUser())
+            c.requirePrivilege(QStringLiteral("CREATE ANY TRIGGER"));
         for (const auto& e : st.events)
             for (const Ident& col : e.columns)
                 if (table->columnIndex(col.text) < 0)

@@ -7,6 +7,8 @@
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 
+#include <limits>
+
 namespace sim::pl {
 
 // ---------------------------------------------------------------------------------------
@@ -184,6 +186,15 @@ void valueError(const QString& detail)
     ora::raiseError(6502, {detail});
 }
 
+qint64 plsInteger(const ora::Value& n)
+{
+    const ora::Value whole = ora::roundNumber(n);
+    if (ora::compareNumbers(whole, ora::Value::integer(std::numeric_limits<qint32>::min())) < 0
+        || ora::compareNumbers(whole, ora::Value::integer(std::numeric_limits<qint32>::max())) > 0)
+        ora::raiseError(1426);
+    return whole.asInteger();
+}
+
 Datum convertScalar(Session& s, const Datum& v, const TypeRef& t)
 {
     if (!t)
@@ -215,7 +226,9 @@ Datum convertScalar(Session& s, const Datum& v, const TypeRef& t)
         } else if (!x.isNumber()) {
             valueError();
         }
-        if (t->integer)
+        if (t->plsRange)
+            n = ora::Value::integer(plsInteger(n));
+        else if (t->integer)
             n = ora::roundNumber(n);
         if (t->precision || t->scaleGiven) {
             try {

@@ -75,6 +75,23 @@ const BlockCase kBlocks[] = {
      "  begin lock table emp in exclusive mode nowait; raise busy;\n"
      "  exception when busy then dbms_output.put_line('busy ' || sqlcode); end;\nend;",
      "e 1 User-Defined Exception\n-20001 ORA-20001: bad thing\nbusy -54"},
+    // PLS_INTEGER holds 32 bits: past them ORA-01426, in arithmetic, FOR bounds and the
+    // keys of index-by tables; SIMPLE_INTEGER and INTEGER do not overflow there.
+    {"PLS_INTEGER overflow",
+     "declare n pls_integer := 2147483647; m binary_integer := -2147483648; k simple_integer := 1;\n"
+     "  i integer := 2147483647;\n  type t is table of number index by pls_integer; a t;\nbegin\n"
+     "  begin n := n + 1; exception when others then dbms_output.put_line('add ' || sqlerrm); end;\n"
+     "  begin m := m - 1; exception when others then dbms_output.put_line('sub ' || sqlerrm); end;\n"
+     "  begin n := 2147483647 + 1; exception when others then dbms_output.put_line('literal ' || sqlcode); end;\n"
+     "  begin for j in 2147483647..2147483648 loop null; end loop;\n"
+     "  exception when others then dbms_output.put_line('for ' || sqlcode); end;\n"
+     "  begin a(2147483648) := 1; exception when others then dbms_output.put_line('key ' || sqlcode); end;\n"
+     "  a(-2147483648) := 1; a(2147483647) := 2;\n"
+     "  for j in 2147483646..2147483647 loop k := j; end loop;\n"
+     "  i := i + 1;\n"
+     "  dbms_output.put_line(n || ' ' || m || ' ' || a.first || ' ' || a.last || ' ' || k || ' ' || i);\nend;",
+     "add ORA-01426: numeric overflow\nsub ORA-01426: numeric overflow\nliteral -1426\nfor -1426\nkey -1426\n"
+     "2147483647 -2147483648 -2147483648 2147483647 2147483647 2147483648"},
     {"value errors",
      "declare s varchar2(3); n number(3);\nbegin\n  begin s := 'abcd'; exception when value_error then dbms_output.put_line(sqlerrm); end;\n"
      "  begin n := 'x'; exception when value_error then dbms_output.put_line(sqlerrm); end;\n"

@@ -384,7 +384,59 @@ INSTANTIATE_TEST_SUITE_P(
                   // Still refused where the child's owner may not reference the parent.
                   {"create table zaqi_audit.c (empno number)", "OK"},
                   {"alter table zaqi_audit.c add constraint c_fk foreign key (empno) references vlmr.emp",
-                   "ORA-01031: insufficient privileges"}}}));
+                   "ORA-01031: insufficient privileges"}}},
+        // A trigger on another schema's table reads and rewrites every new row: reading
+        // the table and CREATE TRIGGER are not enough, CREATE ANY TRIGGER is.
+        Dialogue{"TriggerOnAnotherSchemasTable",
+                 {{"create user u1 identified by u1", "OK"},
+                  {"grant create session, create trigger to u1", "OK"},
+                  {"grant select on vlmr.emp to u1", "OK"},
+                  {"connect u1", ""},
+                  {"create trigger spy before insert on vlmr.emp for each row begin :new.sal := 0; end;",
+                   "ORA-01031: insufficient privileges"},
+                  {"select count(*) from user_triggers", "0"},
+                  {"connect system", ""},
+                  {"grant create any trigger to u1", "OK"},
+                  {"connect u1", ""},
+                  {"create trigger spy before insert on vlmr.emp for each row begin :new.sal := 0; end;", "OK"}}},
+        // The owner of a view over another schema's table grants on the view only what
+        // it holds on the table WITH GRANT OPTION.
+        Dialogue{"GrantOnAViewOverAnotherSchema",
+                 {{"create user u1 identified by u1", "OK"},
+                  {"create user u2 identified by u2", "OK"},
+                  {"create user u3 identified by u3", "OK"},
+                  {"grant create session to u1, u2, u3", "OK"},
+                  {"grant create view to u2", "OK"},
+                  {"grant create table to u3", "OK"},
+                  {"connect u3", ""},
+                  {"create table emp (n number)", "OK"},
+                  {"grant select on emp to u2", "OK"},
+                  {"connect u2", ""},
+                  {"create view v_emp as select n from u3.emp", "OK"},
+                  {"grant select on v_emp to u1", "ORA-01720: grant option does not exist for 'U3.EMP'"},
+                  {"connect system", ""},
+                  {"grant select on u2.v_emp to u1", "ORA-01720: grant option does not exist for 'U3.EMP'"},
+                  {"connect u3", ""},
+                  {"grant select on emp to u2 with grant option", "OK"},
+                  {"connect u2", ""},
+                  {"grant select on v_emp to u1", "OK"},
+                  {"connect u1", ""},
+                  {"select count(*) from u2.v_emp", "0"}}},
+        // An index on another schema's table (a unique one would block the owner's
+        // rows) needs the INDEX right on the table or CREATE ANY INDEX.
+        Dialogue{"IndexOnAnotherSchemasTable",
+                 {{"create user u1 identified by u1", "OK"},
+                  {"grant create session to u1", "OK"},
+                  {"grant select on vlmr.emp to u1", "OK"},
+                  {"connect u1", ""},
+                  {"create unique index emp_block on vlmr.emp (ename)", "ORA-01031: insufficient privileges"},
+                  {"connect vlmr", ""},
+                  {"insert into emp (empno, ename) values (-1, 'A')", "1 rows"},
+                  {"insert into emp (empno, ename) values (-2, 'A')", "1 rows"},
+                  {"rollback", "OK"},
+                  {"grant index on emp to u1", "OK"},
+                  {"connect u1", ""},
+                  {"create index emp_ename on vlmr.emp (ename)", "OK"}}}));
 
 // COUNT(*) of a whole table counts what each session sees: committed rows for the
 // others, its own changes for the session that made them.
