@@ -5,9 +5,13 @@
 #include "oracle/backends.h"
 #include "oracle/oci/ocibackend.h"
 #include "oracle/sim/simbackend.h"
+#include "platform/arguments.h"
 #include "shell/main.h"
+#include "shell/startup.h"
 
 #include <QApplication>
+
+#include <cstring>
 
 namespace {
 
@@ -32,7 +36,12 @@ int main(int argc, char** argv)
     oracle::registerBackend(sim::servesConnectString, sim::backend());
     oracle::registerDefaultBackend(oci::backend());
     app::registerToolWindows();
-    TfmMain main(QApplication::arguments().mid(1));
+    const QStringList arguments = QApplication::arguments().mid(1);
+    // Read, the password leaves the argument memory that every user of the machine can
+    // read (ps); argv holds the arguments the application left (without Qt's own).
+    if (const int secret = shell::passwordArgument(arguments); secret >= 0 && secret + 1 < argc)
+        platform::hideArgumentText(argv[secret + 1], 0, std::strlen(argv[secret + 1]));
+    TfmMain main(arguments);
     main.show();
     const int status = app.exec();
     // A batch run's status: 0 when every line did its work, 1 when a command failed, 2

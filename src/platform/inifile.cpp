@@ -1,13 +1,16 @@
 #include "platform/inifile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 #include <limits>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -215,6 +218,90 @@ QByteArray encodeLine(const Lines& content, const QString& line)
     return line.toUtf8();
 }
 
+// The values of a file for reading: the first section of each name, in it the first key
+// of each name (names trimmed and case-folded).
+using Values = QHash<QString, QHash<QString, QString>>;
+
+Values valuesOf(const Lines& content)
+{
+    Values values;
+    QString current;  // the section being read; none before the first, or in a repeated one
+    bool reading = false;
+    for (const QString& line : content.lines) {
+        if (const auto s = sectionOf(line)) {
+            current = s->toCaseFolded();
+            reading = !values.contains(current);
+            if (reading)
+                values.insert(current, {});
+            continue;
+        }
+        if (!reading)
+            continue;
+        if (const auto k = keyOf(line); k && !k->key.isEmpty()) {
+            QHash<QString, QString>& keys = values[current];
+            const QString name = k->key.toCaseFolded();
+            if (!keys.contains(name))
+                keys.insert(name, k->value);
+        }
+    }
+    return values;
+}
+
+// What tells a file's content has changed: a write replaces the file (a new inode),
+// an edit in place changes its time or size.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modified = 0;  // nanoseconds
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Stamp{st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Every read of a file parsed once while it stays as it was: a large MONITOR.INI is read
+// key by key at start.
+struct Parsed {
+    Stamp stamp;
+    std::shared_ptr<const Values> values;
+};
+QMutex parsedLock;
+QHash<QString, Parsed>& parsedFiles()
+{
+    static QHash<QString, Parsed> files;
+    return files;
+}
+
+std::shared_ptr<const Values> valuesOfFile(const QString& path)
+{
+    const std::optional<Stamp> stamp = stampOf(path);
+    QMutexLocker lock(&parsedLock);
+    if (!stamp) {
+        parsedFiles().remove(path);
+        return nullptr;
+    }
+    const auto known = parsedFiles().constFind(path);
+    if (known != parsedFiles().constEnd() && known->stamp == *stamp)
+        return known->values;
+    lock.unlock();
+    auto values = std::make_shared<const Values>(valuesOf(load(path)));
+    // Kept only when the file did not change while it was read, and when its time is old
+    // enough to tell a later change: the clock of file times moves in ticks, so a change
+    // within the tick of the last one could keep the same time (and size).
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (stampOf(path) == stamp && now - stamp->modified > 1000000000) {
+        lock.relock();
+        parsedFiles().insert(path, Parsed{*stamp, values});
+    }
+    return values;
+}
+
 // Files in the configuration folder are the user's alone: MONITOR.INI holds the saved
 // passwords.
 bool save(const QString& path, Lines content, bool ownerOnly)
@@ -239,7 +326,10 @@ bool save(const QString& path, Lines content, bool ownerOnly)
         return false;
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    const bool written = file.commit();
+    QMutexLocker lock(&parsedLock);
+    parsedFiles().remove(path);
+    return written;
 }
 
 bool hasLineBreak(const QString& s) { return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0)); }
@@ -289,14 +379,16 @@ QString IniFile::path() const
 
 std::optional<QString> IniFile::find(const QString& section, const QString& key) const
 {
-    const Lines content = load(path());
-    const qsizetype header = content.section(section);
-    if (header < 0)
+    const std::shared_ptr<const Values> values = valuesOfFile(path());
+    if (!values)
         return std::nullopt;
-    const qsizetype line = content.key(header, key);
-    if (line < 0)
+    const auto s = values->constFind(trimBlanks(section).toCaseFolded());
+    if (s == values->constEnd())
         return std::nullopt;
-    return keyOf(content.lines[line])->value;
+    const auto k = s->constFind(trimBlanks(key).toCaseFolded());
+    if (k == s->constEnd())
+        return std::nullopt;
+    return *k;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const

@@ -24,8 +24,11 @@
 // file in the configuration folder can be read by its owner only.
 //
 // Each line is read as UTF-8 when its bytes are valid UTF-8, else as Windows-1250; a
-// file with a byte-order mark is read as UTF-16 (or UTF-8). Nothing stays open between calls: every call reads the
-// file anew, and a write reads, changes and replaces it.
+// file with a byte-order mark is read as UTF-16 (or UTF-8). Nothing stays open between
+// calls. A file is parsed once for reading and its values kept while it stays as it was
+// (the same file, size and time: a change by a write of this program or by anyone else
+// is read at the next call; a file changed within the last second is read anew each
+// time); a write reads, changes and replaces it.
 //
 // Values that one ini line cannot carry (CR, LF, NUL and other control characters,
 // lone UTF-16 surrogates, blanks at either end) are written with writeRawString,

@@ -2,6 +2,7 @@
 
 #include "platform/textfile.h"
 #include "shell/batch.h"
+#include "shell/batchcommands.h"
 #include "shell/ikript.h"
 
 namespace shell {
@@ -33,6 +34,18 @@ void takeRunParameters(MainState& state, const QStringList& arguments)
     state.runParamValue1 = arguments.value(1);
     state.runParamValue2 = arguments.value(2);
     state.runParamValue3 = arguments.value(3);
+}
+
+int passwordArgument(const QStringList& arguments)
+{
+    static const QStringList ownKeywords = {QStringLiteral("LANGUAGE"), QStringLiteral("OWNER"),
+                                            QStringLiteral("LARGERB"), QStringLiteral("RESTRICTEDLOGIN"),
+                                            QStringLiteral("LASTVERSIONCHECK"), QStringLiteral("IMPORT")};
+    const QString first = arguments.value(0).toUpper();
+    const int at = first.startsWith(u'@') || first == QLatin1String("CONNECT") ? 2
+                   : ownKeywords.contains(first) || hasBatchCommand(first) ? -1
+                                                                             : 1;
+    return at >= 0 && at < arguments.size() ? at : -1;
 }
 
 QString commandFileName(const MainState& state)

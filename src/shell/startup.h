@@ -36,6 +36,12 @@ QString presetPassword(const QString& code);
 // parameter fields.
 void takeRunParameters(MainState& state, const QStringList& arguments);
 
+// The argument (from 0, without the program's name) that holds the password of the
+// CONNECT line the arguments make or fill, or -1: the second of "USER PW ALIAS", the
+// third of "CONNECT USER PW ALIAS" and of "@FILE USER PW ALIAS". The arguments of any
+// other batch command (registered, or carried out by the main window) hold none.
+int passwordArgument(const QStringList& arguments);
+
 // The file name after "@" in the first argument, or "" when it does not begin with "@".
 QString commandFileName(const MainState& state);
 

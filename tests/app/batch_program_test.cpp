@@ -208,6 +208,24 @@ TEST_F(BatchProgram, SistemWritesTheSystemReportAndEndsWhenNobodyIsThere)
         EXPECT_TRUE(report->contains(line)) << line.toStdString();
 }
 
+// A password given on the command line is out of the program's argument memory, which
+// every user of the machine reads (ps), as soon as the program has started.
+TEST_F(BatchProgram, ThePasswordLeavesTheArgumentsOthersCanRead)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(PLSQLED_PATH, {"SYSTEM", "S3cretPw", "DEMO"});
+    ASSERT_TRUE(program.waitForStarted());
+    const QByteArray seen = testsupport::argumentsOnceWithout(program, "S3cretPw");
+    program.kill();
+    program.waitForFinished();
+    EXPECT_FALSE(seen.contains("S3cretPw"));
+    EXPECT_TRUE(seen.contains(QByteArray("SYSTEM\0", 7)));
+    EXPECT_TRUE(seen.endsWith(QByteArray("DEMO\0", 5)));
+}
+
 TEST_F(BatchProgram, CheckTablesValidatesTheOwnersTablesAndEnds)
 {
     EXPECT_EQ(runProgram("CONNECT\r\nCHECK_TABLES VLMR \"EMP%\"\r\n"), 0);

@@ -72,6 +72,35 @@ TEST_F(Ini, NamesMatchWithoutCaseAndTheFirstMatchWins)
               "[pl/sql]\nCurr_User=new\ncurr_user=second\n[PL/SQL]\nCURR_USER=third\nOTHER=x\n");
 }
 
+// The file is parsed once for the reads that follow, yet every change reaches the next
+// read: a write of this program, another program's write in place (also of the same
+// size), the file removed and made again, a file of another name.
+TEST_F(Ini, ReadsFollowEveryChangeOfTheFile)
+{
+    const QString path = writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=AAAA\r\n");
+    const IniFile ini("MONITOR.INI");
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "AAAA");
+
+    ASSERT_TRUE(IniFile("MONITOR.INI").writeString("PL/SQL", "CURR_USER", "BBBB"));
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "BBBB");
+    {
+        QFile inPlace(path);
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+        const QByteArray before = inPlace.readAll();
+        inPlace.seek(0);
+        inPlace.write(QByteArray(before).replace("BBBB", "CCCC"));
+    }
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "CCCC") << "same size, written in place";
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "-");
+    writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=DDDD\r\n[ALIAS]\r\nCURR_VELMORA_DIR=X\r\n");
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "DDDD");
+    EXPECT_EQ(ini.readString(" alias ", "curr_velmora_dir", "-"), "X");
+    writeConfigFile("PL_SQL.INI", "[PL/SQL]\r\nCURR_USER=EEEE\r\n");
+    EXPECT_EQ(IniFile("PL_SQL.INI").readString("PL/SQL", "CURR_USER", "-"), "EEEE");
+    EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "DDDD");
+}
+
 TEST_F(Ini, ValuesAreTakenVerbatimButForSurroundingBlanks)
 {
     writeConfigFile("T.INI",

@@ -179,6 +179,28 @@ TEST_F(StartUp, ArgumentForms)
     setMessageLanguage("ANG");
 }
 
+// The argument that holds a password, which the program takes out of its argument
+// memory at start: the second parameter of the CONNECT line the arguments make or fill.
+TEST_F(StartUp, ThePasswordArgument)
+{
+    const struct {
+        QStringList arguments;
+        int password;
+    } cases[] = {
+        {{"VLMR", "secret", "QPN"}, 1},
+        {{"VLMR", "1"}, 1},
+        {{"connect", "VLMR", "secret", "QPN"}, 2},
+        {{"@cmd.txt", "VLMR", "secret", "QPN"}, 2},
+        {{"@cmd.txt", "VLMR"}, -1},
+        {{"VLMR"}, -1},
+        {{}, -1},
+        {{"LANGUAGE", "SLO"}, -1},
+        {{"owner", "VLMR"}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::passwordArgument(c.arguments), c.password) << c.arguments.join(' ').toStdString();
+}
+
 TEST_F(StartUp, HostedRunNeedsTheListOfInstances)
 {
     const QString oldFolder = QDir::currentPath();

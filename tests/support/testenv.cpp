@@ -53,4 +53,19 @@ QString sourceDir()
     return dir.isEmpty() ? QString(PLSQLED_SOURCE_DIR) : QString::fromUtf8(dir);
 }
 
+QByteArray argumentsOnceWithout(QProcess& process, const QByteArray& text)
+{
+    QByteArray seen;
+    for (int i = 0; i < 100; ++i) {
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            break;
+        seen = f.readAll();
+        if (!seen.contains(text))
+            break;
+        process.waitForFinished(50);
+    }
+    return seen;
+}
+
 }  // namespace testsupport

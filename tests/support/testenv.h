@@ -1,6 +1,7 @@
 #pragma once
 // Test environment: every test program runs with its own configuration and data
 // folders, so nothing a test writes reaches the user's real settings.
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include "support/qtprint.h"
@@ -30,5 +31,10 @@ private:
 
 // The folder of the source tree (for fixtures kept in the repository).
 QString sourceDir();
+
+// The arguments of a running process as every user of the machine reads them
+// (/proc/PID/cmdline), once they no longer hold `text` (at most after five seconds, or
+// as they were when the process ended).
+QByteArray argumentsOnceWithout(QProcess& process, const QByteArray& text);
 
 }  // namespace testsupport

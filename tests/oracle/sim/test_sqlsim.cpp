@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/qtprint.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -135,6 +136,27 @@ TEST(Sqlsim, RefusesAWrongLogon)
 {
     EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM/WRONG@sim:memory")}, "select 1 from dual;\n"),
               QStringLiteral("ORA-01017: invalid username/password; logon denied\n"));
+}
+
+// The password stays out of sight of the machine's other users: without it in the
+// logon, the first line of standard input is the password; given in the logon, it is out
+// of the process's argument memory (ps) while the client runs.
+TEST(Sqlsim, KeepsThePasswordOutOfTheArguments)
+{
+    EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM@sim:memory")}, "manager\nselect user from dual;\n"),
+              QStringLiteral("USER\nSYSTEM\n(1 rows)\n"));
+    EXPECT_EQ(runSqlsim({QStringLiteral("SYSTEM@sim:memory")}, "wrong\nselect user from dual;\n"),
+              QStringLiteral("ORA-01017: invalid username/password; logon denied\n"));
+
+    QProcess p;
+    p.start(QStringLiteral(SQLSIM_PATH), {QStringLiteral("SYSTEM/MANAGER@sim:memory")});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write("begin dbms_lock.sleep(30); end;\n/\n");
+    p.closeWriteChannel();
+    const QByteArray seen = testsupport::argumentsOnceWithout(p, "MANAGER");
+    p.kill();
+    p.waitForFinished();
+    EXPECT_TRUE(seen.endsWith(QByteArray("SYSTEM/@sim:memory\0\0\0\0\0\0\0\0", 26))) << seen.toStdString();
 }
 
 }  // namespace

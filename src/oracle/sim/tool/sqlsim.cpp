@@ -1,6 +1,9 @@
 // sqlsim USER/PASSWORD@CONNECT [FILE]: a line client. "sim:" connect strings reach the
 // simulated server directly; any other goes through the OCI back end to a real server
-// (or to whatever client library PLSQLED_OCI_LIBRARY names).
+// (or to whatever client library PLSQLED_OCI_LIBRARY names). Without "/PASSWORD" the
+// password is the first line of standard input (the script follows it there when no FILE
+// is given). A password given in the arguments is taken out of the process's argument
+// memory at start, which every user of the machine can read (ps).
 //
 // As in SQL*Plus, "VARIABLE name type" declares a bind variable (NUMBER, CHAR(n),
 // VARCHAR2(n), CLOB, DATE, REFCURSOR), "EXECUTE call" runs BEGIN call; END;, and "PRINT
@@ -13,6 +16,7 @@
 #include "oracle/sim/script.h"
 #include "oracle/sim/simbackend.h"
 #include "oracle/sim/sql/lexer.h"
+#include "platform/arguments.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -246,12 +250,29 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: sqlsim USER/PASSWORD@CONNECT [FILE]\n");
+        std::fprintf(stderr, "usage: sqlsim USER[/PASSWORD]@CONNECT [FILE]\n");
         return 2;
     }
+    QString logonText = args[1];
+    {
+        const QByteArray raw(argv[1]);
+        const qsizetype at = raw.lastIndexOf('@');
+        const qsizetype end = at >= 0 ? at : raw.size();
+        if (const qsizetype slash = raw.left(end).indexOf('/'); slash >= 0)
+            platform::hideArgumentText(argv[1], size_t(slash + 1), size_t(end - slash - 1));
+    }
+    QFile in;
+    in.open(stdin, QIODevice::ReadOnly);
+    const int at = logonText.lastIndexOf(QLatin1Char('@'));
+    if (at > 0 && !logonText.left(at).contains(QLatin1Char('/'))) {
+        QByteArray password = in.readLine();
+        while (password.endsWith('\n') || password.endsWith('\r'))
+            password.chop(1);
+        logonText.insert(at, QLatin1Char('/') + QString::fromUtf8(password));
+    }
     ora::LogonInfo logon;
-    if (!parseLogon(args[1], QString(), logon)) {
-        std::fprintf(stderr, "sqlsim: the logon is USER/PASSWORD@CONNECT\n");
+    if (!parseLogon(logonText, QString(), logon)) {
+        std::fprintf(stderr, "sqlsim: the logon is USER[/PASSWORD]@CONNECT\n");
         return 2;
     }
     QString script;
@@ -263,8 +284,6 @@ int main(int argc, char** argv)
         }
         script = QString::fromUtf8(f.readAll());
     } else {
-        QFile in;
-        in.open(stdin, QIODevice::ReadOnly);
         script = QString::fromUtf8(in.readAll());
     }
     std::unique_ptr<ora::BackendSession> session;
@@ -284,7 +303,11 @@ int main(int argc, char** argv)
             }
             try {
                 auto s = backendFor(next.database).connect(next);
-                session->logoff();
+                try {
+                    session->logoff();
+                } catch (const ora::OracleError& e) {
+                    out << e.message() << '\n';
+                }
                 session = std::move(s);
                 session->enableOutput(1000000);
                 logon = next;
@@ -300,6 +323,12 @@ int main(int argc, char** argv)
         else
             run(session, item.text);
     }
-    session->logoff();
+    // A storage that fails at the end (a full disk) is reported, not a crash.
+    try {
+        session->logoff();
+    } catch (const ora::OracleError& e) {
+        out << e.message() << '\n';
+        return 1;
+    }
     return 0;
 }
