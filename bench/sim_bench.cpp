@@ -5,7 +5,9 @@
 //   - fetching 1,000,000 rows of 10 columns through a server cursor and through the
 //     access layer's dataset into the grid model, against a raw sqlite3_step loop over
 //     the same SQLite table in the same process, and the model's memory against the
-//     raw data.
+//     raw data;
+//   - CONNECT BY down a chain of 10,000 and of 40,000 rows through an index, against
+//     each other: a linear walk takes about 4 times as long for the fourfold chain.
 // One line per figure, then the rows of the table `make bench` prints. The optional
 // argument sets the number of runs (7 by default).
 #include "benchutil.h"
@@ -190,6 +192,37 @@ int main(int argc, char** argv)
         bench::row("  its memory against the raw data", bench::lowIsGood(memory, "x data"),
                    format("%.0f MB of data", double(bytes) / 1e6), "<= 1.1 x (keep)", memory.median() <= 1.1,
                    memory.loads());
+    }
+
+    // CONNECT BY down a chain: the fourfold chain against the shorter one.
+    {
+        const int lengths[2] = {10000, 40000};
+        for (int i = 0; i < 2; ++i) {
+            exec(*s, QStringLiteral("create table chain%1 (id number primary key, parent number)").arg(i));
+            exec(*s, QStringLiteral("create index chain%1_parent on chain%1 (parent)").arg(i));
+            exec(*s, QStringLiteral("insert into chain%1 select level, level - 1 from dual connect by level <= %2")
+                         .arg(i)
+                         .arg(lengths[i]));
+            exec(*s, QStringLiteral("commit"));
+        }
+        const auto walk = [&](int i) {
+            const double t = processSeconds();
+            exec(*s, QStringLiteral("select id, level from chain%1 start with id = 1 connect by prior id = parent").arg(i));
+            return processSeconds() - t;
+        };
+        Samples shortChain, ratio;
+        for (int run = 0; run < runs; ++run) {
+            const double a = walk(0);
+            const double b = walk(1);
+            shortChain.add(a);
+            ratio.add(b / a);
+        }
+        std::printf("CONNECT BY down a chain of 10,000 rows: %.3f processor s (median); 40,000 rows take %.1f x as "
+                    "long (linear: about 4)\n",
+                    shortChain.median(), ratio.median());
+        bench::row("CONNECT BY down a chain of 40,000 rows", bench::lowIsGood(ratio, "x 10,000 rows", 1),
+                   format("10,000 rows %.3f s", shortChain.median()), "<= 5 x (linear)", ratio.median() <= 5,
+                   ratio.loads());
     }
     s->logoff();
     return 0;

@@ -143,7 +143,7 @@ void loadUtf16(Lines& result, const QByteArray& bytes)
 // Each line is read on its own: UTF-8 when its bytes are, else Windows-1250, so that
 // one stray byte does not change how the rest of the file reads. The file is a
 // Windows-1250 file when it has such lines and no line of UTF-8 beyond ASCII.
-void loadBytes(Lines& result, const QByteArray& bytes)
+void loadBytes(Lines& result, const QByteArray& bytes, bool keepBytes)
 {
     qsizetype start = 0;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -165,21 +165,25 @@ void loadBytes(Lines& result, const QByteArray& bytes)
             firstEnd = false;
         }
         QString text;
-        if (isValidUtf8(line)) {
+        if (isAscii(line)) {
+            text = QString::fromLatin1(line);
+        } else if (isValidUtf8(line)) {
             text = QString::fromUtf8(line);
-            utf8 = utf8 || !isAscii(line);
+            utf8 = true;
         } else {
             text = decodeWindows1250(line);
             legacy = true;
         }
-        result.original[text] << bytes.mid(start, next - start);
+        if (keepBytes)
+            result.original[text] << bytes.mid(start, next - start);
         result.lines << text;
         start = next;
     }
     result.encoding = legacy && !utf8 ? Encoding::Windows1250 : Encoding::Utf8;
 }
 
-Lines load(const QString& path)
+// The lines of a file; `keepBytes` (for a write) keeps the bytes of each line as well.
+Lines load(const QString& path, bool keepBytes = true)
 {
     Lines result;
     QFile file(path);
@@ -193,7 +197,7 @@ Lines load(const QString& path)
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         loadUtf16(result, bytes);
     else
-        loadBytes(result, bytes);
+        loadBytes(result, bytes, keepBytes);
     return result;
 }
 
@@ -290,7 +294,7 @@ std::shared_ptr<const Values> valuesOfFile(const QString& path)
     if (known != parsedFiles().constEnd() && known->stamp == *stamp)
         return known->values;
     lock.unlock();
-    auto values = std::make_shared<const Values>(valuesOf(load(path)));
+    auto values = std::make_shared<const Values>(valuesOf(load(path, false)));
     // Kept only when the file did not change while it was read, and when its time is old
     // enough to tell a later change: the clock of file times moves in ticks, so a change
     // within the tick of the last one could keep the same time (and size).

@@ -363,6 +363,10 @@ constexpr Entry kCatalogue[] = {
     {29288, "invalid file name"},
     {30001, "trim set should have only one character"},
     {30005, "missing or invalid WAIT interval"},
+    {30483, "window  functions are not allowed here"},
+    {30485, "missing ORDER BY expression in the window specification"},
+    {30486, "invalid window aggregation group in the window specification"},
+    {30487, "ORDER BY not allowed here"},
     {30926, "unable to get a stable set of rows in the source tables"},
     {30929, "ORDER SIBLINGS BY clause not allowed here"},
 };

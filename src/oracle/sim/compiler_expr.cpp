@@ -38,6 +38,16 @@ SqlType boolType()
 
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 
+QString nameForError(const Name& n)
+{
+    QStringList parts;
+    for (const Ident& i : n.parts)
+        parts << quoted(i.text);
+    return parts.join(QLatin1Char('.'));
+}
+
+}  // namespace
+
 // A number as SQLite text: exact decimals are stored and compared as their text.
 QString numberLiteral(const ora::Value& n)
 {
@@ -63,15 +73,6 @@ std::optional<ora::Value> literalNumber(const Expr& e)
     return std::nullopt;
 }
 
-QString nameForError(const Name& n)
-{
-    QStringList parts;
-    for (const Ident& i : n.parts)
-        parts << quoted(i.text);
-    return parts.join(QLatin1Char('.'));
-}
-
-}  // namespace
 
 bool Compiler::Impl::isAggregateName(const QString& n)
 {

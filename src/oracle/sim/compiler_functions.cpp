@@ -1,5 +1,6 @@
 // Oracle's built-in SQL functions, aggregates and analytic functions.
 #include "oracle/common/errors.h"
+#include "oracle/common/number.h"
 #include "oracle/sim/compiler_p.h"
 #include "oracle/sim/plsql.h"
 #include "oracle/sim/session.h"
@@ -97,6 +98,133 @@ CExpr Compiler::Impl::dbmsLob(const CallExpr& e, Level& lv)
     return r;
 }
 
+bool Compiler::Impl::isAnalyticName(const QString& name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("ROW_NUMBER"),  QStringLiteral("RANK"),       QStringLiteral("DENSE_RANK"),
+        QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST"), QStringLiteral("NTILE"),
+        QStringLiteral("LAG"),          QStringLiteral("LEAD"),       QStringLiteral("FIRST_VALUE"),
+        QStringLiteral("LAST_VALUE"),   QStringLiteral("NTH_VALUE"),  QStringLiteral("RATIO_TO_REPORT")};
+    return names.contains(name) || isAggregateName(name);
+}
+
+// The frame of an analytic function's window as Oracle allows it: ROWS offsets are
+// numbers of rows, RANGE offsets are distances from the one ORDER BY value (a number or
+// a date, in days).
+QString Compiler::Impl::windowFrame(const CallExpr& e, Level& lv)
+{
+    using B = FrameBound::Kind;
+    const WindowFrame& f = *e.over->frame;
+    const auto rank = [](B k) { return int(k); };
+    // The start comes no later than the end: no UNBOUNDED FOLLOWING start, no UNBOUNDED
+    // PRECEDING end, after CURRENT ROW no PRECEDING, after FOLLOWING only FOLLOWING.
+    if (f.from.kind == B::UnboundedFollowing || f.to.kind == B::UnboundedPreceding
+        || rank(f.to.kind) < rank(f.from.kind))
+        fail(30486, f.pos);
+    const bool offsets = f.from.offset || f.to.offset;
+    if (f.range && offsets) {
+        if (e.over->orderBy.empty())
+            fail(30485, f.pos);
+        if (e.over->orderBy.size() > 1)
+            fail(30486, f.pos);
+        const CExpr key = asValue(expr(*e.over->orderBy[0].expr, lv), e.over->orderBy[0].expr->pos);
+        if (key.type.kind != K::Number && key.type.kind != K::Date && key.type.kind != K::Null)
+            fail(902, e.over->orderBy[0].expr->pos);
+    }
+    const auto bound = [&](const FrameBound& b) -> QString {
+        switch (b.kind) {
+        case B::UnboundedPreceding: return QStringLiteral("UNBOUNDED PRECEDING");
+        case B::UnboundedFollowing: return QStringLiteral("UNBOUNDED FOLLOWING");
+        case B::CurrentRow: return QStringLiteral("CURRENT ROW");
+        case B::Preceding:
+        case B::Following: break;
+        }
+        const CExpr c = asValue(expr(*b.offset, lv), b.offset->pos);
+        if (!c.constant)
+            fail(30486, b.offset->pos);
+        const CExpr n = toNumber(c, b.offset->pos);
+        // SQLite takes a plain number there (not the value of a function): a literal is
+        // checked and written here, any other constant (a bind) is checked by SQLite as
+        // the query runs.
+        std::optional<ora::Value> literal = literalNumber(*b.offset);
+        if (const auto* u = b.offset->as<UnaryExpr>(); !literal && u && u->op == UnaryExpr::Op::Minus)
+            if (const std::optional<ora::Value> v = literalNumber(*u->operand))
+                literal = ora::negateNumber(*v);
+        QString offset = QStringLiteral("(%1)").arg(n.sql);
+        if (literal) {
+            if (ora::compareNumbers(*literal, ora::Value::integer(0)) < 0)
+                fail(1428, b.offset->pos, {ora::numberText(*literal)});
+            const ora::Value v = f.range ? *literal : ora::truncNumber(*literal);
+            offset = v.kind() == ora::Value::Kind::Integer ? QString::number(v.asInteger())
+                                                           : QString::number(v.asReal(), 'g', 17);
+        }
+        return offset + (b.kind == B::Preceding ? QStringLiteral(" PRECEDING") : QStringLiteral(" FOLLOWING"));
+    };
+    return (f.range ? QStringLiteral("RANGE BETWEEN ") : QStringLiteral("ROWS BETWEEN ")) + bound(f.from)
+           + QStringLiteral(" AND ") + bound(f.to);
+}
+
+CExpr Compiler::Impl::analytic(const CallExpr& e, Level& lv)
+{
+    const QString fn = e.name.last().text;
+    // Only the select list and ORDER BY of a query take analytic functions.
+    if (!lv.analyticAllowed)
+        fail(30483, e.pos);
+    std::vector<CExpr> a;
+    for (const CallArg& arg : e.args)
+        a.push_back(asValue(expr(*arg.value, lv), arg.value->pos));
+    QStringList part;
+    for (const ExprPtr& p : e.over->partitionBy)
+        part << asValue(expr(*p, lv), p->pos).sql;
+    const bool ratio = fn == QLatin1String("RATIO_TO_REPORT");
+    if (ratio && (a.size() != 1 || e.star))
+        fail(909, e.pos);
+    if (ratio && (!e.over->orderBy.empty() || e.over->frame))
+        fail(30487, e.pos);
+    QStringList ord;
+    // A RANGE window with offsets orders by the values themselves (dates by their day
+    // number), so that the offsets measure distances between them.
+    const bool rangeOffsets = e.over->frame && e.over->frame->range
+                              && (e.over->frame->from.offset || e.over->frame->to.offset);
+    const QString frame = e.over->frame ? windowFrame(e, lv) : QString();
+    for (const OrderItem& o : e.over->orderBy) {
+        const CExpr c = asValue(expr(*o.expr, lv), o.expr->pos);
+        const QString key = !rangeOffsets ? numberSortKey(c)
+                            : c.type.kind == K::Date ? QStringLiteral("julianday(%1)").arg(c.sql)
+                                                     : toNumber(c, o.expr->pos).sql;
+        ord << key + (o.descending ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" NULLS LAST"));
+    }
+    QString over;
+    if (!part.isEmpty())
+        over += QStringLiteral("PARTITION BY ") + part.join(QLatin1Char(','));
+    if (!ord.isEmpty())
+        over += (over.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") + ord.join(QLatin1Char(','));
+    if (!frame.isEmpty())
+        over += QLatin1Char(' ') + frame;
+    CExpr r;
+    r.grouped = true;
+    r.type = SqlType::number();
+    if (ratio) {
+        // The value's share of the partition's total; no share of a total of zero.
+        const QString x = toNumber(a[0], e.args[0].value->pos).sql;
+        r.sql = QStringLiteral("ora_div(%1, nullif(sum(%1) OVER (%2), 0))").arg(x, over);
+        return r;
+    }
+    // Functions of the server's own that SQLite runs as window functions.
+    QString name = fn.toLower();
+    if (fn == QLatin1String("STDDEV") || fn == QLatin1String("VARIANCE"))
+        name = QStringLiteral("ora_") + name;
+    const QString argText = e.star ? QStringLiteral("*") : args(a);
+    r.sql = QStringLiteral("%1(%2%3) OVER (%4)")
+                .arg(name, e.quantifier == CallExpr::Quantifier::Distinct ? QStringLiteral("DISTINCT ") : QString(),
+                     argText, over);
+    if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("LAG")
+        || fn == QLatin1String("LEAD") || fn == QLatin1String("FIRST_VALUE") || fn == QLatin1String("LAST_VALUE")
+        || fn == QLatin1String("NTH_VALUE"))
+        r.type = a.empty() ? SqlType() : a[0].type;
+    return r;
+}
+
 CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
 {
     const QString fn = e.name.last().text;
@@ -104,51 +232,17 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
     if ((parts.size() == 2 && parts[0].text == QLatin1String("DBMS_LOB"))
         || (parts.size() == 3 && parts[0].text == QLatin1String("SYS") && parts[1].text == QLatin1String("DBMS_LOB")))
         return dbmsLob(e, lv);
-    if (e.name.parts.size() > 1 || !(scalarArity().contains(fn) || isAggregateName(fn) || e.over)) {
+    if (e.name.parts.size() > 1 || !(scalarArity().contains(fn) || isAggregateName(fn) || (e.over && isAnalyticName(fn)))) {
         if (auto stored = storedFunction(e.name, &e.args, lv))
             return *stored;
         fail(904, e.pos, {QLatin1Char('"') + e.name.parts.back().text + QLatin1Char('"')});
     }
-
-    // Analytic functions.
     if (e.over) {
-        std::vector<CExpr> a;
-        for (const CallArg& arg : e.args)
-            a.push_back(asValue(expr(*arg.value, lv), arg.value->pos));
-        QStringList part;
-        for (const ExprPtr& p : e.over->partitionBy)
-            part << asValue(expr(*p, lv), p->pos).sql;
-        QStringList ord;
-        // A RANGE window with offsets needs the numbers themselves to order by.
-        const bool rangeOffsets = e.over->window.contains(QLatin1String("RANGE"), Qt::CaseInsensitive)
-                                  && (e.over->window.contains(QLatin1String("PRECEDING"), Qt::CaseInsensitive)
-                                      || e.over->window.contains(QLatin1String("FOLLOWING"), Qt::CaseInsensitive));
-        for (const OrderItem& o : e.over->orderBy) {
-            const CExpr c = asValue(expr(*o.expr, lv), o.expr->pos);
-            ord << (rangeOffsets ? c.sql : numberSortKey(c)) + (o.descending ? QStringLiteral(" DESC NULLS FIRST") : QStringLiteral(" NULLS LAST"));
-        }
-        QString over;
-        if (!part.isEmpty())
-            over += QStringLiteral("PARTITION BY ") + part.join(QLatin1Char(','));
-        if (!ord.isEmpty())
-            over += (over.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("ORDER BY ") + ord.join(QLatin1Char(','));
-        if (!e.over->window.isEmpty())
-            over += QLatin1Char(' ') + e.over->window;
-        CExpr r;
-        const QString argText = e.star ? QStringLiteral("*") : args(a);
-        r.sql = QStringLiteral("%1(%2%3) OVER (%4)")
-                    .arg(fn.toLower(), e.quantifier == CallExpr::Quantifier::Distinct ? QStringLiteral("DISTINCT ")
-                                                                                      : QString(),
-                         argText, over);
-        if (fn == QLatin1String("MIN") || fn == QLatin1String("MAX") || fn == QLatin1String("LAG")
-            || fn == QLatin1String("LEAD") || fn == QLatin1String("FIRST_VALUE") || fn == QLatin1String("LAST_VALUE"))
-            r.type = a.empty() ? SqlType() : a[0].type;
-        else
-            r.type = SqlType::number();
-        r.grouped = true;
-        return r;
+        // A scalar function takes no OVER: Oracle reads OVER as a column alias.
+        if (!isAnalyticName(fn))
+            fail(923, e.over->pos);
+        return analytic(e, lv);
     }
-
     // Aggregates.
     if (isAggregateName(fn)) {
         if (!lv.grouped && lv.aggregateDepth == 0) {

@@ -7,6 +7,11 @@
 
 namespace sim {
 
+// A number as SQLite text: exact decimals are stored and compared as their text.
+QString numberLiteral(const ora::Value& n);
+// A number literal's value, when the expression is one.
+std::optional<ora::Value> literalNumber(const sql::Expr& e);
+
 struct Compiler::Impl {
     Impl(Session& s, std::shared_ptr<const Catalog> c, const QString& text, QHash<QString, ora::Type> binds);
 
@@ -55,6 +60,7 @@ struct Compiler::Impl {
         QString hierarchyOrder;  // the order of a hierarchy (depth first)
         QSet<int> touched;  // items referenced (outer-join ordering)
         bool allowRownum = true;
+        bool analyticAllowed = false;  // in the select list and ORDER BY
     };
     struct QueryOut {
         QString sql;
@@ -117,6 +123,8 @@ struct Compiler::Impl {
     CExpr condition(const sql::Expr& e, Level& lv);
     CExpr name(const sql::NameExpr& e, Level& lv);
     CExpr call(const sql::CallExpr& e, Level& lv);
+    CExpr analytic(const sql::CallExpr& e, Level& lv);
+    QString windowFrame(const sql::CallExpr& e, Level& lv);
     CExpr dbmsLob(const sql::CallExpr& e, Level& lv);
     // The arguments of a call as values; their flags merged into `r`.
     std::vector<CExpr> argumentValues(const sql::CallExpr& e, Level& lv, CExpr& r);
@@ -131,6 +139,8 @@ struct Compiler::Impl {
     CExpr convertTo(const CExpr& e, const SqlType& target, const sql::Pos& at) const;
     CExpr asValue(const CExpr& e, const sql::Pos& at) const;
     static bool isAggregateName(const QString& name);
+    // The functions an OVER clause may follow.
+    static bool isAnalyticName(const QString& name);
     static bool containsAggregate(const sql::Expr& e);
     static bool containsOuterMark(const sql::Expr& e);
     static bool usesRownum(const sql::Expr& e);

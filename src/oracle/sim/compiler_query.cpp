@@ -461,12 +461,20 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
             names << QStringLiteral("\"$c%1\"").arg(i);
         }
         baseCols << (it.ridSql.isEmpty() ? QStringLiteral("NULL") : it.ridSql) + QStringLiteral(" AS \"$rid\"");
-        // The rows' numbers order the siblings in the paths: ORDER SIBLINGS BY numbers
-        // them in its own order.
+        // Each row's number among its siblings: ORDER SIBLINGS BY numbers the rows in its
+        // own order; otherwise a table's own row id, which leaves the base a plain view of
+        // the table, so that each step of the recursion finds the children through the
+        // table's indexes (numbering the rows would make SQLite copy the table and scan
+        // the copy at every step).
         const QStringList siblingOrder = q.orderSiblings ? siblingKeys(q, lv) : QStringList();
-        baseCols << QStringLiteral("row_number() OVER (%1) AS \"$n\"")
-                        .arg(siblingOrder.isEmpty() ? QString() : QStringLiteral("ORDER BY ") + siblingOrder.join(QLatin1Char(',')));
-        ctes << QStringLiteral("%1 AS (SELECT %2 FROM %3)").arg(base, baseCols.join(QLatin1Char(',')), fromSql);
+        const bool rowIds = siblingOrder.isEmpty() && !it.ridSql.isEmpty();
+        baseCols << (rowIds ? it.ridSql
+                            : QStringLiteral("row_number() OVER (%1)")
+                                  .arg(siblingOrder.isEmpty() ? QString()
+                                                              : QStringLiteral("ORDER BY ") + siblingOrder.join(QLatin1Char(','))))
+                        + QStringLiteral(" AS \"$n\"");
+        ctes << QStringLiteral("%1 AS %2(SELECT %3 FROM %4)")
+                    .arg(base, rowIds ? QStringLiteral("NOT MATERIALIZED ") : QString(), baseCols.join(QLatin1Char(',')), fromSql);
         // START WITH and CONNECT BY see the base row as "c" and the parent as "p".
         Level cb;
         cb.parent = parent;
@@ -484,39 +492,59 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         cb.levelSql = QStringLiteral("(p.\"$lvl\"+1)");
         const QString connect = condition(*q.connectBy, cb).sql;
         const QString all = names.join(QStringLiteral(",c."));
-        // The path of row numbers orders the hierarchy depth first; a row met again
-        // below itself is a loop in the data. A condition without PRIOR (CONNECT BY
-        // LEVEL <= n) repeats rows by design: its rows come in level order.
+        // A condition without PRIOR (CONNECT BY LEVEL <= n) repeats rows by design: its
+        // rows leave SQLite's queue of the recursion (first in, first out) level by level;
+        // ORDER SIBLINGS BY orders the rows of one level among themselves. With PRIOR the
+        // queue hands out the deepest row first (of one level the first in the siblings'
+        // order), which is the hierarchy's depth-first order, numbered as the rows come.
+        // A row met again below itself is a loop in the data: NOCYCLE leaves it out, which
+        // takes the path of row numbers above each row; otherwise a row deeper than the
+        // base has rows must be on its own path, and the query fails as Oracle's does
+        // (ORA-01436). Only NOCYCLE carries the paths, whose length grows with the depth;
+        // otherwise "$path" holds the row's number among its siblings.
         const bool prior = usesPrior(*q.connectBy);
-        // ORDER SIBLINGS BY orders the rows of one level among themselves.
-        const QString levelStep = q.orderSiblings ? QStringLiteral("printf('%010d/%08d',p.\"$lvl\"+1,c.\"$n\")")
-                                                  : QStringLiteral("printf('%010d',p.\"$lvl\"+1)");
-        const QString levelStart = q.orderSiblings ? QStringLiteral("printf('%010d/%08d',1,c.\"$n\")")
-                                                   : QStringLiteral("printf('%010d',1)");
-        const QString pathStep = prior ? QStringLiteral("p.\"$path\"||printf('%08d/',c.\"$n\")") : levelStep;
-        const QString pathStart = prior ? QStringLiteral("printf('/%08d/',c.\"$n\")") : levelStart;
-        const QString loopCheck = prior ? QStringLiteral(" WHERE instr(p.\"$path\",printf('/%08d/',c.\"$n\"))=0")
+        const bool paths = prior && q.noCycle;
+        const QString pathStep = paths   ? QStringLiteral("p.\"$path\"||printf('%08d/',c.\"$n\")")
+                                 : prior ? QStringLiteral("c.\"$n\"")
+                                 : q.orderSiblings ? QStringLiteral("printf('%010d/%08d',p.\"$lvl\"+1,c.\"$n\")")
+                                                   : QStringLiteral("printf('%010d',p.\"$lvl\"+1)");
+        const QString pathStart = paths   ? QStringLiteral("printf('/%08d/',c.\"$n\")")
+                                  : prior ? QStringLiteral("c.\"$n\"")
+                                  : q.orderSiblings ? QStringLiteral("printf('%010d/%08d',1,c.\"$n\")")
+                                                    : QStringLiteral("printf('%010d',1)");
+        const QString loopCheck = paths ? QStringLiteral(" WHERE instr(p.\"$path\",printf('/%08d/',c.\"$n\"))=0")
                                         : QString();
+        // The level of a row found (not of a parent SQLite looks at, which may have none).
+        const QString levelStep = prior && !paths
+                                      ? QStringLiteral("ora_connect_level(p.\"$lvl\"+1,(SELECT count(*) FROM %1))").arg(base)
+                                      : QStringLiteral("p.\"$lvl\"+1");
+        const QString depthFirst = prior && !paths ? QStringLiteral(" ORDER BY %1 DESC,%2")
+                                                         .arg(names.size() + 2)
+                                                         .arg(names.size() + 3)
+                                                   : QString();
         ctes << QStringLiteral(
                     "%1(%2,\"$rid\",\"$lvl\",\"$path\") AS ("
                     "SELECT c.%3,c.\"$rid\",1,%7 FROM %4 AS c WHERE %5 "
-                    "UNION ALL SELECT c.%3,c.\"$rid\",p.\"$lvl\"+1,%8 "
-                    "FROM %4 AS c JOIN %1 AS p ON (%6)%9)")
+                    "UNION ALL SELECT c.%3,c.\"$rid\",%11,%8 "
+                    "FROM %4 AS c JOIN %1 AS p ON (%6)%9%10)")
                     .arg(hier, names.join(QLatin1Char(',')), all, base, startWith, connect, pathStart, pathStep,
-                         loopCheck);
+                         loopCheck, depthFirst, levelStep);
         const QString h = newAlias();
         for (int i = 0; i < it.columns.size(); ++i)
             it.columns[i].sql = QStringLiteral("%1.\"$c%2\"").arg(h).arg(i);
         if (!it.ridSql.isEmpty())
             it.ridSql = h + QStringLiteral(".\"$rid\"");
         it.sqlAlias = h;
-        fromSql = hier + QStringLiteral(" AS ") + h;
+        fromSql = depthFirst.isEmpty()
+                      ? hier + QStringLiteral(" AS ") + h
+                      : QStringLiteral("(SELECT *,row_number() OVER () AS \"$seq\" FROM %1) AS %2").arg(hier, h);
         lv.levelSql = h + QStringLiteral(".\"$lvl\"");
         lv.connectBy = true;
-        // Without PRIOR the rows leave SQLite's queue of the recursion (first in, first
-        // out) level by level, the order a sort by level gives: no sort, unless ORDER
-        // SIBLINGS BY sorts within the levels.
-        if (prior || q.orderSiblings)
+        // Without PRIOR the level order needs no sort, unless ORDER SIBLINGS BY sorts
+        // within the levels.
+        if (!depthFirst.isEmpty())
+            lv.hierarchyOrder = h + QStringLiteral(".\"$seq\"");
+        else if (prior || q.orderSiblings)
             lv.hierarchyOrder = h + QStringLiteral(".\"$path\"");
     }
 
@@ -609,6 +637,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
     // The select list.
     QueryOut out;
     QStringList items;
+    lv.analyticAllowed = true;
     for (const SelectItem& si : q.items) {
         if (const auto* star = si.expr->as<StarExpr>()) {
             bool any = false;
@@ -692,6 +721,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
 
     // HAVING.
     QString havingSql;
+    lv.analyticAllowed = false;
     if (q.having) {
         const CExpr h = condition(*q.having, lv);
         if (!h.grouped)
@@ -703,6 +733,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
     QStringList order;
     if (q.orderSiblings && !q.connectBy)
         fail(30929, q.orderBy.front().pos);
+    lv.analyticAllowed = true;
     const std::vector<OrderItem> none;
     for (const OrderItem& o : q.orderSiblings ? none : q.orderBy) {
         QString key;

@@ -32,10 +32,13 @@ void raiseSqlite(const std::exception& e)
         // answers for text nested too deeply.
         const QByteArray what(s->what());
         if (what == "parser stack overflow" || what.startsWith("Expression tree is too large")
-            || what == "too many terms in compound SELECT")
+            || what == "too many terms in compound SELECT" || what.startsWith("too many references to"))
             ora::raiseError(3095, {QString::number(sql::Parser::kMaxNesting)});
         if (what.startsWith("too many arguments on function"))
             ora::raiseError(939);
+        // A window frame's distance from a bind variable that is negative or null.
+        if (what.startsWith("frame starting offset must be") || what.startsWith("frame ending offset must be"))
+            ora::raiseError(1428, {QString()});
         if (what == "integer overflow")
             ora::raiseError(1426);
         // The storage's message may quote the SQL the server made of the statement:

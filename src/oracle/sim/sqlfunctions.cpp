@@ -175,18 +175,22 @@ struct Moments {
     double sumsq = 0;
 };
 
-void momentStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+// A value into the sums (sign 1), or out of them again when it leaves a window (-1).
+void momentAdd(sqlite3_context* ctx, sqlite3_value* value, double sign)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return;
     auto* m = static_cast<Moments*>(sqlite3_aggregate_context(ctx, sizeof(Moments)));
     if (!m)
         return;
-    const double x = sqlite3_value_double(argv[0]);
-    m->n += 1;
-    m->sum += x;
-    m->sumsq += x * x;
+    const double x = sqlite3_value_double(value);
+    m->n += sign;
+    m->sum += sign * x;
+    m->sumsq += sign * x * x;
 }
+
+void momentStep(sqlite3_context* ctx, int, sqlite3_value** argv) { momentAdd(ctx, argv[0], 1); }
+void momentInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { momentAdd(ctx, argv[0], -1); }
 
 void momentFinal(sqlite3_context* ctx, bool variance)
 {
@@ -530,6 +534,13 @@ void registerSqlFunctions(Connection& c)
         [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false, true,
         quickConcat);
     add(c, "ora_div", 2, [](Connection&, const Args& a) { return ora::divideNumbers(number(a[0]), number(a[1])); });
+    // A level of a hierarchy that the rows of its table allow: deeper, a row is on its
+    // own path.
+    add(c, "ora_connect_level", 2, [](Connection&, const Args& a) {
+        if (integer(a[0]) > integer(a[1]))
+            ora::raiseError(1436);
+        return a[0];
+    });
     const auto raw = [&c](const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
         sqlite3_create_function_v2(c.db.handle(), name, argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr,
                                    nullptr, nullptr);
@@ -773,10 +784,13 @@ void registerSqlFunctions(Connection& c)
     sqlite3_create_function_v2(
         c.db.handle(), "ora_nummax", 1, SQLITE_UTF8, nullptr, nullptr,
         [](sqlite3_context* ctx, int, sqlite3_value** argv) { extremeStep(ctx, argv[0], true); }, extremeFinal, nullptr);
-    sqlite3_create_function_v2(c.db.handle(), "ora_stddev", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
-                               [](sqlite3_context* ctx) { momentFinal(ctx, false); }, nullptr);
-    sqlite3_create_function_v2(c.db.handle(), "ora_variance", 1, SQLITE_UTF8, nullptr, nullptr, momentStep,
-                               [](sqlite3_context* ctx) { momentFinal(ctx, true); }, nullptr);
+    // Also window functions: a row leaving the window is taken out of the sums again.
+    sqlite3_create_window_function(c.db.handle(), "ora_stddev", 1, SQLITE_UTF8, nullptr, momentStep,
+                                   [](sqlite3_context* ctx) { momentFinal(ctx, false); },
+                                   [](sqlite3_context* ctx) { momentFinal(ctx, false); }, momentInverse, nullptr);
+    sqlite3_create_window_function(c.db.handle(), "ora_variance", 1, SQLITE_UTF8, nullptr, momentStep,
+                                   [](sqlite3_context* ctx) { momentFinal(ctx, true); },
+                                   [](sqlite3_context* ctx) { momentFinal(ctx, true); }, momentInverse, nullptr);
 }
 
 }  // namespace sim

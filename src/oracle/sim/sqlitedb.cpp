@@ -201,6 +201,10 @@ QString SqliteStmt::columnName(int i) const { return QString::fromUtf8(sqlite3_c
 
 QString sqlIdent(const QString& name)
 {
+    // SQLite reads a statement's text only up to a NUL character; a name (a column named
+    // after its expression) cannot hold one.
+    if (name.contains(QChar(0)))
+        return sqlIdent(QString(name).replace(QChar(0), QChar(0xFFFD)));
     QString r;
     r.reserve(name.size() + 2);
     r += QLatin1Char('"');
@@ -214,6 +218,10 @@ QString sqlIdent(const QString& name)
 
 QString sqlString(const QString& text)
 {
+    // SQLite reads a statement's text only up to a NUL character: such a text goes as
+    // the hex digits of its bytes.
+    if (text.contains(QChar(0)))
+        return QStringLiteral("CAST(X'%1' AS TEXT)").arg(QString::fromLatin1(text.toUtf8().toHex()));
     QString r = text;
     r.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + r + QLatin1Char('\'');

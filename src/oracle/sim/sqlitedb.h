@@ -92,7 +92,8 @@ private:
 
 // Quotes a name as a SQLite identifier.
 QString sqlIdent(const QString& name);
-// Quotes a text as a SQLite string literal.
+// Quotes a text as a SQLite string literal (one with a NUL character as a cast of its
+// bytes).
 QString sqlString(const QString& text);
 
 }  // namespace sim

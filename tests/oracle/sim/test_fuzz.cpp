@@ -93,6 +93,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "9223372036854774800"},
         FoundCase{"SumOfNothing", "select sum(x) from (select null x from dual)", ""},
         FoundCase{"SumDistinct", "select sum(distinct x) from (select 2 x from dual union all select 2 from dual)", "2"},
-        FoundCase{"CoalesceOfOne", "select coalesce(1) from dual", "ORA-00909: invalid number of arguments"}));
+        FoundCase{"CoalesceOfOne", "select coalesce(1) from dual", "ORA-00909: invalid number of arguments"},
+        FoundCase{"AnalyticInWhere", "select 1 from dual where row_number() over (order by 1) = 1",
+                  "ORA-30483: window  functions are not allowed here"},
+        FoundCase{"AnalyticInGroupBy", "select count(*) from dual group by rank() over (order by 1)",
+                  "ORA-30483: window  functions are not allowed here"},
+        FoundCase{"RatioToReport",
+                  "select x, ratio_to_report(x) over () from (select 1 x from dual union all select 3 from dual) order by 1",
+                  "1|.25\n3|.75"},
+        FoundCase{"RatioToReportOfAZeroTotal", "select ratio_to_report(0) over () from dual", ""},
+        FoundCase{"RatioToReportWithOrder", "select ratio_to_report(1) over (order by 1) from dual",
+                  "ORA-30487: ORDER BY not allowed here"},
+        FoundCase{"RangeOffsetWithoutOrder", "select sum(x) over (range 1 preceding) from (select 1 x from dual)",
+                  "ORA-30485: missing ORDER BY expression in the window specification"},
+        FoundCase{"RangeOffsetOverTwoKeys",
+                  "select sum(x) over (order by x, x range 1 preceding) from (select 1 x from dual)",
+                  "ORA-30486: invalid window aggregation group in the window specification"},
+        FoundCase{"RangeOffsetOverText", "select count(*) over (order by 'a' range 1 preceding) from dual",
+                  "ORA-00902: invalid datatype"},
+        FoundCase{"RangeWithoutABound", "select sum(x) over (order by x range) from (select 1 x from dual)",
+                  "ORA-00936: missing expression"},
+        FoundCase{"FrameEndBeforeItsStart",
+                  "select sum(x) over (order by x rows between 1 following and 1 preceding) from (select 1 x from dual)",
+                  "ORA-30486: invalid window aggregation group in the window specification"},
+        FoundCase{"NegativeFrameOffset", "select sum(x) over (order by x rows -1 preceding) from (select 1 x from dual)",
+                  "ORA-01428: argument '-1' is out of range"},
+        FoundCase{"RangeBothWays",
+                  "select x, sum(x) over (order by x range between 1 preceding and 2 following) from "
+                  "(select 1 x from dual union all select 2 from dual union all select 4 from dual union all "
+                  "select 5 from dual) order by 1",
+                  "1|3\n2|7\n4|9\n5|9"},
+        FoundCase{"RangeInDays",
+                  "select count(*) over (order by d range 1 preceding) from (select date '2020-01-01' d from dual "
+                  "union all select date '2020-01-02' from dual union all select date '2020-01-04' from dual) order by d",
+                  "1\n2\n1"},
+        FoundCase{"MovingStandardDeviation",
+                  "select x, variance(x) over (order by x rows 1 preceding) from (select 1 x from dual union all "
+                  "select 3 from dual union all select 4 from dual) order by 1",
+                  "1|0\n3|2\n4|.5"},
+        FoundCase{"UnknownFunctionBeforeOver", "select nosuch(1) over () from dual",
+                  "ORA-00904: \"NOSUCH\": invalid identifier"},
+        FoundCase{"ScalarFunctionBeforeOver", "select upper('a') over () from dual",
+                  "ORA-00923: FROM keyword not found where expected"},
+        FoundCase{"CycleInAHierarchy",
+                  "select count(*) from (select 1 id, 2 parent from dual union all select 2, 1 from dual) "
+                  "start with id = 1 connect by prior id = parent",
+                  "ORA-01436: CONNECT BY loop in user data"},
+        FoundCase{"CycleLeftOutWithNocycle",
+                  "select id || ':' || level from (select 1 id, 2 parent from dual union all select 2, 1 from dual) "
+                  "start with id = 1 connect by nocycle prior id = parent",
+                  "1:1\n2:2"}));
+
+// Text the storage cannot take as it is: a NUL character inside a literal, and a
+// compound of more tables than the storage takes in one statement.
+TEST(Fuzz, StatementsTheStorageCannotTakeAsWritten)
+{
+    auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("sim:memory:found"));
+    EXPECT_EQ(run(*s, QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x") + QChar(0)
+                          + QStringLiteral("' || 'y' from dual")),
+              QStringLiteral("3|x") + QChar(0) + QStringLiteral("y"));
+    QStringList branches;
+    for (int i = 0; i < 66000; ++i)
+        branches << QStringLiteral("select 1 x from dual");
+    const QString compound = QStringLiteral("select count(*) from (") + branches.join(QStringLiteral(" union all ")) + u')';
+    EXPECT_TRUE(run(*s, compound).startsWith(QStringLiteral("ORA-03095")));
+    s->logoff();
+}
 
 }  // namespace

@@ -133,6 +133,10 @@ void visitChildSlots(E& e, F&& slot)
             all(c->over->partitionBy);
             for (auto& item : c->over->orderBy)
                 one(item.expr);
+            if (c->over->frame) {
+                one(c->over->frame->from.offset);
+                one(c->over->frame->to.offset);
+            }
         }
         break;
     }

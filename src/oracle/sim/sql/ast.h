@@ -322,11 +322,25 @@ struct OrderItem : Node {
     Nulls nulls = Nulls::Default;
 };
 
-// OVER (PARTITION BY ... ORDER BY ... [window]) of an analytic function.
+// One end of a window frame.
+struct FrameBound : Node {
+    enum class Kind { UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    Kind kind = Kind::CurrentRow;
+    ExprPtr offset;  // Preceding and Following
+};
+
+// ROWS or RANGE from a start to an end ("ROWS 2 PRECEDING" ends at the current row).
+struct WindowFrame : Node {
+    bool range = false;
+    FrameBound from;
+    FrameBound to;
+};
+
+// OVER (PARTITION BY ... ORDER BY ... [window frame]) of an analytic function.
 struct OverClause : Node {
     std::vector<ExprPtr> partitionBy;
     std::vector<OrderItem> orderBy;
-    QString window;  // ROWS/RANGE ... as written, empty when none
+    std::optional<WindowFrame> frame;
 };
 
 struct CallArg : Node {

@@ -807,19 +807,47 @@ OverClause Parser::overClause()
         over.orderBy = orderByList();
     }
     if (peek().isWord("ROWS") || peek().isWord("RANGE")) {
-        int from = peek().pos.offset;
-        int depth = 0;
-        while (!atEnd() && !(depth == 0 && peek().isOp(")"))) {
-            if (peek().isOp("("))
-                ++depth;
-            else if (peek().isOp(")"))
-                --depth;
-            next();
+        WindowFrame frame;
+        const Pos frameStart = here();
+        frame.range = next().isWord("RANGE");
+        if (acceptWord("BETWEEN")) {
+            frame.from = frameBound();
+            expectWord("AND", 905);
+            frame.to = frameBound();
+        } else {
+            frame.from = frameBound();
+            frame.to.pos = frame.from.pos;
         }
-        over.window = text_.mid(from, lastEnd() - from);
+        over.frame = finish(frame, frameStart);
     }
     expectOp(")", 907);
     return finish(over, start);
+}
+
+FrameBound Parser::frameBound()
+{
+    FrameBound b;
+    const Pos start = here();
+    if (acceptWord("UNBOUNDED")) {
+        if (acceptWord("PRECEDING"))
+            b.kind = FrameBound::Kind::UnboundedPreceding;
+        else if (acceptWord("FOLLOWING"))
+            b.kind = FrameBound::Kind::UnboundedFollowing;
+        else
+            fail(905);
+    } else if (acceptWord("CURRENT")) {
+        expectWord("ROW", 905);
+        b.kind = FrameBound::Kind::CurrentRow;
+    } else {
+        b.offset = expression();
+        if (acceptWord("PRECEDING"))
+            b.kind = FrameBound::Kind::Preceding;
+        else if (acceptWord("FOLLOWING"))
+            b.kind = FrameBound::Kind::Following;
+        else
+            fail(905);
+    }
+    return finish(b, start);
 }
 
 ExprPtr Parser::caseExpr()

@@ -145,6 +145,7 @@ protected:
     ExprPtr nameOrCall();
     ExprPtr callRest(Name name);
     OverClause overClause();
+    FrameBound frameBound();
     ExprPtr caseExpr();
     ExprPtr castExpr();
     ExprPtr bindExpr();

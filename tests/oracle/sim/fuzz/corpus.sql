@@ -48,6 +48,52 @@ select mod(-9223372036854775808, 3) from dual
 /
 select coalesce(1) from dual
 /
+select n from fz_a where row_number() over (order by 1) = 1
+/
+select n, ratio_to_report(n) over () from fz_a
+/
+select n, sum(n) over (range 1 preceding) from fz_a
+/
+select n, sum(n) over (order by n, s range 1 preceding) from fz_a
+/
+select n, sum(n) over (order by s range 1 preceding) from fz_a
+/
+select n, sum(n) over (order by n range) from fz_a
+/
+select n, sum(n) over (order by n range between 1 preceding and 2 following) from fz_a
+/
+select n, sum(n) over (order by n rows between 1 following and 1 preceding) from fz_a
+/
+select n, sum(n) over (order by n rows between unbounded following and current row) from fz_a
+/
+select n, sum(n) over (order by n rows -1 preceding) from fz_a
+/
+select n, stddev(n) over (order by n rows 1 preceding) from fz_a
+/
+select nosuch(1) over () from dual
+/
+select upper('a') over () from dual
+/
+create table fz_chain (id number primary key, parent number)
+/
+create index fz_chain_parent on fz_chain (parent)
+/
+insert into fz_chain select level, level - 1 from dual connect by level <= 20000
+/
+select count(*), max(level) from fz_chain start with id = 1 connect by prior id = parent
+/
+update fz_chain set parent = 20000 where id = 1
+/
+select count(*) from fz_chain start with id = 1 connect by prior id = parent
+/
+delete from fz_chain where id > 100
+/
+update fz_chain set parent = 100 where id = 1
+/
+select count(*) from fz_chain start with id = 1 connect by nocycle prior id = parent
+/
+drop table fz_chain
+/
 select n - d, -.5 from fz_a order by 1
 /
 select (d), n from fz_a where -1 >= (select 'ORA-00942' * 9e18 from dual) order by 4

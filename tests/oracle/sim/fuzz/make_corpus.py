@@ -203,9 +203,36 @@ def main():
         "select sum(x) from (select 9e18 x from dual union all select 9e18 from dual)",
         "select mod(-9223372036854775808, 3) from dual",
         "select coalesce(1) from dual",
+        # Analytic functions where none may stand, with frames Oracle refuses or takes,
+        # of names that are no analytic function; a NUL in a literal; a compound of more
+        # a hierarchy down a long chain (a NUL in a literal and the compound of more tables
+        # than the storage takes in one statement are made by the test itself).
+        "select n from fz_a where row_number() over (order by 1) = 1",
+        "select n, ratio_to_report(n) over () from fz_a",
+        "select n, sum(n) over (range 1 preceding) from fz_a",
+        "select n, sum(n) over (order by n, s range 1 preceding) from fz_a",
+        "select n, sum(n) over (order by s range 1 preceding) from fz_a",
+        "select n, sum(n) over (order by n range) from fz_a",
+        "select n, sum(n) over (order by n range between 1 preceding and 2 following) from fz_a",
+        "select n, sum(n) over (order by n rows between 1 following and 1 preceding) from fz_a",
+        "select n, sum(n) over (order by n rows between unbounded following and current row) from fz_a",
+        "select n, sum(n) over (order by n rows -1 preceding) from fz_a",
+        "select n, stddev(n) over (order by n rows 1 preceding) from fz_a",
+        "select nosuch(1) over () from dual",
+        "select upper('a') over () from dual",
+        "create table fz_chain (id number primary key, parent number)",
+        "create index fz_chain_parent on fz_chain (parent)",
+        "insert into fz_chain select level, level - 1 from dual connect by level <= 20000",
+        "select count(*), max(level) from fz_chain start with id = 1 connect by prior id = parent",
+        "update fz_chain set parent = 20000 where id = 1",
+        "select count(*) from fz_chain start with id = 1 connect by prior id = parent",
+        "delete from fz_chain where id > 100",
+        "update fz_chain set parent = 100 where id = 1",
+        "select count(*) from fz_chain start with id = 1 connect by nocycle prior id = parent",
+        "drop table fz_chain",
     ]
     makers = [(select, 0.35), (dml, 0.15), (plsql, 0.2), (ddl, 0.1)]
-    while len(out) < 400:
+    while len(out) < 423:
         k = rng.random()
         acc = 0.0
         stmt = None
