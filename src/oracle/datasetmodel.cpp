@@ -159,7 +159,7 @@ bool OracleDataSetModel::setData(const QModelIndex& index, const QVariant& value
 bool OracleDataSetModel::canFetchMore(const QModelIndex& parent) const
 {
     return !parent.isValid() && dataSet_ && dataSet_->isActive()
-        && dataSet_->state() != OracleDataSet::State::Query && !dataSet_->allFetched();
+        && dataSet_->state() != OracleDataSet::State::Query && !dataSet_->allFetched() && !dataSet_->fetching();
 }
 
 void OracleDataSetModel::fetchMore(const QModelIndex& parent)

@@ -3,7 +3,7 @@
 // the field name, or the title the window gives it), one row per record read so far,
 // the display text in each cell.
 // Views read further rows through canFetchMore()/fetchMore(), one read buffer at a
-// time. Edits go through the dataset (setData starts editing the record and sets the
+// time (none while the dataset reads on its fetch runner). Edits go through the dataset (setData starts editing the record and sets the
 // field); moving to another row posts the record being edited. In query-by-example
 // state the model shows one row of criteria.
 //

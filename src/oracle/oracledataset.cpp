@@ -1,9 +1,12 @@
 #include "oracle/oracledataset.h"
 
 #include "oracle/common/errors.h"
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "oracle/sqlscan.h"
 #include "oracle/valuetext.h"
+
+#include <QEventLoop>
 
 #include <algorithm>
 
@@ -350,6 +353,9 @@ void OracleDataSet::closeRows(bool keepFollowing)
         followMaster_ = false;
     if (state_ == State::Inactive)
         return;
+    // A read under way on the fetch runner holds the session: it is broken first.
+    if (fetching_ && session_)
+        session_->breakExecution();
     if (cursor_ && session_)
         session_->releaseCursor(cursor_);
     cursor_.reset();
@@ -452,13 +458,17 @@ QString OracleDataSet::displayText(int row, int column) const { return displayTe
 
 int OracleDataSet::fetchMore()
 {
-    if (state_ == State::Inactive || exhausted_ || !cursor_ || !session_)
+    if (state_ == State::Inactive || exhausted_ || !cursor_ || !session_ || fetching_)
         return 0;
     std::vector<ora::PackedRows::Handle> rows;
-    exhausted_ = !fetchInto(session_, *cursor_, readBuffer_, store_, rows, columns_);
-    if (exhausted_) {
-        session_->releaseCursor(cursor_);
-        cursor_.reset();
+    if (fetchRunner_) {
+        rows = fetchOnRunner(false);
+    } else {
+        exhausted_ = !fetchInto(session_, *cursor_, readBuffer_, store_, rows, columns_);
+        if (exhausted_) {
+            session_->releaseCursor(cursor_);
+            cursor_.reset();
+        }
     }
     const int n = int(rows.size());
     appendFetched(rows);
@@ -467,8 +477,72 @@ int OracleDataSet::fetchMore()
 
 void OracleDataSet::fetchAll()
 {
-    while (!exhausted_ && isActive())
+    if (fetchRunner_ && !exhausted_ && cursor_ && session_ && !fetching_ && isActive()) {
+        const std::vector<ora::PackedRows::Handle> rows = fetchOnRunner(true);
+        appendFetched(rows);
+        return;
+    }
+    while (!exhausted_ && isActive() && !fetching_)
         fetchMore();
+}
+
+std::vector<ora::PackedRows::Handle> OracleDataSet::fetchOnRunner(bool all)
+{
+    // The worker reads into a store of its own, which the rows join here.
+    struct Read {
+        ora::PackedRows store;
+        std::vector<ora::PackedRows::Handle> rows;
+        bool more = true;
+    };
+    auto read = std::make_shared<Read>();
+    const std::shared_ptr<ora::BackendCursor> cursor = cursor_;
+    OracleSession* session = session_;
+    const std::vector<ora::ColumnInfo> columns = columns_;
+    const int buffer = readBuffer_;
+    QPointer<OracleDataSet> self(this);
+    RunOutcome outcome;
+    bool done = false;
+    QEventLoop wait;
+    fetching_ = true;
+    try {
+        fetchRunner_->runBeside(
+            session,
+            [read, cursor, session, columns, buffer, all] {
+                do
+                    read->more = fetchInto(session, *cursor, buffer, read->store, read->rows, columns);
+                while (all && read->more);
+            },
+            [&](const RunOutcome& o) {
+                outcome = o;
+                done = true;
+                wait.quit();
+            });
+    } catch (...) {
+        fetching_ = false;
+        throw;
+    }
+    if (!done)
+        wait.exec();
+    if (!self)
+        return {};
+    fetching_ = false;
+    // Closed or opened again meanwhile: the rows belong to a cursor that is gone.
+    if (cursor_ != cursor)
+        return {};
+    std::vector<ora::PackedRows::Handle> rows = std::move(read->rows);
+    store_.append(std::move(read->store), rows);
+    // A read that failed (a break) ends the cursor, as the server ends a cursor whose
+    // fetch was broken: the rows read so far stay, and no grid reads again by itself.
+    exhausted_ = !outcome.ok || !read->more;
+    if (exhausted_) {
+        session_->releaseCursor(cursor_);
+        cursor_.reset();
+    }
+    if (!outcome.ok) {
+        appendFetched(rows);
+        throw ora::OracleError(outcome.errorCode, outcome.errorMessage);
+    }
+    return rows;
 }
 
 void OracleDataSet::appendFetched(const std::vector<ora::PackedRows::Handle>& rows)

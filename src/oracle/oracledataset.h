@@ -26,12 +26,14 @@
 // currentRowChanged) and the re-query of detail datasets are held back between
 // disableControls() and enableControls(), which then announces one reset. Signals are
 // emitted on the dataset's thread only.
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclestatement.h"
 #include "oracle/common/packedrows.h"
 #include "oracle/qbe.h"
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -142,6 +144,14 @@ public:
     bool isEmpty() const { return records_.empty(); }
     int fetchMore();  // reads one more read buffer; returns the rows added
     void fetchAll();
+    // Grids: further rows are read on this runner (a worker thread) while the calling
+    // thread waits in a local event loop, so that the window stays responsive and its
+    // Break reaches a read that the network holds up. Without one they are read on the
+    // calling thread. While a read is under way (fetching()) no other read starts: a
+    // fetchMore() then adds nothing, and closing the dataset breaks the read. A read that
+    // fails there (a break) ends the cursor: the rows read so far stay.
+    void setFetchRunner(OracleRunner* runner) { fetchRunner_ = runner; }
+    bool fetching() const { return fetching_; }
     int currentRow() const { return current_; }  // from 0; -1 when there is no record
     int recNo() const { return current_ + 1; }    // from 1; 0 when there is no record
     bool eof() const { return eof_; }
@@ -324,6 +334,9 @@ private:
     void masterMoved(bool force);
     ora::Row masterValues() const;
     void detachMaster();
+    // Reads one read buffer, or every row that is left, on the fetch runner; returns the
+    // rows read.
+    std::vector<ora::PackedRows::Handle> fetchOnRunner(bool all);
     // The text with the query-by-example criteria added (throws for one that cannot be read).
     oracle::qbe::Query withCriteria(const QString& sql) const;
 
@@ -332,6 +345,8 @@ private:
     bool queryAllRecords_ = false;
     std::shared_ptr<ora::BackendCursor> cursor_;
     bool exhausted_ = true;
+    QPointer<OracleRunner> fetchRunner_;
+    bool fetching_ = false;
     std::vector<ora::ColumnInfo> columns_;
     std::vector<std::unique_ptr<OracleField>> fields_;
     QHash<QString, int> displaySizes_;

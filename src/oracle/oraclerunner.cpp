@@ -172,6 +172,7 @@ struct OracleRunner::Job {
     std::function<void(OracleSession&)> discard;  // interface thread: frees a dropped result
     Completion done;
     bool delivered = false;
+    bool beside = false;  // neither supersedes nor is superseded
 };
 
 namespace {
@@ -199,7 +200,7 @@ quint64 OracleRunner::start(std::shared_ptr<Job> job)
 {
     if (!job->session)
         ora::raiseError(1012);
-    job->generation = ++generation_;
+    job->generation = job->beside ? generation_ : ++generation_;
     job->sessionGuard = job->session;
     job->session->beginRun();
     std::weak_ptr<Job> weak = job;
@@ -247,7 +248,7 @@ void OracleRunner::deliver(const std::shared_ptr<Job>& job)
     else
         job->worker.reset();
     std::erase(jobs_, job);
-    if (job->generation != generation_ || !job->sessionGuard) {
+    if ((!job->beside && job->generation != generation_) || !job->sessionGuard) {
         if (job->sessionGuard && job->discard)
             job->discard(*job->sessionGuard);
         return;
@@ -351,4 +352,14 @@ quint64 OracleRunner::run(OracleSession* session, std::function<void()> work, Co
     job->work = std::move(work);
     job->done = std::move(done);
     return start(job);
+}
+
+void OracleRunner::runBeside(OracleSession* session, std::function<void()> work, Completion done)
+{
+    auto job = std::make_shared<Job>();
+    job->session = session;
+    job->work = std::move(work);
+    job->done = std::move(done);
+    job->beside = true;
+    start(job);
 }

@@ -55,6 +55,10 @@ public:
     // Runs work on a worker thread against session (work must use only the session and
     // data it owns).
     quint64 run(OracleSession* session, std::function<void()> work, Completion done);
+    // The same for work beside the window's runs (a grid reading further rows): it makes
+    // no new generation, and newer runs do not drop its outcome, which comes unless the
+    // session has gone.
+    void runBeside(OracleSession* session, std::function<void()> work, Completion done);
 
     bool isRunning() const { return !jobs_.empty(); }
     quint64 generation() const { return generation_; }

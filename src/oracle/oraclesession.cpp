@@ -95,16 +95,39 @@ void OracleSession::logOn()
 {
     if (isConnected())
         logOff();
-    ora::LogonInfo info;
-    info.user = logonUsername_;
-    info.password = logonPassword_;
-    info.database = oracle::resolveConnectString(logonDatabase_);
-    info.mode = connectMode_;
-    ora::Backend& backend = backendOverride_ ? *backendOverride_ : oracle::backendFor(info.database);
+    const LogonRequest request = logonRequest();
+    std::unique_ptr<ora::BackendSession> session;
     {
         BusyScope busy;
         QMutexLocker lock(&callMutex_);
-        std::unique_ptr<ora::BackendSession> session = backend.connect(info);
+        session = connect(request);
+    }
+    adopt(std::move(session));
+}
+
+OracleSession::LogonRequest OracleSession::logonRequest() const
+{
+    LogonRequest request;
+    request.info.user = logonUsername_;
+    request.info.password = logonPassword_;
+    request.info.database = oracle::resolveConnectString(logonDatabase_);
+    request.info.mode = connectMode_;
+    request.backend = backendOverride_ ? backendOverride_ : &oracle::backendFor(request.info.database);
+    return request;
+}
+
+std::unique_ptr<ora::BackendSession> OracleSession::connect(const LogonRequest& request)
+{
+    return request.backend->connect(request.info);
+}
+
+void OracleSession::adopt(std::unique_ptr<ora::BackendSession> session)
+{
+    if (isConnected())
+        logOff();
+    {
+        BusyScope busy;
+        QMutexLocker lock(&callMutex_);
         const QString user = session->user();
         const QString format = session->dateFormat();
         {

@@ -48,6 +48,18 @@ public:
     // Logs on with the logon identity, first logging off when connected. Throws
     // ora::OracleError (ORA-01017, ORA-12154, ...); the session is then not connected.
     void logOn();
+    // logOn() in halves, for a logon made on another thread (OracleLogon): the identity
+    // and the back end to connect with, taken on the session's thread (throws ORA-12154
+    // when no back end serves the database); the connection made with them on any
+    // thread, touching nothing of the session; and the connection taken over on the
+    // session's thread (logging off first when connected).
+    struct LogonRequest {
+        ora::LogonInfo info;
+        ora::Backend* backend = nullptr;
+    };
+    LogonRequest logonRequest() const;
+    static std::unique_ptr<ora::BackendSession> connect(const LogonRequest& request);
+    void adopt(std::unique_ptr<ora::BackendSession> session);
     // Closes the datasets bound to the session and ends the session (uncommitted work
     // is rolled back by the server). Does nothing when not connected.
     void logOff();

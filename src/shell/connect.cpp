@@ -1,6 +1,7 @@
 #include "shell/connect.h"
 
 #include "oracle/backends.h"
+#include "oracle/oraclelogon.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/ikript.h"
@@ -49,6 +50,8 @@ TfmConnect::TfmConnect(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     });
     connect(ui->btConnect, &QPushButton::clicked, this, &TfmConnect::btConnectClick);
     connect(ui->btExit, &QPushButton::clicked, this, &TfmConnect::btExitClick);
+    connect(ui->btCancel, &QPushButton::clicked, this, &TfmConnect::btCancelClick);
+    logon_ = new OracleLogon(this);
 
     applyLanguage();
 }
@@ -60,6 +63,7 @@ void TfmConnect::applyLanguage()
     static const shell::SlovenianText slovenian[] = {
         {"laUser", "Uporabnik:"}, {"laPassword", "Geslo:"},  {"laDatabase", "Baza:"}, {"btConnect", "Prijava"},
         {"btExit", "Izhod"},      {"cbConnect", "Shrani:"}, {"cbSysdba", "Sysdba"},
+        {"btCancel", "Prekliči"},
     };
     static const shell::MessageText<TfmConnect> messages[] = {
         {&TfmConnect::napakaConn, "ACCESS DENIED ", "NEDOVOLJEN DOSTOP "},
@@ -127,16 +131,22 @@ void TfmConnect::btConnectClick()
     doaOracle->setLogonPassword(password);
     doaOracle->setLogonDatabase(database);
     doaOracle->setConnectMode(ui->cbSysdba->isChecked() ? ora::ConnectMode::SysDba : ora::ConnectMode::Normal);
+    bool connected = false;
+    setConnecting(true);
     try {
-        doaOracle->logOff();
-        doaOracle->logOn();
+        connected = logon_->logOn(doaOracle);
     } catch (const ora::OracleError& e) {
+        setConnecting(false);
         platform::showMessage(napakaConn + QStringLiteral("\n\n") + e.message());
         // Unattended, nobody can correct the logon: the dialog gives up as Exit does.
         if (platform::unattended())
             btExitClick();
         return;
     }
+    setConnecting(false);
+    // Given up: the dialog stays for another try (or has been left by Exit).
+    if (!connected)
+        return;
 
     if (fmMain)
         fmMain->currOwner = shell::ownerAfterLogon(fmMain->currOwner, user);
@@ -162,10 +172,41 @@ void TfmConnect::btConnectClick()
     accept();
 }
 
+void TfmConnect::setConnecting(bool connecting)
+{
+    // "Save" keeps what the caller made of it (off in an automatic logon).
+    if (connecting)
+        saveEnabled_ = ui->cbConnect->isEnabled();
+    ui->cbConnect->setEnabled(!connecting && saveEnabled_);
+    for (QWidget* w : {static_cast<QWidget*>(ui->edUser), static_cast<QWidget*>(ui->edPassword),
+                       static_cast<QWidget*>(ui->cbDatabases), static_cast<QWidget*>(ui->cbSysdba),
+                       static_cast<QWidget*>(ui->btConnect)})
+        w->setEnabled(!connecting);
+    ui->pbConnecting->setVisible(connecting);
+    ui->btCancel->setVisible(connecting);
+    if (connecting)
+        ui->btCancel->setFocus();
+    else
+        ui->edPassword->setFocus();
+}
+
+void TfmConnect::btCancelClick() { logon_->cancel(); }
+
+void TfmConnect::reject()
+{
+    // Esc and the window's close button give up a logon under way, the dialog stays.
+    if (logon_->isRunning()) {
+        logon_->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
 void TfmConnect::btExitClick()
 {
     const bool endProgram = mainSession();
-    reject();
+    logon_->cancel();
+    QDialog::reject();
     if (endProgram)
         fmMain->closeWithoutQuestion();
 }

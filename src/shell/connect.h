@@ -23,10 +23,16 @@
 // connForm (a tool window's base caption sCaption, else its caption, then
 // "  (USER@ALIAS)"). A failed write of MONITOR.INI is reported. Exit ends the program
 // when the dialog serves the main session and only closes the dialog otherwise.
+//
+// The logon runs off the interface thread (OracleLogon): meanwhile the fields and
+// Connect are disabled, a progress bar runs and Cancel (also Esc or closing the dialog)
+// gives the logon up, the session stays logged off and the dialog stays open for
+// another try; Exit gives it up and then exits as above.
 #include <QDialog>
 #include <QPointer>
 #include <memory>
 
+class OracleLogon;
 class OracleSession;
 class QCheckBox;
 class QTimer;
@@ -51,8 +57,10 @@ public:
 
     void btConnectClick();
     void btExitClick();
+    void btCancelClick();
 
 protected:
+    void reject() override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -60,8 +68,11 @@ private:
     void FormActivate();
     void applyLanguage();
     bool mainSession() const;
+    void setConnecting(bool connecting);
 
     std::unique_ptr<Ui::TfmConnect> ui;
+    OracleLogon* logon_ = nullptr;
+    bool saveEnabled_ = true;
     bool deactivated_ = false;
 };
 

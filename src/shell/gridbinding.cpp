@@ -43,6 +43,10 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     grid_ = grid;
     grid->installEventFilter(this);
     model_->bindSelectionModel(grid->selectionModel());
+    // Further rows are read on the window's runner: the network holds up no more than the
+    // read, which the window's Break reaches.
+    if (const auto* window = qobject_cast<const ToolWindow*>(owner))
+        dataSet->setFetchRunner(window->runner());
     connect(model_, &OracleDataSetModel::errorOccurred, this, [](const QString& message) { platform::showMessage(message); });
     // Typing into the grid of an editable result opens the way to Commit and Rollback.
     connect(dataSet_, &OracleDataSet::recordChanged, this, [this] {

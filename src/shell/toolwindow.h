@@ -131,6 +131,7 @@ signals:
     void closed();
 
 protected:
+    friend class GridBinding;  // a grid reads further rows on the window's runner
     OracleRunner* runner() const { return runner_; }
     // A dataset or query of the window's statement table (statements.h), a child of the
     // window, on the session.

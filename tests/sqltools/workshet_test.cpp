@@ -6,6 +6,7 @@
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oraclelogon.h"
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
 #include "platform/idialogs.h"
@@ -31,6 +32,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,6 +48,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/ocistandin.h"
 #include "support/scriptedmessages.h"
 #include "support/window/windowfixture.h"
 
@@ -1541,6 +1544,93 @@ TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
     EXPECT_TRUE(onMain->queryProgramClose());
     EXPECT_EQ(answers.texts().size(), 2);
     part<QPushButton>(onMain, "btRollback")->click();
+}
+
+// A read of further rows that the network holds up (Ctrl+End in the grid) leaves the
+// window responsive; Execute, which is Break while the read runs, ends it with the
+// server's message; the rows read before stay and the grid reads no further by itself;
+// the next run reads again.
+TEST_P(WorkSheet, BreakReachesAGridReadThatTheNetworkHoldsUp)
+{
+    if (through == testsupport::Through::Sim)
+        GTEST_SKIP() << "the network is the OCI client's";
+    TfmWorkSheet* w = open();
+    w->resize(800, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    run(w, "select level n from dual connect by level <= 5000");
+    const int first = w->dsWork->rowCount();
+    ASSERT_GT(first, 0);
+    ASSERT_LT(first, 5000);
+    ScriptedMessages answers{platform::mr::OK};
+    bool breakShown = false;
+    {
+        testsupport::stallOciStandin("OCIStmtFetch2", true);
+        testsupport::Unstall unstall{"OCIStmtFetch2"};
+        testsupport::WhileStalled whileStalled("OCIStmtFetch2", [&] {
+            breakShown = w->isRunning();
+            exe(w)->click();
+        });
+        auto* grid = part<QTableView>(w, "dbgSelect");
+        grid->setFocus();
+        grid->setCurrentIndex(w->dsWork->index(0, 0));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.texts().isEmpty(); }, 20000));
+        EXPECT_TRUE(whileStalled.stalledSeen);
+        EXPECT_GE(whileStalled.turns, 20);
+    }
+    EXPECT_TRUE(breakShown) << "the read runs on the window's runner";
+    EXPECT_TRUE(answers.texts().value(0).startsWith("ORA-01013")) << answers.texts().value(0).toStdString();
+    EXPECT_EQ(w->dsWork->rowCount(), first);
+    EXPECT_FALSE(w->dsWork->canFetchMore({}));
+    EXPECT_FALSE(w->isRunning());
+    run(w, "select count(*) from dual");
+    EXPECT_EQ(gridRow(w, 0), QStringList{"1"});
+}
+
+// The login dialog of the worksheet's own session through a network that holds the
+// logon up: a progress bar and Cancel while it waits, the fields closed; Cancel gives the
+// logon up and leaves the dialog for another try, without a connection.
+TEST_P(WorkSheet, ALogonTheNetworkHoldsUpShowsProgressAndCanBeCancelled)
+{
+    if (through == testsupport::Through::Sim)
+        GTEST_SKIP() << "the network is the OCI client's";
+    writeConfigFile("TNSNAMES.INI", "[ALIAS]\r\nOWNDB=" + main->connServer.toUtf8() + "\r\n");
+    TfmWorkSheet* w = open();
+    bool progressShown = false, cancelShown = false, fieldsClosed = false, stayedOpen = false;
+    testsupport::whenModalShown([&](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("edUser")->setText("VLMR");
+        dialog->findChild<QLineEdit*>("edPassword")->setText("VLMR");
+        auto* databases = dialog->findChild<QComboBox*>("cbDatabases");
+        databases->addItem("OWNDB");
+        databases->setCurrentIndex(databases->count() - 1);
+        {
+            testsupport::stallOciStandin("OCIServerAttach", true);
+            testsupport::Unstall unstall{"OCIServerAttach"};
+            testsupport::WhileStalled whileStalled("OCIServerAttach", [&] {
+                progressShown = dialog->findChild<QProgressBar*>("pbConnecting")->isVisible();
+                auto* cancel = dialog->findChild<QPushButton*>("btCancel");
+                cancelShown = cancel->isVisible() && cancel->isEnabled();
+                fieldsClosed = !dialog->findChild<QLineEdit*>("edPassword")->isEnabled()
+                               && !dialog->findChild<QPushButton*>("btConnect")->isEnabled();
+                cancel->click();
+            });
+            dialog->findChild<QPushButton*>("btConnect")->click();
+            EXPECT_TRUE(whileStalled.stalledSeen);
+        }
+        stayedOpen = dialog->isVisible();
+        EXPECT_FALSE(dialog->findChild<QProgressBar*>("pbConnecting")->isVisible());
+        EXPECT_TRUE(dialog->findChild<QPushButton*>("btConnect")->isEnabled());
+        dialog->findChild<QPushButton*>("btExit")->click();
+    });
+    part<QAction>(w, "mmConnect")->trigger();
+    EXPECT_TRUE(progressShown);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(fieldsClosed);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_FALSE(w->tmpDataBase->isConnected());
+    EXPECT_TRUE(QTest::qWaitFor([] { return OracleLogon::abandonedUnderWay() == 0; }, 10000));
+    EXPECT_FALSE(w->tmpDataBase->isConnected());
 }
 
 TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)

@@ -305,6 +305,29 @@ void PackedRows::reuse()
     used_ = 0;
 }
 
+void PackedRows::append(PackedRows&& other, std::vector<Handle>& handles)
+{
+    if (!other.cursors_.empty()) {
+        // Cursor cells count in the store's own list of cursors: such rows are packed
+        // again here.
+        for (Handle& h : handles)
+            h = add(other.row(h));
+        other.clear();
+        return;
+    }
+    if (other.blocks_.empty())
+        return;
+    // The blocks move as they are; a handle names its block by number.
+    const quint64 shift = quint64(blocks_.size()) << 40;
+    for (Handle& h : handles)
+        h += shift;
+    for (auto& block : other.blocks_)
+        blocks_.push_back(std::move(block));
+    used_ = other.used_;
+    capacity_ = other.capacity_;
+    other.clear();
+}
+
 void PackedRows::clear()
 {
     blocks_.clear();

@@ -116,6 +116,9 @@ public:
     // Forgets every row but keeps the first block for the rows to come (a reader that
     // passes rows on and packs the next ones in the same place).
     void reuse();
+    // Takes over the rows of `other` (rows read elsewhere, on another thread): `handles`,
+    // handles of `other`, become handles of this store. `other` is left empty.
+    void append(PackedRows&& other, std::vector<Handle>& handles);
 
 private:
     // Blocks grow from FirstBlockSize to BlockSize, so that a row or two (a re-read) does

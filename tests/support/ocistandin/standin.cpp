@@ -2,7 +2,8 @@
 // server: the OCI calls the program's back end uses, with the semantics Oracle
 // documents for them, so that the back end can be tested without Oracle software.
 // Test equipment: the connect string a logon attaches to names a fresh in-memory demo
-// database, "sim:memory:<connect string>".
+// database, "sim:memory:<connect string>"; a call can be stalled, as a network that
+// holds it up (plsqledStandinStall below).
 #include "oracle/common/convert.h"
 #include "oracle/common/errors.h"
 #include "oracle/common/number.h"
@@ -14,10 +15,13 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace oci {
@@ -144,6 +148,29 @@ sword fail(OCIError* err, const ora::OracleError& e, sword status = OCI_ERROR)
 }
 
 sword fail(OCIError* err, int code) { return fail(err, code, ora::errorMessage(code)); }
+
+// Stalled calls: a call named in `stalled` waits, as on a network that holds it up,
+// until the stall is lifted or (a call on a session) a break reaches the session.
+std::mutex stallMutex;
+std::condition_variable stallChanged;
+std::set<std::string> stalled;
+std::map<std::string, int> waiting;
+std::set<const void*> broken;  // sessions a break reached while a call of theirs waited
+
+// Waits while `call` is stalled; true when a break of `session` ended the wait.
+bool waitWhileStalled(const char* call, const void* session)
+{
+    std::unique_lock<std::mutex> lock(stallMutex);
+    if (!stalled.count(call))
+        return false;
+    ++waiting[call];
+    stallChanged.notify_all();
+    stallChanged.wait(lock, [&] { return !stalled.count(call) || (session && broken.count(session)); });
+    --waiting[call];
+    const bool wasBroken = session && broken.erase(session) > 0;
+    stallChanged.notify_all();
+    return wasBroken;
+}
 
 sword ok(OCIError* err)
 {
@@ -753,6 +780,7 @@ sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraText* dblink, 
     if (!srvhp || srvhp->type != OCI_HTYPE_SERVER)
         return OCI_INVALID_HANDLE;
     const QString name = QString::fromUtf8(reinterpret_cast<const char*>(dblink), dblink_len).trimmed();
+    waitWhileStalled("OCIServerAttach", nullptr);
     if (name.isEmpty())
         return fail(errhp, 12154);
     srvhp->connectString = QStringLiteral("sim:memory:") + name;
@@ -1022,6 +1050,8 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
         return fail(errhp, 24338, QStringLiteral("ORA-24338: statement handle not executed"));
     if (orientation != OCI_FETCH_NEXT)
         return fail(errhp, 24391, QStringLiteral("ORA-24391: invalid fetch operation"));
+    if (waitWhileStalled("OCIStmtFetch2", stmthp->svc ? stmthp->svc->session : nullptr))
+        return fail(errhp, 1013);
     for (size_t c = 0; c < stmthp->columns.size(); ++c)
         if (c >= stmthp->defines.size() || !stmthp->defines[c]
             || (stmthp->defines[c]->dynamic && !stmthp->defines[c]->callback))
@@ -1073,6 +1103,13 @@ sword OCIBreak(void* hndlp, OCIError* errhp)
                                                   : nullptr;
     if (s && s->sim)
         s->sim->cancel();
+    if (s) {
+        std::lock_guard<std::mutex> lock(stallMutex);
+        if (waiting["OCIStmtFetch2"] > 0) {
+            broken.insert(s);
+            stallChanged.notify_all();
+        }
+    }
     return ok(errhp);
 }
 
@@ -1117,4 +1154,22 @@ extern "C" __attribute__((visibility("default"))) void plsqledStandinRelease(con
         server = std::move(it->second);
         held.erase(it);
     }
+}
+
+// For tests: stalls the OCI call of that name (OCIServerAttach, OCIStmtFetch2) while `on`
+// is set, as a network that holds it up; and how many calls of that name wait.
+extern "C" __attribute__((visibility("default"))) void plsqledStandinStall(const char* call, int on)
+{
+    std::lock_guard<std::mutex> lock(oci::stallMutex);
+    if (on)
+        oci::stalled.insert(call);
+    else
+        oci::stalled.erase(call);
+    oci::stallChanged.notify_all();
+}
+
+extern "C" __attribute__((visibility("default"))) int plsqledStandinWaiting(const char* call)
+{
+    std::lock_guard<std::mutex> lock(oci::stallMutex);
+    return oci::waiting[call];
 }
