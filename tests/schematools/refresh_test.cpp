@@ -248,6 +248,29 @@ TEST_F(RefreshHeld, ClosingDuringTheRunAsksToStopItFirst)
     EXPECT_EQ(differences("SRC", "DST"), before_);
 }
 
+// The pipe is one for the program: while one window's refresh runs, another window's
+// Start is refused and runs nothing.
+TEST_F(RefreshHeld, ASecondRunWaitsForTheFirst)
+{
+    makeTables("S2", "D2", 30);
+    sql("commit");
+    const int before = differences("S2", "D2");
+    auto* second = openWith("S2", "D2");
+    auto* first = startHeld();
+    {
+        ScriptedMessages answers{platform::Answer(platform::mr::OK)};
+        part<QPushButton>(second, "btRefresh")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"Another table refresh is running: start this one when it has ended."});
+    }
+    EXPECT_FALSE(second->running());
+    EXPECT_EQ(differences("S2", "D2"), before);
+    part<QPushButton>(first, "btStop")->click();
+    ASSERT_TRUE(waitForEnd(first));
+    part<QPushButton>(second, "btRefresh")->click();
+    ASSERT_TRUE(waitForEnd(second));
+    EXPECT_EQ(label(second, "laStatus"), "ENDED");
+}
+
 // Closing the window, and closing the program, with the refresh's work uncommitted.
 TEST_F(Refresh, ClosingWithTheWorkUncommittedAsks)
 {
