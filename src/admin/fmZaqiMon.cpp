@@ -21,7 +21,7 @@ const shell::Statements statements = {
     {"quWarnings",
      {"select messType,WriteDate, readDate,Priority, deleted, messTxt", "from ZAQI_UTIL.ZMON_WARNING", "",
       "ORDER BY Priority,writeDate"},
-     {{"kind"}, {"datum"}}},
+     {{"kind"}, {"datum"}, {"datumFormat"}}},
     {"quTrans", {"select * from zaqi_util.zMon_trans"}},
     {"quLongQU", {"select * from zaqi_util.zMon_longQU", "where 1=1", "order by qu"}, {{"pat"}}},
     {"quParam", {"select param.*,rowid  from  ZAQI_UTIL.ZMON_PARAM param"}},
@@ -101,9 +101,10 @@ void TfmZaqiMonitor::btRFWarningsClick()
     filter.alsoDeleted = ui->cbTudiBrisani->isChecked();
     filter.since = ui->edOdDatuma->text().trimmed();
     quWarnings->close();
-    quWarnings->setSqlLine(2, admin::monitor::warningCondition(filter, shell::shortDateFormat()));
+    quWarnings->setSqlLine(2, admin::monitor::warningCondition(filter));
     quWarnings->setVariable(QStringLiteral("kind"), filter.kind);
     quWarnings->setVariable(QStringLiteral("datum"), filter.since);
+    quWarnings->setVariable(QStringLiteral("datumFormat"), shell::shortDateFormat());
     quWarnings->open();
 }
 

@@ -31,7 +31,7 @@ void appendCondition(QString& where, const QString& condition)
     where += (where.isEmpty() ? QStringLiteral("where ") : QStringLiteral(" and ")) + condition;
 }
 
-QString warningCondition(const WarningFilter& filter, const QString& dateFormat)
+QString warningCondition(const WarningFilter& filter)
 {
     QString where;
     if (filter.kind != QLatin1String("*"))
@@ -39,7 +39,7 @@ QString warningCondition(const WarningFilter& filter, const QString& dateFormat)
     if (!filter.alsoDeleted)
         appendCondition(where, QStringLiteral("deleted='N'"));
     if (!filter.since.trimmed().isEmpty())
-        appendCondition(where, QStringLiteral("writeDate>=to_date(:datum,'%1')").arg(dateFormat));
+        appendCondition(where, QStringLiteral("writeDate>=to_date(:datum,:datumFormat)"));
     return where;
 }
 

@@ -14,13 +14,13 @@ QString startTime(const QString& date, const QString& hour, const QString& minut
 
 // The where-line of the warnings: up to three parts (kind, not deleted, written since),
 // the first prefixed "where ", further ones joined by " and "; the values are the binds
-// :kind and :datum. Empty when nothing filters.
+// :kind, :datum and :datumFormat (the date's format). Empty when nothing filters.
 struct WarningFilter {
     QString kind = QStringLiteral("*");
     bool alsoDeleted = false;
     QString since;  // a date text; empty: any date
 };
-QString warningCondition(const WarningFilter& filter, const QString& dateFormat);
+QString warningCondition(const WarningFilter& filter);
 
 // Adds a condition to a where-line being built.
 void appendCondition(QString& where, const QString& condition);

@@ -74,14 +74,13 @@ TEST_F(ZaqiMonitor, StartsOnTheNextFiveMinuteMark)
 
 TEST_F(ZaqiMonitor, WarningConditionAndLongQuerySort)
 {
-    const QString f = QStringLiteral("DD.MM.YYYY");
     using admin::monitor::warningCondition;
-    EXPECT_EQ(warningCondition({QStringLiteral("*"), false, {}}, f), "where deleted='N'");
-    EXPECT_EQ(warningCondition({QStringLiteral("*"), true, {}}, f), "");
-    EXPECT_EQ(warningCondition({QStringLiteral("TS_FREESPACE"), false, QStringLiteral("1.5.2010")}, f),
-              "where messType=:kind and deleted='N' and writeDate>=to_date(:datum,'DD.MM.YYYY')");
-    EXPECT_EQ(warningCondition({QStringLiteral("*"), true, QStringLiteral("1.5.2010")}, f),
-              "where writeDate>=to_date(:datum,'DD.MM.YYYY')");
+    EXPECT_EQ(warningCondition({QStringLiteral("*"), false, {}}), "where deleted='N'");
+    EXPECT_EQ(warningCondition({QStringLiteral("*"), true, {}}), "");
+    EXPECT_EQ(warningCondition({QStringLiteral("TS_FREESPACE"), false, QStringLiteral("1.5.2010")}),
+              "where messType=:kind and deleted='N' and writeDate>=to_date(:datum,:datumFormat)");
+    EXPECT_EQ(warningCondition({QStringLiteral("*"), true, QStringLiteral("1.5.2010")}),
+              "where writeDate>=to_date(:datum,:datumFormat)");
     const char* sorts[] = {"QU", "executions desc", "rowsPerExec desc", "BufferGets desc", "RowsProcessed desc"};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(admin::monitor::longQuerySort(i), QLatin1String(sorts[i]));
