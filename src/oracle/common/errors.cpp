@@ -266,6 +266,7 @@ constexpr Entry kCatalogue[] = {
     {2297, "cannot disable constraint (%s.%s) - dependencies exist"},
     {2298, "cannot validate (%s.%s) - parent keys not found"},
     {2299, "cannot validate (%s.%s) - duplicate keys found"},
+    {2380, "profile %s does not exist"},
     {2402, "PLAN_TABLE not found"},
     {2429, "cannot drop index used for enforcement of unique/primary key"},
     {2430, "cannot enable constraint (%s) - no such constraint"},

@@ -40,6 +40,39 @@ TEST_P(Errors, CarryCodeTextAndPlace)
     }
 }
 
+// A clause Oracle takes that the server does not carry out is refused where it stands,
+// by name, never accepted and ignored.
+INSTANTIATE_TEST_SUITE_P(
+    NotCarriedOut, Errors,
+    ::testing::Values(
+        ErrorCase{"select * from p for update skip locked", "ORA-00439: feature not enabled: SKIP LOCKED", 1, 28},
+        ErrorCase{"alter table c add constraint c_fk foreign key (p_id) references p deferrable",
+                  "ORA-00439: feature not enabled: DEFERRABLE", 1, 67},
+        ErrorCase{"create table e (id number primary key initially deferred)",
+                  "ORA-00439: feature not enabled: INITIALLY DEFERRED", 1, 39},
+        ErrorCase{"alter table p add constraint p_u unique (name) exceptions into ex",
+                  "ORA-00439: feature not enabled: EXCEPTIONS INTO", 1, 48},
+        ErrorCase{"create trigger t1 after logon on database begin null; end;",
+                  "ORA-00439: feature not enabled: triggers on LOGON", 1, 25},
+        ErrorCase{"create trigger t1 after insert on schema begin null; end;",
+                  "ORA-00439: feature not enabled: ON SCHEMA", 1, 35},
+        ErrorCase{"create trigger t1 instead of insert on p begin null; end;",
+                  "ORA-00439: feature not enabled: INSTEAD OF", 1, 19},
+        ErrorCase{"create user u1 identified by u1 password expire", "ORA-00439: feature not enabled: PASSWORD EXPIRE",
+                  1, 33},
+        ErrorCase{"create user u1 identified by u1 profile appdev", "ORA-02380: profile APPDEV does not exist", 1, 41},
+        ErrorCase{"revoke references on p from scott cascade constraints",
+                  "ORA-00439: feature not enabled: CASCADE CONSTRAINTS", 1, 35},
+        ErrorCase{"create database link l connect to current_user using 'x'",
+                  "ORA-00439: feature not enabled: CONNECT TO CURRENT_USER", 1, 35},
+        ErrorCase{"declare pragma autonomous_transaction; begin commit; end;",
+                  "ORA-06550: line 1, column 16:\nPLS-00999: implementation restriction (may be temporary) "
+                  "PRAGMA AUTONOMOUS_TRANSACTION",
+                  0, 0},
+        ErrorCase{"declare cursor k is select * from p for update skip locked; begin null; end;",
+                  "ORA-06550: line 1, column 48:\nPLS-00999: implementation restriction (may be temporary) SKIP LOCKED",
+                  0, 0}));
+
 INSTANTIATE_TEST_SUITE_P(
     Oracle, Errors,
     ::testing::Values(
@@ -128,6 +161,39 @@ TEST_F(SimTest, StatementLogHoldsEveryStatementWithItsBinds)
     EXPECT_EQ(server()->hooks().log[0].sql, QStringLiteral("select :a from dual"));
     EXPECT_EQ(server()->hooks().log[0].binds.at(0).value.asText(), QStringLiteral("x"));
     EXPECT_EQ(server()->hooks().log[0].user, QStringLiteral("SYSTEM"));
+}
+
+}  // namespace
+
+namespace {
+
+// Stored units with a clause the server does not carry out are kept with the error
+// that names it.
+TEST_F(SimTest, UnitsWithAClauseNotCarriedOutNameItInTheirErrors)
+{
+    const struct {
+        const char* source;
+        const char* error;
+    } cases[] = {
+        {"create procedure x authid current_user is begin null; end;",
+         "1|20|PLS-00999: implementation restriction (may be temporary) AUTHID CURRENT_USER"},
+        {"create package x authid current_user is n number; end;",
+         "1|18|PLS-00999: implementation restriction (may be temporary) AUTHID CURRENT_USER"},
+        {"create function x return number pipelined is begin return null; end;",
+         "1|26|PLS-00999: implementation restriction (may be temporary) PIPELINED"},
+        {"create package x is pragma serially_reusable; n number; end;",
+         "1|21|PLS-00999: implementation restriction (may be temporary) PRAGMA SERIALLY_REUSABLE"},
+        {"create procedure x is pragma autonomous_transaction; begin commit; end;",
+         "1|23|PLS-00999: implementation restriction (may be temporary) PRAGMA AUTONOMOUS_TRANSACTION"},
+        {"create procedure x authid definer is pragma restrict_references(x, wnds); begin null; end;", ""},
+    };
+    for (const auto& c : cases) {
+        q(QString::fromUtf8(c.source));
+        EXPECT_EQ(q(QStringLiteral("select line, position, text from user_errors where name = 'X'")),
+                  QString::fromUtf8(c.error))
+            << c.source;
+        q(QStringLiteral("drop ") + QString::fromUtf8(c.source).section(QLatin1Char(' '), 1, 2));
+    }
 }
 
 }  // namespace

@@ -444,7 +444,6 @@ struct ForUpdate : Node {
     std::vector<Name> columns;  // OF ...
     bool nowait = false;
     std::optional<int> wait;  // WAIT n
-    bool skipLocked = false;
 };
 
 enum class QueryKind { Select, Compound };
@@ -567,14 +566,12 @@ struct DeleteStatement : NodeOf<DeleteStatement, Statement, StatementKind::Delet
 
 // ---- tables
 
-// Constraint state: ENABLE/DISABLE, VALIDATE/NOVALIDATE, [NOT] DEFERRABLE, INITIALLY
-// DEFERRED|IMMEDIATE, RELY/NORELY, USING INDEX ..., EXCEPTIONS INTO t.
+// Constraint state: ENABLE/DISABLE, VALIDATE/NOVALIDATE, NOT DEFERRABLE, INITIALLY
+// IMMEDIATE, RELY/NORELY, USING INDEX ... (DEFERRABLE, INITIALLY DEFERRED and EXCEPTIONS
+// INTO are refused).
 struct ConstraintState {
     std::optional<bool> enable;
     std::optional<bool> validate;
-    bool deferrable = false;
-    bool initiallyDeferred = false;
-    std::optional<Name> exceptionsInto;
     // USING INDEX name: the existing index that is to enforce the key; USING INDEX
     // (CREATE INDEX ...): the index made for it (a CreateIndexStatement).
     std::optional<Name> usingIndex;
@@ -779,7 +776,6 @@ struct UserOptions {
     std::vector<Quota> quotas;
     std::optional<Ident> profile;
     std::optional<bool> accountLock;  // ACCOUNT LOCK / UNLOCK
-    bool passwordExpire = false;
     QStringList options;  // DEFAULT ROLE ... and the like, as written
 };
 
@@ -824,7 +820,6 @@ struct RevokeStatement : NodeOf<RevokeStatement, Statement, StatementKind::Revok
     std::vector<Privilege> privileges;
     std::optional<Name> object;
     std::vector<Ident> grantees;
-    bool cascadeConstraints = false;
     bool force = false;
 };
 
@@ -834,7 +829,6 @@ struct CreateDatabaseLinkStatement
     Name name;  // a dotted link name is one part "A.B"
     std::optional<Ident> user;  // CONNECT TO user IDENTIFIED BY password
     std::optional<Ident> password;
-    bool currentUser = false;   // CONNECT TO CURRENT_USER
     QString usingText;          // USING 'connect string'
 };
 
@@ -932,12 +926,11 @@ struct CallStatement : NodeOf<CallStatement, Statement, StatementKind::Call> {
 // CREATE [OR REPLACE] PROCEDURE|FUNCTION|PACKAGE [BODY]|TRIGGER|TYPE [BODY] ...
 // The PL/SQL itself is not parsed here.
 struct CreatePlsqlStatement : NodeOf<CreatePlsqlStatement, Statement, StatementKind::CreatePlsql> {
-    enum class Timing { Before, After, InsteadOf };
+    enum class Timing { Before, After };
     struct TriggerEvent : Node {
-        enum class Type { Insert, Update, Delete, Ddl };
+        enum class Type { Insert, Update, Delete };
         Type type = Type::Insert;
         std::vector<Ident> columns;  // UPDATE OF c1, c2
-        QString word;                // the event word for DDL and database events
     };
 
     bool orReplace = false;
@@ -953,9 +946,7 @@ struct CreatePlsqlStatement : NodeOf<CreatePlsqlStatement, Statement, StatementK
     // Triggers only.
     Timing timing = Timing::Before;
     std::vector<TriggerEvent> events;
-    std::optional<Name> table;  // ON table; absent for ON SCHEMA / ON DATABASE
-    bool onSchema = false;
-    bool onDatabase = false;
+    std::optional<Name> table;  // ON table
     std::optional<Ident> referencingOld;  // REFERENCING OLD AS o NEW AS n
     std::optional<Ident> referencingNew;
     bool forEachRow = false;

@@ -241,6 +241,14 @@ void Parser::fail(int code, const Token& at, const QStringList& args)
     throwSyntaxError(code, at.pos, args);
 }
 
+void Parser::refuse(const Token& at, const QString& clause)
+{
+    if (plsql_)
+        throw ora::OracleError(999, QStringLiteral("PLS-00999: implementation restriction (may be temporary) ") + clause,
+                               at.pos.line, at.pos.column);
+    throwSyntaxError(439, at.pos, {clause});
+}
+
 void Parser::failNotEnded()
 {
     fail(933);
@@ -1341,9 +1349,8 @@ ForUpdate Parser::forUpdateClause()
         if (!peek().is(TokenType::Number))
             fail(30005);
         f.wait = next().text.toInt();
-    } else if (acceptWord("SKIP")) {
-        expectWord("LOCKED", 905);
-        f.skipLocked = true;
+    } else if (peek().isWord("SKIP")) {
+        refuse(peek(), QStringLiteral("SKIP LOCKED"));
     }
     return finish(f, start);
 }

@@ -78,6 +78,9 @@ public:
     // ";" or "%" there is ORA-00911 instead.
     [[noreturn]] void fail(int code, const QStringList& args = {});
     [[noreturn]] void fail(int code, const Token& at, const QStringList& args = {});
+    // A clause Oracle takes that this server does not carry out: refused where it stands,
+    // naming it (ORA-00439 in SQL, PLS-00999 in PL/SQL), never accepted and ignored.
+    [[noreturn]] void refuse(const Token& at, const QString& clause);
     // The error for what stands at the end of a statement that should have ended.
     [[noreturn]] void failNotEnded();
     // The end offset of the last consumed token; the position of the current one.

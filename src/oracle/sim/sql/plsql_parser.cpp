@@ -129,6 +129,17 @@ void PlsqlParser::failHere(const QString& expecting)
     throw encounteredError(text_, t.pos.line, t.pos.column, expecting);
 }
 
+// AUTHID DEFINER is how every unit runs here; AUTHID CURRENT_USER is refused.
+void PlsqlParser::authid()
+{
+    if (!acceptWord("AUTHID"))
+        return;
+    if (peek().isWord("CURRENT_USER"))
+        refuse(peek(), QStringLiteral("AUTHID CURRENT_USER"));
+    if (!acceptWord("DEFINER"))
+        failHere(QStringLiteral("current_user definer"));
+}
+
 void PlsqlParser::expectSymbol(const char* op, const QString& expecting)
 {
     if (!acceptOp(op))
@@ -278,8 +289,7 @@ std::shared_ptr<PackageSpec> PlsqlParser::packageSpec()
     expectKeyword("PACKAGE");
     Name n = dottedName(2);
     p->name = n.last();
-    while (acceptWord("AUTHID"))
-        next();
+    authid();
     if (!acceptWord("IS") && !acceptWord("AS"))
         failHere(QStringLiteral("is as"));
     p->declarations = declarations(true);
@@ -357,6 +367,7 @@ Declaration PlsqlParser::declaration(bool packageSpec)
         return finish(d, start);
     }
     if (acceptWord("PRAGMA")) {
+        const Token pragma = peek();
         const Ident what = plIdent();
         if (what.text == QLatin1String("EXCEPTION_INIT")) {
             d.kind = Declaration::Kind::ExceptionInit;
@@ -369,6 +380,10 @@ Declaration PlsqlParser::declaration(bool packageSpec)
             d.errorCode = next().text.toInt() * (negative ? -1 : 1);
             expectSymbol(")");
         } else {
+            // Pragmas that change what runs are not carried out; the others are notes
+            // to the compiler.
+            if (what.text == QLatin1String("AUTONOMOUS_TRANSACTION") || what.text == QLatin1String("SERIALLY_REUSABLE"))
+                refuse(pragma, QStringLiteral("PRAGMA ") + what.text);
             d.kind = Declaration::Kind::Pragma;
             d.name = what;
             if (acceptOp("(")) {
@@ -495,11 +510,12 @@ std::shared_ptr<Subprogram> PlsqlParser::subprogramHeading()
         s->returnType = typeSpec();
     }
     for (;;) {
-        if (acceptWord("DETERMINISTIC") || acceptWord("PIPELINED") || acceptWord("PARALLEL_ENABLE"))
+        if (peek().isWord("PIPELINED"))
+            refuse(peek(), QStringLiteral("PIPELINED"));
+        if (acceptWord("DETERMINISTIC") || acceptWord("PARALLEL_ENABLE"))
             continue;
         if (peek().isWord("AUTHID")) {
-            next();
-            next();
+            authid();
             continue;
         }
         break;

@@ -58,6 +58,7 @@ private:
     [[noreturn]] void failHere(const QString& expecting = QString());
     void expectSymbol(const char* op, const QString& expecting = QString());
     void expectKeyword(const char* word);
+    void authid();
     Ident plIdent();
     bool isStatementEnd();
 

@@ -366,18 +366,15 @@ void Parser::constraintState(ConstraintState& state)
         } else if (t.isWord("VALIDATE") || t.isWord("NOVALIDATE")) {
             state.validate = next().isWord("VALIDATE");
         } else if (t.isWord("DEFERRABLE")) {
-            next();
-            state.deferrable = true;
+            refuse(t, QStringLiteral("DEFERRABLE"));
         } else if (t.isWord("NOT") && peek(1).isWord("DEFERRABLE")) {
             next();
             next();
-            state.deferrable = false;
         } else if (t.isWord("INITIALLY")) {
+            if (peek(1).isWord("DEFERRED"))
+                refuse(t, QStringLiteral("INITIALLY DEFERRED"));
             next();
-            if (acceptWord("DEFERRED"))
-                state.initiallyDeferred = true;
-            else
-                expectWord("IMMEDIATE", 905);
+            expectWord("IMMEDIATE", 905);
         } else if (t.isWord("RELY") || t.isWord("NORELY")) {
             state.options << next().text;
         } else if (t.isWord("USING") && peek(1).isWord("INDEX")) {
@@ -410,9 +407,7 @@ void Parser::constraintState(ConstraintState& state)
             physicalOptions();
             state.options << text_.mid(from, lastEnd() - from);
         } else if (t.isWord("EXCEPTIONS")) {
-            next();
-            expectWord("INTO", 925);
-            state.exceptionsInto = objectName(903);
+            refuse(t, QStringLiteral("EXCEPTIONS INTO"));
         } else {
             return;
         }
@@ -575,11 +570,12 @@ void Parser::userOptions(UserOptions& o, bool create)
             o.quotas.push_back(finish(q, start));
         } else if (t.isWord("PROFILE")) {
             next();
+            // The one profile is DEFAULT (no CREATE PROFILE).
+            if (!peek().isWord("DEFAULT") && peek().isName())
+                fail(2380, {peek().text});
             o.profile = peek().isWord("DEFAULT") ? next().ident() : identifier(904);
         } else if (t.isWord("PASSWORD")) {
-            next();
-            expectWord("EXPIRE", 905);
-            o.passwordExpire = true;
+            refuse(t, QStringLiteral("PASSWORD EXPIRE"));
         } else if (t.isWord("ACCOUNT")) {
             next();
             if (acceptWord("LOCK"))
@@ -641,8 +637,8 @@ StatementPtr Parser::createDatabaseLink(const Pos& start, bool isPublic)
     finish(s->name, linkStart);
     if (acceptWord("CONNECT")) {
         expectWord("TO", 905);
-        if (acceptWord("CURRENT_USER")) {
-            s->currentUser = true;
+        if (peek().isWord("CURRENT_USER")) {
+            refuse(peek(), QStringLiteral("CONNECT TO CURRENT_USER"));
         } else {
             s->user = identifier(904);
             expectWord("IDENTIFIED", 905);
@@ -1197,9 +1193,8 @@ StatementPtr Parser::grantOrRevoke(bool grant)
     s->object = std::move(object);
     s->grantees = granteeList();
     for (;;) {
-        if (acceptWord("CASCADE")) {
-            expectWord("CONSTRAINTS", 905);
-            s->cascadeConstraints = true;
+        if (peek().isWord("CASCADE")) {
+            refuse(peek(), QStringLiteral("CASCADE CONSTRAINTS"));
         } else if (acceptWord("FORCE")) {
             s->force = true;
         } else {
@@ -1600,9 +1595,8 @@ void Parser::triggerHeader(CreatePlsqlStatement& unit)
         unit.timing = Timing::Before;
     } else if (acceptWord("AFTER")) {
         unit.timing = Timing::After;
-    } else if (acceptWord("INSTEAD")) {
-        expectWord("OF", 905);
-        unit.timing = Timing::InsteadOf;
+    } else if (peek().isWord("INSTEAD")) {
+        refuse(peek(), QStringLiteral("INSTEAD OF"));
     } else {
         fail(4079);
     }
@@ -1621,8 +1615,7 @@ void Parser::triggerHeader(CreatePlsqlStatement& unit)
                 while (acceptOp(","));
             }
         } else if (peek().is(TokenType::Identifier) && !peek().quoted && !peek().isWord("ON")) {
-            e.type = Event::Type::Ddl;
-            e.word = next().text;
+            refuse(peek(), QStringLiteral("triggers on ") + peek().text);
         } else {
             fail(4079);
         }
@@ -1630,12 +1623,9 @@ void Parser::triggerHeader(CreatePlsqlStatement& unit)
         unit.events.push_back(std::move(e));
     } while (acceptWord("OR"));
     expectWord("ON", 969);
-    if ((peek().isWord("SCHEMA") || peek().isWord("DATABASE")) && !peek(1).isOp(".")) {
-        unit.onSchema = next().isWord("SCHEMA");
-        unit.onDatabase = !unit.onSchema;
-    } else {
-        unit.table = objectName(903);
-    }
+    if ((peek().isWord("SCHEMA") || peek().isWord("DATABASE")) && !peek(1).isOp("."))
+        refuse(peek(), QStringLiteral("ON ") + peek().text);
+    unit.table = objectName(903);
     for (;;) {
         if (acceptWord("REFERENCING")) {
             for (;;) {

@@ -123,10 +123,10 @@ TEST(Spans, TriggerHeader)
     EXPECT_TRUE(t->source.startsWith("TRIGGER vlmr.audit_emp\nAFTER"));
     EXPECT_TRUE(t->source.endsWith("END;"));
 
-    auto instead = parseAs<CreatePlsqlStatement>("create trigger t instead of insert on v begin null; end;");
-    ASSERT_TRUE(instead);
-    EXPECT_EQ(instead->timing, CreatePlsqlStatement::Timing::InsteadOf);
-    EXPECT_FALSE(instead->forEachRow);
+    auto before = parseAs<CreatePlsqlStatement>("create trigger t before insert on v begin null; end;");
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->timing, CreatePlsqlStatement::Timing::Before);
+    EXPECT_FALSE(before->forEachRow);
 }
 
 TEST(Spans, BlocksAndHints)
