@@ -52,7 +52,10 @@ QString args(const std::vector<CExpr>& a, size_t from = 0)
 
 }  // namespace
 
-bool isSqlFunctionName(const QString& name) { return scalarArity().contains(name); }
+bool isSqlFunctionName(const QString& name)
+{
+    return scalarArity().contains(name) || Compiler::Impl::builtin(name);
+}
 
 std::vector<CExpr> Compiler::Impl::argumentValues(const CallExpr& e, Level& lv, CExpr& r)
 {
@@ -232,7 +235,7 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
     if ((parts.size() == 2 && parts[0].text == QLatin1String("DBMS_LOB"))
         || (parts.size() == 3 && parts[0].text == QLatin1String("SYS") && parts[1].text == QLatin1String("DBMS_LOB")))
         return dbmsLob(e, lv);
-    if (e.name.parts.size() > 1 || !(scalarArity().contains(fn) || isAggregateName(fn) || (e.over && isAnalyticName(fn)))) {
+    if (e.name.parts.size() > 1 || !(isSqlFunctionName(fn) || isAggregateName(fn) || (e.over && isAnalyticName(fn)))) {
         if (auto stored = storedFunction(e.name, &e.args, lv))
             return *stored;
         fail(904, e.pos, {QLatin1Char('"') + e.name.parts.back().text + QLatin1Char('"')});
@@ -288,6 +291,8 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
         return r;
     }
 
+    if (const Builtin* b = builtin(fn))
+        return builtinCall(*b, e, lv);
     const Arity ar = scalarArity().value(fn);
     if (int(e.args.size()) < ar.min || int(e.args.size()) > ar.max || e.star)
         fail(909, e.pos);

@@ -128,6 +128,11 @@ struct Compiler::Impl {
     CExpr dbmsLob(const sql::CallExpr& e, Level& lv);
     // The arguments of a call as values; their flags merged into `r`.
     std::vector<CExpr> argumentValues(const sql::CallExpr& e, Level& lv, CExpr& r);
+    // Built-in functions compiled from a table (compiler_builtins.cpp).
+    struct Builtin;
+    struct BuiltinCall;
+    static const Builtin* builtin(const QString& name);
+    CExpr builtinCall(const Builtin& b, const sql::CallExpr& e, Level& lv);
     std::optional<CExpr> storedFunction(const sql::Name& name, const std::vector<sql::CallArg>* args, Level& lv);
     CExpr binary(const sql::BinaryExpr& e, Level& lv);
     CExpr compare(sql::BinaryOp op, CExpr a, CExpr b, const sql::Pos& at);

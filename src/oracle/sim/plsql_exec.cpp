@@ -765,6 +765,9 @@ Datum Interpreter::sqlFunction(const CallExpr& e)
     std::vector<RowColumn> row;
     auto call = std::make_unique<CallExpr>(e);
     for (size_t i = 0; i < call->args.size(); ++i) {
+        // A literal stays as written (EXTRACT's field is one).
+        if (e.args[i].value->as<LiteralExpr>())
+            continue;
         Datum v = eval(*e.args[i].value);
         if (v.k == Datum::K::Bool)
             valueError();
@@ -777,7 +780,7 @@ Datum Interpreter::sqlFunction(const CallExpr& e)
         ne->pos = e.args[i].value->pos;
         call->args[i].value = std::move(ne);
         call->args[i].name.reset();
-        row.push_back({name, sqlTypeOfValue(v.v), int(i)});
+        row.push_back({name, sqlTypeOfValue(v.v), int(values.size())});
         values.push_back(v.v);
     }
     Compiler c(session, session.server().catalog(), unit ? unit->text : QString());
@@ -796,7 +799,10 @@ Datum Interpreter::sqlFunction(const CallExpr& e)
         bindParams(st, q.params, {}, values);
         if (!st.step())
             return Datum();
-        Datum d = Datum::scalar(cellValue(st, 0, q.columns[0].type));
+        // A condition (REGEXP_LIKE) is a BOOLEAN of PL/SQL's.
+        Datum d = q.columns[0].type.kind != SqlType::Kind::Bool ? Datum::scalar(cellValue(st, 0, q.columns[0].type))
+                  : st.isNull(0)                                 ? Datum::boolean(std::nullopt)
+                                                                 : Datum::boolean(st.columnInt(0) != 0);
         st.reset();
         return d;
     } catch (const SqliteError& err) {

@@ -8,6 +8,7 @@
 #include "oracle/common/strings.h"
 #include "oracle/sim/catalog.h"
 #include "oracle/sim/dml_p.h"
+#include "oracle/sim/sqlregexp.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 
@@ -502,6 +503,7 @@ std::optional<ora::OracleError> takeFunctionError()
 void registerSqlFunctions(Connection& c)
 {
     sqlite3_progress_handler(c.db.handle(), 2000, progress, &c);
+    registerRegexpFunctions(c);
 
     // Conversions.
     add(c, "ora_num", 1, [](Connection&, const Args& a) { return number(a[0]); });

@@ -40,6 +40,18 @@ TEST_P(Errors, CarryCodeTextAndPlace)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    RegularExpressionsAndExtract, Errors,
+    ::testing::Values(
+        ErrorCase{"select regexp_substr('abc', '(a') from dual", "ORA-12725: unmatched parentheses in regular expression", 0, 0},
+        ErrorCase{"select regexp_substr('abc', '[a') from dual", "ORA-12726: unmatched bracket in regular expression", 0, 0},
+        ErrorCase{"select regexp_substr('abc', 'a', 1, 1, 'q') from dual", "ORA-01760: illegal argument for function", 0, 0},
+        ErrorCase{"select regexp_substr('abc', 'a', 0) from dual", "ORA-01428: argument '0' is out of range", 0, 0},
+        ErrorCase{"select regexp_instr('abc', 'a', 1, 0) from dual", "ORA-01428: argument '0' is out of range", 0, 0},
+        ErrorCase{"select count(*) from dual where regexp_like('a')", "ORA-00909: invalid number of arguments", 1, 33},
+        ErrorCase{"select extract(timezone_hour from sysdate) from dual",
+                  "ORA-30076: invalid extract field for extract source", 1, 16}));
+
 // A clause Oracle takes that the server does not carry out is refused where it stands,
 // by name, never accepted and ignored.
 INSTANTIATE_TEST_SUITE_P(

@@ -193,6 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select name from t order siblings by name", "ORA-30929: ORDER SIBLINGS BY clause not allowed here"}));
 
 INSTANTIATE_TEST_SUITE_P(
+    RegularExpressions, Semantics,
+    ::testing::Values(
+        Case{"select id from t where regexp_like(name, '^[a-c]') order by id", "1"},
+        Case{"select id from t where regexp_like(name, '^[a-c]', 'i') order by id", "1\n2"},
+        Case{"select count(*) from t where not regexp_like(name, 'a$')", "1"},
+        Case{"select regexp_substr('abc123def45', '[0-9]+'), regexp_substr('abc123def45', '[0-9]+', 1, 2), "
+             "regexp_substr('abc123def45', '[0-9]+', 7), nvl(regexp_substr('abc', '[0-9]'), 'none') from dual",
+             "123|45|45|none"},
+        Case{"select regexp_instr('abc123def45', '[0-9]+'), regexp_instr('abc123def45', '[0-9]+', 1, 2, 1), "
+             "regexp_instr('abc', 'x') from dual",
+             "4|12|0"},
+        Case{"select regexp_replace('a1b22c333', '[0-9]+', '#'), regexp_replace('a1b22c333', '[0-9]+', '#', 1, 2), "
+             "regexp_replace('a1b2', '[0-9]'), regexp_replace('John Smith', '(\\w+) (\\w+)', '\\2, \\1') from dual",
+             "a#b#c#|a1b#c333|ab|Smith, John"},
+        Case{"select regexp_replace('abc', null, 'x'), nvl(regexp_replace(null, 'a', 'x'), 'null'), "
+             "regexp_replace('aAa', 'a', '-', 1, 0, 'i') from dual",
+             "abc|null|---"},
+        Case{"select regexp_substr('one' || chr(10) || 'two', '^t.*$', 1, 1, 'm'), "
+             "nvl(regexp_substr('a' || chr(10) || 'b', 'a.b'), 'no'), length(regexp_substr('a' || chr(10) || 'b', 'a.b', 1, 1, 'n')) "
+             "from dual",
+             "two|no|3"},
+        Case{"select regexp_substr(name, '[[:upper:]][[:lower:]]+') from t where id = 2", "Beta"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ExtractFromDates, Semantics,
+    ::testing::Values(Case{"select extract(year from d), extract(month from d), extract(day from d) from t where id = 2",
+                           "2024|2|29"},
+                      Case{"select extract(hour from d), extract(minute from d), extract(second from d) from t where id = 2",
+                           "13|45|0"},
+                      Case{"select extract(year from date '1999-12-31') + 1, extract(month from sysdate) from dual",
+                           "2000|3"},
+                      Case{"select count(*) from t where extract(year from d) = 2024", "2"},
+                      Case{"select nvl(to_char(extract(day from d)), 'none') from t where id = 3", "none"}));
+
+INSTANTIATE_TEST_SUITE_P(
     Dml, Semantics,
     ::testing::Values(Case{"update t set amount = amount * 2 where amount is not null", "3 rows"},
                       Case{"delete t where id = 3", "1 rows"},

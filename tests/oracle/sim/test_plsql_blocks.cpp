@@ -125,6 +125,14 @@ const BlockCase kBlocks[] = {
      "begin\n  begin\n    raise no_data_found;\n  exception when others then\n    dbms_output.put_line('seen');\n"
      "    raise;\n  end;\nend;",
      "ORA-01403: no data found\nORA-06512: at line 6"},
+    {"regular expressions and EXTRACT in PL/SQL",
+     "declare s varchar2(20) := 'abc123'; d date := date '2020-05-01'; b boolean;\nbegin\n"
+     "  if regexp_like(s, '[0-9]$') then dbms_output.put_line('digits'); end if;\n"
+     "  if not regexp_like(s, '^A', 'i') then dbms_output.put_line('wrong'); end if;\n"
+     "  b := regexp_like(null, 'a');\n  if b is null then dbms_output.put_line('unknown'); end if;\n"
+     "  dbms_output.put_line(regexp_instr(s, '[0-9]') || ' ' || regexp_replace(s, '[0-9]', '#') || ' '\n"
+     "    || regexp_substr(s, '[a-z]+') || ' ' || extract(month from d) || ' ' || extract(year from d));\nend;",
+     "digits\nunknown\n4 abc### abc 5 2020"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plsql, Blocks, ::testing::ValuesIn(kBlocks));

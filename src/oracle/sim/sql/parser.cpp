@@ -343,6 +343,11 @@ bool Parser::isBoolean(const Expr& e) const
     case ExprKind::Exists:
     case ExprKind::IsNull:
         return true;
+    case ExprKind::Call: {
+        // REGEXP_LIKE(...) is a condition, not a function.
+        const auto& c = static_cast<const CallExpr&>(e);
+        return c.name.parts.size() == 1 && !c.name.last().quoted && c.name.last().text == QLatin1String("REGEXP_LIKE");
+    }
     default:
         return false;
     }
@@ -611,6 +616,8 @@ ExprPtr Parser::primary()
             return caseExpr();
         if (t.isWord("CAST") && peek(1).isOp("("))
             return castExpr();
+        if (t.isWord("EXTRACT") && peek(1).isOp("(") && peek(2).is(TokenType::Identifier) && peek(3).isWord("FROM"))
+            return extractExpr();
         if (t.isWord("EXISTS")) {
             next();
             auto e = std::make_unique<ExistsExpr>();
@@ -893,6 +900,31 @@ ExprPtr Parser::castExpr()
     expectOp(")", 907);
     finish(*c, start);
     return c;
+}
+
+// EXTRACT(field FROM value): the call EXTRACT('field', value).
+ExprPtr Parser::extractExpr()
+{
+    Pos start = here();
+    auto call = std::make_unique<CallExpr>();
+    call->name.parts.push_back(next().ident());  // EXTRACT
+    finish(call->name, start);
+    next();  // (
+    CallArg field;
+    auto lit = std::make_unique<LiteralExpr>();
+    lit->pos = here();
+    lit->type = LiteralExpr::Type::String;
+    lit->value = next().text.toUpper();
+    lit->end = lastEnd();
+    field.value = std::move(lit);
+    call->args.push_back(std::move(field));
+    next();  // FROM
+    CallArg value;
+    value.value = expression();
+    call->args.push_back(std::move(value));
+    expectOp(")", 907);
+    finish(*call, start);
+    return call;
 }
 
 // ---------------------------------------------------------------------------------------

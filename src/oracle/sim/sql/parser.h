@@ -151,6 +151,7 @@ protected:
     FrameBound frameBound();
     ExprPtr caseExpr();
     ExprPtr castExpr();
+    ExprPtr extractExpr();
     ExprPtr bindExpr();
     std::vector<ExprPtr> valueList();  // e1, e2, ... up to ")" (not consumed)
     bool startsQuery(int ahead = 0);
