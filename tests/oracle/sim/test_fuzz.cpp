@@ -152,11 +152,12 @@ TEST(Fuzz, StatementsTheStorageCannotTakeAsWritten)
     EXPECT_EQ(run(*s, QStringLiteral("select length('a") + QChar(0) + QStringLiteral("b'), 'x") + QChar(0)
                           + QStringLiteral("' || 'y' from dual")),
               QStringLiteral("3|x") + QChar(0) + QStringLiteral("y"));
+    run(*s, QStringLiteral("create table one_row (x number)"));
     QStringList branches;
     for (int i = 0; i < 66000; ++i)
-        branches << QStringLiteral("select 1 x from dual");
+        branches << QStringLiteral("select x from one_row");
     const QString compound = QStringLiteral("select count(*) from (") + branches.join(QStringLiteral(" union all ")) + u')';
-    EXPECT_TRUE(run(*s, compound).startsWith(QStringLiteral("ORA-03095")));
+    EXPECT_EQ(run(*s, compound).left(9), QStringLiteral("ORA-03095"));
     s->logoff();
 }
 
