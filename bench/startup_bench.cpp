@@ -1,5 +1,5 @@
-// Start-up against a minimal Qt program, each run a process of its own (this program
-// again, with a mode), the program's and the minimal one's runs in turns:
+// Start-up against a minimal Qt program (bench/startup_floor, linked with Qt only), each
+// run a process of its own (the program's: this program again), the two in turns:
 //   - until the main window is first shown on the screen, against a minimal main window;
 //   - until the login dialog is first shown, against a minimal main window that opens a
 //     dialog when it first becomes active.
@@ -15,109 +15,30 @@
 #include "oracle/oci/ocibackend.h"
 #include "oracle/sim/simbackend.h"
 #include "shell/main.h"
+#include "startupwatch.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QMainWindow>
+#include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWindow>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-// Ends the process at the first exposure of a top-level window of the kind asked for,
-// with its processor seconds and the wall seconds since `started` on standard output.
-class FirstShown : public QObject {
-public:
-    FirstShown(bool dialog, double started) : dialog_(dialog), started_(started) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Expose)
-            return false;
-        auto* window = qobject_cast<QWindow*>(watched);
-        if (!window || !window->isExposed())
-            return false;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->windowHandle() != window)
-                continue;
-            if (dialog_ ? qobject_cast<QDialog*>(w) != nullptr : qobject_cast<QMainWindow*>(w) != nullptr) {
-                std::printf("%.6f %.6f\n", bench::processSeconds(), bench::wallSeconds() - started_);
-                std::fflush(stdout);
-                std::_Exit(0);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool dialog_;
-    double started_;
-};
-
-// A main window with nothing in it that opens a dialog when it first becomes active.
-class MinimalMain : public QMainWindow {
-public:
-    explicit MinimalMain(bool withDialog) : withDialog_(withDialog) {}
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QMainWindow::changeEvent(event);
-        if (!withDialog_ || event->type() != QEvent::ActivationChange || !isActiveWindow())
-            return;
-        withDialog_ = false;
-        QTimer::singleShot(0, this, [this] {
-            QDialog dialog(this);
-            dialog.exec();
-        });
-    }
-
-private:
-    bool withDialog_;
-};
-
-// One run: "--run program|minimal window|dialog STARTED".
-int run(int argc, char** argv)
-{
-    const bool program = QByteArray(argv[2]) == "program";
-    const bool dialog = QByteArray(argv[3]) == "dialog";
-    FirstShown watch(dialog, QByteArray(argv[4]).toDouble());
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    app.installEventFilter(&watch);
-    if (program) {
-        oracle::registerBackend(sim::servesConnectString, sim::backend());
-        oracle::registerDefaultBackend(oci::backend());
-        app::registerToolWindows();
-        auto* main = new TfmMain(QStringList());
-        main->show();
-    } else {
-        auto* main = new MinimalMain(dialog);
-        main->show();
-    }
-    QTimer::singleShot(30000, [] {
-        std::fprintf(stderr, "nothing was shown within 30 s\n");
-        std::_Exit(1);
-    });
-    (void)argc;
-    return app.exec();
-}
 
 struct Times {
     bench::Samples cpu, wall, cpuRatio, wallRatio;
 };
 
-// A run of `kind` in a process of its own: its processor and wall seconds.
+// A run in a process of its own, of the program or of the floor: its processor and wall
+// seconds until the window was shown.
 bool once(const QString& kind, const QString& shown, double& cpu, double& wall)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--run"), kind, shown, QString::number(bench::wallSeconds(), 'f', 6)});
+    const QString started = QString::number(bench::wallSeconds(), 'f', 6);
+    if (kind == QLatin1String("program"))
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--run"), shown, started});
+    else
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/startup_floor"), {shown, started});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         std::fprintf(stderr, "%s", p.readAllStandardError().constData());
         return false;
@@ -133,8 +54,16 @@ bool once(const QString& kind, const QString& shown, double& cpu, double& wall)
 
 int main(int argc, char** argv)
 {
-    if (argc > 4 && QByteArray(argv[1]) == "--run")
-        return run(argc, argv);
+    if (argc > 3 && QByteArray(argv[1]) == "--run") {
+        argv[1] = argv[0];  // the run's own arguments follow its name
+        return startup::run(argv + 1, [] {
+            // As the program starts.
+            oracle::registerBackend(sim::servesConnectString, sim::backend());
+            oracle::registerDefaultBackend(oci::backend());
+            app::registerToolWindows();
+            (new TfmMain(QStringList()))->show();
+        });
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
