@@ -13,7 +13,7 @@ status=0
 if [ $# -gt 0 ]; then
   benches=$(for n in "$@"; do printf '%s/%s\n' "$dir" "$n"; done)
 else
-  benches=$(ls "$dir"/*bench* 2>/dev/null)
+  benches=$(find "$dir" -maxdepth 1 -type f -perm -u+x -name '*bench*' | sort)
 fi
 for b in $benches; do
   [ -f "$b" ] && [ -x "$b" ] || { echo "no benchmark $b"; status=1; continue; }
