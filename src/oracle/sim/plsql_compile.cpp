@@ -1129,7 +1129,17 @@ void UnitCompiler::statement(const ast::Statement& st)
         res.sql = prepareQuery(*q.query, st.pos);
         for (const ExprPtr& t : q.into)
             res.into.push_back(target(*t));
-        if (res.into.size() == 1 && res.into[0].type && res.into[0].type->kind == Type::Kind::Record) {
+        if (q.bulkCollect) {
+            // BULK COLLECT INTO a collection of the rows (of records or of one column).
+            const TypeRef t = res.into.size() == 1 ? res.into[0].type : nullptr;
+            if (!t || t->kind != Type::Kind::Table)
+                failAt(q.into.front()->pos, pls(497, QStringLiteral("cannot mix between single row and multi-row (BULK) in INTO list")));
+            const size_t wanted = t->element && t->element->kind == Type::Kind::Record ? t->element->fields.size() : 1;
+            if (wanted > res.sql->columns.size())
+                failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);
+            if (wanted < res.sql->columns.size())
+                failAt(q.into.front()->pos, QStringLiteral("PL/SQL: ORA-00913: too many values"), true);
+        } else if (res.into.size() == 1 && res.into[0].type && res.into[0].type->kind == Type::Kind::Record) {
             // SELECT ... INTO record
         } else if (res.into.size() < res.sql->columns.size()) {
             failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);

@@ -1446,11 +1446,30 @@ void Interpreter::execStatement(const ast::Statement& st)
     }
     case K::SelectInto: {
         ora::ExecResult r = runSql(*res.sql);
+        const bool bulk = static_cast<const ast::SelectIntoStatement&>(st).bulkCollect;
         std::vector<ora::Row> rows;
         if (r.cursor) {
-            std::vector<ora::Row> batch;
-            r.cursor->fetch(2, rows);
+            if (bulk)
+                while (r.cursor->fetch(500, rows))
+                    session.checkCancel();
+            else
+                r.cursor->fetch(2, rows);
             r.cursor->close();
+        }
+        if (bulk) {
+            // SELECT ... BULK COLLECT INTO t: every row, numbered from 1; none leaves t
+            // empty (no NO_DATA_FOUND).
+            const TypeRef type = res.into[0].type;
+            Datum t = initialValue(type);
+            for (size_t n = 0; n < rows.size(); ++n) {
+                if (res.sql->hiddenRowid && !rows[n].empty())
+                    rows[n].pop_back();
+                (*t.tab)[tableKey(Datum::scalar(ora::Value::integer(qint64(n + 1))), type)] =
+                    rowDatum(rows[n], type ? type->element : nullptr);
+            }
+            write(res.into[0], t);
+            setSqlResult(qint64(rows.size()), !rows.empty());
+            return;
         }
         if (rows.empty()) {
             setSqlResult(0, false);

@@ -133,6 +133,18 @@ const BlockCase kBlocks[] = {
      "  dbms_output.put_line(regexp_instr(s, '[0-9]') || ' ' || regexp_replace(s, '[0-9]', '#') || ' '\n"
      "    || regexp_substr(s, '[a-z]+') || ' ' || extract(month from d) || ' ' || extract(year from d));\nend;",
      "digits\nunknown\n4 abc### abc 5 2020"},
+    {"SELECT BULK COLLECT INTO tables of numbers and of records",
+     "declare type nums is table of number index by pls_integer; type recs is table of emp%rowtype index by pls_integer;\n"
+     "  n nums; r recs;\nbegin\n  select id bulk collect into n from emp order by id desc;\n"
+     "  select * bulk collect into r from emp where sal is not null order by id;\n"
+     "  dbms_output.put_line(n.count || ' ' || n(1) || n(3) || ' ' || r.count || ' ' || r(2).name || ' ' || sql%rowcount);\n"
+     "  select id bulk collect into n from emp where id > 10;\n  dbms_output.put_line(n.count || ' ' || sql%rowcount);\nend;",
+     "3 31 2 BOR 2\n0 0"},
+    {"SELECT BULK COLLECT takes as many columns as the element has",
+     "declare type nums is table of number index by pls_integer; n nums;\nbegin\n"
+     "  select id, name bulk collect into n from emp;\nend;",
+     "ORA-06550: line 3, column 37:\nPL/SQL: ORA-00913: too many values\nORA-06550: line 3, column 3:\n"
+     "PL/SQL: SQL Statement ignored"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plsql, Blocks, ::testing::ValuesIn(kBlocks));
