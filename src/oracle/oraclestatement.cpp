@@ -2,7 +2,7 @@
 
 #include "oracle/common/errors.h"
 #include "oracle/oraclesession.h"
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 #include "oracle/valuetext.h"
 
 #include <QRegularExpression>

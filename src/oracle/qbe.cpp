@@ -1,7 +1,7 @@
 #include "oracle/qbe.h"
 
 #include "oracle/common/error.h"
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 #include "oracle/valuetext.h"
 
 namespace oracle::qbe {

@@ -1,6 +1,6 @@
 #include "shell/textops.h"
 
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 #include "platform/messages.h"
 
 #include <QRegularExpression>

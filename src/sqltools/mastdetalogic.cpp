@@ -1,6 +1,6 @@
 #include "sqltools/mastdetalogic.h"
 
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 #include "shell/textops.h"
 
 namespace masterdetail {

@@ -14,66 +14,94 @@
 
 namespace {
 
-// The layer of a file, by its path below src/.
-QString layerOf(const QString& path)
-{
-    static const QStringList guiUnits = QString::fromLatin1(PLATFORM_GUI_UNITS).split(u',');
-    const QStringList parts = path.split(u'/');
-    if (parts[0] == QLatin1String("platform")) {
-        const QString unit = parts.last().section(u'.', 0, 0);
-        return parts.size() == 2 && guiUnits.contains(unit) ? QStringLiteral("platformgui")
-                                                             : QStringLiteral("platform");
-    }
-    if (parts[0] == QLatin1String("oracle") && parts.size() > 2) {
-        if (parts[1] == QLatin1String("common"))
-            return QStringLiteral("oracommon");
-        if (parts[1] == QLatin1String("oci"))
-            return QStringLiteral("oci");
-        if (parts[1] == QLatin1String("sim") && parts.size() > 3 && parts[2] == QLatin1String("sql"))
-            return QStringLiteral("simsql");
-        if (parts[1] == QLatin1String("sim") && parts.size() > 3 && parts[2] == QLatin1String("tool"))
-            return QStringLiteral("simtool");
-        if (parts[1] == QLatin1String("sim"))
-            return QStringLiteral("sim");
-    }
-    return parts[0];
-}
+// One line of src/layers.txt: a library, its folder below src/, the units of the folder
+// it takes ("*": those no other line of the folder names) and what it may use.
+struct Layer {
+    QString name;
+    QString folder;
+    QStringList units;
+    QStringList uses;
+};
 
-// What each layer may include besides itself.
-const QHash<QString, QSet<QString>>& below()
-{
-    static const QSet<QString> shell{"platform", "platformgui", "oracommon", "oracle", "shell"};
-    static const QHash<QString, QSet<QString>> layers{
-        {"platform", {}},
-        {"platformgui", {"platform"}},
-        {"oracommon", {}},
-        {"simsql", {"oracommon"}},
-        {"sim", {"oracommon", "simsql"}},
-        {"oracle", {"oracommon", "platform"}},
-        {"oci", {"oracommon", "platform", "oracle"}},
-        {"simtool", {"oracommon", "simsql", "sim", "platform", "oracle", "oci"}},
-        {"shell", shell},
-        {"sqltools", shell},
-        {"schematools", shell},
-        {"admin", shell},
-        {"app", shell + QSet<QString>{"sim", "oci", "sqltools", "schematools", "admin"}},
-    };
-    return layers;
-}
+// The layers as the table states them, read the way the configure reads them.
+class LayerTable {
+public:
+    explicit LayerTable(const QString& tablePath)
+    {
+        QFile f(tablePath);
+        if (!f.open(QIODevice::ReadOnly))
+            return;
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
+            if (fields.size() < 3)
+                continue;
+            Layer layer{fields.takeFirst(), fields.takeFirst(), fields.takeFirst().split(u','), fields};
+            layers_.insert(layer.name, layer);
+        }
+    }
+
+    bool isEmpty() const { return layers_.isEmpty(); }
+
+    // The layer of a file or header by its path below src/; empty when no folder of the
+    // table holds it (a header of Qt or of the system).
+    QString layerOf(const QString& path) const
+    {
+        const QString dir = path.section(u'/', 0, -2);
+        const QString unit = path.section(u'/', -1).section(u'.', 0, 0);
+        QString folder;  // the deepest folder of the table that holds the path
+        for (const Layer& layer : layers_)
+            if ((dir == layer.folder || dir.startsWith(layer.folder + u'/')) && layer.folder.size() > folder.size())
+                folder = layer.folder;
+        QString rest;
+        for (const Layer& layer : layers_) {
+            if (layer.folder != folder)
+                continue;
+            if (layer.units.contains(unit))
+                return layer.name;
+            if (layer.units.contains(QStringLiteral("*")))
+                rest = layer.name;
+        }
+        return rest;
+    }
+
+    // What a layer may include besides itself: what it names and, through them, theirs.
+    QSet<QString> allowed(const QString& name) const
+    {
+        QSet<QString> seen;
+        QStringList todo = layers_.value(name).uses;
+        while (!todo.isEmpty()) {
+            const QString use = todo.takeFirst();
+            if (seen.contains(use))
+                continue;
+            seen.insert(use);
+            todo += layers_.value(use).uses;
+        }
+        return seen;
+    }
+
+private:
+    QHash<QString, Layer> layers_;
+};
 
 // Every include of a folder's header by a file of src/, as "file: header" where it
 // crosses the layers the wrong way.
 QStringList wrongIncludes(const QString& srcDir)
 {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*["<]([^">]+)[">])re"),
                                             QRegularExpression::MultilineOption);
+    const LayerTable table(testsupport::sourceDir() + "/src/layers.txt");
+    if (table.isEmpty())
+        return {QStringLiteral("src/layers.txt: no layers")};
     QStringList wrong;
     QDirIterator files(srcDir, {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
         const QString path = file.mid(srcDir.size() + 1);
-        const QString layer = layerOf(path);
-        if (!below().contains(layer)) {
+        const QString layer = table.layerOf(path);
+        if (layer.isEmpty()) {
             wrong << path + ": a folder of no known layer";
             continue;
         }
@@ -85,8 +113,8 @@ QStringList wrongIncludes(const QString& srcDir)
             const QString header = it.next().captured(1);
             if (!header.contains(u'/'))
                 continue;  // beside the file, or generated for it
-            const QString target = layerOf(header);
-            if (target != layer && !below()[layer].contains(target))
+            const QString target = table.layerOf(header);
+            if (!target.isEmpty() && target != layer && !table.allowed(layer).contains(target))
                 wrong << path + ": " + header;
         }
     }
@@ -115,11 +143,20 @@ TEST(Layers, AnUpwardIncludeIsFound)
     write("oracle/backends.cpp", "#include \"platform/messages.h\"\n#include \"ui_x.h\"\n");
     write("admin/lock.cpp", "#include \"shell/main.h\"\n#include \"sqltools/workshet.h\"\n");
     write("shell/main.cpp", "#include \"oracle/oraclesession.h\"\n  #  include \"admin/lock.h\"\n");
+    write("shell/toolwindow.cpp", "#include <QWidget>\n#include <Qsci/qsciscintilla.h>\n#include <oracle/common/value.h>\n"
+                                  "#include <sqltools/workshet.h>\n");
+    write("oracle/oci/ocibackend.cpp", "#include \"oracle/common/sqlscan.h\"\n#include \"oracle/oraclesession.h\"\n");
+    write("platform/editor.cpp", "#include \"platform/paths.h\"\n");
+    write("app/main.cpp", "#include \"oracle/sim/simbackend.h\"\n");
+    write("app/windows.cpp", "#include \"oracle/sim/simbackend.h\"\n");
     write("platform/paths.cpp", "#include \"platform/textfile.h\"\n");
     EXPECT_EQ(wrongIncludes(src), (QStringList{"admin/lock.cpp: sqltools/workshet.h",
+                                               "app/windows.cpp: oracle/sim/simbackend.h",
                                                "oracle/backends.cpp: platform/messages.h",
+                                               "oracle/oci/ocibackend.cpp: oracle/oraclesession.h",
                                                "oracle/oraclesession.cpp: oracle/sim/server.h",
-                                               "shell/main.cpp: admin/lock.h"}));
+                                               "shell/main.cpp: admin/lock.h",
+                                               "shell/toolwindow.cpp: sqltools/workshet.h"}));
 }
 
 }  // namespace

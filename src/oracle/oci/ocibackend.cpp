@@ -5,7 +5,7 @@
 #include "oracle/common/number.h"
 #include "oracle/oci/ociclient.h"
 #include "oracle/oci/ociformats.h"
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 #include "support/qtprint.h"
 
 #include <gtest/gtest.h>

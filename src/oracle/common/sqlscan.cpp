@@ -1,4 +1,4 @@
-#include "oracle/sqlscan.h"
+#include "oracle/common/sqlscan.h"
 
 #include <QRegularExpression>
 #include <QSet>
