@@ -48,66 +48,66 @@ namespace app {
 
 void registerToolWindows()
 {
-    shell::registerWindowClass<TfmWorkSheet>(QStringLiteral("TfmWorkSheet"));
+    shell::registerWindowClass<TfmWorkSheet>();
     shell::registerWindowClass(QStringLiteral("TfmSistemskiParametri"),
                                [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
                                    // A dialog over the main window.
                                    return new TfmSistemskiParametri(context, dynamic_cast<QWidget*>(&context));
                                });
-    shell::registerWindowClass<TfmTableStru>(QStringLiteral("TfmTableStru"));
-    shell::registerWindowClass<TfmAly>(QStringLiteral("TfmAly"));
-    shell::registerWindowClass<TfmLock>(QStringLiteral("TfmLock"));
-    shell::registerWindowClass<TfmAudit>(QStringLiteral("TfmAudit"));
-    shell::registerWindowClass<TfmKocka>(QStringLiteral("TfmKocka"));
-    shell::registerWindowClass<TfmZaqiMonitor>(QStringLiteral("TfmZaqiMonitor"));
-    shell::registerWindowClass<TfmPipes>(QStringLiteral("TfmPipes"));
-    shell::registerWindowClass<TFmDolTabel>(QStringLiteral("TFmDolTabel"));
-    shell::registerWindowClass<TfmZaqiLog>(QStringLiteral("TfmZaqiLog"));
+    shell::registerWindowClass<TfmTableStru>();
+    shell::registerWindowClass<TfmAly>();
+    shell::registerWindowClass<TfmLock>();
+    shell::registerWindowClass<TfmAudit>();
+    shell::registerWindowClass<TfmKocka>();
+    shell::registerWindowClass<TfmZaqiMonitor>();
+    shell::registerWindowClass<TfmPipes>();
+    shell::registerWindowClass<TFmDolTabel>();
+    shell::registerWindowClass<TfmZaqiLog>();
     shell::registerBatchCommand(QStringLiteral("SHOWLOG"), TfmZaqiLog::batchShowLog);
-    shell::registerWindowClass<TfmBeriFile>(QStringLiteral("TfmBeriFile"));
-    shell::registerWindowClass<TfmLongLogins>(QStringLiteral("TfmLongLogins"));
-    shell::registerWindowClass<TfmSysCheck>(QStringLiteral("TfmSysCheck"));
+    shell::registerWindowClass<TfmBeriFile>();
+    shell::registerWindowClass<TfmLongLogins>();
+    shell::registerWindowClass<TfmSysCheck>();
     shell::registerBatchCommand(QStringLiteral("SISTEM"), TfmSysCheck::batchSistem);
-    shell::registerWindowClass<TfmShowLog>(QStringLiteral("TfmShowLog"));
-    shell::registerWindowClass<TfmErrors>(QStringLiteral("TfmErrors"));
+    shell::registerWindowClass<TfmShowLog>();
+    shell::registerWindowClass<TfmErrors>();
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
-    shell::registerWindowClass<TfmtableUtil>(QStringLiteral("TfmtableUtil"));
+    shell::registerWindowClass<TfmtableUtil>();
     shell::registerWindowClass(QStringLiteral("TfmComments"),
                                [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
                                    return new TfmComments(context, dynamic_cast<QWidget*>(&context));
                                });
-    shell::registerWindowClass<TfmInstUsers>(QStringLiteral("TfmInstUsers"));
-    shell::registerWindowClass<TfmMoreUsers>(QStringLiteral("TfmMoreUsers"));
-    shell::registerWindowClass<TfmAbout>(QStringLiteral("TfmAbout"));
-    shell::registerWindowClass<TfmScript>(QStringLiteral("TfmScript"));
+    shell::registerWindowClass<TfmInstUsers>();
+    shell::registerWindowClass<TfmMoreUsers>();
+    shell::registerWindowClass<TfmAbout>();
+    shell::registerWindowClass<TfmScript>();
     shell::registerBatchCommand(QStringLiteral("SCRIPT"), TfmScript::batchScript);
-    shell::registerWindowClass<TfmEditPL>(QStringLiteral("TfmEditPL"));
-    shell::registerWindowClass<TfmTableContent>(QStringLiteral("TfmTableContent"));
-    shell::registerWindowClass<TfmRef>(QStringLiteral("TfmRef"));
-    shell::registerWindowClass<TfmSQLUtl>(QStringLiteral("TfmSQLUtl"));
+    shell::registerWindowClass<TfmEditPL>();
+    shell::registerWindowClass<TfmTableContent>();
+    shell::registerWindowClass<TfmRef>();
+    shell::registerWindowClass<TfmSQLUtl>();
     shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
         // A dialog over the main window.
         return new TFmSetup(context, dynamic_cast<QWidget*>(&context));
     });
-    shell::registerWindowClass<TfmRefresh>(QStringLiteral("TfmRefresh"));
+    shell::registerWindowClass<TfmRefresh>();
     shell::registerBatchCommand(QStringLiteral("REFRESH"), TfmRefresh::batchRefresh);
-    shell::registerWindowClass<TfmMasterDetail>(QStringLiteral("TfmMasterDetail"));
-    shell::registerWindowClass<TfmSQLPart>(QStringLiteral("TfmSQLPart"));
+    shell::registerWindowClass<TfmMasterDetail>();
+    shell::registerWindowClass<TfmSQLPart>();
     shell::registerBatchCommand(QStringLiteral("IZVEDISQL"), TfmSQLPart::batchIzvediSql);
-    shell::registerWindowClass<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
+    shell::registerWindowClass<TfmGrantAll>();
     shell::registerBatchCommand(QStringLiteral("GRANT"), TfmGrantAll::batchGrant);
-    shell::registerWindowClass<TfmCmpStru>(QStringLiteral("TfmCmpStru"));
+    shell::registerWindowClass<TfmCmpStru>();
     shell::registerBatchCommand(QStringLiteral("COMPARE"), TfmCmpStru::batchCompare);
-    shell::registerWindowClass<TfmGenReplProc>(QStringLiteral("TfmGenReplProc"));
-    shell::registerWindowClass<TfmCheckVersion>(QStringLiteral("TfmCheckVersion"));
+    shell::registerWindowClass<TfmGenReplProc>();
+    shell::registerWindowClass<TfmCheckVersion>();
     shell::registerBatchCommand(QStringLiteral("VERSION"), TfmCheckVersion::batchVersion);
-    shell::registerWindowClass<TfmplSQLStru>(QStringLiteral("TfmplSQLStru"));
-    shell::registerWindowClass<TfmProject>(QStringLiteral("TfmProject"));
-    shell::registerWindowClass<TfmValiStru>(QStringLiteral("TfmValiStru"));
+    shell::registerWindowClass<TfmplSQLStru>();
+    shell::registerWindowClass<TfmProject>();
+    shell::registerWindowClass<TfmValiStru>();
     shell::registerBatchCommand(QStringLiteral("CHECK_TABLES"), TfmValiStru::batchCheckTables);
-    shell::registerWindowClass<TfmRepairTable>(QStringLiteral("TfmRepairTable"));
-    shell::registerWindowClass<TfmDisRef>(QStringLiteral("TfmDisRef"));
-    shell::registerWindowClass<TfmDisTrigg>(QStringLiteral("TfmDisTrigg"));
+    shell::registerWindowClass<TfmRepairTable>();
+    shell::registerWindowClass<TfmDisRef>();
+    shell::registerWindowClass<TfmDisTrigg>();
 }
 
 }  // namespace app

@@ -24,6 +24,8 @@ void registerBatchCommand(const QString& keyword, BatchCommand run) { commands()
 
 bool hasBatchCommand(const QString& keyword) { return commands().has(keyword); }
 
+QStringList batchCommands() { return commands().names(); }
+
 bool runBatchCommand(BatchCall& call)
 {
     const BatchCommand run = commands().get(call.line.keyword);

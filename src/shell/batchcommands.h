@@ -37,6 +37,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -133,6 +134,8 @@ using BatchCommand = std::function<void(BatchCall&)>;
 // Registers (or replaces, or with an empty function removes) the function of a keyword.
 void registerBatchCommand(const QString& keyword, BatchCommand run);
 bool hasBatchCommand(const QString& keyword);
+// The registered keywords, sorted.
+QStringList batchCommands();
 // Carries out the line with its keyword's function; false when the keyword has none.
 bool runBatchCommand(BatchCall& call);
 

@@ -2,6 +2,7 @@
 // Functions kept by name: the window classes of the window registry, the batch commands.
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace shell {
@@ -21,6 +22,13 @@ public:
     // A copy, so that the function may change the list while it runs; empty for an
     // unknown name.
     Function get(const QString& name) const { return all_.value(name); }
+    // The names that have a function, sorted.
+    QStringList names() const
+    {
+        QStringList list = all_.keys();
+        list.sort();
+        return list;
+    }
 
 private:
     QHash<QString, Function> all_;

@@ -25,6 +25,8 @@ void registerWindowClass(const QString& className, WindowFactory create)
 
 bool hasWindowClass(const QString& className) { return factories().has(className); }
 
+QStringList windowClasses() { return factories().names(); }
+
 QWidget* createWindow(const QString& className, MainContext& context, const WindowRequest& request)
 {
     const WindowFactory create = factories().get(className);

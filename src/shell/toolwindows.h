@@ -15,6 +15,8 @@
 // caller then names it where the menu says so (worksheets: "WorkSheet_" and their
 // number) and shows it: in the MDI area, or modally (TfmMain::showModalWindow).
 #include <QString>
+#include <QStringList>
+#include <QObject>
 #include <QVariantMap>
 #include <functional>
 
@@ -32,15 +34,18 @@ using WindowFactory = std::function<QWidget*(MainContext& context, const WindowR
 
 // Registers (or replaces, or with an empty function removes) the function of a class.
 void registerWindowClass(const QString& className, WindowFactory create);
-// Registers a window class W whose constructor takes the context: W(MainContext&).
+// Registers a window class W, under its own class name, whose constructor takes the
+// context: W(MainContext&).
 template <class W>
-void registerWindowClass(const QString& className)
+void registerWindowClass()
 {
-    registerWindowClass(className, [](MainContext& context, const WindowRequest&) -> QWidget* {
-        return new W(context);
-    });
+    static_assert(QtPrivate::HasQ_OBJECT_Macro<W>::Value, "a window class declares Q_OBJECT, so that it has its own name");
+    registerWindowClass(QLatin1String(W::staticMetaObject.className()),
+                        [](MainContext& context, const WindowRequest&) -> QWidget* { return new W(context); });
 }
 bool hasWindowClass(const QString& className);
+// The registered class names, sorted.
+QStringList windowClasses();
 
 // A new window of the class with the request's fields set, not shown; nullptr when the
 // class has none.

@@ -124,7 +124,7 @@ TEST_F(DolTabel, StartsTheDailyJobAtTheParameterHour)
 // also when the area places it beside or below the windows already open.
 TEST_F(DolTabel, OpensInsideTheMainWindowsArea)
 {
-    shell::registerWindowClass<TFmDolTabel>(QStringLiteral("TFmDolTabel"));
+    shell::registerWindowClass<TFmDolTabel>();
     TfmMain frame;
     logOn(*frame.osOracle);
     frame.resize(1100, 760);

@@ -313,7 +313,7 @@ TEST_F(SysCheck, ADatabaseErrorStopsTheRunWithTheServersMessage)
 TEST_F(SysCheck, TheBatchCommandNamesTheReportsAndStartsOnceShown)
 {
     testsupport::RecordingBatchHost host(*main);
-    shell::registerWindowClass<TfmSysCheck>("TfmSysCheck");
+    shell::registerWindowClass<TfmSysCheck>();
     for (const auto& [line, report, history] :
          {std::tuple{"SISTEM C:\\REP\\X.TXT", "C:\\REP\\SIDEMO", "C:\\REP\\SHDEMO"},
           std::tuple{"SISTEM", "a:\\SIDEMO", "a:\\SHDEMO"}}) {

@@ -234,7 +234,7 @@ TEST_F(ZaqiLog, BatchShowLog)
     const QDate today = QDate::currentDate();
     writeLog(QStringLiteral("SHORT_%1%2.log").arg(today.year()).arg(today.month(), 2, 10, QLatin1Char('0')),
              {"'##01 00:05/BATCH/RUN/'", "'by the batch'"});
-    shell::registerWindowClass<TfmZaqiLog>("TfmZaqiLog");
+    shell::registerWindowClass<TfmZaqiLog>();
     ShowLogHost host(*main);
     shell::BatchCall call(host, shell::splitCommand("SHOWLOG SHORT"), 1);
     TfmZaqiLog::batchShowLog(call);

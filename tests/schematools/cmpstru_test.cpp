@@ -282,7 +282,7 @@ private:
 // differences from the reference p1 to the DF file beside p3; the window closes.
 TEST_F(CmpStru, BatchCompareWritesTheSnapshotAndTheDifferences)
 {
-    shell::registerWindowClass<TfmCmpStru>("TfmCmpStru");
+    shell::registerWindowClass<TfmCmpStru>();
     ASSERT_TRUE(platform::writeTextLines(platform::localPathForWrite("C:\\CMP\\REF.SFG"),
                                          {"###TABLE#PR107PAR#", "ATTR_007 VARCHAR2(40) NOT NULL", "VAL1_107 VARCHAR2(100)",
                                           "GONE_107 NUMBER", "###TABLE#NO_SUCH#", "A NUMBER", "###END##"}));

@@ -280,7 +280,7 @@ private:
 
 TEST_F(GrantAll, BatchGrantOfAnotherOwner)
 {
-    shell::registerWindowClass<TfmGrantAll>("TfmGrantAll");
+    shell::registerWindowClass<TfmGrantAll>();
     GrantHost host(*main);
     shell::BatchCall call(host, shell::splitCommand("GRANT VLMR GU_TEST"), 1);
     TfmGrantAll::batchGrant(call);
@@ -293,7 +293,7 @@ TEST_F(GrantAll, BatchGrantOfAnotherOwner)
 
 TEST_F(GrantAll, BatchGrantThatFailsIsReported)
 {
-    shell::registerWindowClass<TfmGrantAll>("TfmGrantAll");
+    shell::registerWindowClass<TfmGrantAll>();
     GrantHost host(*main);
     shell::BatchCall call(host, shell::splitCommand("GRANT VLMR NOBODY_AT_ALL"), 1);
     TfmGrantAll::batchGrant(call);

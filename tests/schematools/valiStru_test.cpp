@@ -316,7 +316,7 @@ private:
 
 TEST_F(ValiStru, BatchCheckOfCleanTablesCloses)
 {
-    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    shell::registerWindowClass<TfmValiStru>();
     CheckHost host(*main);
     shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES NULL NULL CASCADE"), 1);
     TfmValiStru::batchCheckTables(call);
@@ -334,7 +334,7 @@ TEST_F(ValiStru, BatchCheckOfCleanTablesCloses)
 
 TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
 {
-    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    shell::registerWindowClass<TfmValiStru>();
     CheckHost host(*main);
     damage("VS_C");
     shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES SYSTEM VS_C"), 1);
@@ -364,7 +364,7 @@ TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
 // not wait for it, and the failure goes to the run's status and to standard error.
 TEST_F(ValiStru, BatchCheckThatFindsSomethingEndsWhenNobodyIsThere)
 {
-    shell::registerWindowClass<TfmValiStru>("TfmValiStru");
+    shell::registerWindowClass<TfmValiStru>();
     CheckHost host(*main);
     damage("VS_C");
     testsupport::NobodyThere nobody;

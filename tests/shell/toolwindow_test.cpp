@@ -202,7 +202,7 @@ TEST_F(ToolWindow, TextsOfBothLanguages)
 
 TEST_F(ToolWindow, TheRegistryFillsTheFieldsOfANewWindow)
 {
-    shell::registerWindowClass<TfmSample>("TfmSample");
+    shell::registerWindowClass<TfmSample>();
     auto* w = qobject_cast<TfmSample*>(shell::createWindow(
         "TfmSample", *main, {{{"pAuto", true}, {"edName", "EMP"}, {"cbAll", true}}}));
     ASSERT_NE(w, nullptr);

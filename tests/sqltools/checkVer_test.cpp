@@ -361,7 +361,7 @@ private:
 
 TEST_F(CheckVersion, BatchVersionFillsTheWindow)
 {
-    shell::registerWindowClass<TfmCheckVersion>("TfmCheckVersion");
+    shell::registerWindowClass<TfmCheckVersion>();
     const QString windowsPath = "C:\\VER\\CV";
     ASSERT_TRUE(platform::writeTextLines(windowsPath + ".VER", {"PACKAGE#PCK_A#V01.02#x#", ""}));
     VersionHost host(*main);

@@ -688,7 +688,7 @@ TEST_F(EditPL, ClosingWithUnsavedTextCanBeCancelledAndRemembersTheSize)
 TEST_F(EditPL, ExitingTheProgramAsksAboutUnsavedTextAndKeepsItUnlessSaved)
 {
     using namespace platform;
-    shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+    shell::registerWindowClass<TfmEditPL>();
     const QString path = writeSource("exit.sql", {"-- exit"});
     TfmMain frame;
     logOn(*frame.osOracle);
@@ -950,8 +950,8 @@ TEST_F(EditPL, SideEditorOpensAFile)
 
 TEST_F(EditPL, TableButtonsOpenTheTableWindowsOnTheChosenTable)
 {
-    shell::registerWindowClass<TfmTableContent>("TfmTableContent");
-    shell::registerWindowClass<TfmRef>("TfmRef");
+    shell::registerWindowClass<TfmTableContent>();
+    shell::registerWindowClass<TfmRef>();
     sql("create table edit_tab (a number primary key)");
     TfmEditPL* w = open();
     w->show();

@@ -664,6 +664,7 @@ public:
     void showBatchWindow(QWidget* window, shell::Shown) override
     {
         shown = qobject_cast<TfmScript*>(window);
+        shown->tiClose->setInterval(0);  // the close after the run, without its second
         if (prepare)
             prepare(shown);
         QEventLoop wait;
@@ -687,7 +688,7 @@ private:
 
 TEST_F(Script, BatchCommand)
 {
-    shell::registerWindowClass<TfmScript>("TfmScript");
+    shell::registerWindowClass<TfmScript>();
     writeScript("batch1", "create table APP.BT1 (a number)\r\n/\r\ninsert into APP.BT1 values (1)\r\n/\r\n");
     auto runLine = [this](const QString& line, ScriptHost& host) {
         shell::BatchCall call(host, shell::splitCommand(line), 1);
@@ -759,7 +760,7 @@ TEST_F(Script, BatchCommand)
 // user has set it aside; a reset to N that is rolled back gives the failure back.
 TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
 {
-    shell::registerWindowClass<TfmScript>("TfmScript");
+    shell::registerWindowClass<TfmScript>();
     const QString text = "create table APP.HF1 (a number)\r\n/\r\ninsert into APP.HF1 values (1)\r\n/\r\n"
                          "insert into APP.HF2 values (1)\r\n/\r\ninsert into APP.HF1 values (2)\r\n/\r\n";
     const struct {
@@ -872,7 +873,7 @@ TEST_F(Script, PutIntoTableAndStatisticsRefreshCloseTheModalWindow)
 // and its statements, and the files its rows name, are retargeted to the installation.
 TEST_F(Script, AHostedRunRegistersAndRunsForTheInstallation)
 {
-    shell::registerWindowClass<TfmScript>("TfmScript");
+    shell::registerWindowClass<TfmScript>();
     main->currMoreInstall = true;
     main->currUserAsVlmr = "APP";
     main->currUserAsKornab = "APP";

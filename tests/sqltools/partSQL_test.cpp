@@ -238,7 +238,7 @@ TEST_F(SQLPart, TheAutomaticRunStartsOnceWhateverTheWindowGoesThrough)
 TEST_F(SQLPart, TheBatchCommandFillsTheSheetAndShowsItModally)
 {
     testsupport::RecordingBatchHost host(*main);
-    shell::registerWindowClass<TfmSQLPart>("TfmSQLPart");
+    shell::registerWindowClass<TfmSQLPart>();
     shell::BatchCall call(host, shell::splitCommand("IZVEDISQL c:\\sql\\q1.sql"), 2);
     TfmSQLPart::batchIzvediSql(call);
     auto* w = qobject_cast<TfmSQLPart*>(host.shown.data());

@@ -61,7 +61,7 @@ TEST(PlStruLogic, FirstLineRewrite)
               QStringList{"CREATE OR REPLACE  PROCEDURE \"Mixed Owner\".GET_X IS"});
 }
 
-class PlSQLStru : public testsupport::WindowTest {
+class plSQLStru : public testsupport::WindowTest {
 protected:
     void SetUp() override
     {
@@ -85,7 +85,7 @@ protected:
         create.setSql("create or replace procedure GET_X(P in number) is\nbegin\n  null;\nend;");
         create.execute();
         main->currOwner = "ps";
-        shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+        shell::registerWindowClass<TfmEditPL>();
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ protected:
     }
 };
 
-TEST_F(PlSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
+TEST_F(plSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
 {
     auto* w = open<TfmplSQLStru>();
     EXPECT_EQ(w->cbUpor->currentText(), "PS");
@@ -127,7 +127,7 @@ TEST_F(PlSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
                                     "PACKAGE BODY: PCK_A", "TRIGGER: T_BI"}));
 }
 
-TEST_F(PlSQLStru, FiltersTable)
+TEST_F(plSQLStru, FiltersTable)
 {
     auto* w = open<TfmplSQLStru>();
     struct Case {
@@ -152,7 +152,7 @@ TEST_F(PlSQLStru, FiltersTable)
     }
 }
 
-TEST_F(PlSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
+TEST_F(plSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
 {
     auto* w = open<TfmplSQLStru>();
     w->tvSQL->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
@@ -169,7 +169,7 @@ TEST_F(PlSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
     EXPECT_EQ(w->meSource->textLf(), "");
 }
 
-TEST_F(PlSQLStru, SavesTheSource)
+TEST_F(plSQLStru, SavesTheSource)
 {
     auto* w = open<TfmplSQLStru>();
     w->tvSQL->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
@@ -184,7 +184,7 @@ TEST_F(PlSQLStru, SavesTheSource)
 
 // Edit,Compile opens a new editor with the statement for the owner; each browser copies
 // its own source, and the statement compiles.
-TEST_F(PlSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
+TEST_F(plSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
 {
     auto* first = open<TfmplSQLStru>();
     auto* second = open<TfmplSQLStru>();
@@ -207,7 +207,7 @@ TEST_F(PlSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
     delete other;
 }
 
-TEST_F(PlSQLStru, SlovenianTexts)
+TEST_F(plSQLStru, SlovenianTexts)
 {
     main->currLanguage = "SLO";
     main->setSharedTexts();

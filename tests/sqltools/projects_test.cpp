@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        shell::registerWindowClass<TfmEditPL>("TfmEditPL");
+        shell::registerWindowClass<TfmEditPL>();
         sql("insert into ZAQI_UTIL.ZAQI_PL values ('DIRECTORY', -1000, '#PLSQL', 'x', '#DRIVE\\PLSQL', 'ALL', null)");
         sql("insert into ZAQI_UTIL.ZAQI_PL values ('DIRECTORY', -1000, '#DRIVE', 'x', 'D:', 'ALL', null)");
         sql("commit");

@@ -310,7 +310,7 @@ TEST_P(WorkSheet, CreationBindsTheMainSessionAndNamesTheOwnSession)
 
 TEST_P(WorkSheet, InTheMainWindowItOpensAtItsSizeWithTheFocusInTheEditor)
 {
-    shell::registerWindowClass<TfmWorkSheet>("TfmWorkSheet");
+    shell::registerWindowClass<TfmWorkSheet>();
     const struct {
         QSize mainWindow;
         bool fits;  // the area has room for the designed size
@@ -1365,7 +1365,7 @@ TEST_P(WorkSheet, AColumnTitleShowsThatColumnOfTheCurrentRowUnderTheGrid)
 
 TEST_P(WorkSheet, LargeRbOnlineSwitchesTheMainWindowsSegmentAndShowsItsMark)
 {
-    shell::registerWindowClass<TfmWorkSheet>("TfmWorkSheet");
+    shell::registerWindowClass<TfmWorkSheet>();
     {
         TfmMain frame;
         logOn(*frame.osOracle);

@@ -603,6 +603,17 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
     return s;
 }
 
+QString Server::sharedTemplateName(const QString& programPath)
+{
+    const QFileInfo program(programPath);
+    const QByteArray key = QCryptographicHash::hash(
+        (program.absoluteFilePath() + QString::number(program.size())
+         + QString::number(program.lastModified().toMSecsSinceEpoch()))
+            .toUtf8(),
+        QCryptographicHash::Sha1).toHex().left(16);
+    return QStringLiteral("plsqled-sim-template-%1.db").arg(QString::fromLatin1(key));
+}
+
 QString Server::templateFile()
 {
     static std::mutex m;
@@ -611,15 +622,9 @@ QString Server::templateFile()
     if (!name.isEmpty() && isOwnPlainFile(name))
         return name;
     const QDir folder(temporaryFolder());
-    // The seeded database depends only on the program that seeds it, so the processes of
-    // one build share it: it is named after the program file's path, size and time.
+    // The processes of one build share the seeded database.
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QByteArray key = QCryptographicHash::hash(
-        (program.absoluteFilePath() + QString::number(program.size())
-         + QString::number(program.lastModified().toMSecsSinceEpoch()))
-            .toUtf8(),
-        QCryptographicHash::Sha1).toHex().left(16);
-    const QString shared = folder.filePath(QStringLiteral("plsqled-sim-template-%1.db").arg(QString::fromLatin1(key)));
+    const QString shared = folder.filePath(sharedTemplateName(program.absoluteFilePath()));
     if (program.exists() && isOwnPlainFile(shared)) {
         name = shared;
         return name;

@@ -293,6 +293,11 @@ public:
     // closing, and open() does not hand it out again.
     void holdInBackground(int delta) { backgroundHolders_ += delta; }
 
+    // The name (in the temporary folder) of the seeded database the processes of one
+    // program share: it depends only on the program that seeds it, so it is named after
+    // the program file's path, size and time.
+    static QString sharedTemplateName(const QString& programPath);
+
 private:
     friend class Session;
     Server(const QString& name, const QString& path, bool temporary);

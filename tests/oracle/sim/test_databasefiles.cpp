@@ -6,6 +6,8 @@
 #include "simtest.h"
 
 #include "oracle/sim/databaselock.h"
+#include "oracle/sim/server.h"
+#include "oracle/sim/tempfiles.h"
 #include "oracle/sim/sqlitedb.h"
 
 #include <QCoreApplication>
@@ -236,6 +238,16 @@ TEST_P(LeftOvers, GoWhenTheirProcessEnded)
         lock = sim::DatabaseLock::take(path, holder);
         ASSERT_TRUE(lock);
     }
+
+    // The process finds the seeded database the processes of its program share, so that
+    // it does not seed one of its own.
+    static const QString shared = [] {
+        OtherProcess seeder;
+        seeder.start(QStringLiteral("sim:memory"), "select 1 from dual;\n");
+        seeder.finish();
+        return QDir(sim::temporaryFolder()).filePath(sim::Server::sharedTemplateName(QStringLiteral(SQLSIM_PATH)));
+    }();
+    ASSERT_TRUE(QFile::copy(shared, folder + QLatin1Char('/') + QFileInfo(shared).fileName()));
 
     OtherProcess o;
     o.start(QStringLiteral("sim:memory"), "select 1 from dual;\n", tempIn(temp.path()));
