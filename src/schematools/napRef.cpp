@@ -2,14 +2,16 @@
 
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
+#include "platform/messages.h"
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_napRef.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStyle>
 
@@ -94,6 +96,8 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     quCol = makeStatement<OracleDataSet>(statements, "quCol", main.osOracle);
     quColName = makeStatement<OracleDataSet>(statements, "quColName", main.osOracle);
     quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
+    quEnable = new OracleQuery(main.osOracle, this);
+    steps_ = new shell::StepRun(this);
     disabledGrid_ = new shell::GridBinding(quConsNap, dbgDisabled, QStringLiteral("dsConsNap"), this);
     new shell::GridBinding(quNapake, dbgNapake, QStringLiteral("dsNapake"), this);
 
@@ -173,23 +177,17 @@ void TfmDisRef::btNapakeClick()
 {
     if (quNapake->sql().isEmpty())
         return;
-    QPointer<TfmDisRef> self = this;
     laStat->setText(nizWorking);
-    QCoreApplication::processEvents();
-    if (!self)
-        return;
-    {
-        shell::BusyCursor busy;
-        quNapake->close();
-        try {
-            quNapake->open();
-        } catch (const ora::OracleError&) {
-            laStat->clear();
-            throw;
+    quNapake->close();
+    steps_->start(shell::StepRun::open(quNapake, [this](const RunOutcome& outcome) {
+        laStat->clear();
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
         }
-    }
-    dbgNapake->show();
-    laStat->clear();
+        dbgNapake->show();
+        return true;
+    }));
 }
 
 void TfmDisRef::spCaptureClick() { QGuiApplication::clipboard()->setText(quNapake->sql()); }
@@ -203,15 +201,13 @@ void TfmDisRef::btEnableClick()
                               shell::sqlName(quConsNap->fieldByName(QStringLiteral("TABLE_NAME")).asString()) +
                               QStringLiteral(" ENABLE constraint ") +
                               shell::sqlName(quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString());
-    QPointer<TfmDisRef> self = this;
     laStat->setText(nizEnabling);
-    QCoreApplication::processEvents();
-    if (!self)
-        return;
-    {
-        shell::BusyCursor busy;
-        main.execDyn(statement);
-    }
-    laStat->clear();
-    btRefrNapClick();
+    quEnable->setSql(statement);
+    steps_->start(shell::StepRun::execute(quEnable, [this](const RunOutcome& outcome) {
+        laStat->clear();
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        guarded([this] { btRefrNapClick(); });
+        return outcome.ok;
+    }));
 }

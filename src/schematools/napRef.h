@@ -13,12 +13,14 @@
 #include <memory>
 
 class OracleDataSet;
+class OracleQuery;
 class QLabel;
 class QLineEdit;
 class QTableView;
 
 namespace shell {
 class GridBinding;
+class StepRun;
 }
 
 namespace Ui {
@@ -51,6 +53,8 @@ public:
     OracleDataSet* quCol = nullptr;      // the selected key's columns
     OracleDataSet* quColName = nullptr;  // the referenced key's table and columns
     OracleDataSet* quNapake = nullptr;   // the orphan rows
+    OracleQuery* quEnable = nullptr;     // enables the chosen key
+    shell::StepRun* steps_ = nullptr;    // the orphan query and the enabling, on the runner
 
     QString nizWorking, nizEnabling;
 

@@ -1,15 +1,14 @@
 #include "schematools/tabUtil.h"
-
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
+#include "shell/steprun.h"
 #include "shell/maincontext.h"
 #include "shell/textops.h"
 #include "ui_tabUtil.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <algorithm>
 
@@ -101,6 +100,7 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edTable);
     quTmp = makeStatement<OracleDataSet>(statements, "quTmp", main.osOracle);
     quTmp1 = makeStatement<OracleDataSet>(statements, "quTmp1", main.osOracle);
+    steps_ = new shell::StepRun(this);
     quVseh = makeStatement<OracleQuery>(statements, "quVseh", main.osOracle);
 
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
@@ -171,37 +171,51 @@ void TfmtableUtil::countRecords()
     }
     ui->meReccounts->clear();
     const QString owner = ui->edOwner->text();
-    QPointer<TfmtableUtil> self = this;
-    shell::BusyCursor busy;
     setOwnerAndPrefix(quTmp, tablesSql, QStringLiteral("table_name"), owner, ui->edTable->text(),
                       QStringLiteral(" order by table_name"));
-    quTmp->open();
-    QStringList tables;
-    for (quTmp->first(); !quTmp->eof(); quTmp->next())
-        tables << quTmp->field(0).asString();
-    quTmp->close();
-    const QStringList shown = alignedNames(tables);
-    for (qsizetype i = 0; i < tables.size(); ++i) {
-        const QString& table = tables[i];
-        QString line;
-        try {
-            quTmp1->close();
-            quTmp1->setSql(QStringLiteral("select count(*) stevec from ") + shell::sqlName(owner) + u'.' +
-                           shell::sqlName(table));
-            quTmp1->open();
-            const qint64 n = quTmp1->field(0).asInteger();
-            if (n >= threshold)
-                line = shown[i] + tabs + QString::number(n).rightJustified(10);
-        } catch (const ora::OracleError& e) {
-            line = shown[i] + tabs + e.message();
+    // The owner's tables, then one count a step on the runner, each line shown as it comes.
+    struct Counting {
+        QStringList tables;
+        QStringList shown;
+        qsizetype next = -1;  // -1: the list of tables is still to read
+    };
+    auto counting = std::make_shared<Counting>();
+    steps_->start([this, counting, owner, threshold]() -> std::optional<shell::StepRun::Step> {
+        if (counting->next < 0) {
+            counting->next = 0;
+            return shell::StepRun::open(quTmp, [this, counting](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                for (quTmp->first(); !quTmp->eof(); quTmp->next())
+                    counting->tables << quTmp->field(0).asString();
+                quTmp->close();
+                counting->shown = alignedNames(counting->tables);
+                return true;
+            });
         }
+        if (counting->next >= counting->tables.size())
+            return std::nullopt;
+        const qsizetype i = counting->next++;
         quTmp1->close();
-        if (!line.isEmpty())
-            ui->meReccounts->appendPlainText(line);
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-    }
+        quTmp1->setSql(QStringLiteral("select count(*) stevec from ") + shell::sqlName(owner) + u'.' +
+                       shell::sqlName(counting->tables[i]));
+        return shell::StepRun::open(quTmp1, [this, counting, i, threshold](const RunOutcome& outcome) {
+            QString line;
+            if (!outcome.ok) {
+                line = counting->shown[i] + tabs + outcome.errorMessage;
+            } else {
+                const qint64 n = quTmp1->field(0).asInteger();
+                if (n >= threshold)
+                    line = counting->shown[i] + tabs + QString::number(n).rightJustified(10);
+            }
+            quTmp1->close();
+            if (!line.isEmpty())
+                ui->meReccounts->appendPlainText(line);
+            return true;
+        });
+    });
 }
 
 void TfmtableUtil::listLastUpdates()

@@ -14,6 +14,9 @@
 struct MainState;
 class OracleDataSet;
 class OracleQuery;
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmtableUtil;
@@ -32,6 +35,7 @@ public:
     // --- Components --------------------------------------------------------------------
     OracleDataSet* quTmp = nullptr;   // the tables of the owner
     OracleDataSet* quTmp1 = nullptr;  // one table's count
+    shell::StepRun* steps_ = nullptr; // the counts, one table a step
     OracleQuery* quVseh = nullptr;    // the totals block (:retTabel, :retVseh)
 
     QString errNumber;

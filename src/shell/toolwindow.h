@@ -8,7 +8,8 @@
 //     main.nizDone, main.execDyn(...)), never through the global fmMain. The context
 //     keeps the list of its open tool windows.
 //   - Off-thread runs: runner(), the window's OracleRunner; it breaks its runs and waits
-//     for them before the window's components go.
+//     for them before the window's components go. Work of many steps (a statement per
+//     table, per script line) runs as a shell::StepRun (steprun.h) on the same runner.
 //   - The caption: sCaption is the base caption (in the window's language); the windows
 //     that show their connection call showConnection(user, alias), which appends
 //     "  (USER@ALIAS)". The login dialog calls it again after a window's own logon.
@@ -88,6 +89,8 @@ public:
 
 class ToolWindow : public QWidget {
     Q_OBJECT
+    friend class StepRun;  // runs its steps on the window's runner
+
 public:
     explicit ToolWindow(MainContext& context, QWidget* parent = nullptr);
     ~ToolWindow() override;

@@ -82,6 +82,7 @@ TEST_F(DisRef, ATwoColumnKeyFindsOnlyTheRowsWithoutParent)
                                     "exists   (select * from SYSTEM.DR_P where  A=tbl.PA and B=tbl.PB)");
     EXPECT_TRUE(w->dbgNapake->isHidden());
     w->btNapakeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(w->dbgNapake->isHidden());
     ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << "a NULL in any key column is no orphan";
     EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "2");
@@ -122,12 +123,14 @@ TEST_F(DisRef, KeysOfAnyNameAreQueriedAndEnabledByTheirNames)
         ASSERT_TRUE(select(w, n.name));
         EXPECT_EQ(w->laTabela->text(), "QT." + n.name + " C");
         w->btNapakeClick();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << w->orphanQueryText().toStdString();
         EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), QString::number(100 + all.indexOf(n.name)));
         sql(QString("delete QT.%1 where \"Ref Id\" > 1").arg(shell::sqlName(n.name + " C")));
         sql("commit");
         ASSERT_TRUE(select(w, n.name));
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         left.removeOne(n.name);
         EXPECT_EQ(disabled(), left);
     }
@@ -140,6 +143,7 @@ TEST_F(DisRef, ACrossSchemaKeyReadsItsParentInTheParentsSchema)
     EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_X tbl  where QID is not null and not exists   (select * "
                                     "from DR_OTHER.DR_Q where  ID=tbl.QID)");
     w->btNapakeClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1);
     EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "11");
 }
@@ -156,6 +160,7 @@ TEST_F(DisRef, AnEmptyOwnerListsEveryOwnersKeysEachInItsOwnSchema)
     EXPECT_EQ(w->laTabela->text(), "DR_OTHER.DR_Y");
     ScriptedMessages answers;
     w->btNapakeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->dbgNapake->model()->rowCount(), 0);
 }
 
@@ -166,6 +171,7 @@ TEST_F(DisRef, EnableFailsWhileOrphansRemain)
     {
         ScriptedMessages answers{1};
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(answers.shown().size(), 1u);
         EXPECT_TRUE(answers.shown()[0].text.startsWith("ORA-02298")) << answers.shown()[0].text.toStdString();
     }
@@ -174,6 +180,7 @@ TEST_F(DisRef, EnableFailsWhileOrphansRemain)
     sql("commit");
     ASSERT_TRUE(select(w, "DR_C_FK"));
     w->btEnableClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(listed(w).contains("DR_C_FK"));
     EXPECT_EQ(rowsOf("select status from dba_constraints where constraint_name = 'DR_C_FK'"),
               (QList<QStringList>{{"ENABLED"}}));

@@ -54,12 +54,14 @@ TEST_F(tableUtil, RecordCountsFromTheThreshold)
     auto* refresh = part<QPushButton>(w, "btRefresh");
     auto* memo = part<QPlainTextEdit>(w, "meReccounts");
     refresh->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(memoLines(memo), (QStringList{countLine("T_EMPTY", 0), countLine("T_ONE", 1), countLine("T_THREE", 3),
                                             countLine("X_TWO", 2)}))
         << "a threshold of 0 lists every table, the empty ones too";
     part<QLineEdit>(w, "edRecc")->setText("2");
     part<QLineEdit>(w, "edTable")->setText("T");
     QTest::keyClick(part<QLineEdit>(w, "edTable"), Qt::Key_Return);  // Refresh is the default button
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(memoLines(memo), QStringList{countLine("T_THREE", 3)});
 }
 
@@ -68,6 +70,7 @@ TEST_F(tableUtil, ACountThatFailsShowsItsMessage)
     server->hooks().faults.push_back({QRegularExpression("T_ONE"), 1, 1578, {}});
     auto* w = open<TfmtableUtil>();
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     const QStringList lines = memoLines(part<QPlainTextEdit>(w, "meReccounts"));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].startsWith("T_ONE  \t\t\tORA-01578")) << lines[1].toStdString();
@@ -94,6 +97,7 @@ TEST_F(tableUtil, FieldTextNeverBecomesSql)
     auto* w = open<TfmtableUtil>();
     part<QLineEdit>(w, "edOwner")->setText("APP' OR 'A'='A");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(memoLines(part<QPlainTextEdit>(w, "meReccounts")).isEmpty());
     part<QTabWidget>(w, "pcUtil")->setCurrentIndex(1);
     part<QLineEdit>(w, "edOwner")->setText("APP");
@@ -131,6 +135,7 @@ TEST_F(tableUtil, TheSecondColumnLinesUpWhateverTheNamesLength)
     for (const char* page : {"meReccounts", "meLastUpdates"}) {
         part<QTabWidget>(w, "pcUtil")->setCurrentIndex(QString(page) == "meReccounts" ? 0 : 1);
         part<QPushButton>(w, "btRefresh")->click();
+        ASSERT_TRUE(stepsEnded(w));
         const QStringList lines = memoLines(part<QPlainTextEdit>(w, page));
         ASSERT_EQ(lines.size(), 5) << page;
         QList<qsizetype> columns;

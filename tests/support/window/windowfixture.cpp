@@ -1,5 +1,8 @@
 #include "support/window/windowfixture.h"
 
+#include "shell/steprun.h"
+#include <QTest>
+
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oci/ocibackend.h"
@@ -101,6 +104,18 @@ void WindowTest::blockStatements(const QString& pattern)
 {
     std::lock_guard<std::mutex> g(hooks_->m);
     hooks_->blockUntilCancelled = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+}
+
+bool WindowTest::stepsEnded(QWidget* window, int msecs)
+{
+    return QTest::qWaitFor(
+        [window] {
+            for (const shell::StepRun* run : window->findChildren<shell::StepRun*>())
+                if (run->isRunning())
+                    return false;
+            return true;
+        },
+        msecs);
 }
 
 bool WindowTest::received(const QString& pattern)

@@ -82,6 +82,9 @@ protected:
     QList<QStringList> rowsOf(const QString& query);
     QStringList statements();
     void blockStatements(const QString& pattern);
+    // Waits until the step-wise runs of a window (shell::StepRun) have ended; false when
+    // one still runs after msecs.
+    static bool stepsEnded(QWidget* window, int msecs = 20000);
     bool received(const QString& pattern);
 
     template <class T>

@@ -1,0 +1,104 @@
+#include "shell/steprun.h"
+
+#include "shell/toolwindow.h"
+
+#include "oracle/oraclerunner.h"
+
+#include <utility>
+
+namespace shell {
+
+StepRun::StepRun(ToolWindow* window) : QObject(window), window_(window)
+{
+    // The window's runner drops what a closing window's run comes to: the run ends here.
+    connect(window, &ToolWindow::closed, this, [this] {
+        if (!running_)
+            return;
+        running_ = false;
+        busy_.reset();
+        next_ = nullptr;
+        finished_ = nullptr;
+    });
+}
+
+StepRun::~StepRun() = default;
+
+StepRun::Step StepRun::work(OracleSession* session, std::function<void()> work, Report report)
+{
+    return {[session, work = std::move(work)](OracleRunner& runner, OracleRunner::Completion done) {
+                return runner.run(session, work, std::move(done));
+            },
+            std::move(report)};
+}
+
+StepRun::Step StepRun::open(OracleDataSet* dataSet, Report report)
+{
+    return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) { return runner.open(dataSet, std::move(done)); },
+            std::move(report)};
+}
+
+StepRun::Step StepRun::execute(OracleQuery* query, Report report)
+{
+    return {[query](OracleRunner& runner, OracleRunner::Completion done) { return runner.execute(query, std::move(done)); },
+            std::move(report)};
+}
+
+void StepRun::start(Next next, Finished finished)
+{
+    next_ = std::move(next);
+    finished_ = std::move(finished);
+    running_ = true;
+    stopped_ = false;
+    steps_ = 0;
+    busy_ = std::make_unique<BusyCursor>();
+    startNext();
+}
+
+void StepRun::start(Step step, Finished finished)
+{
+    auto once = std::make_shared<std::optional<Step>>(std::move(step));
+    start([once]() { return std::exchange(*once, std::nullopt); }, std::move(finished));
+}
+
+void StepRun::stop()
+{
+    if (running_)
+        stopped_ = true;
+}
+
+void StepRun::startNext()
+{
+    if (stopped_ || window_->isClosed())
+        return end(false);
+    std::optional<Step> step;
+    bool started = ToolWindow::guarded([&] {
+        step = next_();
+        if (!step)
+            return;
+        step->start(*window_->runner(), [this, report = std::move(step->report)](const RunOutcome& outcome) {
+            ++steps_;
+            const bool goOn = report(outcome);
+            emit stepReported(steps_);
+            if (!goOn)
+                stopped_ = true;
+            startNext();
+        });
+    });
+    if (!started)
+        return end(false);
+    if (!step)
+        end(true);
+}
+
+void StepRun::end(bool completed)
+{
+    running_ = false;
+    busy_.reset();
+    next_ = nullptr;
+    const Finished finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished && !window_->isClosed())
+        finished(completed && !stopped_);
+}
+
+}  // namespace shell

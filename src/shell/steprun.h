@@ -1,0 +1,89 @@
+#pragma once
+// Step-wise work of a window: a loop of steps, each run on the window's runner (a worker
+// thread) and each reported back to the window on the interface thread before the next
+// one starts, so that the window shows progress, its Stop is pressed between steps and
+// nothing waits for the database on the interface thread.
+//
+//   auto* run = new shell::StepRun(this);   // once, in the constructor
+//   run->start([this]() -> std::optional<shell::StepRun::Step> {
+//       if (tables_.isEmpty())
+//           return std::nullopt;            // no step left: the run ends
+//       quCount->setSql(...);
+//       return shell::StepRun::open(quCount, [this](const RunOutcome& outcome) {
+//           ...;                            // here, with quCount open (or the error)
+//           return true;                    // go on
+//       });
+//   }, [this](bool completed) { ... });
+//
+// The next step is asked for after each report, so a step may depend on what the one
+// before it found. A report that returns false ends the run, as stop() does (the window's
+// Stop or Cancel): the step under way still reports, no further step starts. The run
+// belongs to the window: a window that closes breaks the step under way and hears
+// nothing more of its run. The busy cursor shows while a run lasts. Starting a run while
+// one is under way drops the old one (the runner delivers only its newest run), and so
+// does any other run the window starts on its runner meanwhile.
+#include "oracle/oraclerunner.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class OracleDataSet;
+class OracleQuery;
+class OracleSession;
+
+namespace shell {
+
+class BusyCursor;
+class ToolWindow;
+
+class StepRun : public QObject {
+    Q_OBJECT
+public:
+    // On the interface thread, with what the step came to: go on?
+    using Report = std::function<bool(const RunOutcome&)>;
+    struct Step {
+        std::function<quint64(OracleRunner&, OracleRunner::Completion)> start;  // a run of the runner
+        Report report;
+    };
+    // The usual steps: work on the worker against a session (it uses only the session and
+    // the data it owns), a dataset opened, a statement executed.
+    static Step work(OracleSession* session, std::function<void()> work, Report report);
+    static Step open(OracleDataSet* dataSet, Report report);
+    static Step execute(OracleQuery* query, Report report);
+
+    using Next = std::function<std::optional<Step>()>;
+    using Finished = std::function<void(bool completed)>;
+
+    explicit StepRun(ToolWindow* window);
+    ~StepRun() override;
+
+    // Starts the steps that next gives. finished runs once, after the last report:
+    // completed is false when a report or stop() ended the run early or a step could not
+    // start (its error is then shown as a handler's is).
+    void start(Next next, Finished finished = {});
+    // A run of one step.
+    void start(Step step, Finished finished = {});
+    void stop();
+    bool isRunning() const { return running_; }
+    bool isStopped() const { return stopped_; }
+    int stepsDone() const { return steps_; }
+
+signals:
+    void stepReported(int stepsDone);
+
+private:
+    void startNext();
+    void end(bool completed);
+
+    ToolWindow* window_;
+    Next next_;
+    Finished finished_;
+    std::unique_ptr<BusyCursor> busy_;
+    bool running_ = false;
+    bool stopped_ = false;
+    int steps_ = 0;
+};
+
+}  // namespace shell

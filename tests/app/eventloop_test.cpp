@@ -1,0 +1,50 @@
+// Only the kit turns the event loop: a window that waits for the database runs the work
+// on its runner (shell::StepRun for work of many steps) and hears of the outcome; it
+// neither calls processEvents nor runs an event loop of its own, so that no handler runs
+// inside another and a window that closes meanwhile is never touched again.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "support/testenv.h"
+
+namespace {
+
+// The files of the window layers that turn the event loop themselves.
+QStringList filesThatTurnTheLoop(const QString& srcDir)
+{
+    static const QRegularExpression turn(QStringLiteral(R"(processEvents\s*\(|\bQEventLoop\s+\w+\s*[;({])"));
+    // The kit's modal wait (shell::execModal) is the one loop a window may ask for.
+    static const QStringList kit{QStringLiteral("shell/toolwindow.cpp")};
+    QStringList found;
+    for (const char* layer : {"shell", "sqltools", "schematools", "admin"}) {
+        QDirIterator files(srcDir + u'/' + QLatin1String(layer), {"*.h", "*.cpp"}, QDir::Files);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString path = file.mid(srcDir.size() + 1);
+            QFile f(file);
+            if (!kit.contains(path) && f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(turn))
+                found << path;
+        }
+    }
+    found.sort();
+    return found;
+}
+
+TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
+{
+    // Windows still waiting in a loop of their own, until they move onto StepRun; the list
+    // only shrinks.
+    const QStringList stillToMove{
+        "admin/moreInstallInvalid.cpp", "admin/moreInstallLog.cpp", "admin/sysCheck.cpp",
+        "admin/zaklepanje.cpp",         "schematools/grantAll.cpp",
+        "schematools/repair.cpp",       "schematools/tabstru.cpp",  "schematools/valiStru.cpp",
+        "shell/mainwindows.cpp",        "sqltools/checkVer.cpp",    "sqltools/errors.cpp",
+        "sqltools/execScr.cpp",         "sqltools/mastDeta.cpp",    "sqltools/partSQL.cpp",
+        "sqltools/projects.cpp"};
+    EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
+}
+
+}  // namespace
