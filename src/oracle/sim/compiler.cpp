@@ -6,6 +6,7 @@
 #include "oracle/sim/session.h"
 #include "oracle/sim/sql/parser.h"
 #include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/sql/syntaxerror.h"
 
 namespace sim {
 
@@ -263,9 +264,7 @@ QString Compiler::Impl::slotParam(int slot)
 
 [[noreturn]] void Compiler::Impl::fail(int code, const Pos& at, const QStringList& args) const
 {
-    ora::OracleError e = ora::makeError(code, args);
-    e.setPlace(at.line, at.column);
-    throw e;
+    failAt(code, at, args);
 }
 
 QString Compiler::Impl::schemaName() const

@@ -7,19 +7,13 @@
 #include "oracle/sim/dml_p.h"
 #include "oracle/sim/engine.h"
 #include "oracle/sim/sql/parser.h"
+#include "oracle/sim/sql/syntaxerror.h"
 
 namespace sim {
 
 using namespace sql;
 
 namespace {
-
-[[noreturn]] void failAt(int code, const Pos& at, const QStringList& args = {})
-{
-    ora::OracleError e = ora::makeError(code, args);
-    e.setPlace(at.line, at.column);
-    throw e;
-}
 
 QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
 

@@ -6,6 +6,7 @@
 #include "oracle/sim/engine.h"
 #include "oracle/sim/password.h"
 #include "oracle/sim/plsql.h"
+#include "oracle/sim/sql/syntaxerror.h"
 
 #include <QSet>
 
@@ -14,13 +15,6 @@ namespace sim {
 using namespace sql;
 
 namespace {
-
-[[noreturn]] void failAt(int code, const Pos& at, const QStringList& args = {})
-{
-    ora::OracleError e = ora::makeError(code, args);
-    e.setPlace(at.line, at.column);
-    throw e;
-}
 
 ora::ExecResult ddlResult()
 {

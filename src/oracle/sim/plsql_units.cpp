@@ -12,6 +12,7 @@
 #include "oracle/sim/sql/parser.h"
 #include "oracle/sim/sql/plsql_parser.h"
 #include "oracle/sim/sqlfunctions.h"
+#include "oracle/sim/sql/syntaxerror.h"
 
 #include <sqlite3.h>
 
@@ -644,13 +645,6 @@ ora::ExecResult ddlResult(bool errors)
     if (errors)
         r.warning = ora::makeError(24344);
     return r;
-}
-
-[[noreturn]] void failAt(int code, const Pos& at, const QStringList& args = {})
-{
-    ora::OracleError e = ora::makeError(code, args);
-    e.setPlace(at.line, at.column);
-    throw e;
 }
 
 void writeSource(DdlContext& c, qint64 id, const QString& source)
