@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<ServerJob> job_;
 };
 
-// The test suite as the brief names it.
+// The suite is named after the panel.
 using JobPanel = JobPanelTest;
 
 TEST_F(JobPanel, RefreshFindsTheFirstMatchingRowAndItsFailureFlag)

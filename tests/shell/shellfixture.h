@@ -22,8 +22,8 @@ class QWidget;
 
 namespace shelltest {
 
-// A back end in front of the simulated server that answers the statements of the
-// maker's server code (packages the simulated server does not run) by pattern and passes
+// A back end in front of the simulated server that answers the statements of server
+// code the simulated server does not run (packages of the application schemas) by pattern and passes
 // everything else on. A query answer is one column of rows; a block answer is success;
 // an error answer fails with that ORA code.
 class ServerCode : public ora::Backend {
