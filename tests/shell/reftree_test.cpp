@@ -24,7 +24,7 @@ QStringList lines(const std::vector<RefTreeNode>& nodes, int depth = 0)
     return out;
 }
 
-class Ref : public testsupport::TempFolders {
+class RefTree : public testsupport::TempFolders {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ protected:
 };
 
 // A -> B (A_B), A -> C (A_C), B -> C (B_C), C -> A (C_A), D -> D (D_D).
-void makeGoldenSchema(Ref& t)
+void makeGoldenSchema(RefTree& t)
 {
     t.runAs("RA", {
         "create table a (id number constraint a_pk primary key, b_id number, c_id number)",
@@ -81,7 +81,7 @@ void makeGoldenSchema(Ref& t)
     });
 }
 
-TEST_F(Ref, ReferencesExpandEachTableOnceDepthFirst)
+TEST_F(RefTree, ReferencesExpandEachTableOnceDepthFirst)
 {
     makeGoldenSchema(*this);
     shell::ReferenceTree tree(&session);
@@ -98,7 +98,7 @@ TEST_F(Ref, ReferencesExpandEachTableOnceDepthFirst)
     EXPECT_EQ(tree.tabTabela, (QStringList{"RA.A", "RA.B", "RA.C"}));
 }
 
-TEST_F(Ref, SelfReferenceIsALeafOfTheRoot)
+TEST_F(RefTree, SelfReferenceIsALeafOfTheRoot)
 {
     makeGoldenSchema(*this);
     shell::ReferenceTree tree(&session);
@@ -106,7 +106,7 @@ TEST_F(Ref, SelfReferenceIsALeafOfTheRoot)
     EXPECT_EQ(lines(tree.nodes()), QStringList{"* D_PK   D (RA)  ID"});
 }
 
-TEST_F(Ref, TwoKeysToOneParentExpandTheFirstOnly)
+TEST_F(RefTree, TwoKeysToOneParentExpandTheFirstOnly)
 {
     runAs("RA", {
         "create table p (k1 number, k2 number, nxt number, constraint p_pk primary key (k1, k2))",
@@ -124,7 +124,7 @@ TEST_F(Ref, TwoKeysToOneParentExpandTheFirstOnly)
                                    }));
 }
 
-TEST_F(Ref, EqualNamesInTwoSchemasAreTwoTables)
+TEST_F(RefTree, EqualNamesInTwoSchemasAreTwoTables)
 {
     runAs("RB", {
         "create table t (id number constraint rb_t_pk primary key)",
@@ -146,7 +146,7 @@ TEST_F(Ref, EqualNamesInTwoSchemasAreTwoTables)
                                    }));
 }
 
-TEST_F(Ref, DependenciesListEachReferencingKey)
+TEST_F(RefTree, DependenciesListEachReferencingKey)
 {
     runAs("RA", {
         "create table p (id number constraint p_pk primary key)",
@@ -176,7 +176,7 @@ TEST_F(Ref, DependenciesListEachReferencingKey)
     EXPECT_TRUE(tree.nodes().empty());
 }
 
-TEST_F(Ref, TheOwnerVariableTakesTheCallersName)
+TEST_F(RefTree, TheOwnerVariableTakesTheCallersName)
 {
     makeGoldenSchema(*this);
     auto server = sim::Server::find("sim:memory");
@@ -198,7 +198,7 @@ TEST_F(Ref, TheOwnerVariableTakesTheCallersName)
     EXPECT_GT(withOper, 0);
 }
 
-TEST_F(Ref, AFailingQueryKeepsTheNodesAddedSoFar)
+TEST_F(RefTree, AFailingQueryKeepsTheNodesAddedSoFar)
 {
     makeGoldenSchema(*this);
     auto server = sim::Server::find("sim:memory");

@@ -4,7 +4,7 @@
 
 using namespace ora;
 
-TEST(Errors, MessagesAreOraclesTexts)
+TEST(ErrorCatalogue, MessagesAreOraclesTexts)
 {
     struct Case {
         int code;
@@ -47,7 +47,7 @@ TEST(Errors, MessagesAreOraclesTexts)
         EXPECT_EQ(errorMessage(c.code, c.args), QString::fromUtf8(c.message)) << c.code;
 }
 
-TEST(Errors, RaiseThrowsCodeAndMessage)
+TEST(ErrorCatalogue, RaiseThrowsCodeAndMessage)
 {
     try {
         raiseError(1476);
@@ -59,7 +59,7 @@ TEST(Errors, RaiseThrowsCodeAndMessage)
     }
 }
 
-TEST(Errors, TextWithoutArgumentsKeepsPlaces)
+TEST(ErrorCatalogue, TextWithoutArgumentsKeepsPlaces)
 {
     EXPECT_EQ(errorText(904), "%s: invalid identifier");
     EXPECT_EQ(errorText(6512), "at line %s");

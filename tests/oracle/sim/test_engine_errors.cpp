@@ -16,7 +16,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.sql; }
 
-class Errors : public SimTest, public ::testing::WithParamInterface<ErrorCase> {
+class EngineErrors : public SimTest, public ::testing::WithParamInterface<ErrorCase> {
 protected:
     void SetUp() override
     {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-TEST_P(Errors, CarryCodeTextAndPlace)
+TEST_P(EngineErrors, CarryCodeTextAndPlace)
 {
     const ErrorCase& c = GetParam();
     const ora::OracleError e = failure(*s, QString::fromUtf8(c.sql));
@@ -41,7 +41,7 @@ TEST_P(Errors, CarryCodeTextAndPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    RegularExpressionsAndExtract, Errors,
+    RegularExpressionsAndExtract, EngineErrors,
     ::testing::Values(
         ErrorCase{"select regexp_substr('abc', '(a') from dual", "ORA-12725: unmatched parentheses in regular expression", 0, 0},
         ErrorCase{"select regexp_substr('abc', '[a') from dual", "ORA-12726: unmatched bracket in regular expression", 0, 0},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A clause Oracle takes that the server does not carry out is refused where it stands,
 // by name, never accepted and ignored.
 INSTANTIATE_TEST_SUITE_P(
-    NotCarriedOut, Errors,
+    NotCarriedOut, EngineErrors,
     ::testing::Values(
         ErrorCase{"select * from p for update skip locked", "ORA-00439: feature not enabled: SKIP LOCKED", 1, 28},
         ErrorCase{"alter table c add constraint c_fk foreign key (p_id) references p deferrable",
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Oracle, Errors,
+    Oracle, EngineErrors,
     ::testing::Values(
         ErrorCase{"insert into p values (1, 'b')", "ORA-00001: unique constraint (SYSTEM.SYS_C001000) violated", 0, 0},
         ErrorCase{"selec 1 from dual", "ORA-00900: invalid SQL statement", 1, 1},

@@ -20,9 +20,9 @@ struct PipeCase {
     const char* expected;  // the server output, or the error message
 };
 
-class Pipes : public PlsqlTest, public ::testing::WithParamInterface<PipeCase> {};
+class PlsqlPipes : public PlsqlTest, public ::testing::WithParamInterface<PipeCase> {};
 
-TEST_P(Pipes, OneSession)
+TEST_P(PlsqlPipes, OneSession)
 {
     const PipeCase& c = GetParam();
     const QString r = q(QString::fromUtf8(c.block));
@@ -76,7 +76,7 @@ const PipeCase kPipes[] = {
      "ORA-23321: Pipename may not be null\nORA-06512: at line 1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Plsql, Pipes, ::testing::ValuesIn(kPipes));
+INSTANTIATE_TEST_SUITE_P(Plsql, PlsqlPipes, ::testing::ValuesIn(kPipes));
 
 class PipeTest : public PlsqlTest {};
 
