@@ -56,13 +56,19 @@ QString sourceDir()
 QByteArray argumentsOnceWithout(QProcess& process, const QByteArray& text)
 {
     QByteArray seen;
-    for (int i = 0; i < 100; ++i) {
+    // Right after the start the arguments can read empty for a moment (the new program is
+    // still being loaded), and a loaded machine can take seconds to bring it to its first
+    // line: an empty read is waited past, only a program that has ended stops the watch.
+    for (int i = 0; i < 400 && process.state() != QProcess::NotRunning; ++i) {
         QFile f(QStringLiteral("/proc/%1/cmdline").arg(process.processId()));
         if (!f.open(QIODevice::ReadOnly))
             break;
-        seen = f.readAll();
-        if (!seen.contains(text))
-            break;
+        const QByteArray now = f.readAll();
+        if (!now.isEmpty()) {
+            seen = now;
+            if (!seen.contains(text))
+                break;
+        }
         process.waitForFinished(50);
     }
     return seen;
