@@ -1,4 +1,5 @@
-// The statements that create a stored object again from what the dictionary keeps of it.
+// The statements that create a stored object again from what the dictionary keeps of it,
+// and the one that compiles it.
 #include "shell/objectddl.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,10 @@ TEST(ObjectDdl, CreationTexts)
         {shell::viewCreation("V_A", {}, "select a from t"), "CREATE OR REPLACE VIEW V_A AS select a from t"},
         {shell::viewCreation("V_A", {"X", "low case"}, "select a, b from t"),
          "CREATE OR REPLACE VIEW V_A (X, \"low case\") AS select a, b from t"},
+        // Owner and name as a statement writes them, the kind as listed.
+        {shell::compileStatement("PROCEDURE", "APP", "P_OK"), "ALTER PROCEDURE APP.P_OK COMPILE "},
+        {shell::compileStatement("PACKAGE BODY", "Q T", "pck"), "ALTER PACKAGE \"Q T\".\"pck\" COMPILE BODY"},
+        {shell::compileStatement("FUNCTION", "APP", "F--X"), "ALTER FUNCTION APP.\"F--X\" COMPILE "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.made, c.expected);

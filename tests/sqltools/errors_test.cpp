@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "shell/batchcommands.h"
 #include "sqltools/errors.h"
+#include "sqltools/errorslogic.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -134,6 +135,13 @@ TEST_F(Errors, CancelStopsTheRunAfterAFailure)
     EXPECT_EQ(listed(w).size(), 5) << "the invalid list is shown again";
     EXPECT_TRUE(cancel->isHidden());
     EXPECT_FALSE(cancel->isChecked());
+}
+
+TEST(ErrorsText, DropWritesTheNamesAsAStatementDoes)
+{
+    EXPECT_EQ(invalidobjects::dropStatement("PROCEDURE ", "APP", "P_BAD"), "DROP PROCEDURE APP.P_BAD");
+    EXPECT_EQ(invalidobjects::dropStatement("VIEW", "Q T", "O'Brien v"), "DROP VIEW \"Q T\".\"O'Brien v\"");
+    EXPECT_EQ(invalidobjects::dropStatement("PACKAGE BODY", "APP", "pck"), "DROP PACKAGE BODY APP.\"pck\"");
 }
 
 TEST_F(Errors, StateViewSearchOrderAndDrop)
