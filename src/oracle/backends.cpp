@@ -55,6 +55,9 @@ QString resolveConnectString(const QString& logonDatabase)
     if (logonDatabase.trimmed().compare(QLatin1String(kDemoService), Qt::CaseInsensitive) == 0) {
         const QString folder = platform::dataDir();
         QDir().mkpath(folder);
+        // The demo's data files lie in D:\ORADATA\DEMO (DBA_DATA_FILES), on this machine:
+        // the drive is there, so the system check measures its free space.
+        QDir().mkpath(platform::localPath(QStringLiteral("D:\\ORADATA\\DEMO")));
         return QStringLiteral("sim:") + folder + QStringLiteral("/demo.db");
     }
     return logonDatabase;

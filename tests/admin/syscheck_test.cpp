@@ -32,9 +32,11 @@ using testsupport::ScriptedMessages;
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 
+// The machine of the tests: without a home; the demo's data files lie on D:, which has
+// room unless a test says otherwise.
 struct FakeMachine : admin::syscheck::Environment {
     QString home;
-    std::map<QChar, DriveSpace> drives;
+    std::map<QChar, DriveSpace> drives = {{u'D', {50000, 100000}}};
     QString readOracleHome() const override { return home; }
     DriveSpace driveSpace(QChar drive) const override
     {
@@ -165,8 +167,8 @@ TEST_F(SysCheck, TablesByFallingCountKeepTheirOrderAmongEqualCounts)
 
 TEST_F(SysCheck, TheDemoReportWithItsProblems)
 {
-    // The home on E:, whose 40 MB free make it full; D: holds no data file and C: is fine.
-    // A disabled foreign key; no backup history anywhere.
+    // The home on E:, whose 40 MB free make it full; D:, with the data files, is full with
+    // 30 MB free; C: is fine. A disabled foreign key; no backup history anywhere.
     sql("alter table vlmr.postavke disable constraint postavke_artikli_fk");
     FakeMachine machine;
     machine.home = "e:\\oracle";
@@ -186,7 +188,7 @@ TEST_F(SysCheck, TheDemoReportWithItsProblems)
     const QStringList r = lines("SIDEMO!.txt");
     EXPECT_EQ(r.mid(0, 8), kHeader);
     EXPECT_EQ(section(r, "ORACLE - SPLOŠNO   "),
-              (QStringList{"ORACLE - SPLOŠNO   ", kRule, "ORACLE UPORABLJA DISKE:   /  E", "ARHIVIRANJE : FALSE",
+              (QStringList{"ORACLE - SPLOŠNO   ", kRule, "ORACLE UPORABLJA DISKE:   D  E", "ARHIVIRANJE : FALSE",
                            "POT ZA ARHIVIRANJE : E:\\ORACLE", "ARHIVIRANJE ZASEDE : 0 Mb", "", "", ""}));
     EXPECT_EQ(section(r, "ZASEDENOST (DISKI) "),
               (QStringList{"ZASEDENOST (DISKI) ", kRule, "DISK C :    VELIKOST: 10,000 Mb    PROSTO: 5,000 Mb",
@@ -212,7 +214,7 @@ TEST_F(SysCheck, TheDemoReportWithItsProblems)
     // The labels: outcomes in red and green, the check labels back to normal.
     EXPECT_EQ(label("laOracleOpoz")->text(), "ARHIVIRANJE NI VKLOPLJENO");
     EXPECT_EQ(colour(label("laOracleOpoz")), kRed);
-    EXPECT_EQ(label("laZasedenostOpoz")->text(), "ZASEDENI DISKI   E");
+    EXPECT_EQ(label("laZasedenostOpoz")->text(), "ZASEDENI DISKI   D  E");
     EXPECT_EQ(colour(label("laZasedenostOpoz")), kRed);
     EXPECT_EQ(label("laUkinjeniKonstraintiOpoz")->text(), "NOK");
     EXPECT_EQ(colour(label("laUkinjeniKonstraintiOpoz")), kRed);
@@ -228,13 +230,13 @@ TEST_F(SysCheck, TheDemoReportWithItsProblems)
 TEST_F(SysCheck, ACleanRunAndTheNewestBackupHistory)
 {
     // Three histories on C: and D:; the newest wins and its failure marks only the
-    // history report. C: has 40 MB free but holds no data file.
+    // history report. C: has 40 MB free but holds no data file; D:, with them, has room.
     const QDateTime day(QDate(2015, 3, 1), QTime(12, 0));
     historyFile("c/backup/shrani.hst", "staro NEUSPEŠNO\r\n", day);
     historyFile("d/a/b/SHRANI.HST", "Shranjevanje 2.3.2015 USPEŠNO\r\nkonec\r\n", day.addDays(1));
     historyFile("c/zadnji/SHRANI.HST", "prej\r\n", day.addSecs(3600));
     FakeMachine machine;
-    machine.drives = {{u'C', {40, 1000}}};
+    machine.drives = {{u'C', {40, 1000}}, {u'D', {5000, 100000}}};
     open(machine);
     start();
 
@@ -242,9 +244,9 @@ TEST_F(SysCheck, ACleanRunAndTheNewestBackupHistory)
     EXPECT_EQ(label("laDatotekaShrOpoz")->text(), "D:\\a\\b\\SHRANI.HST");
     EXPECT_FALSE(label("laDatotekaShrOpoz")->autoFillBackground());
     const QStringList r = lines("SIDEMO.txt");
-    EXPECT_EQ(section(r, "ORACLE - SPLOŠNO   ").mid(2, 1), QStringList{"ORACLE UPORABLJA DISKE:   /"});
-    EXPECT_EQ(section(r, "ZASEDENOST (DISKI) ").mid(2, 1),
-              QStringList{"DISK C :    VELIKOST: 1,000 Mb    PROSTO: 40 Mb"});
+    EXPECT_EQ(section(r, "ORACLE - SPLOŠNO   ").mid(2, 1), QStringList{"ORACLE UPORABLJA DISKE:   D"});
+    EXPECT_EQ(section(r, "ZASEDENOST (DISKI) ").mid(2, 2),
+              (QStringList{"DISK C :    VELIKOST: 1,000 Mb    PROSTO: 40 Mb", "DISK D :    VELIKOST: 100,000 Mb    PROSTO: 5,000 Mb"}));
     EXPECT_EQ(label("laZasedenostOpoz")->text(), "OK");
     EXPECT_EQ(label("laUkinjeniKonstraintiOpoz")->text(), "OK");
     EXPECT_EQ(colour(label("laUkinjeniKonstraintiOpoz")), kGreen);

@@ -10,6 +10,7 @@
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -247,4 +248,14 @@ TEST_F(DemoDatabaseTest, DemoIsAPersistentDatabaseInTheDataFolder)
     ds.setSql(QStringLiteral("select n from kept"));
     ds.open();
     EXPECT_EQ(ds.fieldByName(QStringLiteral("N")).asInteger(), 42);
+
+    // Its server's files lie in "demo.db-files", with this month's activity log; its
+    // data files lie on drive D:, whose folder is there.
+    EXPECT_TRUE(QFileInfo::exists(dataDir() + QStringLiteral("/demo.db-files/var/log/vlmr/LONG_") +
+                                  QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral(".log")));
+    ds.close();
+    ds.setSql(QStringLiteral("select distinct substr(file_name, 1, 3) from dba_data_files"));
+    ds.open();
+    EXPECT_EQ(ds.field(0).asString(), QStringLiteral("D:\\"));
+    EXPECT_TRUE(QFileInfo(dataDir() + QStringLiteral("/drives/d/ORADATA/DEMO")).isDir());
 }

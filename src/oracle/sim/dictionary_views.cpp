@@ -528,13 +528,14 @@ void installDictionaryStorage(SqliteDb& db, const QString& now)
                 "INSERT INTO sys_ts(name,contents) VALUES ('SYSTEM','PERMANENT'),('RBS','PERMANENT'),"
                 "('USERS','PERMANENT'),('TEMP','TEMPORARY'),('VLMR_PR','PERMANENT'),('TOOLS','PERMANENT'),"
                 "('VLMR_IX','PERMANENT');"
-                // VLMR_IX is full: its file is used up, so it has no free space at all.
-                "INSERT INTO sys_datafile VALUES (1,'/u01/oradata/DEMO/system01.dbf','SYSTEM',524288000,412090368),"
-                "(2,'/u01/oradata/DEMO/rbs01.dbf','RBS',209715200,41943040),"
-                "(3,'/u01/oradata/DEMO/users01.dbf','USERS',104857600,1048576),"
-                "(4,'/u01/oradata/DEMO/vlmr_pr01.dbf','VLMR_PR',209715200,2097152),"
-                "(5,'/u01/oradata/DEMO/tools01.dbf','TOOLS',52428800,1048576),"
-                "(6,'/u01/oradata/DEMO/vlmr_ix01.dbf','VLMR_IX',10485760,10485760);"
+                // VLMR_IX is full: its file is used up, so it has no free space at all. The
+                // files lie on drive D: of the server's machine (its folder ORADATA\DEMO).
+                "INSERT INTO sys_datafile VALUES (1,'D:\\ORADATA\\DEMO\\SYSTEM01.DBF','SYSTEM',524288000,412090368),"
+                "(2,'D:\\ORADATA\\DEMO\\RBS01.DBF','RBS',209715200,41943040),"
+                "(3,'D:\\ORADATA\\DEMO\\USERS01.DBF','USERS',104857600,1048576),"
+                "(4,'D:\\ORADATA\\DEMO\\VLMR_PR01.DBF','VLMR_PR',209715200,2097152),"
+                "(5,'D:\\ORADATA\\DEMO\\TOOLS01.DBF','TOOLS',52428800,1048576),"
+                "(6,'D:\\ORADATA\\DEMO\\VLMR_IX01.DBF','VLMR_IX',10485760,10485760);"
                 "INSERT INTO sys_rollseg(usn,name,status,tablespace,owner,file_id,extents,bytes) VALUES "
                 "(0,'SYSTEM','ONLINE','SYSTEM','SYS',1,6,401408),(1,'RBS01','ONLINE','RBS','PUBLIC',2,8,4194304),"
                 "(2,'RBS02','ONLINE','RBS','PUBLIC',2,8,4194304),(3,'RBS03','ONLINE','RBS','PUBLIC',2,8,4194304),"

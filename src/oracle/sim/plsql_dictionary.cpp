@@ -119,9 +119,10 @@ const PlsqlView kViews[] = {
     {"DBA_JOBS_RUNNING",
      "SID NUMBER,JOB NUMBER,FAILURES NUMBER,LAST_DATE DATE,LAST_SEC VARCHAR2(8),THIS_DATE DATE,THIS_SEC "
      "VARCHAR2(8),INSTANCE NUMBER",
-     "SELECT json_extract(r.value,'$.sid'),j.job,j.failures,j.last_date,substr(j.last_date,12,8),"
+     // A run goes on when its job is removed: it stays listed, without the job's details.
+     "SELECT json_extract(r.value,'$.sid'),json_extract(r.value,'$.job'),j.failures,j.last_date,substr(j.last_date,12,8),"
      "json_extract(r.value,'$.start'),substr(json_extract(r.value,'$.start'),12,8),0 FROM "
-     "json_each(ora_jobs_running()) r JOIN sys_job j ON j.job=json_extract(r.value,'$.job')"},
+     "json_each(ora_jobs_running()) r LEFT JOIN sys_job j ON j.job=json_extract(r.value,'$.job')"},
     // The pipes of DBMS_PIPE.
     {"V_$DB_PIPES", "OWNERID NUMBER,NAME VARCHAR2(1000),TYPE VARCHAR2(7),PIPE_SIZE NUMBER",
      "SELECT json_extract(value,'$.owner'),json_extract(value,'$.name'),json_extract(value,'$.type'),"

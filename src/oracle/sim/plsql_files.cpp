@@ -1,7 +1,8 @@
 // UTL_FILE: text files of the server, and DBMS_REPAIR: the repair of damaged tables.
 //
 // The server's files lie in its file area, the folder beside the database file named
-// after it with "-files" (for sim:memory a temporary folder that goes with the server).
+// after it with "-files" added ("demo.db" -> "demo.db-files"; for sim:memory a temporary
+// folder that goes with the server).
 // A directory that UTL_FILE names is a path inside that area: "/var/log/app" and
 // "C:\LOG" name <area>/var/log/app and <area>/c/log; ".." is refused (ORA-29280). A file
 // is read in its directory, which must exist; writing makes the directory.
@@ -90,16 +91,22 @@ void write(Interpreter& in, const Datum& handle, const QString& text)
 
 QString fileArea(Server& server)
 {
-    const QFileInfo db(server.path());
-    return db.absolutePath() + QLatin1Char('/') + db.completeBaseName() + QStringLiteral("-files");
+    return QFileInfo(server.path()).absoluteFilePath() + QStringLiteral("-files");
 }
 
 void startFileArea(Server& server)
 {
-    if (!server.name().startsWith(QLatin1String("memory:")))
-        return;
     const QString area = fileArea(server);
-    server.atClose([area] { removeTree(area); });
+    if (server.name().startsWith(QLatin1String("memory:"))) {
+        server.atClose([area] { removeTree(area); });
+        return;
+    }
+    // Earlier builds kept the files in a folder named after the database file without
+    // its ending ("demo-files"): they move to the file area.
+    const QFileInfo db(server.path());
+    const QString earlier = db.absolutePath() + QLatin1Char('/') + db.completeBaseName() + QStringLiteral("-files");
+    if (earlier != area && QFileInfo(earlier).isDir() && !QFileInfo(earlier).isSymLink() && !QFileInfo::exists(area))
+        QDir().rename(earlier, area);
 }
 
 Members utlFile()

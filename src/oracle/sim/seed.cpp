@@ -118,4 +118,17 @@ void seedDemoDatabase(Server& server)
     constraintNumbers(QStringLiteral("UPDATE sys_meta SET value=%1 WHERE key='next_constraint'").arg(next));
 }
 
+void seedFileArea(Server& server)
+{
+    registerSeedScripts();
+    QFile f(QStringLiteral(":/sim/seedfiles/logs.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        ora::raiseError(600, {QStringLiteral("seed"), f.fileName()});
+    try {
+        runSeedScript(server, QStringLiteral("seedfiles/logs.sql"), QString::fromUtf8(f.readAll()));
+    } catch (const ora::OracleError&) {
+        // The database serves without its sample files (a folder it may not write).
+    }
+}
+
 }  // namespace sim

@@ -15,5 +15,9 @@ void bootstrapUsers(Server& server);
 // The seed scripts' resource paths in the order they run.
 QStringList seedScriptNames();
 void seedDemoDatabase(Server& server);
+// The files of a new database's server (its file area): the seed script
+// ":/sim/seedfiles/logs.sql", run as SYS. A file area that cannot be written stays
+// without them.
+void seedFileArea(Server& server);
 
 }  // namespace sim

@@ -17,13 +17,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QUuid>
 
 #include <sqlite3.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -112,6 +116,8 @@ void removeLeftOverDatabases()
         if (!lock)
             continue;
         removeDatabaseFiles(path);
+        // The server's files; a build before named them without the file's ending.
+        removeTree(temp.filePath(file + QStringLiteral("-files")));
         removeTree(temp.filePath(QFileInfo(file).completeBaseName() + QStringLiteral("-files")));
     }
 }
@@ -568,7 +574,8 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         if (!lock)
             raiseHeld(holder);
     }
-    if (lock->empty()) {
+    const bool fresh = lock->empty();
+    if (fresh) {
         // New databases start as a copy of the process's seeded template.
         const QString tmpl = templateFile();
         for (const char* part : {"-wal", "-shm", "-journal"})
@@ -586,6 +593,10 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
         // A database of an earlier build kept its passwords in clear text.
         hashClearPasswords(c->db);
         sealClearLinkPasswords(c->db);
+        // A database of an earlier build named its data files after a Unix folder; they
+        // lie on drive D: of the server's machine.
+        c->db.exec(QStringLiteral("UPDATE sys_datafile SET name='D:\\ORADATA\\DEMO\\'||upper(substr(name,19)) "
+                                  "WHERE name LIKE '/u01/oradata/DEMO/%'"));
         s->reloadCatalog(c->db);
         // Files made before the catalog had these indexes get them (the foreign keys that
         // reference a key, and the constraint columns of one table).
@@ -599,6 +610,8 @@ std::shared_ptr<Server> Server::open(const QString& connectString)
                 c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x<>0").arg(sqlIdent(r.storageName)));
     }
     startPlsql(*s);
+    if (fresh && !memory)
+        seedFileArea(*s);
     registry()[key] = s;
     return s;
 }
@@ -886,15 +899,43 @@ std::unique_ptr<Session> Server::startSession(const Catalog& catalog, const User
         info.serial = info.sid * 7 + 1;
         info.userId = u->id;
         info.user = u->name;
-        info.osUser = QString::fromLocal8Bit(qgetenv("USER"));
-        info.machine = QStringLiteral("localhost");
-        info.terminal = QStringLiteral("pts/0");
-        info.program = QStringLiteral("plsqled");
+        const ClientProcess& client = clientProcess();
+        info.osUser = client.osUser;
+        info.machine = client.machine;
+        info.terminal = client.terminal;
+        info.program = client.program;
         info.logonTime = now();
         info.lastCall = info.logonTime;
         sessions_[info.sid] = info;
     }
     return std::make_unique<Session>(shared_from_this(), *u, info.sid, sysdba);
+}
+
+// Who logs on: this process, as an Oracle client tells its server at logon (the
+// operating-system user of the process, its machine, its terminal, its program).
+const Server::ClientProcess& Server::clientProcess()
+{
+    static const ClientProcess client = [] {
+        ClientProcess c;
+        if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name)
+            c.osUser = QString::fromLocal8Bit(pw->pw_name);
+        for (const char* variable : {"USER", "LOGNAME"})
+            if (c.osUser.isEmpty())
+                c.osUser = QString::fromLocal8Bit(qgetenv(variable));
+        if (c.osUser.isEmpty())
+            c.osUser = QString::number(::geteuid());
+        c.machine = QSysInfo::machineHostName();
+        if (c.machine.isEmpty())
+            c.machine = QStringLiteral("localhost");
+        const char* tty = ::isatty(STDIN_FILENO) ? ::ttyname(STDIN_FILENO) : nullptr;
+        c.terminal = tty ? QString::fromLocal8Bit(tty).remove(QRegularExpression(QStringLiteral("^/dev/")))
+                         : QStringLiteral("UNKNOWN");
+        c.program = QCoreApplication::applicationName();
+        if (c.program.isEmpty())
+            c.program = QStringLiteral("plsqled");
+        return c;
+    }();
+    return client;
 }
 
 void Server::killSession(int sid)

@@ -253,6 +253,13 @@ public:
         bool background = false;  // a process of the instance (V$SESSION only)
     };
     std::vector<SessionInfo> sessions() const;
+    // The client that logs on: the operating-system user, machine, terminal and program
+    // of this process, which every session of the server reports (V$SESSION,
+    // SYS_CONTEXT('USERENV', ...)).
+    struct ClientProcess {
+        QString osUser, machine, terminal, program;
+    };
+    static const ClientProcess& clientProcess();
     void sessionState(int sid, bool active);
 
     // Instance parameters (V$PARAMETER); names lower case.

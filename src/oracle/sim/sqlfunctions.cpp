@@ -700,10 +700,14 @@ void registerSqlFunctions(Connection& c)
             return ora::Value::text(QStringLiteral("AMERICAN_AMERICA.EE8MSWIN1250"));
         if (w == QLatin1String("LANG"))
             return ora::Value::text(QStringLiteral("US"));
-        if (w == QLatin1String("TERMINAL") || w == QLatin1String("HOST") || w == QLatin1String("SERVER_HOST"))
+        if (w == QLatin1String("TERMINAL"))
+            return ora::Value::text(Server::clientProcess().terminal);
+        if (w == QLatin1String("HOST"))
+            return ora::Value::text(Server::clientProcess().machine);
+        if (w == QLatin1String("SERVER_HOST"))
             return ora::Value::text(QStringLiteral("localhost"));
         if (w == QLatin1String("OS_USER"))
-            return ora::Value::text(QString::fromLocal8Bit(qgetenv("USER")));
+            return ora::Value::text(Server::clientProcess().osUser);
         if (w == QLatin1String("INSTANCE"))
             return ora::Value::integer(1);
         if (w == QLatin1String("DB_NAME") || w == QLatin1String("INSTANCE_NAME"))

@@ -12,10 +12,12 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -192,7 +194,7 @@ TEST_F(DatabaseFile, AKilledCallKeepsWhatItCommittedAndNothingAfter)
                        "  insert into t values (3);\n  update t set n = 0 where n = 1;\n"
                        "  f := utl_file.fopen('/out', 'written.txt', 'w'); utl_file.fclose(f);\n"
                        "  dbms_lock.sleep(100);\nend;\n/\n");
-    const QString written = dir.filePath(QStringLiteral("shared-files/out/written.txt"));
+    const QString written = dir.filePath(QStringLiteral("shared.db-files/out/written.txt"));
     QElapsedTimer waited;
     waited.start();
     while (!QFile::exists(written) && waited.elapsed() < 60000)
@@ -230,7 +232,7 @@ TEST_P(LeftOvers, GoWhenTheirProcessEnded)
     const QString path = folder + QLatin1Char('/') + file;
     for (const QString& f : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         writeFile(f, "x");
-    const QString area = folder + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral("-files");
+    const QString area = path + QStringLiteral("-files");
     ASSERT_TRUE(QDir().mkpath(area + QStringLiteral("/c")));
     std::unique_ptr<sim::DatabaseLock> lock;
     if (c.held) {
@@ -554,4 +556,62 @@ TEST_F(DatabaseFile, AFullDiskIsReportedAndNeverFatal)
     storage.fill(false);
     auto again = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
     EXPECT_EQ(run(*again, QStringLiteral("select n from t")), QStringLiteral("1"));
+}
+
+namespace {
+
+// The activity log of the month a database was made, in its server's file area, as the
+// log reader of the application's server code hands it out.
+QString monthOfLog(int monthsBack)
+{
+    return QDate::currentDate().addMonths(-monthsBack).toString(QStringLiteral("yyyyMM"));
+}
+
+}  // namespace
+
+// The server's files lie in "<database file>-files"; a new database's server holds the
+// activity log of this month and the last in its log directory, which its server code
+// reads.
+TEST_F(DatabaseFile, ANewDatabaseHoldsItsActivityLogsBesideItsFile)
+{
+    auto s = logon(QStringLiteral("VLMR"), QStringLiteral("VLMR"), db());
+    const QString logs = path() + QStringLiteral("-files/var/log/vlmr/");
+    for (int back : {0, 1}) {
+        QFile f(logs + QStringLiteral("LONG_") + monthOfLog(back) + QStringLiteral(".log"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^##\\d\\d \\d\\d:\\d\\d:\\d\\d/[A-Z]+/[A-Z]+/"))).size(), 8)
+            << f.fileName().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("shared-files"))));
+    const QString month = monthOfLog(0);
+    const QString first = run(*s, QStringLiteral("select vlmr.pckOsnUtil.ZAQI_showLog('%1','%2','LONG',null,0) from dual")
+                                      .arg(month.left(4), month.mid(4)));
+    EXPECT_TRUE(first.contains(QLatin1String("/ANA/LOGIN/"))) << first.toStdString();
+}
+
+// Files an earlier build kept in "<base name>-files" move to the file area, and a
+// database of an earlier build names its data files on drive D: as a new one does.
+TEST_F(DatabaseFile, AnEarlierBuildsFilesAndDataFileNamesAreTakenOver)
+{
+    logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
+    ASSERT_TRUE(QDir(path() + QStringLiteral("-files")).removeRecursively());
+    const QString earlier = dir.filePath(QStringLiteral("shared-files/c/log"));
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    {
+        QFile f(earlier + QStringLiteral("/note.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept\n");
+    }
+    {
+        sim::SqliteDb raw(path());
+        raw.exec(QStringLiteral("UPDATE sys_datafile SET name='/u01/oradata/DEMO/system01.dbf' WHERE name LIKE '%SYSTEM01.DBF'"));
+    }
+    auto s = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), db());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("shared-files"))));
+    QFile moved(path() + QStringLiteral("-files/c/log/note.txt"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("kept\n"));
+    EXPECT_EQ(run(*s, QStringLiteral("select count(*) from dba_data_files where file_name = 'D:\\ORADATA\\DEMO\\SYSTEM01.DBF'")),
+              QStringLiteral("1"));
 }

@@ -5,7 +5,11 @@
 
 #include "oracle/common/datetime.h"
 
+#include <QCoreApplication>
 #include <QStringList>
+#include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -169,6 +173,31 @@ TEST_F(Dictionary, SessionsAreLive)
     EXPECT_GT(q(io).toInt(), before);
 }
 
+// A session reports the client process that logged on, as an Oracle client does: the
+// operating-system user of the process (not an environment variable), its machine,
+// terminal and program.
+TEST_F(Dictionary, SessionsNameTheClientProcess)
+{
+    const QByteArray user = qgetenv("USER");
+    qunsetenv("USER");
+    auto vlmr = logon(QStringLiteral("VLMR"), QStringLiteral("VLMR"));
+    qputenv("USER", user);
+    const passwd* pw = ::getpwuid(::geteuid());
+    ASSERT_TRUE(pw);
+    const QString osUser = QString::fromLocal8Bit(pw->pw_name);
+    ASSERT_FALSE(osUser.isEmpty());
+    const sim::Server::ClientProcess& client = sim::Server::clientProcess();
+    EXPECT_EQ(client.osUser, osUser);
+    EXPECT_EQ(client.machine, QSysInfo::machineHostName());
+    EXPECT_FALSE(client.terminal.isEmpty());
+    EXPECT_EQ(client.program, QCoreApplication::applicationName());
+    EXPECT_EQ(run(*vlmr, QStringLiteral("select osuser, machine, terminal, program from v$session where username = 'VLMR'")),
+              QStringList({osUser, client.machine, client.terminal, client.program}).join(QLatin1Char('|')));
+    EXPECT_EQ(run(*vlmr, QStringLiteral("select sys_context('USERENV', 'OS_USER'), sys_context('USERENV', 'HOST') from dual")),
+              osUser + QLatin1Char('|') + client.machine);
+    vlmr->logoff();
+}
+
 TEST_F(Dictionary, UnrestrictedSessionsAreTheOthers)
 {
     // VLMR holds QPN and may log on to a restricted database; KORNAB holds QPN only,
@@ -182,7 +211,9 @@ TEST_F(Dictionary, UnrestrictedSessionsAreTheOthers)
                                {in(QStringLiteral("grupa"), ora::Value::text(QStringLiteral("QPN")))})
                                .split(QLatin1Char('\n'));
     sessions.sort();
-    EXPECT_EQ(sessions, (QStringList{"KORNAB|pts/0|plsqled", "SYSTEM|pts/0|plsqled"}));
+    const sim::Server::ClientProcess& client = sim::Server::clientProcess();
+    EXPECT_EQ(sessions, (QStringList{"KORNAB|" + client.terminal + "|" + client.program,
+                                     "SYSTEM|" + client.terminal + "|" + client.program}));
     vlmr->logoff();
     kornab->logoff();
 }

@@ -334,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{"StandbyArchive", "select value from v$parameter where name='standby_archive_dest'", {},
                     "?/dbs/arch"},
         SurfaceCase{"DataFiles", "select file_name from dba_data_files order by file_name", {},
-                    "/u01/oradata/DEMO/rbs01.dbf\n/u01/oradata/DEMO/system01.dbf\n/u01/oradata/DEMO/tools01.dbf\n"
-                    "/u01/oradata/DEMO/users01.dbf\n/u01/oradata/DEMO/vlmr_ix01.dbf\n/u01/oradata/DEMO/vlmr_pr01.dbf"},
+                    "D:\\ORADATA\\DEMO\\RBS01.DBF\nD:\\ORADATA\\DEMO\\SYSTEM01.DBF\nD:\\ORADATA\\DEMO\\TOOLS01.DBF\n"
+                    "D:\\ORADATA\\DEMO\\USERS01.DBF\nD:\\ORADATA\\DEMO\\VLMR_IX01.DBF\nD:\\ORADATA\\DEMO\\VLMR_PR01.DBF"},
         SurfaceCase{"FreeSpace",
                     "select a.tablespace_name  tablespace,  to_char(df.bytes,'999,999.99') velikost,  "
                     "to_char(f.freeSpace,'999,999.99') prosto from dba_tablespaces a,(select tablespace_name,"

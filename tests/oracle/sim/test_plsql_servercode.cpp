@@ -112,10 +112,19 @@ const Contract kContracts[] = {
      "  rez:=vlmr.pckZaqiLog.logOut(99,'K');\n  dbms_output.put_line(rez);\n"
      "  for r in (select log_terminate from zaqi_log where log_counter = 3) loop dbms_output.put_line(r.log_terminate); end loop;\nend;",
      "OK\nNOK\nK"},
-    {"FILL_ETL_MDW reports on ZAQI_KOCKA_MESS", {"begin vlmr.FILL_ETL_MDW('ACME', 'TRUE'); end;"},
+    {"FILL_ETL_MDW reports on ZAQI_KOCKA_MESS",
+     {"update vlmr.pr107par set val1_107 = '0' where attr_007 = 'KockaKorak'",
+      "begin vlmr.FILL_ETL_MDW('ACME', 'TRUE'); end;"},
      "DECLARE\n  cNiz VARCHAR2(100):='*';\nBEGIN\n  WHILE dbms_pipe.receive_message('ZAQI_KOCKA_MESS',0.1)=0 LOOP \n"
      "     dbms_pipe.unpack_message(cNiz); dbms_output.put_line(cNiz);\n  END LOOP;\nEND;",
      "START ACME\nLOAD ARTIKLI FULL\nLOAD NAROCILA FULL\nLOAD PARTNERJI FULL\nLOAD POSTAVKE FULL\nEND ACME"},
+    {"FILL_ETL_MDW records its process in the process log and the history",
+     {"update vlmr.pr107par set val1_107 = '0' where attr_007 = 'KockaKorak'",
+      "begin vlmr.FILL_ETL_MDW('ACME', 'TRUE'); end;"},
+     "select l.proces_id || ' ' || l.status || ' ' || nvl(l.trenutnoStanjeProcesa, '-') || ' ' ||\n"
+     "       (select count(*) from zgodovina@histlink z where z.proces_id = l.proces_id)\n"
+     "  from zgodovina_log@histlink l where l.proces_id = (select max(proces_id) from zgodovina_log@histlink)",
+     "3 O - 6"},
     {"DODELIPRAVICE", {"begin VLMR.dodeliPravice('GRANT SELECT ON ARTIKLI TO QPN'); end;"},
      "select privilege from dba_tab_privs where owner = 'VLMR' and table_name = 'ARTIKLI' and grantee = 'QPN'", "SELECT"},
     {"DODELIPRAVICE fails with the statement", {},

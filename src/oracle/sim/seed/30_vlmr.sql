@@ -20,6 +20,7 @@ INSERT INTO PR107PAR VALUES ('LockEnabled', 'TRUE', '1', 'Semaphores are served'
 INSERT INTO PR107PAR VALUES ('AlarmEnabled', 'TRUE', '1', 'Alarms are served');
 INSERT INTO PR107PAR VALUES ('Auditing', 'FALSE', '1', 'Changes are audited');
 INSERT INTO PR107PAR VALUES ('LogDirPath', '/var/log/vlmr', '1', 'Server directory of the logs');
+INSERT INTO PR107PAR VALUES ('KockaKorak', '5', '1', 'Seconds of a step of the cube load');
 
 -- The application's own users (taken over into Oracle users by the hosting tools).
 CREATE TABLE VSEC_USERS (

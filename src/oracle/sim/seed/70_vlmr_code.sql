@@ -357,20 +357,63 @@ CREATE OR REPLACE PACKAGE BODY pckZaqiLog IS
 END;
 /
 
--- The cube load of a company: it reports its steps on the pipe ZAQI_KOCKA_MESS.
+-- The cube load of a company: a new process in the process log over HISTLINK (status
+-- "I" while it runs, its current step, then "O"; "U" with DELNOIZVEDENO "P" when a stop
+-- was requested), a history row per step, and its steps on the pipe ZAQI_KOCKA_MESS. A
+-- step takes the seconds of the parameter KockaKorak, so that a console can follow it.
+-- The remote tables are reached by dynamic SQL: the link is resolved when the load runs.
 CREATE OR REPLACE PROCEDURE FILL_ETL_MDW(p_company VARCHAR2, p_full VARCHAR2) IS
   r INTEGER;
+  nProces NUMBER;
+  nPause NUMBER;
+  cStop VARCHAR2(1);
+  dStart DATE;
   PROCEDURE progress(p_text VARCHAR2) IS
   BEGIN
     dbms_pipe.pack_message(substr(p_text, 1, 100));
     r := dbms_pipe.send_message('ZAQI_KOCKA_MESS', 0);
   END;
+  PROCEDURE history(p_proces VARCHAR2, p_activity VARCHAR2, p_seconds NUMBER) IS
+  BEGIN
+    EXECUTE IMMEDIATE 'INSERT INTO zgodovina@histlink (zgodovina_id, proces_id, proces, datum, cas, aktivnost, status) '
+      || 'SELECT nvl(max(zgodovina_id), 0) + 1, :p, :pr, sysdate, :c, :a, ''OK'' FROM zgodovina@histlink'
+      USING nProces, p_proces, p_seconds, p_activity;
+  END;
+  PROCEDURE setLog(p_status VARCHAR2, p_partial VARCHAR2, p_step VARCHAR2) IS
+  BEGIN
+    EXECUTE IMMEDIATE 'UPDATE zgodovina_log@histlink SET status = :s, delnoIzvedeno = :d, trenutnoStanjeProcesa = :t, '
+      || 'datumDo = CASE WHEN :s2 = ''I'' THEN NULL ELSE sysdate END WHERE proces_id = :p'
+      USING p_status, p_partial, p_step, p_status, nProces;
+    COMMIT;
+  END;
 BEGIN
+  SELECT nvl(max(to_number(val1_107)), 0) INTO nPause FROM vlmr.pr107par WHERE attr_007 = 'KockaKorak';
+  EXECUTE IMMEDIATE 'SELECT nvl(max(proces_id), 0) + 1 FROM zgodovina_log@histlink' INTO nProces;
+  EXECUTE IMMEDIATE 'INSERT INTO zgodovina_log@histlink (proces_id, status, trenutnoStanjeProcesa, ustaviProces, datumOd) '
+    || 'VALUES (:p, ''I'', :t, ''N'', sysdate)'
+    USING nProces, 'Zagon ' || p_company;
+  history('LOGIN', 'Zagon ' || p_company, 0);
+  COMMIT;
   progress('START ' || p_company);
   FOR t IN (SELECT table_name FROM all_tables WHERE owner = 'VLMR' AND table_name IN ('NAROCILA', 'POSTAVKE', 'PARTNERJI', 'ARTIKLI')
             ORDER BY table_name) LOOP
+    EXECUTE IMMEDIATE 'SELECT ustaviProces FROM zgodovina_log@histlink WHERE proces_id = :p' INTO cStop USING nProces;
+    EXIT WHEN cStop = 'D';
+    setLog('I', NULL, 'Nalaganje ' || t.table_name);
     progress('LOAD ' || t.table_name || CASE WHEN upper(p_full) = 'TRUE' THEN ' FULL' END);
+    dStart := sysdate;
+    IF nPause > 0 THEN
+      dbms_lock.sleep(nPause);
+    END IF;
+    history(t.table_name, 'Nalaganje ' || t.table_name, round((sysdate - dStart) * 86400));
+    COMMIT;
   END LOOP;
+  history('LOGOUT', 'Konec ' || p_company, 0);
+  IF cStop = 'D' THEN
+    setLog('U', 'P', NULL);
+  ELSE
+    setLog('O', NULL, NULL);
+  END IF;
   progress('END ' || p_company);
 END;
 /
