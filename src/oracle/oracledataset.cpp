@@ -73,7 +73,7 @@ int OracleField::displaySize() const
     case ora::Type::Number:
         return column().precision > 0 ? column().precision + 2 : 10;
     case ora::Type::Date:
-        return qMax(9, int(dataSet_->sessionDateFormat().size()));
+        return qMax(9, int(dataSet_->dateFormat().size()));
     case ora::Type::Rowid:
         return 18;
     default:
@@ -102,7 +102,7 @@ void OracleField::setAsString(const QString& text)
     if (dataSet_->state_ == OracleDataSet::State::Query)
         dataSet_->fieldWritten(index_, ora::Value::text(text));
     else
-        dataSet_->fieldWritten(index_, oracle::textValue(text, dataType(), dataSet_->sessionDateFormat()));
+        dataSet_->fieldWritten(index_, oracle::textValue(text, dataType(), dataSet_->dateFormat()));
 }
 
 // ---------------------------------------------------------------- records
@@ -451,7 +451,13 @@ QString OracleDataSet::displayText(const ora::Value& value, int column) const
         return {};
     if (state_ == State::Query)
         return value.asText();
-    return oracle::valueText(value, columns_[size_t(column)].type, sessionDateFormat());
+    return oracle::valueText(value, columns_[size_t(column)].type, dateFormat());
+}
+
+QString OracleDataSet::dateFormat() const
+{
+    const QString format = sessionDateFormat();
+    return datesWithTime_ ? oracle::withTimeOfDay(format) : format;
 }
 
 QString OracleDataSet::displayText(int row, int column) const { return displayText(value(row, column), column); }

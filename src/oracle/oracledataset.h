@@ -94,6 +94,12 @@ public:
     int readBuffer() const { return readBuffer_; }
     void setQueryAllRecords(bool on) { queryAllRecords_ = on; }   // fetch every row at open
     bool queryAllRecords() const { return queryAllRecords_; }
+    // Date columns are shown, and read from text, in the session's date format with the
+    // time of day (withTimeOfDay, valuetext.h), whatever the session's format leaves out.
+    void setDatesWithTime(bool on) { datesWithTime_ = on; }
+    bool datesWithTime() const { return datesWithTime_; }
+    // The format in which the dataset shows and reads its dates.
+    QString dateFormat() const;
 
     // Runs the text and reads the first rows (one read buffer, or all). A statement that
     // is no query is run all the same and leaves an open dataset without fields; a PL/SQL
@@ -343,6 +349,7 @@ private:
     State state_ = State::Inactive;
     int readBuffer_ = 25;
     bool queryAllRecords_ = false;
+    bool datesWithTime_ = false;
     std::shared_ptr<ora::BackendCursor> cursor_;
     bool exhausted_ = true;
     QPointer<OracleRunner> fetchRunner_;

@@ -1,6 +1,7 @@
 #include "oracle/valuetext.h"
 
 #include "oracle/common/convert.h"
+#include "oracle/common/datetime.h"
 #include "oracle/common/error.h"
 
 #include <QDateTime>
@@ -31,6 +32,16 @@ QString valueText(const ora::Value& value, ora::Type type, const QString& dateFo
     if ((type == ora::Type::Blob || type == ora::Type::LongRaw) && !value.isNull())
         return QStringLiteral("(BLOB)");
     return conversions(dateFormat, false).displayText(value);
+}
+
+QString withTimeOfDay(const QString& dateFormat)
+{
+    // A format with hours (HH, HH12, HH24) or the seconds of the day (SSSSS) shows the time.
+    const QString upper = dateFormat.toUpper();
+    const QString format = dateFormat.isEmpty() ? ora::defaultDateFormat() : dateFormat;
+    if (upper.contains(QLatin1String("HH")) || upper.contains(QLatin1String("SSSSS")))
+        return format;
+    return format + QStringLiteral(" HH24:MI:SS");
 }
 
 ora::Value textValue(const QString& text, ora::Type type, const QString& dateFormat)

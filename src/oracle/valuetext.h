@@ -14,6 +14,10 @@ QString valueText(const ora::Value& value, ora::Type type, const QString& dateFo
 // other types keep the text.
 ora::Value textValue(const QString& text, ora::Type type, const QString& dateFormat);
 
+// A date format that shows the time of day: the format itself when it has hours, else the
+// format followed by " HH24:MI:SS" ("DD.MM.YYYY" -> "DD.MM.YYYY HH24:MI:SS").
+QString withTimeOfDay(const QString& dateFormat);
+
 // The value converted to `type` where the conversion is plain (text to number or date,
 // number to text, ...); a value that does not convert comes back unchanged, for the
 // server to judge.

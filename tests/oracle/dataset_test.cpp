@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "oracle/oracledataset.h"
+#include "oracle/valuetext.h"
 #include "oracle/oraclequery.h"
 #include "support/qtprint.h"
 
@@ -156,6 +157,40 @@ TEST_F(OracleDataSetTest, FieldsShowTheirValuesTheOracleWay)
     alter.setSql(QStringLiteral("alter session set nls_date_format='DD.MM.YYYY HH24:MI'"));
     alter.execute();
     EXPECT_EQ(ds.fieldByName(QStringLiteral("day")).asString(), QStringLiteral("05.03.2020 14:07"));
+}
+
+// A dataset that shows dates with their time adds the time to the session's format where
+// the format has none, shows them so in cells and reads typed text the same way.
+TEST_F(OracleDataSetTest, DatesWithTimeAddTheTimeOfDayToTheSessionsFormat)
+{
+    server.on(QStringLiteral("select * from days"),
+              Answer::query({fake::column(QStringLiteral("DAY"), ora::Type::Date)},
+                            {{ora::Value::date(ora::DateTime::fromParts(2020, 3, 5, 14, 7, 9))}}));
+    OracleQuery alter(&session);
+    const struct {
+        const char* sessionFormat;
+        const char* shown;
+    } cases[] = {
+        {"DD.MM.YYYY", "05.03.2020 14:07:09"},
+        {"DD.MM.YYYY HH24:MI", "05.03.2020 14:07"},
+        {"YYYY-MM-DD hh12:mi", "2020-03-05 02:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sessionFormat);
+        alter.setSql(QStringLiteral("alter session set nls_date_format='%1'").arg(QLatin1String(c.sessionFormat)));
+        alter.execute();
+        OracleDataSet ds(&session);
+        ds.setSql(QStringLiteral("select * from days"));
+        ds.open();
+        ds.setDatesWithTime(true);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("DAY")).asString(), QLatin1String(c.shown));
+        EXPECT_EQ(ds.displayText(0, 0), QLatin1String(c.shown));
+        EXPECT_GE(ds.fieldByName(QStringLiteral("DAY")).displaySize(), int(qstrlen(c.shown)));
+        ds.setDatesWithTime(false);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("DAY")).asString().size() < qsizetype(qstrlen(c.shown)),
+                  QLatin1String(c.sessionFormat) == QLatin1String("DD.MM.YYYY"));
+    }
+    EXPECT_EQ(oracle::withTimeOfDay(QString()), "DD-MON-RR HH24:MI:SS");
 }
 
 TEST_F(OracleDataSetTest, DisplaySizeIsKeptAcrossReopening)
