@@ -108,10 +108,11 @@ public:
     void listInvalid();
     // The creation text of quInvalid's current object in the source memo.
     void showInvalidSource();
-    // Creates every invalid object of the owner again, as the schema's user on the
-    // second session, from its text retargeted to the installation. Whatever ends the
-    // pass, the main window's installation users are as before and the second session
-    // is logged off.
+    // Creates every invalid object of the owner the page shows again, as that schema's
+    // user of the installation it was chosen from, on the second session, from its text
+    // retargeted to that installation; then says which objects stayed invalid. Whatever
+    // ends the pass, the main window's installation fields are as before and the second
+    // session is logged off.
     void recompileInvalid();
     // --- Scripts of the installations (pages "Izvedene skripte", "Brisi skripte") ------
     // moreInstallScripts.cpp
@@ -217,8 +218,14 @@ private:
     OracleQuery* quDynTmp = nullptr;  // creation statements, on osOracleTMP
     bool invalidBusy_ = false;        // a compile or recreate pass runs
     bool listing_ = false;            // the window moves through its lists itself
-    // One pass as the schema user of `kind` ("VLMR" or "KORNAB") on `instance`.
-    void recompileOwnerObjects(const QString& kind, const QString& instance);
+    // One pass as the schema user of `kind` ("VLMR" or "KORNAB") on `instance`; the
+    // names of the objects still invalid after it (nullopt when it ended early).
+    std::optional<QStringList> recompileOwnerObjects(const QString& kind, const QString& instance);
+    // The installation whose schema the page "Invalidni objekti" shows, and whether that
+    // is its VLMR-role schema: what the owner label names, whatever the main window's
+    // installation fields have become since (a posted installation sets them).
+    Installation invalidOwner_;
+    bool invalidOwnerVlmr_ = true;
     void setInvalidControlsEnabled(bool on);
     shell::GridBinding* invalidGrid_ = nullptr;
 

@@ -332,6 +332,8 @@ void TfmMoreUsers::selectOwner()
         main.currUserAsKornab = fieldText(quInst, "USER_KORNAB");
         main.currPassAsKornab = fieldText(quInst, "PASS_KORNAB");
         trenutniLastnik = ui->spInvalidVlmr->isChecked() ? main.currUserAsVlmr : main.currUserAsKornab;
+        invalidOwner_ = installationOf(quInst);
+        invalidOwnerVlmr_ = ui->spInvalidVlmr->isChecked();
     }
     listInvalid();
 }
@@ -362,11 +364,13 @@ void TfmMoreUsers::setInvalidControlsEnabled(bool on)
 
 void TfmMoreUsers::recompileInvalid()
 {
-    if (invalidBusy_ || trenutniLastnik.isEmpty() || !quInst->isActive() || quInst->isEmpty() || quInst->eof())
+    if (invalidBusy_ || trenutniLastnik.isEmpty() || !invalidOwner_.valid)
         return;
-    const QString instance = current(quInst, "INSTANCE");
-    const QString kind = trenutniLastnik == main.currUserAsVlmr ? QStringLiteral("VLMR") : QStringLiteral("KORNAB");
+    // The owner the label shows, of the installation it was chosen from.
+    const Installation shown = invalidOwner_;
+    const QString kind = invalidOwnerVlmr_ ? QStringLiteral("VLMR") : QStringLiteral("KORNAB");
     QPointer<TfmMoreUsers> self = this;
+    std::optional<QStringList> stillInvalid;
     {
         // Whatever ends the pass (an error, the window going away), the main window keeps
         // the installation it had, the second session is logged off and the list shows the
@@ -375,11 +379,15 @@ void TfmMoreUsers::recompileInvalid()
             MainContext& main;
             QPointer<TfmMoreUsers> window;
             QString userAsVlmr = main.currUserAsVlmr;
+            QString passAsVlmr = main.currPassAsVlmr;
             QString userAsKornab = main.currUserAsKornab;
+            QString passAsKornab = main.currPassAsKornab;
             ~Restore()
             {
                 main.currUserAsVlmr = userAsVlmr;
+                main.currPassAsVlmr = passAsVlmr;
                 main.currUserAsKornab = userAsKornab;
+                main.currPassAsKornab = passAsKornab;
                 if (!window)
                     return;
                 window->osOracleTMP->logOff();
@@ -393,7 +401,12 @@ void TfmMoreUsers::recompileInvalid()
         } restore{main, self};
         invalidBusy_ = true;
         setInvalidControlsEnabled(false);
-        recompileOwnerObjects(kind, instance);
+        // Logon and retargeting take the installation from the main window's fields.
+        main.currUserAsVlmr = shown.userVlmr;
+        main.currPassAsVlmr = shown.passVlmr;
+        main.currUserAsKornab = shown.userKornab;
+        main.currPassAsKornab = shown.passKornab;
+        stillInvalid = recompileOwnerObjects(kind, shown.instance);
     }
     if (!self)
         return;
@@ -401,12 +414,16 @@ void TfmMoreUsers::recompileInvalid()
     quInstal->close();
     quInstal->open();
     ui->meInvalidSource->clear();
+    if (stillInvalid && !stillInvalid->isEmpty())
+        platform::showMessage(QStringLiteral("Še vedno invalidni objekti (%1): %2")
+                                  .arg(stillInvalid->size())
+                                  .arg(stillInvalid->join(QStringLiteral(", "))));
 }
 
-void TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& instance)
+std::optional<QStringList> TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& instance)
 {
     if (!connectInstallation(kind, instance))
-        return;
+        return std::nullopt;
     const QString user = kind == QLatin1String("VLMR") ? main.currUserAsVlmr : main.currUserAsKornab;
     QPointer<TfmMoreUsers> self = this;
     quInvalidTmp->close();
@@ -425,11 +442,11 @@ void TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& ins
             bool alive = true;
             const std::optional<QString> error = runWaiting(quDynTmp, &alive);
             if (!alive || !self)
-                return;
+                return std::nullopt;
             if (error) {
                 // The statement that failed ends the pass.
                 platform::showMessage(*error);
-                return;
+                return std::nullopt;
             }
         }
         ui->pbInvalid->setValue(++done);
@@ -437,4 +454,8 @@ void TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& ins
     // What is still invalid.
     quInvalidTmp->close();
     quInvalidTmp->open();
+    QStringList names;
+    for (quInvalidTmp->first(); !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next())
+        names << fieldText(quInvalidTmp, "OBJECT_NAME");
+    return names;
 }

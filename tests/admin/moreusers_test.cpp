@@ -7,6 +7,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
+#include "oracle/sim/server.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include "support/scriptedmessages.h"
 #include "support/window/windowfixture.h"
@@ -832,6 +834,51 @@ TEST_F(MoreUsersInvalidPage, ARecreatePassRetargetsTheTextsAndRunsThemAsTheSchem
     EXPECT_FALSE(main->pAutoG);
     EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP5"));
     EXPECT_TRUE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
+}
+
+// Posting a new installation makes it the main window's; the page still shows the schema
+// it showed, and the pass recreates that schema's objects as its own user, then says what
+// stayed invalid.
+TEST_F(MoreUsersInvalidPage, ThePassWorksOnTheSchemaThePageShowsAndSaysWhatStayedInvalid)
+{
+    sql("create force view VLMR.V_LATER as select * from VLMR.T_LATER");
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsInvalidni"));
+    ASSERT_EQ(owner(), QStringLiteral("VLMR"));
+    ASSERT_TRUE(column(window->quInvalid, "OBJECT_NAME").contains(QStringLiteral("V_LATER")));
+    postNew(QStringLiteral("v6"), QStringLiteral("k6"));
+    ASSERT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP6"));
+    EXPECT_EQ(owner(), QStringLiteral("VLMR"));
+
+    sql("create table VLMR.T_LATER (a number)");
+    statements();
+    {
+        ScriptedMessages answers;
+        part<QPushButton>(window, "btPrevediVse")->click();
+    }
+    EXPECT_EQ(status("VLMR", "V_LATER", "VIEW"), QStringLiteral("VALID"));
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        int created = 0;
+        for (const auto& e : server->hooks().log)
+            if (e.sql.startsWith(QLatin1String("CREATE OR REPLACE VIEW V_LATER"))) {
+                ++created;
+                EXPECT_EQ(e.user, QStringLiteral("VLMR"));
+            }
+        EXPECT_EQ(created, 1);
+    }
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP6"));
+    EXPECT_EQ(main->currPassAsVlmr, QStringLiteral("v6"));
+
+    // An object the pass cannot create again (a trigger of VLMR on another schema's table
+    // has no text for it) stays invalid, and the pass says so.
+    sql("create or replace trigger VLMR.TRG_ELSEWHERE before insert on KORNAB.KONTI for each row begin x := 1; end;");
+    ASSERT_EQ(status("VLMR", "TRG_ELSEWHERE", "TRIGGER"), QStringLiteral("INVALID"));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QPushButton>(window, "btPrevediVse")->click();
+        EXPECT_EQ(answers.texts(), QStringList{"Še vedno invalidni objekti (1): TRG_ELSEWHERE"});
+    }
 }
 
 TEST_F(MoreUsersInvalidPage, AFailedStatementEndsThePassAndLeavesTheMainWindowAsItWas)
