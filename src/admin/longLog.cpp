@@ -1,5 +1,7 @@
 #include "admin/longLog.h"
 
+#include "oracle/common/datetime.h"
+#include "oracle/common/errors.h"
 #include "oracle/oracledataset.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
@@ -19,9 +21,26 @@ const shell::Statements statements = {
      {{"datum"}}},
 };
 
+const QString kMomentFormat = QStringLiteral("DD.MM.YYYY HH24:MI");
+
 // The server's errors of a text it cannot read as a date in the given format
 // (ORA-01800 to ORA-01899: not a valid month, day of month out of range, ...).
 bool isDateError(const ora::OracleError& e) { return e.code() >= 1800 && e.code() <= 1899; }
+
+// Whether the text is a moment in the query's format, read by the server's rules. The
+// query alone would not tell: with no session to compare, nothing converts the text.
+bool isMoment(const QString& text)
+{
+    try {
+        // The format names every part of the moment, so the clock adds nothing.
+        ora::toDate(text, kMomentFormat, ora::DateTime::fromParts(2000, 1, 1));
+        return true;
+    } catch (const ora::OracleError& e) {
+        if (isDateError(e))
+            return false;
+        throw;
+    }
+}
 
 }  // namespace
 
@@ -56,10 +75,15 @@ void TfmLongLogins::applyLanguage()
 void TfmLongLogins::btRefreshClick()
 {
     shell::BusyCursor busy;
+    const QString moment = ui->edDatum->text() + u' ' + ui->edUra->text() + u':' + ui->edMin->text();
+    if (!isMoment(moment)) {
+        quLongLogins->close();
+        platform::showMessage(nizNepraviDatum);
+        return;
+    }
     try {
         quLongLogins->close();
-        quLongLogins->setVariable(QStringLiteral("datum"), ui->edDatum->text() + u' ' + ui->edUra->text() + u':' +
-                                                              ui->edMin->text());
+        quLongLogins->setVariable(QStringLiteral("datum"), moment);
         quLongLogins->open();
         ui->dbLogini->show();
     } catch (const ora::OracleError& e) {

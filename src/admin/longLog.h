@@ -5,7 +5,8 @@
 // operating-system user are never listed). The query runs on the main session.
 //
 // A moment the server cannot read as 'DD.MM.YYYY HH24:MI' (an empty or impossible date)
-// shows the wrong-date message; any other failure (no right on V$SESSION, a lost
+// shows the wrong-date message, checked before the query (which converts the moment only
+// when it has a session to compare); any other failure (no right on V$SESSION, a lost
 // connection) shows the server's own message. Either way the grid stays shown or hidden
 // as it was, without rows.
 #include "shell/toolwindow.h"

@@ -1,6 +1,6 @@
 // The long-logins window against the simulated server: sessions logged on at known times
-// around the cut-off, some without an operating-system user; wrong dates and a user
-// without the right to read V$SESSION.
+// around the cut-off, each with the operating-system user the server gives it; wrong
+// dates and a user without the right to read V$SESSION.
 #include "admin/longLog.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
@@ -26,28 +26,19 @@ constexpr int OK = 1;
 
 class LongLogins : public testsupport::WindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        oldUser_ = qgetenv("USER");
-    }
     void TearDown() override
     {
         server->setClock(std::nullopt);
-        qputenv("USER", oldUser_);
         sessions_.clear();
         WindowTest::TearDown();
     }
-    // A session of the user logged on at the moment, by the operating-system user
-    // (none when empty).
-    void logOnAt(const QString& user, const ora::DateTime& at, const QByteArray& osUser)
+    // A session of the user logged on at the moment, as the server makes it.
+    void logOnAt(const QString& user, const ora::DateTime& at)
     {
         server->setClock(at);
-        qputenv("USER", osUser);
         sessions_.push_back(std::make_unique<OracleSession>());
         logOn(*sessions_.back(), user, user);
         server->setClock(std::nullopt);
-        qputenv("USER", oldUser_);
     }
     TfmLongLogins& open()
     {
@@ -75,11 +66,20 @@ protected:
         return out;
     }
     bool gridShown() const { return !part<QTableView>(window, "dbLogini")->isHidden(); }
+    // The queries of V$SESSION sent since the last call.
+    int sessionQueries()
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        int n = 0;
+        for (const auto& e : server->hooks().log)
+            n += e.sql.contains(QLatin1String("v$session"), Qt::CaseInsensitive) ? 1 : 0;
+        server->hooks().log.clear();
+        return n;
+    }
 
     TfmLongLogins* window = nullptr;
 
 private:
-    QByteArray oldUser_;
     std::vector<std::unique_ptr<OracleSession>> sessions_;
 };
 
@@ -87,11 +87,12 @@ TEST_F(LongLogins, ListsTheSessionsLoggedOnBeforeTheMoment)
 {
     sql(QStringLiteral("create user LONGUSERNAME_ABCDEFGH identified by LONGUSERNAME_ABCDEFGH"));
     sql(QStringLiteral("grant create session to LONGUSERNAME_ABCDEFGH"));
-    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
-    logOnAt(QStringLiteral("KORNAB"), ora::DateTime::fromParts(2015, 3, 1, 23, 58, 0), "bojan");
-    logOnAt(QStringLiteral("ZAQI_UTIL"), ora::DateTime::fromParts(2015, 3, 1, 23, 59, 0), "cene");
-    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 2, 1, 8, 0, 0), "");  // no OS user
-    logOnAt(QStringLiteral("LONGUSERNAME_ABCDEFGH"), ora::DateTime::fromParts(2015, 2, 2, 9, 30, 0), "dana");
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0));
+    logOnAt(QStringLiteral("KORNAB"), ora::DateTime::fromParts(2015, 3, 1, 23, 58, 0));
+    logOnAt(QStringLiteral("ZAQI_UTIL"), ora::DateTime::fromParts(2015, 3, 1, 23, 59, 0));
+    logOnAt(QStringLiteral("LONGUSERNAME_ABCDEFGH"), ora::DateTime::fromParts(2015, 2, 2, 9, 30, 0));
+    const QString os = sim::Server::clientProcess().osUser;
+    ASSERT_FALSE(os.isEmpty());
 
     open();
     EXPECT_EQ(part<QLineEdit>(window, "edDatum")->text(), "");
@@ -99,21 +100,22 @@ TEST_F(LongLogins, ListsTheSessionsLoggedOnBeforeTheMoment)
     EXPECT_EQ(part<QLineEdit>(window, "edMin")->text(), "59");
     EXPECT_FALSE(gridShown());
 
-    // Before 23:59 on the day: the logon at 23:59 itself is not earlier; the session
-    // without an OS user never shows; the long user name is cut to 15 characters.
+    // Before 23:59 on the day: the logon at 23:59 itself is not earlier; the instance's
+    // own processes (no user name) never show; the long user name is cut to 15
+    // characters; every session carries the operating-system user of its client.
     refresh(QStringLiteral("01.03.2015"));
     EXPECT_TRUE(gridShown());
-    EXPECT_EQ(listed(), (QStringList{"VLMR anna 2015-03-01 10:00", "KORNAB bojan 2015-03-01 23:58",
-                                     "LONGUSERNAME_AB dana 2015-02-02 09:30"}));
+    EXPECT_EQ(listed(), (QStringList{"VLMR " + os + " 2015-03-01 10:00", "KORNAB " + os + " 2015-03-01 23:58",
+                                     "LONGUSERNAME_AB " + os + " 2015-02-02 09:30"}));
     refresh(QStringLiteral("01.03.2015"), QStringLiteral("58"));
-    EXPECT_EQ(listed(), (QStringList{"VLMR anna 2015-03-01 10:00", "LONGUSERNAME_AB dana 2015-02-02 09:30"}));
+    EXPECT_EQ(listed(), (QStringList{"VLMR " + os + " 2015-03-01 10:00", "LONGUSERNAME_AB " + os + " 2015-02-02 09:30"}));
     refresh(QStringLiteral("02.03.2015"), QStringLiteral("00"));
     EXPECT_EQ(listed().size(), 4);
 }
 
 TEST_F(LongLogins, AWrongDateSaysSoAndKeepsTheGridWithoutRows)
 {
-    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0));
     open();
     {
         // Before any successful query the grid stays hidden.
@@ -124,18 +126,22 @@ TEST_F(LongLogins, AWrongDateSaysSoAndKeepsTheGridWithoutRows)
     }
     refresh(QStringLiteral("01.03.2015"));
     ASSERT_EQ(listed().size(), 1);
+    sessionQueries();
     for (const char* wrong : {"", "31.02.2015", "1.13.2015", "abc"}) {
         ScriptedMessages answers{OK};
         refresh(QLatin1String(wrong));
         EXPECT_EQ(answers.texts(), QStringList{"Incorrect date (DD.MM.YYYY  HH:MI)!"}) << wrong;
         EXPECT_TRUE(gridShown()) << wrong;
         EXPECT_TRUE(listed().isEmpty()) << wrong;
+        // Refused before the query: whether the server converts the moment depends on
+        // the sessions it finds.
+        EXPECT_EQ(sessionQueries(), 0) << wrong;
     }
 }
 
 TEST_F(LongLogins, AServerFailureShowsTheServersMessage)
 {
-    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0));
     open();
     {
         std::lock_guard<std::mutex> g(server->hooks().m);
@@ -149,7 +155,7 @@ TEST_F(LongLogins, AServerFailureShowsTheServersMessage)
 
 TEST_F(LongLogins, SlovenianTexts)
 {
-    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0), "anna");
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0));
     main->currLanguage = QStringLiteral("SLO");
     open();
     EXPECT_EQ(window->windowTitle(), "Prijave daljše kot...");
