@@ -92,6 +92,7 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     quUstavi = makeStatement<OracleQuery>(statements, "quUstavi", main.osOracle);
     quMark = makeStatement<OracleQuery>(statements, "quMark", main.osOracle);
     quPipe = makeStatement<OracleQuery>(statements, "quPipe", main.osOracle);
+    quZgodovina->setDatesWithTime(true);  // the steps of a load are minutes apart
     grid = new shell::GridBinding(quZgodovina, ui->grZgodovina, QStringLiteral("dsZgodovina"), this);
     shell::typedInCapitals(ui->edAktivnost);
 
@@ -156,8 +157,15 @@ void TfmKocka::setAutoRefresh(bool on)
 
 void TfmKocka::onTimer(void (TfmKocka::*work)())
 {
-    if (!guarded([this, work] { (this->*work)(); }))
+    try {
+        (this->*work)();
+    } catch (const ora::OracleError& e) {
+        // Both timers stop before the message: while it is shown the other one would
+        // fail again (a dropped session) and show its own.
         ui->cbAutoOsvezi->setChecked(false);
+        setAutoRefresh(false);
+        reportError(e);
+    }
 }
 
 void TfmKocka::btRefreshZgodClick()

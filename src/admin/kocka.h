@@ -64,7 +64,8 @@ private:
     qint64 runningCubeJobs();
     void markWhenInterrupted();
     void setAutoRefresh(bool on);
-    // A timer's work: an error is shown once and the automatic refresh goes off.
+    // A timer's work: on an error the automatic refresh (both timers) goes off, then the
+    // error is shown, once.
     void onTimer(void (TfmKocka::*work)());
 
     std::unique_ptr<Ui::TfmKocka> ui;

@@ -8,12 +8,16 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include "jobfixture.h"
+#include "oracle/sim/server.h"
+#include "platform/messages.h"
 #include "support/scriptedmessages.h"
 
 namespace {
@@ -243,6 +247,71 @@ TEST_F(Kocka, TimersStopWhenHiddenAndAfterAnError)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c<QCheckBox>("cbAutoOsvezi")->isChecked(); }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_FALSE(w.tiPipe->isActive());
+}
+
+// Answers a message as a modal box does: the event loop turns while it is shown.
+class ModalMessages : public platform::MessageAnswerer {
+public:
+    ModalMessages() : previous_(platform::setMessageAnswerer(this)) {}
+    ~ModalMessages() override { platform::setMessageAnswerer(previous_); }
+    platform::Answer answer(const platform::ShownMessage& shown) override
+    {
+        texts << shown.text;
+        QTest::qWait(300);
+        return platform::Answer(OK);
+    }
+    QStringList texts;
+
+private:
+    platform::MessageAnswerer* previous_;
+};
+
+// The session is gone while the window follows a load: one message, and both timers
+// stop before it shows, so that none fails again while the user reads it.
+TEST_F(Kocka, ADroppedSessionIsReportedOnceAndStopsBothTimers)
+{
+    TfmKocka& w = open();
+    w.tiPipe->setInterval(10);
+    w.tiOsvezi->setInterval(15);
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.push_back({QRegularExpression(QStringLiteral(".")), 1000, 1012, {}});
+    }
+    ModalMessages messages;
+    c<QCheckBox>("cbAutoOsvezi")->setChecked(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.texts.isEmpty(); }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(messages.texts, QStringList{"ORA-01012: not logged on"});
+    EXPECT_FALSE(c<QCheckBox>("cbAutoOsvezi")->isChecked());
+    EXPECT_FALSE(w.tiPipe->isActive());
+    EXPECT_FALSE(w.tiOsvezi->isActive());
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().faults.clear();
+    }
+}
+
+// The demo's load as a job of the queue: the window finds it running, shows its step
+// and its progress, and stops following it when it has ended.
+TEST_F(Kocka, FollowsTheDemosLoadWithItsProgress)
+{
+    asSystem(QStringLiteral("update vlmr.pr107par set val1_107 = '1' where attr_007 = 'KockaKorak'"));
+    TfmKocka& w = open();
+    w.tiPipe->setInterval(50);
+    w.tiOsvezi->setInterval(200);
+    submitAs(QStringLiteral("VLMR"), QStringLiteral("begin vlmr.FILL_ETL_MDW('DEMO', 'TRUE'); end;"), QStringLiteral("sysdate"));
+    startQueue();
+    ASSERT_TRUE(waitFor(QStringLiteral("select status from zgodovina_log@histlink where proces_id = 3"), QStringLiteral("I")));
+    c<QPushButton>("btRZadnji")->click();
+    EXPECT_EQ(text("edZadnji"), "3");
+    EXPECT_EQ(text("edStatus"), "V IZVAJANJU");
+    EXPECT_TRUE(c<QCheckBox>("cbAutoOsvezi")->isChecked());
+    EXPECT_TRUE(c<QLineEdit>("edTrenutno")->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text("edNapredek").startsWith(QLatin1String("LOAD ")); }, 10000))
+        << text("edNapredek").toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !c<QCheckBox>("cbAutoOsvezi")->isChecked(); }, 15000));
+    EXPECT_EQ(text("edStatus"), "IZVEDENO");
     EXPECT_FALSE(w.tiPipe->isActive());
 }
 
