@@ -46,6 +46,8 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
     for (auto [dataSet, grid, name] : {std::tuple{quWarnings, ui->dbgWarnings, "dsWarnings"},
                                        std::tuple{quTrans, ui->dbgTrans, "dsTrans"},
                                        std::tuple{quLongQU, ui->dbgLongQU, "dsLongQU"}}) {
+        // When a warning was written, a transaction began or a query ran, to the second.
+        dataSet->setDatesWithTime(true);
         new shell::GridBinding(dataSet, grid, QLatin1String(name), this);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     }

@@ -102,6 +102,8 @@ void JobPanel::showJob()
     const bool known = job_->refreshed();
     ui->btStart->setEnabled(!known || !job_->p_jobIsRunning);
     ui->btStopJob->setEnabled(!known || job_->p_jobIsRunning);
+    // Stop server only with a job whose server reads the message.
+    ui->btStop->setEnabled(job_->jobFound());
 }
 
 void JobPanel::refresh() { guarded(&admin::ServerJob::refreshJob); }

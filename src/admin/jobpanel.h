@@ -11,8 +11,8 @@
 // The panel sets its captions for the context's language when it gets its job, shows only
 // the columns of its window, shows the row after every refresh and then enables Start
 // exactly when no job is found and Kill exactly when one is (before the first refresh
-// both are enabled). A server error of a button's work is shown in a message box and the
-// window stays as it was.
+// both are enabled); Stop server is enabled only while a job is found. A server error of
+// a button's work is shown in a message box and the window stays as it was.
 #include "admin/serverjob.h"
 
 #include <QWidget>

@@ -17,12 +17,17 @@ namespace {
 // configuration.
 const shell::Statements statements = {
     {"quJobs"},
+    // The right granted to the user or to a role he holds (also through other roles).
     {"quGrant",
-     {"select count(*) stevilo from dba_sys_privs", "   where grantee= :upor  and",
+     {"select count(*) stevilo from dba_sys_privs", "   where (grantee= :upor  or grantee in",
+      "          (select granted_role from dba_role_privs", "             start with grantee= :upor",
+      "             connect by prior granted_role=grantee)) and",
       "             privilege='EXECUTE ANY PROCEDURE'"},
      {{"upor"}}},
     {"quStart"},
     {"quStop"},
+    {"quRunning", {"select count(*) stevilo from dba_jobs_running where job=:job"}, {{"job", VariableType::Integer}}},
+    {"quQueued", {"select count(*) stevilo from dba_jobs where job=:job"}, {{"job", VariableType::Integer}}},
 };
 
 const QStringList kSelectShort = {QStringLiteral("select job,log_user,next_date,broken,what,failures  from dba_jobs")};
@@ -59,6 +64,9 @@ const Bilingual kKillOwner{QStringLiteral("JOB CAN BE STOP ONLY BY USER, WHO CRE
 const Bilingual kKillQuestion{QStringLiteral("STOP THE JOB? "), QStringLiteral("ALI ZARES NASILNO USTAVLJAŠ PROCESS?")};
 const Bilingual kKillDone{QStringLiteral("JOB STOPPED !"), QStringLiteral("PROCES USTAVLJEN !")};
 const Bilingual kKillRaised{QStringLiteral("JOB IS NOT STOPED !"), QStringLiteral("PROCES NI USTAVLJEN!")};
+// A server still serving after its job was removed and its shutdown sent.
+const Bilingual kKillServing{QStringLiteral("The job is removed, but its server goes on until it is shut down !"),
+                             QStringLiteral("Opravilo je odstranjeno, strežnik pa teče, dokler ga ne ustavite !")};
 
 QString submit(const char* what, const char* next, const char* interval)
 {
@@ -95,6 +103,7 @@ ServerJobConfig serverConsole(const QString& pattern, const char* what, const QS
     c.submitLines = {submit(what, "sysdate", "null")};
     c.stopLines = {QStringLiteral("begin"), shutdown, QStringLiteral("end;")};
     c.stopRefreshes = refreshes;
+    c.killServing = kKillServing;
     return c;
 }
 
@@ -272,6 +281,8 @@ ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(co
     quJobs = make<OracleDataSet>(statements_, session, "quJobs");
     quJobs->setSqlLines(config_.selectLines);
     quJobs->addSqlLine(QStringLiteral("where upper(what) like '%1'").arg(config_.pattern));
+    // A job's next run is a moment of the day, whatever the session's date format shows.
+    quJobs->setDatesWithTime(true);
     quGrant = make<OracleDataSet>(statements_, session, "quGrant");
     quStart = make<OracleQuery>(statements_, session, "quStart");
     quStart->setSqlLines(startBlock(config_));
@@ -280,6 +291,8 @@ ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(co
         quStart->declareVariable(v.name, v.type, v.direction);
     quStop = make<OracleQuery>(statements_, session, "quStop");
     quStop->setSqlLines(config_.stopLines);
+    quRunning = make<OracleDataSet>(statements_, session, "quRunning");
+    quQueued = make<OracleDataSet>(statements_, session, "quQueued");
 
     slovenian_ = context_.slovenian();
     const bool sl = slovenian_;
@@ -293,10 +306,46 @@ ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(co
     nizKillUser = config_.killOwner.in(sl);
     nizKillJobYes = config_.killDone.in(sl);
     nizKillJobNo = config_.killRaised.in(sl);
+    nizKillServing = config_.killServing.in(sl);
     nizCommitQuestion = commitQuestion().in(sl);
 }
 
 ServerJob::~ServerJob() = default;
+
+namespace {
+
+// The count of a dataset's query with :job bound.
+qint64 countOf(OracleDataSet* dataSet, const QString& job)
+{
+    dataSet->close();
+    dataSet->setVariable(QStringLiteral("job"), job);
+    dataSet->open();
+    const qint64 n = dataSet->isEmpty() ? 0 : dataSet->field(0).asInteger();
+    dataSet->close();
+    return n;
+}
+
+}  // namespace
+
+bool ServerJob::isRunning(const QString& job) { return countOf(quRunning, job) > 0; }
+
+ServerJob::Ended ServerJob::shutDown(const QString& job)
+{
+    try {
+        quStop->execute();
+    } catch (const ora::OracleError&) {
+        return Ended::No;
+    }
+    const std::weak_ptr<int> alive = life_;
+    for (int waited = 0; waited < serverEndWait; waited += serverEndPoll) {
+        if (!isRunning(job))
+            return Ended::Yes;
+        pause(serverEndPoll);
+        if (alive.expired())
+            return Ended::Gone;
+    }
+    return isRunning(job) ? Ended::No : Ended::Yes;
+}
 
 bool ServerJob::jobFound() const
 {
@@ -393,18 +442,30 @@ void ServerJob::btStopJobClick()
         return;
     }
     if (ask(nizKillMess)) {
-        OracleQuery* quDyn = context_.quDyn;
-        quDyn->clearSql();
-        quDyn->setSql(killBlock(job));
-        bool killed = false;
-        try {
-            quDyn->execute();
-            killed = true;
-        } catch (const ora::OracleError& e) {
-            platform::showMessage(nizKillJobNo.isEmpty() ? e.message() : nizKillJobNo + QLatin1Char('\n') + e.message());
+        // Removing a job does not end a run in progress: a server that serves its pipe
+        // would go on, unseen. It gets its shutdown first, and the job goes once the run
+        // has ended (a server's job that ran to its end has left the queue by itself).
+        const bool serving = !config_.stopLines.isEmpty() && isRunning(job);
+        const Ended ended = serving ? shutDown(job) : Ended::Yes;
+        if (ended == Ended::Gone)
+            return;
+        bool killed = serving && ended == Ended::Yes && countOf(quQueued, job) == 0;
+        if (!killed) {
+            OracleQuery* quDyn = context_.quDyn;
+            quDyn->clearSql();
+            quDyn->setSql(killBlock(job));
+            try {
+                quDyn->execute();
+                killed = true;
+            } catch (const ora::OracleError& e) {
+                platform::showMessage(nizKillJobNo.isEmpty() ? e.message()
+                                                             : nizKillJobNo + QLatin1Char('\n') + e.message());
+            }
         }
         if (killed) {
-            if (!nizKillJobYes.isEmpty())
+            if (ended == Ended::No)
+                platform::showMessage(nizKillServing);
+            else if (!nizKillJobYes.isEmpty())
                 platform::showMessage(nizKillJobYes);
             if (afterKill)
                 afterKill();
@@ -415,7 +476,9 @@ void ServerJob::btStopJobClick()
 
 void ServerJob::btStopClick()
 {
-    if (config_.stopLines.isEmpty() || !ask(nizStopQuestion))
+    // Without a job no server reads the shutdown message: it would wait in the pipe and
+    // end the next server that starts.
+    if (config_.stopLines.isEmpty() || !jobFound() || !ask(nizStopQuestion))
         return;
     try {
         quStop->execute();

@@ -19,13 +19,20 @@
 //         second job.
 // Kill:   nothing without a job; refused unless the session user submitted the job; the
 //         question; the broken + remove block; a refusal shows the server's message;
-//         then Refresh (also after No).
+//         then Refresh (also after No). Removing a job does not end a run in progress:
+//         where the window has a server (Stop server) that is running, the kill first sends
+//         its shutdown and waits (serverEndWait) until the run ends, then removes the job
+//         if it is still queued; a server that goes on is reported so (nizKillServing),
+//         never as stopped.
+// Stop server: only while a job is there, else the message would wait in the pipe for
+//         the next server.
 // Errors of the job and rights queries are not caught here: they reach the caller.
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -91,6 +98,7 @@ struct ServerJobConfig {
     Bilingual killQuestion;
     Bilingual killDone;       // empty: no notice after a kill
     Bilingual killRaised;     // shown with the server's message; empty: the message alone
+    Bilingual killServing;    // the removed job's server still runs (windows with a server)
 
     // The six windows.
     static ServerJobConfig lock();
@@ -122,8 +130,10 @@ public:
     void btStopJobClick();  // Kill
     void btStopClick();     // Stop server (windows that have one)
     // The rights test of Start: passes for VLMR, else when the user holds EXECUTE ANY
-    // PROCEDURE granted to him directly; a failure shows nizStartGrant.
+    // PROCEDURE, granted to him or to a role he holds; a failure shows nizStartGrant.
     bool rightsTest();
+    // Whether the job is running now (DBA_JOBS_RUNNING).
+    bool isRunning(const QString& job);
 
     // --- The row shown -----------------------------------------------------------------
     bool refreshed() const { return refreshed_; }  // read at least once
@@ -137,30 +147,41 @@ public:
 
     // --- Texts (set at creation) ---------------------------------------------------------
     QString nizStartGrant, nizStartQuestion, nizStartNok, nizStartError, nizStopQuestion, nizStopError,
-        nizKillMess, nizKillUser, nizKillJobYes, nizKillJobNo, nizCommitQuestion;
+        nizKillMess, nizKillUser, nizKillJobYes, nizKillJobNo, nizKillServing, nizCommitQuestion;
 
     // --- Datasets (on osOracle) ----------------------------------------------------------
     OracleDataSet* quJobs = nullptr;
     OracleDataSet* quGrant = nullptr;
     OracleQuery* quStart = nullptr;  // :rez, and the window's variables
     OracleQuery* quStop = nullptr;
+    OracleDataSet* quRunning = nullptr;  // :job running?
+    OracleDataSet* quQueued = nullptr;   // :job in the queue?
 
     // --- Hooks of the window ---------------------------------------------------------------
     std::function<void(OracleQuery& quStart)> prepareStart;  // sets the window's variables
     std::function<void()> afterKill;                          // the kill block succeeded
     std::function<void()> afterRefresh;                       // after every refresh (the panel)
+    // Waits the milliseconds between two readings of a server that is ending (a shut-down
+    // server reads its message within one reading or two).
+    std::function<void(int ms)> pause = [](int ms) { QThread::msleep(ulong(ms)); };
+    int serverEndWait = 10000;  // how long a kill waits for a stopped server's run to end
+    int serverEndPoll = 200;
 
     // The start block as it runs.
     static QStringList startBlock(const ServerJobConfig& config);
 
 private:
+    enum class Ended { Yes, No, Gone };  // Gone: the ServerJob went away while it waited
     bool ask(const QString& question) const;
+    // Sends the server's shutdown and waits until the job's run ends.
+    Ended shutDown(const QString& job);
 
     MainContext& context_;
     ServerJobConfig config_;
     bool slovenian_ = false;
     bool refreshed_ = false;
     std::vector<std::unique_ptr<OracleStatement>> statements_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);  // expires with the ServerJob
 };
 
 }  // namespace admin

@@ -161,11 +161,15 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     quUpdParam = makeStatement<OracleQuery>(statements, "quUpdParam", main.osOracle);
     quInitParam = makeStatement<OracleQuery>(statements, "quInitParam", main.osOracle);
     quAlterJobQueue = makeStatement<OracleQuery>(statements, "quAlterJobQueue", main.osOracle);
+    quSemAlm->setDatesWithTime(true);  // when a semaphore was taken, to the second
     grid = new shell::GridBinding(quSemAlm, ui->grSemAlm, QStringLiteral("dsSemAlm"), this);
     quLog = makeStatement<OracleDataSet>(statements, "quLog", main.osOracle);
     quStat = makeStatement<OracleDataSet>(statements, "quStat", main.osOracle);
     quLogDelete = makeStatement<OracleQuery>(statements, "quLogDelete", main.osOracle);
     quTruncate = makeStatement<OracleQuery>(statements, "quTruncate", main.osOracle);
+    // Messages come seconds apart: the history shows their time, in the grid, the print
+    // and the open locks alike.
+    quLog->setDatesWithTime(true);
     logGrid = new shell::GridBinding(quLog, ui->dbgLog, QStringLiteral("dsLog"), this);
     ui->dbgLog->hide();
 

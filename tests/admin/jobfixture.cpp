@@ -58,7 +58,8 @@ MainContext& JobFixture::connect(const QString& user, const QString& language)
     main->connUser = user;
     main->currLanguage = language;
     main->setSharedTexts();
-    execute(*main->osOracle, QStringLiteral("alter session set nls_date_format='DD.MM.YYYY HH24:MI:SS'"));
+    // The session's date format as the demo's logon sets it: the day without its time.
+    main->changeDateFormat(main->osOracle, QStringLiteral("DD.MM.YYYY"));
     {
         std::lock_guard<std::mutex> g(server->hooks().m);
         sid_ = server->hooks().log.back().session;

@@ -20,8 +20,8 @@ protected:
     void TearDown() override;
 
     // Logs the context on again as the user (the password is the user's name, SYSTEM's
-    // MANAGER), with connUser, the language ("SLO" or English) and the date format
-    // DD.MM.YYYY HH24:MI:SS.
+    // MANAGER), with connUser, the language ("SLO" or English) and the demo's date
+    // format DD.MM.YYYY, set as the logon sets it.
     MainContext& connect(const QString& user, const QString& language = QStringLiteral("ANG"));
 
     // Runs a statement as SYSTEM on a session of its own (committed).

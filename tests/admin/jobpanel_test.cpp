@@ -191,16 +191,21 @@ struct RightsCase {
     bool asksServer;
 };
 
-// The rights test counts EXECUTE ANY PROCEDURE granted to the user himself: the job runs
-// without the user's roles, so a right held through a role does not let it run.
+// The rights test passes with EXECUTE ANY PROCEDURE granted to the user or to a role he
+// holds, also through a role granted to that role.
 TEST_F(JobPanel, RightsTest)
 {
+    for (const char* s : {"create role OUTERROLE", "grant JOBROLE to OUTERROLE",
+                          "create user NESTEDUSER identified by NESTEDUSER",
+                          "grant create session, select any dictionary, OUTERROLE to NESTEDUSER"})
+        asSystem(QLatin1String(s));
     const RightsCase cases[] = {
         {"SYSTEM", "ANG", "", true},
         {"VLMR", "ANG", "", false},
         {"NOPRIV", "ANG", "User NOPRIV need EXECUTE ANY PROCEDURE privilegee", true},
         {"NOPRIV", "SLO", "Uporabnik NOPRIV potrebuje EXECUTE ANY PROCEDURE pravico", true},
-        {"ROLEUSER", "ANG", "User ROLEUSER need EXECUTE ANY PROCEDURE privilegee", true},
+        {"ROLEUSER", "ANG", "", true},
+        {"NESTEDUSER", "ANG", "", true},
     };
     for (const RightsCase& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.language);
@@ -336,21 +341,45 @@ TEST_F(JobPanel, ARefusedKillShowsTheServersMessage)
     }
 }
 
+// The two windows with a server: its job, its shutdown call and how often Stop server
+// reads the row again.
+struct ServerCase {
+    ServerJobConfig (*config)();
+    const char* what;
+    const char* call;
+    int refreshes;
+    const char* failure;
+};
+const ServerCase kServers[] = {
+    {&ServerJobConfig::lock, "begin vlmr.pckSemaphorServer.server; end;", "vlmr.pckSemaphor.ShutdownSemaphor", 3,
+     "Cannot stop semaphor server !"},
+    {&ServerJobConfig::audit, "begin vlmr.pckAuditServer.server; end;", "vlmr.PCKAUDITKLIENT.SHUTDOWNAUDIT", 10,
+     "Cannot stop audit server !"},
+};
+
 TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
 {
-    const struct {
-        ServerJobConfig (*config)();
-        const char* call;
-        int refreshes;
-        const char* failure;
-    } cases[] = {
-        {&ServerJobConfig::lock, "vlmr.pckSemaphor.ShutdownSemaphor", 3, "Cannot stop semaphor server !"},
-        {&ServerJobConfig::audit, "vlmr.PCKAUDITKLIENT.SHUTDOWNAUDIT", 10, "Cannot stop audit server !"},
-    };
-    for (const auto& c : cases) {
+    for (const ServerCase& c : kServers) {
         SCOPED_TRACE(c.call);
         connect(QStringLiteral("VLMR"));
+        {
+            OracleQuery removeAll(main->osOracle);
+            removeAll.setSql(QStringLiteral("begin for j in (select job from user_jobs) loop dbms_job.remove(j.job); end loop; end;"));
+            removeAll.execute();
+        }
         ServerJob& j = job(c.config());
+        // Without a job nobody would read the message: it would end the next server.
+        j.refreshJob();
+        sessionStatements();
+        {
+            ScriptedMessages answers;
+            j.btStopClick();
+        }
+        EXPECT_TRUE(sessionStatements().isEmpty());
+
+        submitAs(QStringLiteral("VLMR"), QLatin1String(c.what), QStringLiteral("sysdate"));
+        j.refreshJob();
+        sessionStatements();
         {
             ScriptedMessages answers{No};
             j.btStopClick();
@@ -361,12 +390,93 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
             j.btStopClick();
         }
         QStringList s = sessionStatements();
+        ASSERT_FALSE(s.isEmpty());
         EXPECT_TRUE(s.first().contains(QLatin1String(c.call)));
         EXPECT_EQ(s.filter(QStringLiteral("from dba_jobs")).size(), c.refreshes);
         failNext(QLatin1String(c.call), 6550);
         ScriptedMessages answers{Yes, OK};
         j.btStopClick();
         EXPECT_EQ(answers.texts().last(), QLatin1String(c.failure));
+        asSystem(QStringLiteral("begin dbms_pipe.purge('SEMAPHOR'); dbms_pipe.purge('AUDIT'); end;"));
+    }
+}
+
+// Removing the job of a running server does not end its run: the kill sends the
+// server's shutdown and says "stopped" once the run has ended, so that a new Start runs
+// one server, and Stop server then ends that one.
+TEST_F(JobPanel, KillingARunningServerEndsItsRun)
+{
+    const QString running = QStringLiteral("select count(*) from dba_jobs_running");
+    startQueue();
+    for (const ServerCase& c : kServers) {
+        SCOPED_TRACE(c.call);
+        connect(QStringLiteral("VLMR"));
+        ServerJob& j = job(c.config());
+        {
+            ScriptedMessages answers{Yes};
+            j.btStartClick();
+        }
+        ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
+        j.refreshJob();
+        {
+            ScriptedMessages answers{Yes, OK};
+            j.btStopJobClick();
+            EXPECT_EQ(answers.texts(), (QStringList{"STOP THE JOB? ", "JOB STOPPED !"}));
+        }
+        EXPECT_EQ(rows(running), QStringList{"0"});
+        EXPECT_TRUE(jobs().isEmpty());
+        EXPECT_FALSE(j.jobFound());
+
+        // A new Start runs exactly one server, and Stop server ends it.
+        {
+            ScriptedMessages answers{Yes};
+            j.btStartClick();
+        }
+        ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
+        EXPECT_EQ(jobs().size(), 1);
+        {
+            ScriptedMessages answers{Yes};
+            j.btStopClick();
+        }
+        ASSERT_TRUE(waitFor(running, QStringLiteral("0")));
+        ASSERT_TRUE(waitFor(QStringLiteral("select count(*) from dba_jobs"), QStringLiteral("0")));
+    }
+}
+
+// A server whose shutdown does not go through is said to go on; nothing says it stopped.
+TEST_F(JobPanel, AKilledServerThatGoesOnIsReportedSo)
+{
+    const QString running = QStringLiteral("select count(*) from dba_jobs_running");
+    startQueue();
+    const struct {
+        const char* language;
+        const char* question;
+        const char* text;
+    } cases[] = {
+        {"ANG", "STOP THE JOB? ", "The job is removed, but its server goes on until it is shut down !"},
+        {"SLO", "ALI ZARES NASILNO USTAVLJAŠ PROCESS?", "Opravilo je odstranjeno, strežnik pa teče, dokler ga ne ustavite !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        connect(QStringLiteral("VLMR"), QLatin1String(c.language));
+        ServerJob& j = job(ServerJobConfig::lock());
+        {
+            ScriptedMessages answers{Yes};
+            j.btStartClick();
+        }
+        ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
+        j.refreshJob();
+        failNext(QStringLiteral("ShutdownSemaphor"), 6550);
+        {
+            ScriptedMessages answers{Yes, OK};
+            j.btStopJobClick();
+            EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8(c.question), QString::fromUtf8(c.text)}));
+        }
+        EXPECT_TRUE(jobs().isEmpty());
+        EXPECT_EQ(rows(running), QStringList{"1"});
+        // Shut down by hand, it ends.
+        asSystem(QStringLiteral("begin vlmr.pckSemaphor.ShutdownSemaphor; end;"));
+        ASSERT_TRUE(waitFor(running, QStringLiteral("0")));
     }
 }
 
@@ -455,6 +565,20 @@ TEST_F(JobPanel, PanelShowsTheWindowsColumnsAndCaptions)
             EXPECT_TRUE(panel.edit(column)->isReadOnly());
         }
     }
+}
+
+// Stop server waits for a job whose server would read its message.
+TEST_F(JobPanel, PanelEnablesStopServerOnlyWithAJob)
+{
+    connect(QStringLiteral("VLMR"));
+    ::JobPanel panel;
+    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::lock()));
+    EXPECT_FALSE(panel.btStop()->isEnabled());
+    panel.btJobRefresh()->click();
+    EXPECT_FALSE(panel.btStop()->isEnabled());
+    submitAs(QStringLiteral("VLMR"), QStringLiteral("begin vlmr.pckSemaphorServer.server; end;"));
+    panel.btJobRefresh()->click();
+    EXPECT_TRUE(panel.btStop()->isEnabled());
 }
 
 TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)

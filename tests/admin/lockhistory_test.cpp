@@ -179,6 +179,17 @@ TEST_F(LockHistory, Filters)
     c<QTableView>("dbgLog")->selectRow(0);
     emit c<QTableView>("dbgLog")->doubleClicked(c<QTableView>("dbgLog")->model()->index(0, 0));
     EXPECT_EQ(c<QLineEdit>("edLValue")->text(), "250");
+    c<QLineEdit>("edLValue")->clear();
+
+    // "Date >=": a message of the day's first second belongs to the day.
+    asSystem(QStringLiteral("insert into zaqi_util.zaqi_lock (lockdate, lockmess, lockresp, lockrespdate) values "
+                            "(to_date('11.05.2010','DD.MM.YYYY'), 'Z#LOCK5#USER5#x#TABLE#9#', 'OK', "
+                            "to_date('11.05.2010','DD.MM.YYYY'))"));
+    c<QRadioButton>("rbLSemaphor")->setChecked(true);
+    c<QCheckBox>("cbZ")->setChecked(true);
+    c<QLineEdit>("edLDate")->setText(QStringLiteral("11.05.2010"));
+    EXPECT_EQ(messages(), QStringList{"Z#LOCK5"});
+    EXPECT_EQ(c<QTableView>("dbgLog")->model()->index(0, 0).data().toString(), "11.05.2010 00:00:00");
 }
 
 TEST_F(LockHistory, PrintReplayAndStatistic)
@@ -238,12 +249,13 @@ TEST_F(LockHistory, Delete)
         EXPECT_EQ(answers.texts(), (QStringList{"POTRDI BRISANJE DATOTEKE LOGOV !", "Wrong DATE !"}));
     }
     EXPECT_EQ(rows(QStringLiteral("select count(*) from zaqi_util.zaqi_lock")), QStringList{"7"});
-    c<QLineEdit>("edLogDelete")->setText(QStringLiteral("10.05.2010 09:01:00"));
+    // A day in the session's date format: what came before it goes.
+    c<QLineEdit>("edLogDelete")->setText(QStringLiteral("10.05.2010"));
     {
         ScriptedMessages answers{Yes};
         c<QPushButton>("btLogDelete")->click();
     }
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from zaqi_util.zaqi_lock")), QStringList{"3"});
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from zaqi_util.zaqi_lock")), QStringList{"6"});
     {
         ScriptedMessages answers{Yes};
         c<QPushButton>("btTruncateTable")->click();

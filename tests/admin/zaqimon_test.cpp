@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -136,6 +137,15 @@ TEST_F(ZaqiMonitor, PagesListWarningsTransactionsAndLongQueries)
     w.quTrans->first();
     EXPECT_EQ(control<QPlainTextEdit>("meTables")->toPlainText(), "VLMR.NAROCILA, VLMR.POSTAVKE");
     EXPECT_EQ(column(w.quLongQU, "EXECUTIONS"), (QStringList{"5", "50"}));
+    // When a warning was written and a transaction began, to the second, whatever the
+    // session's date format leaves out.
+    for (const auto& [grid, date] : {std::pair{"dbgWarnings", "10.05.2010 22:05:00"}, std::pair{"dbgTrans", "10.05.2010 10:00:00"}}) {
+        const QAbstractItemModel* model = control<QTableView>(grid)->model();
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(0, c).data().toString();
+        EXPECT_TRUE(cells.contains(QLatin1String(date))) << grid << ": " << cells.join('|').toStdString();
+    }
 
     // Warnings: also deleted, by kind, since a date; a quote in a filter is only a value.
     control<QCheckBox>("cbTudiBrisani")->setChecked(true);
