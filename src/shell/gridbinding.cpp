@@ -3,6 +3,7 @@
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
+#include "oracle/valuetext.h"
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "shell/navigator.h"
@@ -48,12 +49,29 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     if (const auto* window = qobject_cast<const ToolWindow*>(owner))
         dataSet->setFetchRunner(window->runner());
     connect(model_, &OracleDataSetModel::errorOccurred, this, [](const QString& message) { platform::showMessage(message); });
+    // Dates shown with their time get room for it.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitDateColumns(); });
     // Typing into the grid of an editable result opens the way to Commit and Rollback.
     connect(dataSet_, &OracleDataSet::recordChanged, this, [this] {
         const OracleDataSet::State s = dataSet_->state();
         if ((s == OracleDataSet::State::Edit || s == OracleDataSet::State::Insert) && !transactionButtons())
             setTransactionButtons(true);
     });
+}
+
+void GridBinding::fitDateColumns()
+{
+    // The model's own reference: gone when the model resets because the dataset goes.
+    const OracleDataSet* dataSet = model_->dataSet();
+    if (!grid_ || !dataSet || !dataSet->datesWithTime() || !dataSet->isActive())
+        return;
+    const QString widest = oracle::valueText(ora::Value::date(ora::DateTime::fromParts(2000, 12, 28, 23, 58, 58)),
+                                             ora::Type::Date, dataSet->dateFormat());
+    const int width = grid_->fontMetrics().horizontalAdvance(widest + QStringLiteral("  ")) +
+                      2 * grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_);
+    for (int c = 0; c < dataSet->fieldCount(); ++c)
+        if (dataSet->field(c).dataType() == ora::Type::Date && grid_->columnWidth(c) < width)
+            grid_->setColumnWidth(c, width);
 }
 
 void GridBinding::setNavigator(DataNavigator* navigator)

@@ -17,7 +17,8 @@
 // session's transaction state). The grid's rows are as high as a line of its font needs
 // (compactRows), and Copy (Ctrl+C) puts the selected cells on the clipboard as text:
 // the rows of the rectangle around the selection on lines of their own, the cells apart
-// by tabs (selectionText).
+// by tabs (selectionText). Date columns of a dataset that shows dates with their time
+// (OracleDataSet::setDatesWithTime) are as wide as such a date.
 #include <QObject>
 #include <QPointer>
 
@@ -68,6 +69,9 @@ protected:
 
 private:
     static QString cellText(const QModelIndex& index);
+    // The date columns of a dataset that shows dates with their time are made wide
+    // enough for them (after every reset of the model).
+    void fitDateColumns();
 
     QTableView* grid_ = nullptr;  // watched: its events come only while it lives
     OracleDataSet* dataSet_;
