@@ -79,6 +79,7 @@ TFmDolTabel::TFmDolTabel(MainContext& context, QWidget* parent)
     for (const char* h : kHeadings)
         headings << QString::fromUtf8(h);
     ui->sgRez->setHorizontalHeaderLabels(headings);
+    ui->sgRez->resizeColumnsToContents();  // the headings whole
     connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 
@@ -154,5 +155,6 @@ void TFmDolTabel::btOsveziClick()
             ui->sgRez->setItem(iTrenutnaVrsta, c, new QTableWidgetItem(row[c]));
         ++iTrenutnaVrsta;
     }
+    ui->sgRez->resizeColumnsToContents();
     ui->pcMain->setCurrentWidget(ui->tsPregledi);
 }

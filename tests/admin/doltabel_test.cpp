@@ -5,6 +5,7 @@
 #include "admin/tablegrowth.h"
 #include "shell/main.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -101,6 +102,16 @@ TEST_F(DolTabel, GrowthBetweenTwoDatesOnTheServer)
     asSystem(QStringLiteral("insert into zaqi_util.zaqi_dt_col values (2, 'NAROC', 5)"));
     EXPECT_EQ(run("1.5.2010", "2.5.2010", "NAROCILA").back(), (QStringList{"NAROCILA", "760", "2", "80", "40"}));
     EXPECT_EQ(run("1.5.2010", "2.5.2010", "NAROC").back(), (QStringList{"NAROC", "5", "1", "0", "0"}));
+    // Every heading and value is shown whole.
+    auto* grid = part<QTableWidget>(window, "sgRez");
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << c;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->item(r, c)) {
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(grid->item(r, c)->text())) << c;
+            }
+        }
+    }
 }
 
 // Start: the first run today at the hour DT_TIMEFROM (22 in the seed), every day.

@@ -3,6 +3,8 @@
 // simulated server (filters, print to PDF, delete).
 #include "admin/lockhistory.h"
 #include "admin/zaklepanje.h"
+#include "shell/main.h"
+#include "shell/toolwindows.h"
 #include "oracle/oracledataset.h"
 
 #include <QCheckBox>
@@ -15,6 +17,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "jobfixture.h"
@@ -190,6 +193,9 @@ TEST_F(LockHistory, Filters)
     c<QLineEdit>("edLDate")->setText(QStringLiteral("11.05.2010"));
     EXPECT_EQ(messages(), QStringList{"Z#LOCK5"});
     EXPECT_EQ(c<QTableView>("dbgLog")->model()->index(0, 0).data().toString(), "11.05.2010 00:00:00");
+    // The column shows the whole moment.
+    EXPECT_GT(c<QTableView>("dbgLog")->columnWidth(0),
+              c<QTableView>("dbgLog")->fontMetrics().horizontalAdvance(QStringLiteral("11.05.2010 00:00:00")));
 }
 
 TEST_F(LockHistory, PrintReplayAndStatistic)
@@ -237,6 +243,37 @@ TEST_F(LockHistory, PrintReplayAndStatistic)
     EXPECT_EQ(results().last(), "  SKUPAJ : 3");
     c<QPushButton>("btNazaj")->click();
     EXPECT_EQ(c<QTabWidget>("pcList")->currentWidget()->objectName(), "tsHistory");
+}
+
+// The code boxes show their whole captions, also the longer Slovenian ones, in the
+// window's designed size inside the main window.
+TEST_F(LockHistory, CodeBoxesShowTheirWholeCaptions)
+{
+    shell::registerWindowClass<TfmLock>();
+    for (const char* language : {"ANG", "SLO"}) {
+        SCOPED_TRACE(language);
+        TfmMain frame;
+        logOn(*frame.osOracle);
+        frame.connUser = QStringLiteral("SYSTEM");
+        frame.currLanguage = QLatin1String(language);
+        frame.setSharedTexts();
+        frame.resize(1100, 760);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QWidget* w = frame.showToolWindow(QStringLiteral("TfmLock"));
+        ASSERT_NE(w, nullptr);
+        part<QTabWidget>(w, "pcList")->setCurrentWidget(part<QWidget>(w, "tsHistory"));
+        for (const auto& [set, group] : {std::pair{"rbLSemaphor", "gbLSemaphor"}, std::pair{"rbLAlarm", "gbLAlarm"}}) {
+            part<QRadioButton>(w, set)->setChecked(true);
+            QCoreApplication::processEvents();
+            for (QCheckBox* box : part<QWidget>(w, group)->findChildren<QCheckBox*>()) {
+                EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+                EXPECT_TRUE(w->rect().contains(QRect(box->mapTo(w, QPoint(0, 0)), box->size())))
+                    << box->text().toStdString();
+            }
+        }
+    }
+    shell::registerWindowClass(QStringLiteral("TfmLock"), {});
 }
 
 TEST_F(LockHistory, Delete)
