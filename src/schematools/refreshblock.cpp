@@ -377,8 +377,10 @@ QStringList refreshBlock(const RefreshRequest& r, bool pipeOn)
         const QString summary = QStringLiteral(
             "'ALL:'|| to_char(st)||'  UPDATED:'||to_char(popr)||'  INSERTED:'||to_char(ni)||'  DELETED:'||"
             "to_char(stDel)||'  ERRORS:'||to_char(iError));");
-        b << QStringLiteral("  dbms_output.put_line('") + D + QStringLiteral("'||'  '||") + summary;
-        b << QStringLiteral("  f_error('") + D + QStringLiteral("',") + summary;
+        // The destination's name stands in a text here: a quote of a quoted name is doubled.
+        const QString text = QString(D).replace(QLatin1Char('\''), QStringLiteral("''"));
+        b << QStringLiteral("  dbms_output.put_line('") + text + QStringLiteral("'||'  '||") + summary;
+        b << QStringLiteral("  f_error('") + text + QStringLiteral("',") + summary;
     }
     b << QStringLiteral("  END;");
     return b;

@@ -487,6 +487,21 @@ TEST_F(RefreshBlockRun, NamesThatNeedQuotesAreQuoted)
     EXPECT_EQ(rowsOfMain("select \"Id\" || ' ' || \"my col\" || ' ' || val from APP.\"dst t\" order by 1"), "1 a x\n2 b 1");
 }
 
+// A destination whose quoted name holds a quote: the summary names it in a text, where the
+// quote is doubled, and the block runs.
+TEST_F(RefreshBlockRun, ADestinationNameWithAQuoteStaysInsideTheSummaryText)
+{
+    sql("create table APP.\"O'Dst\" (id number, code varchar2(10), val varchar2(20), datumipl date, "
+        "primary key (id, code))");
+    RefreshRequest r = baseRequest();
+    r.destTable = "O'Dst";
+    const QStringList block = refreshBlock(r, false);
+    EXPECT_TRUE(blockText(block).contains("f_error('APP.\"O''Dst\"',"));
+    sql(blockText(block));
+    sql("commit");
+    EXPECT_EQ(rowsOfMain("select count(*) from APP.\"O'Dst\""), "3");
+}
+
 // --- Pipe messages and parameter files ----------------------------------------------------------
 
 TEST(RefreshPipeMessage, ItemsOfTheMessages)
