@@ -83,6 +83,17 @@ protected:
         statements();
         return w;
     }
+    // The window in an MDI area of a usable size, active as a user meets it (null when the
+    // area does not become active).
+    TfmEditPL* openActive(QMdiArea& area)
+    {
+        area.resize(900, 700);
+        TfmEditPL* w = open();
+        area.addSubWindow(w)->show();
+        area.show();
+        area.activateWindow();
+        return QTest::qWaitForWindowActive(&area) ? w : nullptr;
+    }
     static platform::Editor* editor(TfmEditPL* w) { return part<platform::Editor>(w, "mePLSQL"); }
     static QString status(TfmEditPL* w) { return part<QLineEdit>(w, "edStatus")->text(); }
     static bool panelShown(TfmEditPL* w)
@@ -412,12 +423,8 @@ TEST_F(EditPL, LoadSaveAndTheHistoryRoundTrip)
     const QString b = writeSource("b.sql", {"-- b"});
     const QString c = writeSource("c.sql", {"-- c"});
     QMdiArea area;
-    area.resize(900, 700);
-    TfmEditPL* w = open();
-    area.addSubWindow(w)->show();
-    area.show();
-    area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    TfmEditPL* w = openActive(area);
+    ASSERT_NE(w, nullptr);
     auto* load = part<QToolButton>(w, "spLoad");
     auto* list = part<QListWidget>(w, "lbHistFile");
     {
@@ -504,12 +511,8 @@ TEST_F(EditPL, TheHistoryPopUpDeletesAnEntryAndLoadsAgain)
     history.touch("old.sql", dir, QDateTime::currentDateTime().addSecs(-60));
     history.touch("new.sql", dir, QDateTime::currentDateTime());
     QMdiArea area;
-    area.resize(900, 700);
-    TfmEditPL* w = open();
-    area.addSubWindow(w)->show();
-    area.show();
-    area.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    TfmEditPL* w = openActive(area);
+    ASSERT_NE(w, nullptr);
     auto* list = part<QListWidget>(w, "lbHistFile");
     // Right-click on an entry, then "Delete" in the pop-up, as a user does.
     const auto deleteEntry = [&](int row) {
