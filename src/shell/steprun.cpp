@@ -4,6 +4,7 @@
 
 #include "oracle/oraclerunner.h"
 
+#include <QEventLoop>
 #include <utility>
 
 namespace shell {
@@ -15,9 +16,11 @@ StepRun::StepRun(ToolWindow* window) : QObject(window), window_(window)
         if (!running_)
             return;
         running_ = false;
+        completed_ = false;
         busy_.reset();
         next_ = nullptr;
         finished_ = nullptr;
+        emit ended(false);
     });
 }
 
@@ -49,6 +52,7 @@ void StepRun::start(Next next, Finished finished)
     finished_ = std::move(finished);
     running_ = true;
     stopped_ = false;
+    completed_ = false;
     steps_ = 0;
     busy_ = std::make_unique<BusyCursor>();
     startNext();
@@ -64,6 +68,23 @@ void StepRun::stop()
 {
     if (running_)
         stopped_ = true;
+}
+
+bool StepRun::wait()
+{
+    if (!running_)
+        return completed_;
+    // The run may go with its window while the loop turns: only the loop's own state is
+    // read afterwards.
+    bool completed = false;
+    QEventLoop loop;
+    connect(this, &StepRun::ended, &loop, [&](bool c) {
+        completed = c;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return completed;
 }
 
 void StepRun::startNext()
@@ -97,8 +118,12 @@ void StepRun::end(bool completed)
     next_ = nullptr;
     const Finished finished = std::move(finished_);
     finished_ = nullptr;
+    // finished may start the next run.
+    const bool ok = completed && !stopped_;
+    completed_ = ok;
     if (finished && !window_->isClosed())
-        finished(completed && !stopped_);
+        finished(ok);
+    emit ended(ok);
 }
 
 }  // namespace shell

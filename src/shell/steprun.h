@@ -22,6 +22,11 @@
 // nothing more of its run. The busy cursor shows while a run lasts. Starting a run while
 // one is under way drops the old one (the runner delivers only its newest run), and so
 // does any other run the window starts on its runner meanwhile.
+//
+// A batch command that needs a run's outcome before it returns (its exit status, the
+// window's verdict) waits for it with wait(): the one place besides the kit's modal
+// window where a caller turns the event loop, so the window's Stop and closing still
+// reach the run while the command waits.
 #include "oracle/oraclerunner.h"
 
 #include <QObject>
@@ -66,12 +71,18 @@ public:
     // A run of one step.
     void start(Step step, Finished finished = {});
     void stop();
+    // Returns once the run has ended (at once when none is under way), turning the event
+    // loop meanwhile: true when it completed; false when it ended early, or the window
+    // closed (the run may then be gone when wait() returns).
+    bool wait();
     bool isRunning() const { return running_; }
     bool isStopped() const { return stopped_; }
     int stepsDone() const { return steps_; }
 
 signals:
     void stepReported(int stepsDone);
+    // The run has ended: after finished, or when the window closed mid-run (false).
+    void ended(bool completed);
 
 private:
     void startNext();
@@ -83,6 +94,7 @@ private:
     std::unique_ptr<BusyCursor> busy_;
     bool running_ = false;
     bool stopped_ = false;
+    bool completed_ = false;  // how the last run ended
     int steps_ = 0;
 };
 

@@ -16,8 +16,9 @@ namespace {
 QStringList filesThatTurnTheLoop(const QString& srcDir)
 {
     static const QRegularExpression turn(QStringLiteral(R"(processEvents\s*\(|\bQEventLoop\s+\w+\s*[;({])"));
-    // The kit's modal wait (shell::execModal) is the one loop a window may ask for.
-    static const QStringList kit{QStringLiteral("shell/toolwindow.cpp")};
+    // The kit's waits are the loops a window or a batch command may ask for: the modal
+    // window (shell::execModal) and the end of a step-wise run (shell::StepRun::wait).
+    static const QStringList kit{QStringLiteral("shell/steprun.cpp"), QStringLiteral("shell/toolwindow.cpp")};
     QStringList found;
     for (const char* layer : {"shell", "sqltools", "schematools", "admin"}) {
         QDirIterator files(srcDir + u'/' + QLatin1String(layer), {"*.h", "*.cpp"}, QDir::Files);

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,46 @@ TEST_F(StepRun, AWindowThatClosesMidRunHearsNothingMore)
     EXPECT_FALSE(finished);
     if (w) {
         EXPECT_FALSE(w->run->isRunning());
+    }
+}
+
+TEST_F(StepRun, WaitReturnsWithHowTheRunEnded)
+{
+    {
+        auto* w = open<TfmSteps>();
+        auto record = std::make_shared<Record>();
+        w->run->start(stepsOf(main->osOracle, {"a", "b"}, record));
+        EXPECT_TRUE(w->run->wait());
+        EXPECT_EQ(record->events, (QStringList{"start a", "report a", "start b", "report b"}));
+        EXPECT_TRUE(w->run->wait()) << "a run that has ended answers at once";
+    }
+    {
+        // Stop pressed while the caller waits.
+        auto* w = open<TfmSteps>();
+        auto record = std::make_shared<Record>();
+        w->run->start(stepsOf(main->osOracle, {"a", "b", "c"}, record));
+        QTimer::singleShot(0, w->run, [w] { w->run->stop(); });
+        EXPECT_FALSE(w->run->wait());
+        EXPECT_FALSE(w->run->isRunning());
+        EXPECT_LT(record->events.size(), 6);
+    }
+    {
+        // The window closes while the caller waits on a step that does not end by itself.
+        QPointer<TfmSteps> w = open<TfmSteps>();
+        blockStatements("HOLD_ME");
+        OracleDataSet query(main->osOracle);
+        query.setSql("select 'HOLD_ME' from dual");
+        bool reported = false;
+        w->run->start(shell::StepRun::open(&query, [&](const RunOutcome&) {
+            reported = true;
+            return true;
+        }));
+        QTimer::singleShot(0, w, [this, w] {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received("HOLD_ME"); }, 10000));
+            w->close();
+        });
+        EXPECT_FALSE(w->run->wait());
+        EXPECT_FALSE(reported);
     }
 }
 
