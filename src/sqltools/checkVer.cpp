@@ -6,10 +6,10 @@
 #include "platform/textfile.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "ui_checkVer.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +91,7 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     quVerObjekti = makeStatement<OracleDataSet>(statements, "quVerObjekti", main.osOracle);
     quVerTrigger = makeStatement<OracleDataSet>(statements, "quVerTrigger", main.osOracle);
 
+    steps_ = new shell::StepRun(this);
     tiEnd = new QTimer(this);
     tiEnd->setObjectName(QStringLiteral("tiEnd"));
     tiEnd->setInterval(kEndDelayMs);
@@ -155,10 +156,11 @@ void TfmCheckVersion::firstActivation()
     resetGrid();
     if (pAuto) {
         vseOK = false;
-        btStartClick();
-        // A failed check stays open for a person; unattended nobody is there.
-        if (vseOK || platform::unattended())
-            tiEnd->start();
+        compare([this] {
+            // A failed check stays open for a person; unattended nobody is there.
+            if (vseOK || platform::unattended())
+                tiEnd->start();
+        });
     }
 }
 
@@ -166,56 +168,74 @@ void TfmCheckVersion::FormClose() { tiEnd->stop(); }
 
 // --- Reading the database ----------------------------------------------------------------------
 
-void TfmCheckVersion::status(const QString& text)
+void TfmCheckVersion::readDatabase(std::function<void(bool read)> then)
 {
-    laStat->setText(text);
-    // The status paints before the work starts.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void TfmCheckVersion::readDatabase()
-{
-    shell::BusyCursor busy;
     const QString owner = edOwner->text();
     const QString types = edType->text();
     aVerzije.clear();
-
-    quObjekti->close();
-    quObjekti->setVariable(QStringLiteral("upor"), owner);
-    quObjekti->open();
-    for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
-        const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
-        if (!checkver::typeChosen(type, types))
-            continue;
-        checkver::VerRecord r;
-        r.type = type;
-        r.name = quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
-        r.timestamp = quObjekti->fieldByName(QStringLiteral("TIMESTAMP")).asString();
-        aVerzije.push_back(r);
-    }
-    quObjekti->close();
-
-    quVerObjekti->close();
-    quVerObjekti->setVariable(QStringLiteral("upor"), owner);
-    quVerObjekti->open();
-    for (quVerObjekti->first(); !quVerObjekti->eof() && !quVerObjekti->isEmpty(); quVerObjekti->next()) {
-        checkver::setVersion(aVerzije, quVerObjekti->fieldByName(QStringLiteral("TYPE")).asString(),
-                             quVerObjekti->fieldByName(QStringLiteral("NAME")).asString(),
-                             checkver::markerVersion(quVerObjekti->fieldByName(QStringLiteral("TEXT")).asString()));
-    }
-    quVerObjekti->close();
-
-    quVerTrigger->close();
-    quVerTrigger->setVariable(QStringLiteral("upor"), owner);
-    quVerTrigger->open();
-    for (quVerTrigger->first(); !quVerTrigger->eof() && !quVerTrigger->isEmpty(); quVerTrigger->next()) {
-        const QString version =
-            checkver::triggerVersion(quVerTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
-        if (!version.isEmpty())
-            checkver::setVersion(aVerzije, QStringLiteral("TRIGGER"),
-                                 quVerTrigger->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(), version);
-    }
-    quVerTrigger->close();
+    // The owner's objects, the marker lines of their sources, the trigger bodies: one
+    // dataset a step, each taken in as it comes.
+    using Take = std::function<void()>;
+    struct Read {
+        OracleDataSet* dataSet;
+        Take take;
+    };
+    auto reads = std::make_shared<std::vector<Read>>(std::vector<Read>{
+        {quObjekti,
+         [this, types] {
+             for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
+                 const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+                 if (!checkver::typeChosen(type, types))
+                     continue;
+                 checkver::VerRecord r;
+                 r.type = type;
+                 r.name = quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+                 r.timestamp = quObjekti->fieldByName(QStringLiteral("TIMESTAMP")).asString();
+                 aVerzije.push_back(r);
+             }
+         }},
+        {quVerObjekti,
+         [this] {
+             for (quVerObjekti->first(); !quVerObjekti->eof() && !quVerObjekti->isEmpty(); quVerObjekti->next())
+                 checkver::setVersion(
+                     aVerzije, quVerObjekti->fieldByName(QStringLiteral("TYPE")).asString(),
+                     quVerObjekti->fieldByName(QStringLiteral("NAME")).asString(),
+                     checkver::markerVersion(quVerObjekti->fieldByName(QStringLiteral("TEXT")).asString()));
+         }},
+        {quVerTrigger,
+         [this] {
+             for (quVerTrigger->first(); !quVerTrigger->eof() && !quVerTrigger->isEmpty(); quVerTrigger->next()) {
+                 const QString version =
+                     checkver::triggerVersion(quVerTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
+                 if (!version.isEmpty())
+                     checkver::setVersion(aVerzije, QStringLiteral("TRIGGER"),
+                                          quVerTrigger->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(),
+                                          version);
+             }
+         }},
+    });
+    auto next = std::make_shared<size_t>(0);
+    steps_->start(
+        [this, reads, next, owner]() -> std::optional<shell::StepRun::Step> {
+            if (*next >= reads->size())
+                return std::nullopt;
+            const Read& read = (*reads)[(*next)++];
+            read.dataSet->close();
+            read.dataSet->setVariable(QStringLiteral("upor"), owner);
+            return shell::StepRun::open(read.dataSet, [read](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                read.take();
+                read.dataSet->close();
+                return true;
+            });
+        },
+        [this, then = std::move(then)](bool completed) {
+            laStat->clear();
+            then(completed);
+        });
 }
 
 // --- The grid ----------------------------------------------------------------------------------
@@ -254,28 +274,37 @@ std::vector<checkver::ResultRow> TfmCheckVersion::shownRows() const
 
 // --- The operations ----------------------------------------------------------------------------
 
-void TfmCheckVersion::btStartClick()
+void TfmCheckVersion::btStartClick() { compare({}); }
+
+void TfmCheckVersion::compare(std::function<void()> done)
 {
     resetGrid();
     const QString file = edVerFile->text().trimmed();
     if (file.isEmpty()) {
         platform::showMessage(nizNoFile);
+        if (done)
+            done();
         return;
     }
-    status(nizPreparing);
-    if (!guarded([this] { readDatabase(); })) {
-        laStat->clear();
-        return;
-    }
+    laStat->setText(nizPreparing);
+    // A read that failed has said why.
+    readDatabase([this, file, done](bool read) {
+        if (read)
+            compareWithFile(file);
+        if (done)
+            done();
+    });
+}
+
+void TfmCheckVersion::compareWithFile(const QString& file)
+{
     const std::optional<QStringList> lines = platform::readTextLines(file);
     if (!lines) {
-        laStat->clear();
         platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(file));
         return;
     }
     const std::vector<checkver::ResultRow> rows =
         checkver::compare(aVerzije, *lines, edType->text(), cbTimestamp->isChecked(), nizNeObstaja);
-    laStat->clear();
     if (!rows.empty()) {
         showRows(rows);
         // The batch's operator learns which objects differ (the window shows them).
@@ -301,11 +330,11 @@ void TfmCheckVersion::btStartClick()
 void TfmCheckVersion::brShowVersionClick()
 {
     resetGrid();
-    status(nizPreparing);
-    const bool read = guarded([this] { readDatabase(); });
-    laStat->clear();
-    if (read)
-        showRows(checkver::versionRows(aVerzije, edType->text()));
+    laStat->setText(nizPreparing);
+    readDatabase([this](bool read) {
+        if (read)
+            showRows(checkver::versionRows(aVerzije, edType->text()));
+    });
 }
 
 void TfmCheckVersion::btCrVerFileClick()
@@ -318,16 +347,16 @@ void TfmCheckVersion::btCrVerFileClick()
     if (messageDialog(MessCre, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) !=
         platform::mr::Yes)
         return;
-    status(nizCreating);
-    const bool read = guarded([this] { readDatabase(); });
-    laStat->clear();
-    if (!read)
-        return;
-    if (!platform::writeTextLines(file, checkver::verFileLines(aVerzije, edType->text()))) {
-        platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
-        return;
-    }
-    platform::showMessage(nizPrep);
+    laStat->setText(nizCreating);
+    readDatabase([this, file](bool read) {
+        if (!read)
+            return;
+        if (!platform::writeTextLines(file, checkver::verFileLines(aVerzije, edType->text()))) {
+            platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
+            return;
+        }
+        platform::showMessage(nizPrep);
+    });
 }
 
 // --- The batch command -------------------------------------------------------------------------

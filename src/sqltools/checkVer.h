@@ -15,6 +15,7 @@
 #include "sqltools/checkverlogic.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTimer;
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmCheckVersion;
@@ -81,12 +85,17 @@ protected:
 private:
     void applyLanguage();
     void firstActivation();
-    void readDatabase();
+    // Reads the owner's objects and their versions into aVerzije, one dataset a step;
+    // then hears whether all was read.
+    void readDatabase(std::function<void(bool read)> then);
+    // Compare, then done (also when there was nothing to compare).
+    void compare(std::function<void()> done);
+    void compareWithFile(const QString& file);
     void showRows(const std::vector<checkver::ResultRow>& rows);
     void resetGrid();
-    void status(const QString& text);
 
     std::unique_ptr<Ui::TfmCheckVersion> ui;
+    shell::StepRun* steps_ = nullptr;
 };
 
 // The newest version-check window (nullptr when it has closed).

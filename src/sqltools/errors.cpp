@@ -7,12 +7,11 @@
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "sqltools/errorslogic.h"
 #include "ui_errors.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
-#include <QThread>
 
 QPointer<TfmErrors> fmErrors;
 
@@ -44,9 +43,6 @@ constexpr int kOrderLine = 10;
 
 // The columns of the error list; TEXT shows below it.
 const char* const errorColumns[] = {"NAME", "TYPE", "LINE", "POSITION"};
-
-// How long Recompile All pauses before it returns.
-constexpr unsigned long kClosingPauseMs = 100;
 
 // The toolbar shows icons; a button's text is its hint.
 const shell::SlovenianText slovenianTexts[] = {
@@ -99,6 +95,7 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
     quErrors = makeStatement<OracleDataSet>(statements, "quErrors", main.osOracle);
     quCompile = makeStatement<OracleQuery>(statements, "quCompile", main.osOracle);
     quStillInvalid = makeStatement<OracleDataSet>(statements, "quStillInvalid", main.osOracle);
+    steps_ = new shell::StepRun(this);
     invalidGrid_ = new shell::GridBinding(quInvalid, ui->dbgInvalid, QStringLiteral("dsInvalid"), this);
     dsInvalid = invalidGrid_->model();
     errorsGrid_ = new shell::GridBinding(quErrors, ui->dbgErrors, QStringLiteral("dsErrors"), this);
@@ -245,53 +242,80 @@ void TfmErrors::btRefreshClick()
 
 // --- Compile and drop ----------------------------------------------------------------------------
 
-void TfmErrors::tbCompileClick()
-{
-    lNapaka = false;
-    if (quInvalid->isEmpty() || quInvalid->eof())
-        return;
-    const QString type = quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
-    const QString name = quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
-    try {
-        shell::BusyCursor busy;
-        quCompile->setSql(invalidobjects::compileStatement(type, owner(), name));
-        quCompile->execute();
-    } catch (const ora::OracleError& e) {
-        // A statement that fails is no compile that left the object invalid.
-        platform::showMessage(e.message());
-        return;
-    }
-    quStillInvalid->close();
-    quStillInvalid->setVariable(QStringLiteral("upor"), owner());
-    quStillInvalid->setVariable(QStringLiteral("ime"), name);
-    quStillInvalid->setVariable(QStringLiteral("tip"), type.trimmed());
-    quStillInvalid->open();
-    lNapaka = !quStillInvalid->isEmpty();
-    quStillInvalid->close();
-}
+void TfmErrors::tbCompileClick() { compile(false); }
 
 void TfmErrors::tbCompileAllClick()
 {
-    QPointer<TfmErrors> self = this;
     quInvalid->first();
-    while (!quInvalid->eof() && !quInvalid->isEmpty() && !ui->cbPrekini->isChecked()) {
-        // "Cancel" can be ticked between objects; a tick stops before the next one.
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        if (ui->cbPrekini->isChecked())
-            break;
-        tbCompileClick();
-        if (lNapaka && ui->cbPrekini->isHidden()) {
+    compile(true);
+}
+
+void TfmErrors::compile(bool all)
+{
+    compileFailed_ = false;
+    lNapaka = false;
+    // Two steps an object: its compile statement, then whether it stayed invalid. A
+    // statement that fails shows its message and is no failure of the object; a check
+    // that fails ends the run. Compile All moves on to the next listed object while
+    // "Cancel" is not ticked (it shows after the first object that stays invalid).
+    enum class Next { Compile, Check, Done };
+    auto next = std::make_shared<Next>(Next::Compile);
+    steps_->start(
+        [this, all, next]() -> std::optional<shell::StepRun::Step> {
+            if (*next == Next::Check) {
+                *next = all ? Next::Compile : Next::Done;
+                return shell::StepRun::open(quStillInvalid, [this, all](const RunOutcome& outcome) {
+                    if (!outcome.ok) {
+                        platform::showMessage(outcome.errorMessage);
+                        return false;
+                    }
+                    lNapaka = !quStillInvalid->isEmpty();
+                    quStillInvalid->close();
+                    if (all) {
+                        if (lNapaka && ui->cbPrekini->isHidden()) {
+                            ui->cbPrekini->setChecked(false);
+                            ui->cbPrekini->show();
+                        }
+                        quInvalid->next();
+                    }
+                    return true;
+                });
+            }
+            if (*next == Next::Done || quInvalid->isEmpty() || quInvalid->eof() || ui->cbPrekini->isChecked())
+                return std::nullopt;
+            const QString type = quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+            const QString name = quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+            lNapaka = false;
+            quCompile->setSql(invalidobjects::compileStatement(type, owner(), name));
+            quStillInvalid->close();
+            quStillInvalid->setVariable(QStringLiteral("upor"), owner());
+            quStillInvalid->setVariable(QStringLiteral("ime"), name);
+            quStillInvalid->setVariable(QStringLiteral("tip"), type.trimmed());
+            return shell::StepRun::execute(quCompile, [this, all, next](const RunOutcome& outcome) {
+                if (outcome.ok) {
+                    *next = Next::Check;
+                    return true;
+                }
+                platform::showMessage(outcome.errorMessage);
+                if (all)
+                    quInvalid->next();
+                else
+                    *next = Next::Done;
+                return true;
+            });
+        },
+        [this, all](bool completed) {
+            compileFailed_ = !completed;
+            if (!all || !completed)
+                return;
+            // The list again, without what compiled.
+            if (!guarded([this] { tbInvalidClick(); })) {
+                compileFailed_ = true;
+                return;
+            }
+            ui->cbPrekini->hide();
             ui->cbPrekini->setChecked(false);
-            ui->cbPrekini->show();
-        }
-        quInvalid->next();
-    }
-    tbInvalidClick();
-    ui->cbPrekini->hide();
-    ui->cbPrekini->setChecked(false);
-    QThread::msleep(kClosingPauseMs);
+        });
 }
 
 void TfmErrors::btDropObjectClick()
@@ -338,14 +362,14 @@ void TfmErrors::batchErrors(shell::BatchCall& call)
         return;
     }
     for (int round = 0; round < 3; ++round) {
-        w->quInvalid->first();
-        QCoreApplication::processEvents();
-        if (!w)
+        if (w->quInvalid->isEmpty())
+            continue;
+        w->tbCompileAllClick();
+        w->steps_->wait();
+        if (!w || w->isClosed())
             return;
-        if (!w->quInvalid->isEmpty() && !guarded([&] { w->tbCompileAllClick(); }))
+        if (w->compileFailed_)
             break;
-        if (!w)
-            return;
     }
     if (w->quInvalid->isEmpty()) {
         w->close();

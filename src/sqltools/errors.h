@@ -21,6 +21,7 @@ class OracleQuery;
 
 namespace shell {
 class GridBinding;
+class StepRun;
 }
 
 namespace Ui {
@@ -53,7 +54,8 @@ public:
     // Lists the owner's invalid objects (the invalid view).
     void tbInvalidClick();
     // Compiles every listed object in a row ("Cancel" stops after a failure), then lists
-    // the invalid objects again.
+    // the invalid objects again. Both compiles run on the window's runner, a statement a
+    // step.
     void tbCompileAllClick();
     // Compiles the current object; lNapaka tells whether it stayed invalid.
     void tbCompileClick();
@@ -74,10 +76,14 @@ private:
     QString radioOrder() const;
     void reorder();
     void showView(View view);
+    // The current object, or (all) each listed object from the current one on.
+    void compile(bool all);
 
     std::unique_ptr<Ui::TfmErrors> ui;
     shell::GridBinding* invalidGrid_ = nullptr;
     shell::GridBinding* errorsGrid_ = nullptr;
+    shell::StepRun* steps_ = nullptr;
+    bool compileFailed_ = false;  // the last compile ended early: a check failed or could not start
 };
 
 // The newest invalid-objects window (nullptr when it has closed).

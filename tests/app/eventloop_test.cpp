@@ -42,9 +42,8 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/moreInstallInvalid.cpp", "admin/moreInstallLog.cpp", "admin/sysCheck.cpp",
         "admin/zaklepanje.cpp",         "schematools/grantAll.cpp",
         "schematools/repair.cpp",       "schematools/tabstru.cpp",  "schematools/valiStru.cpp",
-        "shell/mainwindows.cpp",        "sqltools/checkVer.cpp",    "sqltools/errors.cpp",
-        "sqltools/execScr.cpp",         "sqltools/mastDeta.cpp",    "sqltools/partSQL.cpp",
-        "sqltools/projects.cpp"};
+        "shell/mainwindows.cpp",        "sqltools/execScr.cpp",     "sqltools/mastDeta.cpp",
+        "sqltools/partSQL.cpp",         "sqltools/projects.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
 }
 

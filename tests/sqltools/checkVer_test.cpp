@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -224,6 +226,7 @@ TEST_F(CheckVersion, AFileWrittenAndComparedAtOnceShowsNoDifference)
     auto* w = window();
     testsupport::ScriptedMessages answers{platform::mr::Yes, platform::mr::OK, platform::mr::OK};
     w->btCrVerFileClick();
+    ASSERT_TRUE(stepsEnded(w));
     const auto written = platform::readText(file);
     ASSERT_TRUE(written);
     EXPECT_EQ(*written, "FUNCTION#F_TWICE#V00.02#" + timestampOf("FUNCTION", "F_TWICE") + "#\r\n" +
@@ -234,6 +237,7 @@ TEST_F(CheckVersion, AFileWrittenAndComparedAtOnceShowsNoDifference)
         << "the last marker line of F_TWICE wins";
     w->cbTimestamp->setChecked(true);
     w->btStartClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(w->sgRes->isHidden());
     EXPECT_EQ(answers.texts(), (QStringList{"Creating New Version File. Are You Sure?", "File is Prepared",
                                             "Object Versions are Equal"}));
@@ -257,6 +261,8 @@ TEST_F(CheckVersion, DifferencesAreListedInTheGrid)
     auto* w = window();
     w->cbTimestamp->setChecked(true);
     w->btStartClick();
+    EXPECT_EQ(w->laStat->text(), "PRIPRAVLJAM") << "the status shows while the database is read";
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(w->sgRes->isHidden());
     EXPECT_EQ(w->shownRows(), (std::vector<ResultRow>{
                                   {"PACKAGE", "PCK_A", "V01.01", "V01.02"},
@@ -272,6 +278,7 @@ TEST_F(CheckVersion, ShowVersionListsTheChosenTypes)
 {
     auto* w = window("PACKAGE,PACKAGE BODY,TRIGGER");
     w->brShowVersionClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->shownRows(), (std::vector<ResultRow>{{"PACKAGE", "PCK_A", "", "V01.02"},
                                                       {"PACKAGE BODY", "PCK_A", "", "V01.03"},
                                                       {"TRIGGER", "T_BI", "", "V02.00"}}));
@@ -282,6 +289,7 @@ TEST_F(CheckVersion, MissingOrUnnamedFilesGetAMessage)
     auto* w = window();
     testsupport::ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
     w->btStartClick();  // no such file yet
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(w->sgRes->isHidden());
     w->edVerFile->clear();
     w->btStartClick();
@@ -290,6 +298,21 @@ TEST_F(CheckVersion, MissingOrUnnamedFilesGetAMessage)
     EXPECT_TRUE(answers.texts()[0].startsWith("Cannot open file")) << answers.texts()[0].toStdString();
     EXPECT_EQ(answers.texts()[1], "Define the version file!");
     EXPECT_EQ(answers.texts()[2], "Define the version file!");
+}
+
+// Closing the window while it reads the database breaks the read: no message, no file.
+TEST_F(CheckVersion, ClosingWhileReadingEndsQuietly)
+{
+    QPointer<TfmCheckVersion> w = window();
+    blockStatements("dba_source");
+    testsupport::ScriptedMessages answers{platform::mr::Yes};
+    w->btCrVerFileClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("dba_source"); }, 10000));
+    EXPECT_EQ(w->laStat->text(), "CREATING");
+    w->close();
+    settle();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(answers.texts(), QStringList{"Creating New Version File. Are You Sure?"});
 }
 
 // Automatic mode: an equal file reports success and closes without a message; a
@@ -321,6 +344,7 @@ TEST_F(CheckVersion, AutomaticCompare)
     differs->pAuto = true;
     differs->show();
     settle();
+    ASSERT_TRUE(stepsEnded(differs));
     QEventLoop later;
     QTimer::singleShot(300, &later, &QEventLoop::quit);
     later.exec();

@@ -93,6 +93,7 @@ TEST_F(Errors, CompileOne)
     for (const auto& c : cases) {
         ASSERT_TRUE(toRow(w, c.name)) << c.name;
         w->tbCompileClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(w->lNapaka, c.stillInvalid) << c.name;
         EXPECT_TRUE(statements().contains(c.statement)) << c.statement;
     }
@@ -102,6 +103,7 @@ TEST_F(Errors, CompileOne)
     ASSERT_TRUE(toRow(w, "P_BAD"));
     ScriptedMessages answers{platform::mr::OK};
     w->tbCompileClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(w->lNapaka);
     ASSERT_EQ(answers.texts().size(), 1u);
     EXPECT_TRUE(answers.texts()[0].startsWith("ORA-04043")) << answers.texts()[0].toStdString();
@@ -111,25 +113,36 @@ TEST_F(Errors, CompileAllListsWhatStaysInvalid)
 {
     auto* w = open<TfmErrors>();
     w->tbCompileAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(listed(w), (QStringList{"GETSEQUENCE", "P_BAD", "V_BAD"}));
     EXPECT_EQ(w->windowTitle(), "INVALID OBJECTS");
     EXPECT_TRUE(part<QCheckBox>(w, "cbPrekini")->isHidden());
 }
 
+// Ticks a check box as soon as it shows.
+class TickWhenShown : public QObject {
+public:
+    explicit TickWhenShown(QCheckBox* box) : box_(box) { box->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && event->type() == QEvent::ShowToParent)
+            box_->setChecked(true);
+        return false;
+    }
+
+private:
+    QCheckBox* box_;
+};
+
 TEST_F(Errors, CancelStopsTheRunAfterAFailure)
 {
     auto* w = open<TfmErrors>();
     auto* cancel = part<QCheckBox>(w, "cbPrekini");
-    // The first object fails; "Cancel" shows and the user ticks it.
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, w, [cancel] {
-        if (cancel->isVisible() || !cancel->isHidden())
-            cancel->setChecked(true);
-    });
-    ticker.start(0);
+    // The first object fails; "Cancel" shows and the user ticks it at once.
+    TickWhenShown ticker(cancel);
     statements();
     w->tbCompileAllClick();
-    ticker.stop();
+    ASSERT_TRUE(stepsEnded(w));
     const QStringList sent = statements().filter("ALTER ");
     EXPECT_EQ(sent, QStringList{"ALTER FUNCTION APP.GETSEQUENCE COMPILE "}) << "stopped before the next object";
     EXPECT_EQ(listed(w).size(), 5) << "the invalid list is shown again";
