@@ -11,11 +11,10 @@
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "sqltools/partsqllogic.h"
 #include "ui_partSQL.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -98,6 +97,7 @@ TfmSQLPart::TfmSQLPart(MainContext& context, QWidget* parent)
     grid_->setNavigator(ui->oNavigator);
     grid_->setTransactionButtons(ui->btCommit, ui->btRollback);
 
+    steps_ = new shell::StepRun(this);
     tiStart = new QTimer(this);
     tiStart->setObjectName(QStringLiteral("tiStart"));
     tiStart->setInterval(kStartDelayMs);
@@ -211,27 +211,6 @@ void TfmSQLPart::spNextClick()
     setEditMode(false);
 }
 
-RunOutcome TfmSQLPart::runOpen()
-{
-    RunOutcome result;
-    bool done = false;
-    QEventLoop wait;
-    try {
-        runner()->open(quDyn, [&](const RunOutcome& outcome) {
-            result = outcome;
-            done = true;
-            wait.quit();
-        });
-    } catch (const ora::OracleError& e) {
-        result.ok = false;
-        result.errorMessage = e.message();
-        return result;
-    }
-    if (!done)
-        wait.exec();
-    return result;
-}
-
 bool TfmSQLPart::settleGridChanges()
 {
     const bool editing = quDyn->state() == OracleDataSet::State::Edit ||
@@ -245,7 +224,7 @@ bool TfmSQLPart::settleGridChanges()
     return true;
 }
 
-bool TfmSQLPart::executeStatement()
+std::optional<shell::StepRun::Step> TfmSQLPart::statementStep()
 {
     QString text = runnableText(ui->mePart->selectedText());
     if (text.isEmpty()) {
@@ -254,21 +233,33 @@ bool TfmSQLPart::executeStatement()
     }
     if (text.isEmpty() || !settleGridChanges()) {
         lastRan_ = int(Ran::Skipped);
-        return true;
+        return std::nullopt;
     }
     if (pAuto)
         appendResult(entryLines(text));
-    shell::BusyCursor wait;
-    RunOutcome outcome;
-    try {
-        main.osOracle->enableDbmsOutput(kOutputBuffer);
-        quDyn->setSql(text);
-        quDyn->close();
-        outcome = runOpen();
-    } catch (const ora::OracleError& e) {
-        outcome.ok = false;
-        outcome.errorMessage = e.message();
-    }
+    return shell::StepRun::Step{
+        [this, text](OracleRunner& runner, const OracleRunner::Completion& done) -> quint64 {
+            // A statement that cannot start fails as one that the server refused.
+            try {
+                main.osOracle->enableDbmsOutput(kOutputBuffer);
+                quDyn->setSql(text);
+                quDyn->close();
+                return runner.open(quDyn, done);
+            } catch (const ora::OracleError& e) {
+                RunOutcome failed;
+                failed.errorMessage = e.message();
+                done(failed);
+                return 0;
+            }
+        },
+        [this, text](const RunOutcome& outcome) {
+            statementRan(text, outcome);
+            return true;
+        }};
+}
+
+bool TfmSQLPart::statementRan(const QString& text, const RunOutcome& outcome)
+{
     if (!outcome.ok) {
         if (!pAuto)
             ui->MeResult->clear();
@@ -299,61 +290,83 @@ void TfmSQLPart::mmExecuteClick()
     if (busy())
         return;
     beginBusy();
-    executeStatement();
-    setTransactionButtons(main.osOracle->inTransaction());
-    endBusy();
+    std::optional<shell::StepRun::Step> step = statementStep();
+    if (!step) {
+        setTransactionButtons(main.osOracle->inTransaction());
+        endBusy();
+        return;
+    }
+    steps_->start(std::move(*step), [this](bool) {
+        setTransactionButtons(main.osOracle->inTransaction());
+        endBusy();
+    });
 }
 
 void TfmSQLPart::spExeClick()
 {
     if (busy())
         return;
-    runCurrent();
-}
-
-void TfmSQLPart::runCurrent()
-{
-    beginBusy();
-    ui->spExe->setDown(true);
-    const bool ok = executeStatement();
-    QCoreApplication::processEvents();
-    setTransactionButtons(main.osOracle->isConnected() && main.osOracle->inTransaction());
-    setEditMode(false);
-    if (pAuto && lastRan_ != int(Ran::Skipped)) {
-        if (ok)
-            appendGridAsText();
-        appendResult({QString(), QString()});
-    }
-    ui->spExe->setDown(false);
-    endBusy();
+    runStatements(false);
 }
 
 void TfmSQLPart::spAllClick()
 {
     if (busy())
         return;
-    executeAll();
+    runStatements(true);
 }
 
-void TfmSQLPart::executeAll()
+void TfmSQLPart::afterStatement()
+{
+    setTransactionButtons(main.osOracle->isConnected() && main.osOracle->inTransaction());
+    setEditMode(false);
+    if (pAuto && lastRan_ != int(Ran::Skipped)) {
+        if (lastRan_ == int(Ran::Ok))
+            appendGridAsText();
+        appendResult({QString(), QString()});
+    }
+    ui->spExe->setDown(false);
+}
+
+void TfmSQLPart::runStatements(bool all, std::function<void()> done)
 {
     beginBusy();
-    lIzvediVse = true;
-    lLastPoz = -1;
-    stopRun_ = false;
-    for (;;) {
-        runCurrent();
-        if (stopRun_)
-            break;
-        const int to = moveStatement(true);
-        if (to == lLastPoz || to >= int(ui->mePart->textLf().size()))
-            break;
-        lLastPoz = to;
+    if (all) {
+        lIzvediVse = true;
+        lLastPoz = -1;
+        stopRun_ = false;
     }
-    lIzvediVse = false;
-    if (!pAuto && !closeAfter_)
-        platform::showMessage(nizEnd);
-    endBusy();
+    // A statement a step; a run of all moves on to the next statement after each one,
+    // also after one that failed, until the text ends or the window is closing.
+    auto first = std::make_shared<bool>(true);
+    steps_->start(
+        [this, all, first]() -> std::optional<shell::StepRun::Step> {
+            for (;;) {
+                if (!*first) {
+                    afterStatement();
+                    if (!all || stopRun_)
+                        return std::nullopt;
+                    const int to = moveStatement(true);
+                    if (to == lLastPoz || to >= int(ui->mePart->textLf().size()))
+                        return std::nullopt;
+                    lLastPoz = to;
+                }
+                *first = false;
+                ui->spExe->setDown(true);
+                if (std::optional<shell::StepRun::Step> step = statementStep())
+                    return step;
+            }
+        },
+        [this, all, done = std::move(done)](bool) {
+            if (all) {
+                lIzvediVse = false;
+                if (!pAuto && !closeAfter_)
+                    platform::showMessage(nizEnd);
+            }
+            endBusy();
+            if (done)
+                done();
+        });
 }
 
 void TfmSQLPart::beginBusy()
@@ -547,13 +560,14 @@ void TfmSQLPart::tiStartTimer()
     main.userVhodniParametri();
     appendResult(main.meVhod);
     ui->mePart->setCaretOffset(0);
-    executeAll();
-    if (!platform::writeTextLines(pShraniFile, platform::splitLines(ui->MeResult->toPlainText()))) {
-        platform::showMessage(
-            QStringLiteral("Cannot write file \"%1\".").arg(platform::displayPath(platform::localPath(pShraniFile))));
-        emit autoRunFailed();
-    }
-    close();
+    runStatements(true, [this] {
+        if (!platform::writeTextLines(pShraniFile, platform::splitLines(ui->MeResult->toPlainText()))) {
+            platform::showMessage(QStringLiteral("Cannot write file \"%1\".")
+                                      .arg(platform::displayPath(platform::localPath(pShraniFile))));
+            emit autoRunFailed();
+        }
+        close();
+    });
 }
 
 void TfmSQLPart::batchIzvediSql(shell::BatchCall& call)

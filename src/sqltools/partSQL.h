@@ -6,9 +6,9 @@
 // time; any other statement shows the server output or "Done"; a failure shows an error
 // block with the statement in the result memo.
 //
-// Each statement runs on the window's runner while the window waits for it with its
-// messages flowing; meanwhile the sheet takes no other command (closing it breaks the
-// statement and stops a run of all statements, then closes).
+// Each statement runs on the window's runner, a step of a shell::StepRun; meanwhile the
+// sheet takes no other command (closing it breaks the statement and stops a run of all
+// statements, then closes).
 //
 // Automatic mode (the batch command IZVEDISQL, batchIzvediSql): the first showing starts
 // the start timer once; at its tick the sheet loads pFile, writes the organisation header,
@@ -17,10 +17,13 @@
 // an unattended run rolls back on closing (nobody answers the question), fail the
 // command (autoRunFailed); unattended, the sheet closes also when its file was missing.
 #include "shell/batchcommands.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class OracleDataSet;
 class OracleDataSetModel;
@@ -110,15 +113,22 @@ protected:
 
 private:
     void applyLanguage();
-    bool executeStatement();  // false when the statement failed
-    void runCurrent();        // "Execute Current Statement" without the busy test
+    // The statement at the caret (or the selection) as a step on the runner; none when
+    // there is nothing to run (lastRan_ says so).
+    std::optional<shell::StepRun::Step> statementStep();
+    // Shows what a statement came to; false when it failed.
+    bool statementRan(const QString& text, const RunOutcome& outcome);
+    // After each statement of a run: Commit and Rollback by the session's transaction,
+    // edit mode off; in automatic mode the result as text.
+    void afterStatement();
+    // The statement at the caret, or (all) every one from it to the end, a step each;
+    // then done.
+    void runStatements(bool all, std::function<void()> done = {});
     void beginBusy();
     void endBusy();
     bool mayDropText();       // the text typed since the last load or save may go
-    RunOutcome runOpen();  // quDyn on the runner, waited for
     void highlightStatement();
     int moveStatement(bool forward);  // the new caret
-    void executeAll();
     void appendResult(const QStringList& lines);
     void appendGridAsText();
     void showPage(QWidget* page);
@@ -133,6 +143,7 @@ private:
 
     std::unique_ptr<Ui::TfmSQLPart> ui;
     shell::GridBinding* grid_ = nullptr;
+    shell::StepRun* steps_ = nullptr;
     int busy_ = 0;
     bool autoStarted_ = false;
     bool stopRun_ = false;    // a run of all statements ends after the current one

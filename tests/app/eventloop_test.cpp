@@ -43,7 +43,7 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/zaklepanje.cpp",         "schematools/grantAll.cpp",
         "schematools/repair.cpp",       "schematools/tabstru.cpp",  "schematools/valiStru.cpp",
         "shell/mainwindows.cpp",        "sqltools/execScr.cpp",     "sqltools/mastDeta.cpp",
-        "sqltools/partSQL.cpp",         "sqltools/projects.cpp"};
+        "sqltools/projects.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
 }
 

@@ -66,12 +66,14 @@ TEST_F(SQLPart, CtrlEnterRunsTheStatementAtTheCaretAndTheArrowsMove)
     auto* w = sheet(kThree, int(kThree.indexOf("select 2")) + 4);
     EXPECT_EQ(w->windowTitle(), "WorkSheet-SCRIPT  (SYSTEM@sim:memory)");
     QTest::keyClick(text(w), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(text(w)->selectedText(), "\nselect 2 a from dual\n");
     EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
     EXPECT_EQ(firstValue(w), "2");
     QTest::keyClick(text(w), Qt::Key_Up);
     EXPECT_EQ(text(w)->selectedText(), "select 1 a from dual\n");
     QTest::keyClick(text(w), Qt::Key_F9);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(firstValue(w), "1");
     QTest::keyClick(text(w), Qt::Key_Down);
     QTest::keyClick(text(w), Qt::Key_Down);
@@ -88,7 +90,9 @@ TEST_F(SQLPart, InEditModeTheKeysRunNothingAndMoveTheCaret)
     auto* w = sheet(kThree);
     w->setEditMode(true);
     QTest::keyClick(text(w), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(stepsEnded(w));
     QTest::keyClick(text(w), Qt::Key_F9);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(count(statements(), "from dual"), 0);
     text(w)->setCaret(0, 0);
     QTest::keyClick(text(w), Qt::Key_Down);
@@ -102,6 +106,7 @@ TEST_F(SQLPart, AnyNonBlankSelectionRunsAsSelected)
     auto* w = sheet("-- drop table t_s\nselect count(*) n from t_s");
     text(w)->selectRange(3, 14);  // "drop table t_s"
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(result(w), QStringList{"Done"});
     EXPECT_TRUE(rowsOf("select table_name from all_tables where table_name = 'T_S'").isEmpty());
     // A blank selection is no selection: the statement at the caret runs.
@@ -109,6 +114,7 @@ TEST_F(SQLPart, AnyNonBlankSelectionRunsAsSelected)
     text(w)->setText("select count(*) n from t_s\n   \n");
     text(w)->selectRange(27, 3);
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
     EXPECT_EQ(firstValue(w), "0");
 }
@@ -117,10 +123,12 @@ TEST_F(SQLPart, AResultWithColumnsShowsTheGridWhateverItsFirstWord)
 {
     auto* w = sheet("with q as (select 5 v from dual) select v from q\n/\n-- a comment\nselect 6 v from dual");
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
     EXPECT_EQ(firstValue(w), "5");
     w->spNextClick();
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
     EXPECT_EQ(firstValue(w), "6");
 }
@@ -132,14 +140,17 @@ TEST_F(SQLPart, ServerOutputDoneAndTheErrorBlock)
     auto* commit = part<QPushButton>(w, "btCommit");
     EXPECT_FALSE(commit->isEnabled());
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), part<QWidget>(w, "tsMemo"));
     EXPECT_EQ(result(w), (QStringList{"one", "two"}));
     w->spNextClick();
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(result(w), QStringList{"Done"});
     EXPECT_TRUE(commit->isEnabled());
     w->spNextClick();
     w->spExeClick();
+    ASSERT_TRUE(stepsEnded(w));
     const QString dashes(53, '-');
     EXPECT_EQ(result(w), (QStringList{"ERROR:", dashes, "ORA-00942: table or view does not exist", "", "STATEMENT:",
                                       dashes, "select * from no_such_table"}));
@@ -153,6 +164,7 @@ TEST_F(SQLPart, RunningAllGoesOnAfterAFailureAndSkipsABlankTail)
     auto* w = sheet(statements_, int(statements_.indexOf("select *")));
     statements();
     w->spAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"END"});
     // From the statement at the caret on: the failure did not stop the run.
     const QStringList log = statements();
@@ -162,6 +174,22 @@ TEST_F(SQLPart, RunningAllGoesOnAfterAFailureAndSkipsABlankTail)
     EXPECT_EQ(result(w), QStringList{"Done"});
     EXPECT_FALSE(w->lIzvediVse);
     EXPECT_TRUE(part<QPushButton>(w, "btCommit")->isEnabled());
+}
+
+// Closing the sheet while it runs all statements breaks the one under way; the sheet
+// closes when it has ended and the rest never runs.
+TEST_F(SQLPart, ClosingDuringARunBreaksTheStatementAndClosesWhenItHasEnded)
+{
+    blockStatements("HOLD_ME");
+    auto* w = sheet("select 1 a from dual\n/\nselect 'HOLD_ME' b from dual\n/\nselect 3 c from dual");
+    QPointer<TfmSQLPart> alive = w;
+    statements();
+    w->spAllClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("HOLD_ME"); }, 10000));
+    EXPECT_TRUE(w->busy()) << "the interface answers while the statement runs";
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || alive->isClosed(); }, 10000));
+    EXPECT_EQ(count(statements(), "select 3 c"), 0);
 }
 
 TEST_F(SQLPart, AutomaticModeWritesEveryResultIntoTheResultFileOnce)
@@ -258,6 +286,7 @@ TEST_F(SQLPart, ClosingWithAnOpenTransactionAsks)
     for (const bool commit : {false, true}) {
         auto* w = sheet("update vlmr.artikli set cena = 4321 where artikel_id = 3");
         w->spExeClick();
+        ASSERT_TRUE(stepsEnded(w));
         w->close();
         EXPECT_FALSE(main->osOracle->inTransaction());
         EXPECT_EQ(rowsOf(price), commit ? QList<QStringList>{{"4321"}} : before);
@@ -362,6 +391,7 @@ TEST_F(SQLPart, SlovenianTexts)
     EXPECT_EQ(part<QPushButton>(w, "btCommit")->text(), main->nizCommit);
     EXPECT_EQ(part<QToolButton>(w, "spAll")->toolTip(), "Izvajanje vseh ukazov");
     w->spAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"KONEC"});
 }
 
