@@ -12,7 +12,6 @@
 #include "shell/maincontext.h"
 #include "ui_mastDeta.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
@@ -702,7 +701,6 @@ bool TfmMasterDetail::loadMdqFile(const QString& path)
         values << edGet_[size_t(k)]->text();
     clearAll();
     ui->paBott->hide();
-    QCoreApplication::processEvents();
     aQuerry = *levels;
     if (const std::optional<LevelFailure> failure = replayLevels()) {
         // The levels that were open stay: the file's go and those are opened again, with

@@ -3,7 +3,6 @@
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
-#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/idialogs.h"
 #include "platform/messages.h"
@@ -14,15 +13,14 @@
 #include "shell/navigator.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "sqltools/crScript.h"
 #include "sqltools/editpl.h"
 #include "sqltools/editpllogic.h"
 #include "ui_projects.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -30,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 QPointer<TfmProject> fmProject;
@@ -112,6 +111,7 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     quDir = makeStatement<OracleDataSet>(statements, "quDir", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     quUnitStatus = makeStatement<OracleDataSet>(statements, "quUnitStatus", main.osOracle);
+    steps_ = new shell::StepRun(this);
 
     // Every write is committed at once (after the question when other work is open).
     quZAQI_PL->setCommitOnPost(true);
@@ -399,15 +399,11 @@ TfmEditPL* TfmProject::openInEditor(const QString& file, bool compile, bool* loa
     if (loaded)
         *loaded = read;
     editor->setWindowTitle(file);
-    QPointer<TfmEditPL> alive = editor;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!alive)
-        return nullptr;
     if (read && compile) {
         editor->AutoCompile = true;
         editor->spCompileClick();
     }
-    return alive;
+    return editor;
 }
 
 QWidget* TfmProject::tbEditPLClick()
@@ -424,169 +420,183 @@ QWidget* TfmProject::btCompileClick()
 
 // --- Compile all --------------------------------------------------------------------------------
 
-std::optional<QString> TfmProject::compileFile(const QString& text)
-{
-    // Block by block, as the editor compiles it: a package file holds the package
-    // and its body apart by a "/" line, which no single statement may hold.
-    QPointer<TfmProject> self = this;
-    for (const editpl::Block& block : editpl::splitBlocks(platform::splitLines(text))) {
-        if (std::optional<QString> failure = compileBlock(block.text))
-            return failure;
-        if (!self)
-            return QStringLiteral("closed");
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> TfmProject::compileBlock(const QString& text)
-{
-    QPointer<TfmProject> self = this;
-    quDyn->setSql(text);
-    std::optional<RunOutcome> outcome;
-    QEventLoop wait;
-    connect(this, &shell::ToolWindow::closed, &wait, &QEventLoop::quit);
-    runner()->execute(quDyn, [&outcome, &wait](const RunOutcome& o) {
-        outcome = o;
-        wait.quit();
-    });
-    if (!outcome)
-        wait.exec();
-    if (!self || !outcome)
-        return QStringLiteral("closed");
-    if (!outcome->ok)
-        return outcome->errorMessage;
-    // The server creates a unit with compile errors without raising: its state tells.
-    const editpl::UnitHeader header = editpl::unitHeader(text, main.connUser.toUpper());
-    if (header.kind != editpl::UnitHeader::Kind::Unit)
-        return std::nullopt;
-    quUnitStatus->close();
-    quUnitStatus->setVariable(QStringLiteral("upor"), header.owner);
-    quUnitStatus->setVariable(QStringLiteral("ime"), header.name);
-    quUnitStatus->setVariable(QStringLiteral("tip"), header.type);
-    quUnitStatus->open();
-    const QString status =
-        quUnitStatus->isEmpty() ? QString() : quUnitStatus->fieldByName(QStringLiteral("STATUS")).asString();
-    quUnitStatus->close();
-    if (status == QLatin1String("VALID"))
-        return std::nullopt;
-    return QStringLiteral("compile errors");
-}
-
-QString TfmProject::btCompileAllClick()
+void TfmProject::btCompileAllClick()
 {
     if (main.CurrentActiveType.isEmpty()) {
         platform::showMessage(nizIzberi);
-        return {};
+        return;
     }
     // Each file's DDL would commit the open transaction of the main session.
     if (main.SessionInTransaction() || main.osOracle->inTransaction()) {
         platform::showMessage(nizVTrans);
-        return {};
+        return;
     }
     if (!quZAQI_PL->isActive() || quZAQI_PL->isEmpty() || !shell::leaveEditing(*quZAQI_PL))
-        return {};
+        return;
 
     // The rows from the current one on, as they stand now.
-    struct Row {
-        int position;
-        QString file;
-    };
-    std::vector<Row> rows;
+    auto run = std::make_shared<CompileAll>();
     const int start = quZAQI_PL->currentRow();
     quZAQI_PL->disableControls();
     for (int i = start; quZAQI_PL->moveTo(i); ++i)
-        rows.push_back({int(quZAQI_PL->fieldByName(QStringLiteral("POSITION")).asInteger()), currentRowFile()});
+        run->rows.push_back({int(quZAQI_PL->fieldByName(QStringLiteral("POSITION")).asInteger()), currentRowFile()});
     quZAQI_PL->moveTo(start);
     quZAQI_PL->enableControls();
+    compileFailures_.clear();
+    steps_->start([this, run] { return nextCompileStep(run); },
+                  [this, run](bool completed) {
+                      if (!completed)
+                          return;
+                      compileFailures_ = run->failures;
+                      if (!run->failures.isEmpty())
+                          platform::showMessage(run->failures);
+                  });
+}
 
-    QPointer<TfmProject> self = this;
-    QString failures;
-    int failed = 0;
-    for (const Row& row : rows) {
-        if (failed >= kMaxFailures)
-            break;
-        if (!projects::takenPosition(row.position))
+std::optional<shell::StepRun::Step> TfmProject::nextCompileStep(const std::shared_ptr<CompileAll>& shared)
+{
+    CompileAll& run = *shared;
+    for (;;) {
+        if (run.unit) {
+            // The server creates a unit with compile errors without raising: its state tells.
+            const editpl::UnitHeader header = *std::exchange(run.unit, std::nullopt);
+            quUnitStatus->close();
+            quUnitStatus->setVariable(QStringLiteral("upor"), header.owner);
+            quUnitStatus->setVariable(QStringLiteral("ime"), header.name);
+            quUnitStatus->setVariable(QStringLiteral("tip"), header.type);
+            return shell::StepRun::open(quUnitStatus, [this, shared](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                const QString status = quUnitStatus->isEmpty()
+                                           ? QString()
+                                           : quUnitStatus->fieldByName(QStringLiteral("STATUS")).asString();
+                quUnitStatus->close();
+                if (status != QLatin1String("VALID"))
+                    shared->rowFailed = true;
+                return true;
+            });
+        }
+        if (run.commit) {
+            run.commit = false;
+            return shell::StepRun::work(
+                main.osOracle, [session = main.osOracle] { session->commit(); },
+                [](const RunOutcome& outcome) {
+                    if (!outcome.ok)
+                        platform::showMessage(outcome.errorMessage);
+                    return true;
+                });
+        }
+        if (run.inRow) {
+            // Block by block, as the editor compiles it: a package file holds the package
+            // and its body apart by a "/" line, which no single statement may hold.
+            if (!run.rowFailed && run.block < run.blocks.size()) {
+                const QString text = run.blocks[run.block++];
+                quDyn->setSql(text);
+                return shell::StepRun::execute(quDyn, [this, shared, text](const RunOutcome& outcome) {
+                    if (!outcome.ok) {
+                        shared->rowFailed = true;
+                        return true;
+                    }
+                    const editpl::UnitHeader header = editpl::unitHeader(text, main.connUser.toUpper());
+                    if (header.kind == editpl::UnitHeader::Kind::Unit)
+                        shared->unit = header;
+                    return true;
+                });
+            }
+            // The row is done: a failed file opens in an editor that compiles it and
+            // shows the errors; the row's work is committed.
+            const CompileAll::Row& row = run.rows[run.row++];
+            run.inRow = false;
+            if (run.rowFailed) {
+                if (run.read)
+                    openInEditor(row.file, true);
+                run.failures += row.file + u'\r';
+                ++run.failed;
+            }
+            run.commit = true;
             continue;
-        QCoreApplication::processEvents();
-        if (!self || closing_)
-            return {};
+        }
+        if (run.failed >= kMaxFailures || run.row >= run.rows.size())
+            return std::nullopt;
+        const CompileAll::Row& row = run.rows[run.row];
+        if (!projects::takenPosition(row.position)) {
+            ++run.row;
+            continue;
+        }
         const std::optional<QString> text = platform::readText(row.file);
-        bool rowFailed = !text.has_value();
-        if (text) {
-            rowFailed = compileFile(*text).has_value();
-            if (!self || closing_)
-                return {};
-            if (rowFailed)
-                openInEditor(row.file, true);
-            if (!self)
-                return {};
-        }
-        if (rowFailed) {
-            failures += row.file + u'\r';
-            ++failed;
-        }
-        guarded([this] { main.osOracle->commit(); });
+        run.inRow = true;
+        run.read = text.has_value();
+        run.rowFailed = !run.read;
+        run.blocks.clear();
+        run.block = 0;
+        if (text)
+            for (const editpl::Block& block : editpl::splitBlocks(platform::splitLines(*text)))
+                run.blocks.push_back(block.text);
     }
-    if (!failures.isEmpty())
-        platform::showMessage(failures);
-    return failures;
 }
 
 // --- Search -------------------------------------------------------------------------------------
 
 void TfmProject::BitBtn1Click()
 {
-    if (!guarded([this] { reopenList(); }))
+    if (searching_ || !guarded([this] { reopenList(); }))
         return;
-    struct Row {
-        QString name;
-        QString file;
-    };
-    std::vector<Row> rows;
+    auto search = std::make_shared<Search>();
     for (quZAQI_PL->first(); !quZAQI_PL->eof() && !quZAQI_PL->isEmpty(); quZAQI_PL->next())
-        rows.push_back({quZAQI_PL->fieldByName(QStringLiteral("NAME")).asString(), currentRowFile()});
+        search->rows.push_back({quZAQI_PL->fieldByName(QStringLiteral("NAME")).asString(), currentRowFile()});
     quZAQI_PL->first();
+    search->text = edSearch->text().toUpper();
+    searching_ = true;
+    searchOn(search);
+}
 
-    const QString search = edSearch->text().toUpper();
-    QPointer<TfmProject> self = this;
-    for (const Row& row : rows) {
+void TfmProject::searchOn(const std::shared_ptr<Search>& search)
+{
+    while (search->next < search->rows.size()) {
+        const Search::Row& row = search->rows[search->next++];
         const std::optional<QString> text = platform::readText(row.file);
         if (!text) {
             platform::showMessage(cannotOpen(row.file));
-            return;
+            break;
         }
-        if (!text->toUpper().contains(search))
+        if (!text->toUpper().contains(search->text))
             continue;
         const int answer = messageDialog(nizEdit + row.name, platform::DialogType::Notice,
                                          platform::Btn::Yes | platform::Btn::No | platform::Btn::Cancel, 0);
-        if (!self || closing_)
-            return;
-        if (answer == platform::mr::Cancel || answer == platform::mr::None)
-            return;
+        if (closing_ || answer == platform::mr::Cancel || answer == platform::mr::None)
+            break;
         if (answer != platform::mr::Yes)
             continue;
         nadaljuj = false;
         QWidget* editor = openInEditor(row.file, false);
-        if (!self || closing_)
-            return;
+        if (closing_)
+            break;
         if (!editor) {
             nadaljuj = true;
             continue;
         }
-        // The user works in the editor; the search goes on when it has closed (or this
-        // window closes).
-        QEventLoop wait;
-        connect(editor, &QObject::destroyed, &wait, &QEventLoop::quit);
+        // The user works in the editor; the search goes on when it has closed (this
+        // window's closing ends it).
+        auto resumed = std::make_shared<bool>(false);
+        auto resume = [this, search, resumed] {
+            if (std::exchange(*resumed, true) || closing_)
+                return;
+            nadaljuj = true;
+            // From the event loop: the editor is still closing.
+            QTimer::singleShot(0, this, [this, search] { searchOn(search); });
+        };
+        connect(editor, &QObject::destroyed, this, resume);
         if (auto* tool = qobject_cast<shell::ToolWindow*>(editor))
-            connect(tool, &shell::ToolWindow::closed, &wait, &QEventLoop::quit);
-        connect(this, &shell::ToolWindow::closed, &wait, &QEventLoop::quit);
+            connect(tool, &shell::ToolWindow::closed, this, resume);
+        QPointer<QWidget> alive = editor;
         emit searchWaits(editor);
-        if (self && !closing_ && editor->isVisible())
-            wait.exec();
-        if (!self || closing_)
-            return;
-        nadaljuj = true;
+        if (alive && !closing_ && !alive->isVisible())
+            resume();
+        return;
     }
+    searching_ = false;
 }
 
 // --- The install script -------------------------------------------------------------------------

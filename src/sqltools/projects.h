@@ -16,11 +16,14 @@
 // opens in an editor that compiles it and shows the errors.
 #include "shell/dbcontrols.h"
 #include "shell/toolwindow.h"
+#include "shell/steprun.h"
+#include "sqltools/editpllogic.h"
 #include "sqltools/projectslogic.h"
 
 #include <QPointer>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OracleDataSet;
 class OracleQuery;
@@ -85,9 +88,14 @@ public:
     // Opens the current row's file in a new editor (compiling it with btCompile).
     QWidget* tbEditPLClick();
     QWidget* btCompileClick();
-    // Compile all from the current row on; the failure text ("" when none failed).
-    QString btCompileAllClick();
+    // Compile all from the current row on, a statement a step on the window's runner;
+    // at the end the failed files are shown (compileFailures()).
+    void btCompileAllClick();
+    // The failure text of the last compile-all that ended ("" when none failed).
+    const QString& compileFailures() const { return compileFailures_; }
     void BitBtn1Click();  // the search
+    // A search is under way (also while it waits on an editor it opened).
+    bool searching() const { return searching_; }
     void FindPathClick();
     void tbCreateScriptClick();
 
@@ -112,16 +120,48 @@ private:
     void applyLanguage();
     void readAliases();
     bool beforePost();
-    // Compiles one file's text block by block as the PL/SQL editor cuts it (editpllogic.h);
-    // the first failure (the server's message, or a note that a unit has compile
-    // errors), or nullopt when every block compiled clean.
-    std::optional<QString> compileFile(const QString& text);
-    std::optional<QString> compileBlock(const QString& text);
+    // Where a compile-all stands: each file is compiled block by block as the PL/SQL
+    // editor cuts it (editpllogic.h); it fails at the first block the server refuses or
+    // that creates a unit with compile errors.
+    struct CompileAll {
+        struct Row {
+            int position;
+            QString file;
+        };
+        std::vector<Row> rows;
+        size_t row = 0;       // the next row
+        bool inRow = false;   // its blocks are being compiled
+        bool read = false;    // its file was read
+        bool rowFailed = false;
+        std::vector<QString> blocks;
+        size_t block = 0;
+        std::optional<editpl::UnitHeader> unit;  // a unit whose state is to be read
+        bool commit = false;                     // the row's work is to be committed
+        QString failures;
+        int failed = 0;
+    };
+    std::optional<shell::StepRun::Step> nextCompileStep(const std::shared_ptr<CompileAll>& run);
+    // Where a search stands.
+    struct Search {
+        struct Row {
+            QString name;
+            QString file;
+        };
+        std::vector<Row> rows;
+        size_t next = 0;
+        QString text;  // in capitals
+    };
+    // Goes on with the search: asks for each next file that holds the text; after Yes it
+    // opens the file and goes on when that editor has closed.
+    void searchOn(const std::shared_ptr<Search>& search);
 
     std::unique_ptr<Ui::TfmProject> ui;
     shell::GridBinding* grid_ = nullptr;
     shell::DbFieldLinks links_;
     bool closing_ = false;
+    shell::StepRun* steps_ = nullptr;
+    QString compileFailures_;
+    bool searching_ = false;
 };
 
 // The newest projects window (nullptr when it has closed).

@@ -42,8 +42,7 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/moreInstallInvalid.cpp", "admin/moreInstallLog.cpp", "admin/sysCheck.cpp",
         "admin/zaklepanje.cpp",         "schematools/grantAll.cpp",
         "schematools/repair.cpp",       "schematools/tabstru.cpp",  "schematools/valiStru.cpp",
-        "shell/mainwindows.cpp",        "sqltools/execScr.cpp",     "sqltools/mastDeta.cpp",
-        "sqltools/projects.cpp"};
+        "shell/mainwindows.cpp",        "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
 }
 

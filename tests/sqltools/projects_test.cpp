@@ -345,7 +345,9 @@ TEST_F(Project, CompileAllFromTheCurrentRow)
     w->quZAQI_PL->moveTo(1);
     const QString file = w->pretvoriDirektorij("#PLSQL");
     testsupport::ScriptedMessages answers{platform::mr::OK};
-    const QString failures = w->btCompileAllClick();
+    w->btCompileAllClick();
+    ASSERT_TRUE(stepsEnded(w));
+    const QString failures = w->compileFailures();
     EXPECT_EQ(failures, file + "\\P_BAD.SQL\r" + file + "\\P_MISSING.SQL\r");
     EXPECT_EQ(answers.texts(), QStringList{failures});
     EXPECT_EQ(statusOf("F_X"), "none") << "before the current row";
@@ -374,7 +376,9 @@ TEST_F(Project, CompileAllCompilesAPackageFileAsTheEditorDoes)
     auto* w = window("P1", "ALL");
     w->quZAQI_PL->first();
     testsupport::ScriptedMessages answers{platform::mr::OK};
-    const QString failures = w->btCompileAllClick();
+    w->btCompileAllClick();
+    ASSERT_TRUE(stepsEnded(w));
+    const QString failures = w->compileFailures();
     EXPECT_EQ(failures, w->pretvoriDirektorij("#PLSQL") + "\\PCK_C.SQL\r");
     EXPECT_EQ(rowsOf("select object_type, status from dba_objects where owner='SYSTEM' and object_name='PCK_B' "
                      "order by object_type"),
@@ -392,7 +396,9 @@ TEST_F(Project, CompileAllStopsAfterSixFailures)
         addRow("P1", i, QString("GONE_%1").arg(i));
     auto* w = window("P1", "ALL");
     testsupport::ScriptedMessages answers{platform::mr::OK};
-    const QString failures = w->btCompileAllClick();
+    w->btCompileAllClick();
+    ASSERT_TRUE(stepsEnded(w));
+    const QString failures = w->compileFailures();
     EXPECT_EQ(failures.count('\r'), 6);
     EXPECT_FALSE(failures.contains("GONE_7"));
 }
@@ -404,6 +410,7 @@ TEST_F(Project, CompileAllIsRefusedWhileTheSessionHoldsATransaction)
     sql("insert into ZAQI_UTIL.ZAQI_PL values ('OTHER', 1, 'X', 'x', 'x', 'ALL', null)");
     testsupport::ScriptedMessages answers{platform::mr::OK};
     w->btCompileAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"Open transaction. Compiling is not available!"});
     EXPECT_EQ(statusOf("P_OK"), "none");
     EXPECT_TRUE(main->osOracle->inTransaction()) << "the other work stays open";
@@ -468,6 +475,7 @@ TEST_F(Project, SearchWaitsForTheEditorItOpened)
     });
     testsupport::ScriptedMessages answers{platform::mr::Yes, platform::mr::Cancel};
     older->BitBtn1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !older->searching(); }, 10000));
     EXPECT_EQ(answers.texts(), (QStringList{"EDIT : P_OK", "EDIT : F_X"}));
     ASSERT_EQ(waitedOn.size(), 1);
     EXPECT_TRUE(waitedOn[0].endsWith("P_OK.SQL"));
