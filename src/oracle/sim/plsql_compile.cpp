@@ -164,6 +164,7 @@ private:
     void expr(const Expr& e);
     Ref target(const Expr& e);
     void elementFields(const CallExpr& c, ExprRes& r);
+    size_t bulkTargets(const std::vector<Ref>& into, const std::vector<ExprPtr>& written);
     void checkBoolean(const Expr& e);
 
     // SQL.
@@ -564,6 +565,18 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
         t->element = typeOf(d.type);
         if (d.indexBy && d.indexBy->type && d.indexBy->type->name.startsWith(QLatin1String("VARCHAR")))
             t->indexByText = true;
+        if (!d.indexBy)
+            t->collection = d.varray ? Type::Collection::Varray : Type::Collection::Nested;
+        if (d.varray) {
+            // The limit is a whole number written as it is.
+            const auto* lit = d.varrayLimit ? d.varrayLimit->as<LiteralExpr>() : nullptr;
+            bool whole = false;
+            const qint64 n = lit && lit->type == LiteralExpr::Type::Number ? lit->value.toLongLong(&whole) : 0;
+            if (!whole || n < 1 || n > 2147483647)
+                failAt(d.varrayLimit ? d.varrayLimit->pos : d.pos, pls(325, QStringLiteral("non-integral numeric literal %1 is inappropriate in this context")
+                                                                            .arg(d.varrayLimit ? d.varrayLimit->sourceIn(u_.text) : QString())));
+            t->limit = n;
+        }
         Sym sym;
         sym.kind = Sym::Kind::Type;
         sym.type = t;
@@ -737,6 +750,21 @@ void UnitCompiler::statements(const ast::StatementList& list)
             recordFail(f, st->pos);
         }
     }
+}
+
+// The targets of BULK COLLECT INTO: one collection of records, or collections of scalars
+// (one a column); how many columns they take.
+size_t UnitCompiler::bulkTargets(const std::vector<Ref>& into, const std::vector<ExprPtr>& written)
+{
+    for (size_t i = 0; i < into.size(); ++i) {
+        const TypeRef& t = into[i].type;
+        if (!t || t->kind != Type::Kind::Table)
+            failAt(written[i]->pos, pls(497, QStringLiteral("cannot mix between single row and multi-row (BULK) in INTO list")));
+        if (into.size() > 1 && t->element && t->element->kind == Type::Kind::Record)
+            failAt(written[i]->pos, pls(494, QStringLiteral("coercion into multiple record targets not supported")));
+    }
+    const TypeRef& element = into.front().type->element;
+    return into.size() == 1 && element && element->kind == Type::Kind::Record ? element->fields.size() : into.size();
 }
 
 // t(i).a.b: the fields' places in the element's (or the result's) record type.
@@ -1072,6 +1100,8 @@ void UnitCompiler::statement(const ast::Statement& st)
         }
         for (const ExprPtr& t : f.into)
             res.into.push_back(target(*t));
+        if (f.bulkCollect)
+            bulkTargets(res.into, f.into);
         if (f.limit)
             expr(*f.limit);
         return;
@@ -1130,11 +1160,7 @@ void UnitCompiler::statement(const ast::Statement& st)
         for (const ExprPtr& t : q.into)
             res.into.push_back(target(*t));
         if (q.bulkCollect) {
-            // BULK COLLECT INTO a collection of the rows (of records or of one column).
-            const TypeRef t = res.into.size() == 1 ? res.into[0].type : nullptr;
-            if (!t || t->kind != Type::Kind::Table)
-                failAt(q.into.front()->pos, pls(497, QStringLiteral("cannot mix between single row and multi-row (BULK) in INTO list")));
-            const size_t wanted = t->element && t->element->kind == Type::Kind::Record ? t->element->fields.size() : 1;
+            const size_t wanted = bulkTargets(res.into, q.into);
             if (wanted > res.sql->columns.size())
                 failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);
             if (wanted < res.sql->columns.size())
@@ -1568,22 +1594,31 @@ ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
     undeclared(at, dotted(n));
 }
 
-// The methods of an index-by table: COUNT, FIRST, LAST, LIMIT and NEXT, PRIOR, EXISTS (of
-// one key) are functions; DELETE (all, one key, or a range of keys) is a procedure.
+// The methods of a collection: COUNT, FIRST, LAST, LIMIT and NEXT, PRIOR, EXISTS (of one
+// key) are functions; DELETE (all, one key, or a range of keys) is a procedure, and so are
+// EXTEND [(n [, i])] and TRIM [(n)] of nested tables and varrays. A varray's elements are
+// deleted all at once only.
 ExprRes UnitCompiler::tableMethod(const Ref& table, const Ident& method, size_t args, bool procedure, const Pos& at)
 {
     static const QStringList noKey{QStringLiteral("COUNT"), QStringLiteral("FIRST"), QStringLiteral("LAST"),
                                    QStringLiteral("LIMIT")};
     static const QStringList oneKey{QStringLiteral("NEXT"), QStringLiteral("PRIOR"), QStringLiteral("EXISTS")};
+    static const QStringList procedures{QStringLiteral("DELETE"), QStringLiteral("EXTEND"), QStringLiteral("TRIM")};
     const QString m = method.text;
-    const bool isDelete = m == QLatin1String("DELETE");
-    if (!isDelete && !noKey.contains(m) && !oneKey.contains(m))
+    const bool isProcedure = procedures.contains(m);
+    if (!isProcedure && !noKey.contains(m) && !oneKey.contains(m))
         failAt(method.pos, pls(302, QStringLiteral("component '%1' must be declared").arg(m)));
-    if (procedure && !isDelete)
+    if (procedure && !isProcedure)
         failAt(at, pls(221, QStringLiteral("'%1' is not a procedure or is undefined").arg(m)));
-    if (!procedure && isDelete)
+    if (!procedure && isProcedure)
         failAt(at, pls(222, QStringLiteral("no function with name '%1' exists in this scope").arg(m)));
-    if (noKey.contains(m) ? args != 0 : oneKey.contains(m) ? args != 1 : args > 2)
+    const bool dense = table.type && table.type->isDense();
+    const bool varray = dense && table.type->collection == Type::Collection::Varray;
+    const size_t most = m == QLatin1String("TRIM") ? 1 : isProcedure ? 2 : oneKey.contains(m) ? 1 : 0;
+    const bool wrong = noKey.contains(m) ? args != 0
+                       : oneKey.contains(m) ? args != 1
+                       : args > most || (!dense && m != QLatin1String("DELETE")) || (varray && m == QLatin1String("DELETE") && args > 0);
+    if (wrong)
         failAt(at, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(m)));
     ExprRes r;
     r.kind = ExprRes::Kind::TableMethod;
@@ -1620,6 +1655,17 @@ ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
             r.kind = ExprRes::Kind::TableElement;
             r.ref = sym->ref;
             r.type = sym->ref.type->element;
+            return r;
+        }
+        if (sym->kind == Sym::Kind::Type && sym->type && sym->type->isDense() && c.fields.empty()) {
+            // The constructor of a nested table or varray type: its elements in order.
+            for (const CallArg& a : c.args) {
+                if (a.name)
+                    failAt(a.value->pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(first)));
+                expr(*a.value);
+            }
+            r.kind = ExprRes::Kind::Constructor;
+            r.type = sym->type;
             return r;
         }
         failAt(c.pos, pls(222, QStringLiteral("no function with name '%1' exists in this scope").arg(first)));

@@ -370,9 +370,10 @@ void Interpreter::assignTo(Datum& target, const TypeRef& type, Datum value)
         return;
     }
     if (type && type->kind == Type::Kind::Table) {
-        target = copyValue(value);
+        // NULL makes a nested table or varray NULL again (an index-by table empty).
+        target = value.k == Datum::K::Table ? copyValue(value) : Datum();
         target.k = Datum::K::Table;
-        if (!target.tab)
+        if (!target.tab && !type->isDense())
             target.tab = std::make_shared<Table>();
         return;
     }
@@ -584,7 +585,7 @@ Datum Interpreter::eval(const Expr& e)
         if (r.kind == ExprRes::Kind::TableElement) {
             const auto& c = static_cast<const CallExpr&>(e);
             Datum t = read(r.ref);
-            const QString key = tableKey(eval(*c.args[0].value), r.ref.type);
+            const QString key = elementKey(t, r.ref.type, eval(*c.args[0].value));
             if (!t.tab)
                 ora::raiseError(6531);
             const auto it = t.tab->find(key);
@@ -594,6 +595,8 @@ Datum Interpreter::eval(const Expr& e)
         }
         if (r.kind == ExprRes::Kind::TableMethod)
             return tableMethod(r, &static_cast<const CallExpr&>(e));
+        if (r.kind == ExprRes::Kind::Constructor)
+            return construct(r.type, static_cast<const CallExpr&>(e));
         return attribute(r);
     }
     case ExprKind::Cast: {
@@ -624,14 +627,47 @@ constexpr quint64 kSignBit = quint64(1) << 63;
 
 }  // namespace
 
+QString Interpreter::indexKey(qint64 n)
+{
+    return QString::number(quint64(n) ^ kSignBit).rightJustified(20, QLatin1Char('0'));
+}
+
 QString Interpreter::tableKey(const Datum& k, const TypeRef& tableType)
 {
     if (k.v.isNull())
         valueError(QStringLiteral(": NULL index table key value"));
     if (tableType && tableType->indexByText)
         return textOf(k.v, session.dateFormat());
-    const qint64 n = plsInteger(toNumberValue(k, session.dateFormat()));
-    return QString::number(quint64(n) ^ kSignBit).rightJustified(20, QLatin1Char('0'));
+    return indexKey(plsInteger(toNumberValue(k, session.dateFormat())));
+}
+
+QString Interpreter::elementKey(const Datum& t, const TypeRef& tableType, const Datum& index)
+{
+    if (!tableType || !tableType->isDense())
+        return tableKey(index, tableType);
+    if (!t.tab)
+        ora::raiseError(6531);
+    if (index.isNull())
+        valueError(QStringLiteral(": NULL index table key value"));
+    const qint64 n = plsInteger(toNumberValue(index, session.dateFormat()));
+    if (n < 1 || (tableType->collection == Type::Collection::Varray && n > tableType->limit))
+        ora::raiseError(6532);
+    if (n > t.extent)
+        ora::raiseError(6533);
+    return indexKey(n);
+}
+
+Datum Interpreter::construct(const TypeRef& type, const CallExpr& call)
+{
+    if (type->collection == Type::Collection::Varray && qint64(call.args.size()) > type->limit)
+        ora::raiseError(6532);
+    Datum d = emptyCollection();
+    for (const CallArg& a : call.args) {
+        Datum element = initialValue(type->element);
+        assignTo(element, type->element, eval(*a.value));
+        d.tab->emplace_hint(d.tab->end(), indexKey(++d.extent), std::move(element));
+    }
+    return d;
 }
 
 Datum Interpreter::keyValue(const QString& key, const TypeRef& tableType)
@@ -644,11 +680,16 @@ Datum Interpreter::keyValue(const QString& key, const TypeRef& tableType)
 Datum Interpreter::tableMethod(const ExprRes& r, const CallExpr* call)
 {
     Datum* t = place(r.ref);
-    if (!t->tab)
-        ora::raiseError(6531);
-    Table& tab = *t->tab;
     const QString& m = r.attr;
+    if (!t->tab) {
+        if (m == QLatin1String("EXISTS"))
+            return Datum::boolean(false);
+        ora::raiseError(6531);
+    }
+    Table& tab = *t->tab;
     const size_t args = call ? call->args.size() : 0;
+    if (m == QLatin1String("EXTEND") || m == QLatin1String("TRIM"))
+        return resize(*t, r.ref.type, m == QLatin1String("EXTEND"), call);
     // The key argument i; none when it is NULL.
     auto key = [&](size_t i) -> std::optional<QString> {
         const Datum k = eval(*call->args[i].value);
@@ -658,8 +699,9 @@ Datum Interpreter::tableMethod(const ExprRes& r, const CallExpr* call)
     };
     if (m == QLatin1String("COUNT"))
         return number(ora::Value::integer(qint64(tab.size())));
-    if (m == QLatin1String("LIMIT"))
-        return Datum();  // an index-by table has no limit
+    if (m == QLatin1String("LIMIT"))  // only a varray has one
+        return r.ref.type && r.ref.type->collection == Type::Collection::Varray ? number(ora::Value::integer(r.ref.type->limit))
+                                                                                : Datum();
     if (m == QLatin1String("EXISTS")) {
         const auto k = key(0);
         return Datum::boolean(k && tab.count(*k) > 0);
@@ -679,15 +721,52 @@ Datum Interpreter::tableMethod(const ExprRes& r, const CallExpr* call)
         auto it = k ? tab.lower_bound(*k) : tab.begin();
         return it == tab.begin() ? Datum() : keyValue((--it)->first, r.ref.type);
     }
-    // DELETE: all, one key, or the keys from the first to the second.
+    // DELETE: all, one key, or the keys from the first to the second. The places of a
+    // nested table's deleted elements stay (EXTEND and TRIM count them); deleting all
+    // removes them too.
     if (args == 0) {
         tab.clear();
+        t->extent = 0;
     } else {
         const auto from = key(0);
         const auto to = args > 1 ? key(1) : from;
         if (from && to && !(*to < *from))
             tab.erase(tab.lower_bound(*from), tab.upper_bound(*to));
     }
+    return Datum();
+}
+
+// EXTEND [(n [, i])]: n places (one) at the end, NULL or copies of element i; TRIM [(n)]:
+// the last n places (one) removed, deleted elements' places included.
+Datum Interpreter::resize(Datum& t, const TypeRef& type, bool extend, const CallExpr* call)
+{
+    qint64 n = 1;
+    if (call && !call->args.empty()) {
+        const Datum count = eval(*call->args[0].value);
+        if (count.isNull())
+            return Datum();
+        n = plsInteger(toNumberValue(count, session.dateFormat()));
+    }
+    if (!extend) {
+        if (n < 0 || n > t.extent)
+            ora::raiseError(6533);
+        t.tab->erase(t.tab->lower_bound(indexKey(t.extent - n + 1)), t.tab->end());
+        t.extent -= n;
+        return Datum();
+    }
+    if (n < 0)
+        valueError();
+    std::optional<Datum> copied;
+    if (call && call->args.size() > 1) {
+        const auto it = t.tab->find(elementKey(t, type, eval(*call->args[1].value)));
+        if (it == t.tab->end())
+            ora::raiseError(1403);
+        copied = it->second;
+    }
+    if (type->collection == Type::Collection::Varray && t.extent + n > type->limit)
+        ora::raiseError(6532);
+    for (qint64 i = 0; i < n; ++i)
+        t.tab->emplace_hint(t.tab->end(), indexKey(++t.extent), copied ? copyValue(*copied) : initialValue(type->element));
     return Datum();
 }
 
@@ -1156,8 +1235,8 @@ void Interpreter::execStatement(const ast::Statement& st)
         const ExprRes& tr = resolution(*a.target);
         if (tr.kind == ExprRes::Kind::TableElement) {
             const auto* c = a.target->as<CallExpr>();
-            const QString key = tableKey(eval(*c->args[0].value), tr.ref.type);
             Datum* t = place(tr.ref);
+            const QString key = elementKey(*t, tr.ref.type, eval(*c->args[0].value));
             if (!t->tab)
                 t->tab = std::make_shared<Table>();
             if (tr.fieldPath.empty()) {
@@ -1366,17 +1445,21 @@ void Interpreter::execStatement(const ast::Statement& st)
         if (!cur.cursor || !cur.cursor->open)
             ora::raiseError(1001);
         if (f.bulkCollect) {
-            // FETCH ... BULK COLLECT INTO t [LIMIT n]: rows into an index-by table.
-            qint64 limit = f.limit ? toNumberValue(eval(*f.limit), session.dateFormat()).asInteger() : -1;
-            Datum t = initialValue(res.into[0].type);
-            qint64 n = 0;
-            ora::Row row;
-            while ((limit < 0 || n < limit) && cur.cursor->next(row)) {
-                ++n;
-                Datum el = rowDatum(row, res.into[0].type ? res.into[0].type->element : nullptr);
-                (*t.tab)[tableKey(Datum::scalar(ora::Value::integer(n)), res.into[0].type)] = el;
+            // FETCH ... BULK COLLECT INTO ... [LIMIT n]: the next n rows (all that are left).
+            qint64 limit = -1;
+            if (f.limit) {
+                const Datum l = eval(*f.limit);
+                if (l.isNull())
+                    valueError();
+                limit = plsInteger(toNumberValue(l, session.dateFormat()));
+                if (limit < 1)
+                    valueError();
             }
-            write(res.into[0], t);
+            std::vector<ora::Row> rows;
+            ora::Row row;
+            while ((limit < 0 || qint64(rows.size()) < limit) && cur.cursor->next(row))
+                rows.push_back(std::move(row));
+            bulkInto(rows, res.into);
             return;
         }
         fetchInto(*cur.cursor, res.into, st);
@@ -1457,17 +1540,13 @@ void Interpreter::execStatement(const ast::Statement& st)
             r.cursor->close();
         }
         if (bulk) {
-            // SELECT ... BULK COLLECT INTO t: every row, numbered from 1; none leaves t
-            // empty (no NO_DATA_FOUND).
-            const TypeRef type = res.into[0].type;
-            Datum t = initialValue(type);
-            for (size_t n = 0; n < rows.size(); ++n) {
-                if (res.sql->hiddenRowid && !rows[n].empty())
-                    rows[n].pop_back();
-                (*t.tab)[tableKey(Datum::scalar(ora::Value::integer(qint64(n + 1))), type)] =
-                    rowDatum(rows[n], type ? type->element : nullptr);
-            }
-            write(res.into[0], t);
+            // SELECT ... BULK COLLECT INTO: every row; none leaves the collections empty
+            // (no NO_DATA_FOUND).
+            if (res.sql->hiddenRowid)
+                for (ora::Row& row : rows)
+                    if (!row.empty())
+                        row.pop_back();
+            bulkInto(rows, res.into);
             setSqlResult(qint64(rows.size()), !rows.empty());
             return;
         }
@@ -1512,6 +1591,29 @@ Datum Interpreter::cursorDatum(const ora::Value& v)
         d.cursor = w;
     }
     return d;
+}
+
+// BULK COLLECT: rows into collections numbered from 1 (what they held before is gone):
+// one collection of records or of one column, or a collection per column.
+void Interpreter::bulkInto(const std::vector<ora::Row>& rows, const std::vector<Ref>& into)
+{
+    const bool records = into.size() == 1 && into[0].type && into[0].type->element
+                         && into[0].type->element->kind == Type::Kind::Record;
+    const size_t wanted = records ? into[0].type->element->fields.size() : into.size();
+    if (!rows.empty() && rows[0].size() != wanted)
+        ora::raiseError(6504);
+    for (size_t j = 0; j < into.size(); ++j) {
+        const TypeRef& type = into[j].type;
+        if (type && type->collection == Type::Collection::Varray && qint64(rows.size()) > type->limit)
+            ora::raiseError(6532);
+        const TypeRef element = type ? type->element : nullptr;
+        Datum t = emptyCollection();
+        for (const ora::Row& row : rows) {
+            Datum el = records ? rowDatum(row, element) : rowDatum(ora::Row{row[j]}, element);
+            t.tab->emplace_hint(t.tab->end(), indexKey(++t.extent), std::move(el));
+        }
+        write(into[j], std::move(t));
+    }
 }
 
 Datum Interpreter::rowDatum(const ora::Row& row, const TypeRef& t)

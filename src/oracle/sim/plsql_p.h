@@ -50,6 +50,13 @@ struct Type {
     std::vector<Field> fields;  // Record
     TypeRef element;            // Table
     bool indexByText = false;   // Table INDEX BY VARCHAR2
+    // Table: an index-by table (associative array), a nested table or a varray. Nested
+    // tables and varrays are NULL until a constructor (or BULK COLLECT) gives them
+    // elements, numbered from 1; a varray holds at most `limit` of them.
+    enum class Collection { IndexBy, Nested, Varray };
+    Collection collection = Collection::IndexBy;
+    qint64 limit = 0;  // Varray
+    bool isDense() const { return kind == Kind::Table && collection != Collection::IndexBy; }
 
     bool isText() const { return kind == Kind::Varchar2 || kind == Kind::Char || kind == Kind::Long || kind == Kind::Clob || kind == Kind::Rowid; }
     bool isScalar() const { return kind != Kind::Record && kind != Kind::Table && kind != Kind::RefCursor; }
@@ -82,7 +89,10 @@ struct Datum {
     K k = K::Scalar;
     ora::Value v;
     std::shared_ptr<Record> rec;
-    std::shared_ptr<Table> tab;
+    std::shared_ptr<Table> tab;  // Table; null for a nested table or varray that is NULL
+    // Nested tables and varrays: the number of places, deleted elements' included (EXTEND
+    // and TRIM count them; 1..extent are the subscripts that may be written).
+    qint64 extent = 0;
     std::shared_ptr<CursorState> cursor;
 
     static Datum scalar(ora::Value v)
@@ -99,7 +109,7 @@ struct Datum {
             d.v = ora::Value::integer(*b ? 1 : 0);
         return d;
     }
-    bool isNull() const { return (k == K::Scalar || k == K::Bool) && v.isNull(); }
+    bool isNull() const { return ((k == K::Scalar || k == K::Bool) && v.isNull()) || (k == K::Table && !tab); }
     std::optional<bool> truth() const
     {
         if (v.isNull())
@@ -108,8 +118,11 @@ struct Datum {
     }
 };
 
-// The initial (NULL) value of a type: records get their fields, tables an empty map.
+// The initial (NULL) value of a type: records get their fields, index-by tables an empty
+// map; nested tables and varrays are NULL.
 Datum initialValue(const TypeRef& t);
+// An empty collection of a table type (what a constructor without arguments makes).
+Datum emptyCollection();
 // A deep copy (records and tables are values in PL/SQL).
 Datum copyValue(const Datum& d);
 
@@ -239,6 +252,7 @@ struct ExprRes {
         TriggerPredicate,  // INSERTING / UPDATING [('col')] / DELETING
         TableMethod,  // t.COUNT, t.FIRST, t.EXISTS(i) ...
         TableElement, // t(i)
+        Constructor,  // t(a, b, ...) of a nested table or varray type
     };
     Kind kind = Kind::None;
     Ref ref;
@@ -527,6 +541,17 @@ struct Interpreter {
     void assignRow(const ora::Row& row, const std::vector<Ref>& into);
     void setSqlResult(qint64 rows, bool found);
     QString tableKey(const Datum& key, const TypeRef& tableType);
+    // The key of the whole number n in a table indexed by numbers.
+    static QString indexKey(qint64 n);
+    // The key of element `index` of collection t: for a nested table or varray, t must not
+    // be NULL (ORA-06531), the subscript lies between 1 and the limit (ORA-06532) and
+    // within the places (ORA-06533).
+    QString elementKey(const Datum& t, const TypeRef& tableType, const Datum& index);
+    // A nested table or varray of the constructor's arguments.
+    Datum construct(const TypeRef& type, const sql::CallExpr& call);
+    // EXTEND (extend) or TRIM of a nested table or varray.
+    Datum resize(Datum& t, const TypeRef& type, bool extend, const sql::CallExpr* call);
+    void bulkInto(const std::vector<ora::Row>& rows, const std::vector<Ref>& into);
     // A key of an index-by table as the value it stands for.
     static Datum keyValue(const QString& key, const TypeRef& tableType);
     // t.COUNT, t.FIRST, t.NEXT(i), t.EXISTS(i), t.DELETE(i, j) ... (call: the arguments).

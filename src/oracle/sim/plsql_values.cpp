@@ -138,7 +138,8 @@ Datum initialValue(const TypeRef& t)
         break;
     case Type::Kind::Table:
         d.k = Datum::K::Table;
-        d.tab = std::make_shared<Table>();
+        if (!t->isDense())
+            d.tab = std::make_shared<Table>();
         break;
     case Type::Kind::RefCursor:
         d.k = Datum::K::Cursor;
@@ -146,6 +147,14 @@ Datum initialValue(const TypeRef& t)
     default:
         break;
     }
+    return d;
+}
+
+Datum emptyCollection()
+{
+    Datum d;
+    d.k = Datum::K::Table;
+    d.tab = std::make_shared<Table>();
     return d;
 }
 

@@ -77,3 +77,109 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CollectionCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// Nested tables and varrays: NULL until constructed, elements numbered from 1 within their
+// places (EXTEND, TRIM), a varray within its limit; and BULK COLLECT into collections.
+namespace {
+
+class NestedTablesAndVarrays : public PlsqlTest, public ::testing::WithParamInterface<CollectionCase> {};
+
+TEST_P(NestedTablesAndVarrays, BehaveAsOracles)
+{
+    ok({"create table emp (id number primary key, name varchar2(20))", "insert into emp values (1, 'ANA')",
+        "insert into emp values (2, 'BOR')", "insert into emp values (3, 'CIL')", "commit"});
+    const CollectionCase& c = GetParam();
+    // The case's statements start on line 11.
+    const QString block = QStringLiteral(
+                              "declare\n"
+                              "  type nums is table of number;\n"
+                              "  type texts is table of varchar2(20);\n"
+                              "  type names is varray(3) of varchar2(10);\n"
+                              "  type emps is table of emp%rowtype;\n"
+                              "  type idx is table of number index by pls_integer;\n"
+                              "  n nums; t texts; v names := names('a', 'b'); e emps; x idx; k integer;\n"
+                              "  cursor c is select id from emp order by id;\n"
+                              "  procedure p(s varchar2) is begin dbms_output.put_line(s); end;\n"
+                              "begin\n")
+                          + QString::fromUtf8(c.body) + QStringLiteral("\nend;");
+    const QString r = q(block);
+    EXPECT_EQ(r == QLatin1String("OK") ? output() : r, QString::fromUtf8(c.expected)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Collections, NestedTablesAndVarrays,
+    ::testing::Values(
+        CollectionCase{"ConstructorsGiveElementsFromOne",
+                       "n := nums(10, 20, 30);\np(n.count || ' ' || n.first || ' ' || n.last || ' ' || n(2) || ' ' || v.count || v(2) || v.limit);",
+                       "3 1 3 20 2b3"},
+        CollectionCase{"ANullCollectionExistsNowhere",
+                       "if n is null then p('null'); end if;\nif not n.exists(1) then p('no 1'); end if;\n"
+                       "n := nums();\nif n is not null then p(n.count || ' ' || nvl(to_char(n.first), 'empty')); end if;",
+                       "null\nno 1\n0 empty"},
+        CollectionCase{"MethodOfANullCollection", "p(n.count);", "ORA-06531: Reference to uninitialized collection\nORA-06512: at line 11"},
+        CollectionCase{"ElementOfANullCollection", "n(1) := 5;", "ORA-06531: Reference to uninitialized collection\nORA-06512: at line 11"},
+        CollectionCase{"SubscriptBeyondCount", "n := nums(1);\np(n(2));", "ORA-06533: Subscript beyond count\nORA-06512: at line 12"},
+        CollectionCase{"WritingBeyondCount", "n := nums(1);\nn(2) := 2;", "ORA-06533: Subscript beyond count\nORA-06512: at line 12"},
+        CollectionCase{"SubscriptOutsideLimit", "n := nums(1);\np(n(0));", "ORA-06532: Subscript outside of limit\nORA-06512: at line 12"},
+        CollectionCase{"VarrayExtendsToItsLimitOnly", "v.extend;\nv(3) := 'c';\np(v(3));\nv.extend;",
+                       "ORA-06532: Subscript outside of limit\nORA-06512: at line 14"},
+        CollectionCase{"VarrayConstructorPastItsLimit", "v := names('a', 'b', 'c', 'd');",
+                       "ORA-06532: Subscript outside of limit\nORA-06512: at line 11"},
+        CollectionCase{"ExtendAndTrim",
+                       "n := nums();\nn.extend;\nn(1) := 7;\nn.extend(2, 1);\np(n.count || ' ' || n(3) || ' ' || nvl(to_char(n(2)), 'null'));\n"
+                       "n.trim;\np(n.count || ' ' || n.last);\nn.trim(2);\np(n.count || nvl(to_char(n.first), 'none'));",
+                       "3 7 7\n2 2\n0none"},
+        CollectionCase{"TrimPastCount", "n := nums(1, 2);\nn.trim(3);", "ORA-06533: Subscript beyond count\nORA-06512: at line 12"},
+        CollectionCase{"DeleteKeepsThePlace",
+                       "n := nums(1, 2, 3, 4);\nn.delete(2);\np(n.count || ' ' || n.next(1) || ' ' || n.prior(3) || ' ' || n.last);\n"
+                       "if not n.exists(2) then p('2 gone'); end if;\nn(2) := 22;\np(n(2) || ' ' || n.count);\n"
+                       "n.delete(4);\nn.extend;\np(n.count || ' ' || n.last);\nn.trim(2);\np(n.count || ' ' || n.last);\n"
+                       "n.delete;\nn.extend;\np(n.count || ' ' || n.last);",
+                       "3 3 1 4\n2 gone\n22 4\n4 5\n3 3\n1 1"},
+        CollectionCase{"ADeletedElementIsNoData", "n := nums(1, 2);\nn.delete(1);\np(n(1));",
+                       "ORA-01403: no data found\nORA-06512: at line 13"},
+        CollectionCase{"AssignmentCopiesAndNullEmpties",
+                       "n := nums(1);\ndeclare m nums := n; begin m(1) := 2; p(n(1) || m(1)); end;\nn := null;\n"
+                       "if n is null then p('null again'); end if;",
+                       "12\nnull again"},
+        CollectionCase{"PredefinedExceptions",
+                       "begin p(n(1)); exception when collection_is_null then p('is null'); end;\nn := nums();\n"
+                       "begin p(n(1)); exception when subscript_beyond_count then p('beyond'); end;\n"
+                       "begin p(n(-1)); exception when subscript_outside_limit then p('outside'); end;",
+                       "is null\nbeyond\noutside"},
+        CollectionCase{"LimitOnlyOfAVarray", "n := nums();\np(nvl(to_char(n.limit), 'none') || ' ' || v.limit);", "none 3"},
+        CollectionCase{"TableOfRowtype",
+                       "select * bulk collect into e from emp order by id;\np(e.count || e(2).name);\n"
+                       "e.extend;\ne(e.last).name := 'NEW';\np(e.count || e(4).name || nvl(to_char(e(4).id), '-'));",
+                       "3BOR\n4NEW-"},
+        CollectionCase{"BulkCollectIntoACollectionPerColumn",
+                       "select id, name bulk collect into n, t from emp order by id desc;\np(n.count || t(1) || n(1) || t(3));",
+                       "3CIL3ANA"},
+        CollectionCase{"BulkCollectOfNoRowsIsEmpty",
+                       "select id bulk collect into n from emp where id < 0;\nif n is not null then p('empty ' || n.count); end if;",
+                       "empty 0"},
+        CollectionCase{"FetchBulkCollectLimit",
+                       "open c;\nloop\n  fetch c bulk collect into n limit 2;\n  p(n.count || ':' || c%rowcount || ':' || n(1));\n"
+                       "  exit when c%notfound;\nend loop;\nclose c;",
+                       "2:2:1\n1:3:3"},
+        CollectionCase{"BulkCollectPastAVarraysLimit", "select name bulk collect into v from emp union all select 'D' from dual;",
+                       "ORA-06532: Subscript outside of limit\nORA-06512: at line 11"},
+        CollectionCase{"FetchBulkCollectLimitIntoRecords",
+                       "declare cursor r is select * from emp order by id; begin\nopen r;\nfetch r bulk collect into e limit 5;\n"
+                       "p(e.count || e(3).name);\nclose r;\nend;",
+                       "3CIL"},
+        CollectionCase{"VarrayDeletesOnlyAll", "v.delete(1);",
+                       "ORA-06550: line 11, column 1:\nPLS-00306: wrong number or types of arguments in call to 'DELETE'\n"
+                       "ORA-06550: line 11, column 1:\nPL/SQL: Statement ignored"},
+        CollectionCase{"AnIndexByTableHasNoExtend", "x.extend;",
+                       "ORA-06550: line 11, column 1:\nPLS-00306: wrong number or types of arguments in call to 'EXTEND'\n"
+                       "ORA-06550: line 11, column 1:\nPL/SQL: Statement ignored"},
+        CollectionCase{"AnIndexByTypeHasNoConstructor", "x := idx(1);",
+                       "ORA-06550: line 11, column 6:\nPLS-00222: no function with name 'IDX' exists in this scope\n"
+                       "ORA-06550: line 11, column 1:\nPL/SQL: Statement ignored"},
+        CollectionCase{"BulkCollectIntoAScalar", "select id, name bulk collect into n, k from emp;",
+                       "ORA-06550: line 11, column 38:\nPLS-00497: cannot mix between single row and multi-row (BULK) in INTO list\n"
+                       "ORA-06550: line 11, column 1:\nPL/SQL: Statement ignored"}),
+    [](const ::testing::TestParamInfo<CollectionCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -72,7 +72,9 @@ struct Declaration : Node {
     std::vector<Parameter> params;  // Cursor
     QueryPtr query;                 // Cursor (without INTO)
     std::vector<RecordField> fields;  // RecordType
-    std::optional<TypeSpec> indexBy;  // TableType
+    std::optional<TypeSpec> indexBy;  // TableType: INDEX BY (an associative array)
+    bool varray = false;              // TableType: VARRAY (n) / VARYING ARRAY (n)
+    ExprPtr varrayLimit;              // TableType: n of VARRAY (n)
     std::shared_ptr<Subprogram> subprogram;
 };
 

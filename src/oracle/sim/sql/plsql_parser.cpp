@@ -437,10 +437,15 @@ Declaration PlsqlParser::declaration(bool packageSpec)
                 d.fields.push_back(std::move(f));
             } while (acceptOp(","));
             expectSymbol(")");
-        } else if (acceptWord("TABLE") || acceptWord("VARRAY")) {
+        } else if (acceptWord("TABLE") || acceptWord("VARRAY") || acceptWord("VARYING")) {
             d.kind = Declaration::Kind::TableType;
-            if (acceptOp("(")) {
-                value();
+            const QString word = tokens_[size_t(pos_ - 1)].text.toUpper();
+            if (word == QLatin1String("VARYING"))
+                expectKeyword("ARRAY");
+            if (word != QLatin1String("TABLE")) {
+                d.varray = true;
+                expectSymbol("(");
+                d.varrayLimit = value();
                 expectSymbol(")");
             }
             expectKeyword("OF");
