@@ -2,7 +2,7 @@
 
 #include "admin/jobpanel.h"
 #include "admin/serverjob.h"
-#include "admin/tablegrowth.h"
+#include "admin/fmdtlogic.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"

@@ -2,7 +2,7 @@
 // The table-length window: the daily job ZAQI_DT_COUNT that records the row counts of
 // tables as numbered snapshots (first run today at the hour DT_TIMEFROM of the
 // parameter row), the job's parameters, and the report of how the tables grew between
-// two dates, per table in sum or snapshot by snapshot (tablegrowth.h).
+// two dates, per table in sum or snapshot by snapshot (fmdtlogic.h).
 #include "shell/dbcontrols.h"
 #include "shell/toolwindow.h"
 

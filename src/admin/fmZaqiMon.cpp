@@ -1,7 +1,7 @@
 #include "admin/fmZaqiMon.h"
 
 #include "admin/jobpanel.h"
-#include "admin/monitorlogic.h"
+#include "admin/fmzaqimonlogic.h"
 #include "admin/serverjob.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"

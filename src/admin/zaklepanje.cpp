@@ -1,8 +1,8 @@
 #include "admin/zaklepanje.h"
 
 #include "admin/jobpanel.h"
-#include "admin/lockhistory.h"
-#include "admin/lockserver.h"
+#include "admin/zaklepanjehistorylogic.h"
+#include "admin/zaklepanjelogic.h"
 #include "admin/serverjob.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"

@@ -4,8 +4,8 @@
 // key's name, type and length in the listed owners), lets the user remove and add
 // entries (kept per table in OWNER_TABLE.rpl) and writes OWNER_TABLE.sql, a PL/SQL block
 // that replaces one key value by another in all of them. The block is only written. The
-// files stand beside the program. The lists and texts are genReplProclogic.h.
-#include "schematools/genReplProclogic.h"
+// files stand beside the program. The lists and texts are genreplproclogic.h.
+#include "schematools/genreplproclogic.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 // The table-refresh window: a request (the table read, the table written, the key, the
-// columns to test and the options) becomes a PL/SQL block (refreshblock.h) that the
+// columns to test and the options) becomes a PL/SQL block (refreshlogic.h) that the
 // window runs on a second session of its own on a worker thread, while it reads the
 // block's progress and row errors from the pipe REFRESH on the main session. The second
 // session keeps its transaction (and the block's lock of the table written) until Commit
@@ -15,7 +15,7 @@
 // section never overlaps the block. Only one refresh of the program runs at a time (the
 // pipe REFRESH is one). Closing the window or the program during a run asks to stop it
 // first; with the refresh's work uncommitted it asks Commit, Rollback or Cancel.
-#include "schematools/refreshblock.h"
+#include "schematools/refreshlogic.h"
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
 

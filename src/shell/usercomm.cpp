@@ -4,7 +4,7 @@
 #include "platform/paths.h"
 #include "shell/language.h"
 #include "shell/mainstate.h"
-#include "shell/usercommfile.h"
+#include "shell/usercommlogic.h"
 #include "ui_usercomm.h"
 
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 // The user's comments: a notepad on the file sqlComm.txt in the comment folder
-// (usercommfile.h). Creation loads the file (an empty memo when it cannot be read);
+// (usercommlogic.h). Creation loads the file (an empty memo when it cannot be read);
 // "Save" writes the memo back; "Exit" closes, first asking whether to save text that
 // was changed since it was loaded or saved. Modal; Slovenian texts when the language
 // is "SLO".

@@ -5,7 +5,7 @@
 //
 //   - The file page loads a script file (<edDir>\<edSkripta>.sql, or one chosen in the
 //     open dialog) and "Put into Table" registers it under its name: the splitter and the
-//     load-time directives of scriptlogic.h, one insert per statement, all or nothing
+//     load-time directives of execscrlogic.h, one insert per statement, all or nothing
 //     (a failed insert leaves no row of the load). A registered name is never loaded again.
 //   - The execution page lists the statements of the script in the header's box, shows
 //     the current one (editable), runs all not-executed ones ("Execute All", with
@@ -27,7 +27,7 @@
 // fmScript is the newest. Closing frees it.
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
-#include "sqltools/scriptlogic.h"
+#include "sqltools/execscrlogic.h"
 
 #include <QPointer>
 #include <QSet>

@@ -1,6 +1,6 @@
 #include "sqltools/workshet.h"
 
-#include "sqltools/worksheetbuilders.h"
+#include "sqltools/workshetbuilderslogic.h"
 
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"

@@ -31,8 +31,8 @@
 #include "oracle/common/value.h"
 #include "shell/macrokeys.h"
 #include "shell/toolwindow.h"
-#include "sqltools/worksheethistory.h"
-#include "sqltools/worksheetlogic.h"
+#include "sqltools/workshethistorylogic.h"
+#include "sqltools/workshetlogic.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

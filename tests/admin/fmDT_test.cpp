@@ -2,7 +2,7 @@
 // snapshots of the simulated server, and its job started at the hour of its parameters.
 #include "admin/fmDT.h"
 #include "admin/jobpanel.h"
-#include "admin/tablegrowth.h"
+#include "admin/fmdtlogic.h"
 #include "shell/main.h"
 
 #include <QHeaderView>

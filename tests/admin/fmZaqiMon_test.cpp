@@ -2,7 +2,7 @@
 // its pages against the simulated server.
 #include "admin/fmZaqiMon.h"
 #include "admin/jobpanel.h"
-#include "admin/monitorlogic.h"
+#include "admin/fmzaqimonlogic.h"
 #include "oracle/oracledataset.h"
 
 #include <QCheckBox>

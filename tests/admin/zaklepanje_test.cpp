@@ -2,7 +2,7 @@
 // lists of current semaphores and alarms with their filters, the counts per connection,
 // erasing a connection, the parameters and the number of job queue processes.
 #include "admin/jobpanel.h"
-#include "admin/lockserver.h"
+#include "admin/zaklepanjelogic.h"
 #include "admin/zaklepanje.h"
 #include "oracle/oracledataset.h"
 

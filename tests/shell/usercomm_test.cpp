@@ -2,7 +2,7 @@
 #include "shell/usercomm.h"
 
 #include "shell/mainstate.h"
-#include "shell/usercommfile.h"
+#include "shell/usercommlogic.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "admin/monitorlogic.h"
+#include "admin/fmzaqimonlogic.h"
 
 #include <QDate>
 

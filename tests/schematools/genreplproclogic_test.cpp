@@ -1,6 +1,6 @@
 // The key-value replacement generator without a window: the column tests, the owner
 // list, the lists and their .rpl file, the generated block.
-#include "schematools/genReplProclogic.h"
+#include "schematools/genreplproclogic.h"
 
 #include <gtest/gtest.h>
 

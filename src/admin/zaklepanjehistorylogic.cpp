@@ -1,4 +1,4 @@
-#include "admin/lockhistory.h"
+#include "admin/zaklepanjehistorylogic.h"
 
 namespace admin::lockhistory {
 

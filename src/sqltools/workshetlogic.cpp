@@ -1,4 +1,4 @@
-#include "sqltools/worksheetlogic.h"
+#include "sqltools/workshetlogic.h"
 
 #include "oracle/oracledataset.h"
 #include "platform/textfile.h"

@@ -1,6 +1,6 @@
 // The worksheet's texts without a window: stripping, classification, the describe and
 // compile-error queries, the error page with its marker and the elapsed time.
-#include "sqltools/worksheetlogic.h"
+#include "sqltools/workshetlogic.h"
 
 #include <gtest/gtest.h>
 

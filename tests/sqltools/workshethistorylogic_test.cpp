@@ -1,6 +1,6 @@
 // The worksheet's command ring and the mapping of the server history into it, without a
 // window.
-#include "sqltools/worksheethistory.h"
+#include "sqltools/workshethistorylogic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "schematools/genReplProclogic.h"
+#include "schematools/genreplproclogic.h"
 
 #include "shell/textops.h"
 

@@ -1,7 +1,7 @@
 // The history page of the lock console: the message tokens, the print, the replay of the
 // open locks and the per-minute statistic without a window, then the page against the
 // simulated server (filters, print to PDF, delete).
-#include "admin/lockhistory.h"
+#include "admin/zaklepanjehistorylogic.h"
 #include "admin/zaklepanje.h"
 #include "shell/main.h"
 #include "shell/toolwindows.h"

@@ -1,4 +1,4 @@
-#include "admin/tablegrowth.h"
+#include "admin/fmdtlogic.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "sqltools/worksheetbuilders.h"
+#include "sqltools/workshetbuilderslogic.h"
 
 #include "shell/textops.h"
 

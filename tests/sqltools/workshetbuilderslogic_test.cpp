@@ -1,5 +1,5 @@
 // The texts of the worksheet's call builder and SELECT builder.
-#include "sqltools/worksheetbuilders.h"
+#include "sqltools/workshetbuilderslogic.h"
 
 #include <gtest/gtest.h>
 

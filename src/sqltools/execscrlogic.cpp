@@ -1,4 +1,4 @@
-#include "sqltools/scriptlogic.h"
+#include "sqltools/execscrlogic.h"
 
 #include "platform/paths.h"
 #include "platform/textfile.h"

@@ -2,7 +2,7 @@
 // statement a row stands for, the tolerance test and retries, the outcome a run records,
 // the statistics table.
 #include "platform/textfile.h"
-#include "sqltools/scriptlogic.h"
+#include "sqltools/execscrlogic.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "admin/lockserver.h"
+#include "admin/zaklepanjelogic.h"
 
 namespace admin::lockserver {
 

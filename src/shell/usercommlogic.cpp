@@ -1,4 +1,4 @@
-#include "shell/usercommfile.h"
+#include "shell/usercommlogic.h"
 
 #include "platform/textfile.h"
 

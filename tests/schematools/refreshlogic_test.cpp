@@ -1,6 +1,6 @@
 // The table-refresh block: its text for the request's options, the requests it refuses,
 // and the blocks run on the simulated server; the pipe messages and the parameter files.
-#include "schematools/refreshblock.h"
+#include "schematools/refreshlogic.h"
 
 #include "oracle/common/error.h"
 #include "oracle/oracledataset.h"

@@ -1,4 +1,4 @@
-#include "sqltools/worksheethistory.h"
+#include "sqltools/workshethistorylogic.h"
 
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"

@@ -1,4 +1,4 @@
-#include "schematools/refreshblock.h"
+#include "schematools/refreshlogic.h"
 
 #include "shell/textops.h"
 
