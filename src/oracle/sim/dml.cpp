@@ -720,34 +720,129 @@ struct Target {
 // connection's statements.
 bool keepsTargetQuery(const CompiledQuery& q) { return !q.sql.contains(QLatin1String("ora_plsql_call")); }
 
-std::vector<Target> readTargets(Session& s, Connection& conn, const CompiledQuery& q, bool keep, const RelationMeta& rel,
-                                const std::vector<ora::Bind>& binds)
-{
-    refreshDynamicViews(conn, q.sql);
-    fillRemoteTables(s, conn, q.remotes);
-    SqliteStmt fresh;
-    if (!keep)
-        fresh = conn.db.prepare(q.sql);
-    SqliteStmt& st = keep ? conn.prepared(q.sql) : fresh;
-    bindParams(st, q.params, binds);
-    std::vector<Target> out;
-    const int n = rel.columns.size();
-    while (st.step()) {
-        s.checkCancel();
-        Target t;
-        t.rid = st.columnInt(0);
-        t.prow = st.columnInt(1);
-        t.owner = st.columnInt(2);
-        t.statement = st.columnInt(3);
-        t.old.reserve(size_t(n));
-        t.extra.reserve(q.columns.size() - size_t(n));
-        for (int i = 0; i < n; ++i)
-            t.old.push_back(cellValue(st, 4 + i, q.columns[i].type));
-        for (size_t i = n; i < q.columns.size(); ++i)
-            t.extra.push_back(cellValue(st, 4 + int(i), q.columns[i].type));
-        out.push_back(std::move(t));
+// What an UPDATE or DELETE compiles to: the table, the query of the rows it changes, and
+// the constraint checks as they start for each run.
+struct TargetPlan {
+    const RelationMeta* rel = nullptr;
+    CompiledQuery q;
+    std::optional<RowChecks> checks;
+    bool keepQuery = false;  // the connection may keep the query for the next run
+
+    void finish(Session& s, RowChecks::Kind kind)
+    {
+        keepQuery = keepsTargetQuery(q);
+        checks.emplace(s, *rel, kind);
     }
-    return out;
+};
+
+// The rows an UPDATE or DELETE changes, read from its target query a batch at a time.
+// A query compiled while the session has no versions in the table reads only its
+// committed rows (`_x=0`), so it cannot meet the versions the statement writes meanwhile:
+// its rows are handed out as they come, and the statement holds one batch, not all its
+// rows. Otherwise the first batch is every row, read before any is changed.
+class TargetReader {
+public:
+    TargetReader(Session& s, Connection& conn, const TargetPlan& plan, const std::vector<ora::Bind>& binds,
+                 bool stream)
+        : s_(s), conn_(conn), q_(plan.q), n_(plan.rel->columns.size()), keep_(plan.keepQuery),
+          batch_(stream ? kBatch : std::numeric_limits<size_t>::max())
+    {
+        refreshDynamicViews(conn, q_.sql);
+        fillRemoteTables(s, conn, q_.remotes);
+        // The statement is the reader's own while it reads (a statement of the
+        // connection's cache could be reset or dropped by the writes between batches).
+        st_ = keep_ ? conn.checkOut(q_.sql) : conn.db.prepare(q_.sql);
+        bindParams(st_, q_.params, binds);
+    }
+    ~TargetReader()
+    {
+        if (keep_)
+            conn_.checkIn(q_.sql, std::move(st_));
+    }
+    TargetReader(const TargetReader&) = delete;
+    TargetReader& operator=(const TargetReader&) = delete;
+
+    // The next rows; empty at the end.
+    std::vector<Target>& next()
+    {
+        rows_.clear();
+        while (!done_ && rows_.size() < batch_) {
+            if (!st_.step()) {
+                done_ = true;
+                break;
+            }
+            s_.checkCancel();
+            Target& t = rows_.emplace_back();
+            t.rid = st_.columnInt(0);
+            t.prow = st_.columnInt(1);
+            t.owner = st_.columnInt(2);
+            t.statement = st_.columnInt(3);
+            t.old.reserve(n_);
+            t.extra.reserve(q_.columns.size() - n_);
+            for (size_t i = 0; i < n_; ++i)
+                t.old.push_back(cellValue(st_, 4 + int(i), q_.columns[i].type));
+            for (size_t i = n_; i < q_.columns.size(); ++i)
+                t.extra.push_back(cellValue(st_, 4 + int(i), q_.columns[i].type));
+        }
+        return rows_;
+    }
+
+private:
+    static constexpr size_t kBatch = 1000;
+    Session& s_;
+    Connection& conn_;
+    const CompiledQuery& q_;
+    const size_t n_;
+    const bool keep_;
+    const size_t batch_;
+    SqliteStmt st_;
+    std::vector<Target> rows_;
+    bool done_ = false;
+};
+
+// Whether a statement's rows may be read as they are changed (TargetReader): its query
+// reads only committed rows of the table, and neither row triggers nor stored functions
+// of the query run statements between its rows.
+bool streams(Session& s, const TargetPlan& plan, bool rowTriggers)
+{
+    return !s.hasPending(plan.rel->obj.id) && plan.keepQuery && !rowTriggers;
+}
+
+// The committed rows among targets (those the statement must lock).
+std::vector<qint64> committedRows(const std::vector<Target>& targets)
+{
+    std::vector<qint64> rows;
+    rows.reserve(targets.size());
+    for (const Target& t : targets)
+        if (t.owner == 0)
+            rows.push_back(t.rid);
+    return rows;
+}
+
+// Reads an UPDATE's or DELETE's rows a batch at a time (TargetReader), locks the
+// committed rows of each batch and hands it to `change`; `start` runs once, when the
+// first batch is locked (the statement's BEFORE triggers). Returns the session holding a
+// lock the statement met; count: the rows changed.
+std::optional<int> changeTargets(Session& s, Session::WriteScope& ws, const TargetPlan& plan,
+                                 const std::vector<ora::Bind>& binds, bool rowTriggers,
+                                 const std::function<void()>& start,
+                                 const std::function<void(std::vector<Target>&)>& change, qint64& count)
+{
+    const qint64 table = plan.rel->obj.id;
+    TargetReader reader(s, ws.connection(), plan, binds, streams(s, plan, rowTriggers));
+    std::vector<Target>* targets = &reader.next();
+    if (auto blocker = lockTargets(s, table, committedRows(*targets), ws.nested()))
+        return blocker;
+    s.touchTable(table);
+    start();
+    for (count = 0; !targets->empty(); targets = &reader.next()) {
+        if (count > 0)
+            if (auto blocker = lockTargets(s, table, committedRows(*targets), ws.nested()))
+                return blocker;
+        count += qint64(targets->size());
+        change(*targets);
+    }
+    return std::nullopt;
 }
 
 // Before a statement changes a version the session wrote earlier, while a savepoint is
@@ -792,21 +887,6 @@ const Expr* currentOfWhere(Session& s, const std::optional<Ident>& currentOf, Ex
     (void)s;
     return holder.get();
 }
-
-// What an UPDATE or DELETE compiles to: the table, the query of the rows it changes, and
-// the constraint checks as they start for each run.
-struct TargetPlan {
-    const RelationMeta* rel = nullptr;
-    CompiledQuery q;
-    std::optional<RowChecks> checks;
-    bool keepQuery = false;  // the connection may keep the query for the next run
-
-    void finish(Session& s, RowChecks::Kind kind)
-    {
-        keepQuery = keepsTargetQuery(q);
-        checks.emplace(s, *rel, kind);
-    }
-};
 
 // The kept plan of an UPDATE or DELETE (keptplan.h), or the one `compile` makes now.
 template <class Plan>
@@ -906,47 +986,43 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         keptPlan<UpdatePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileUpdate(s, c, st); });
     const RelationMeta* rel = plan->rel;
     const std::vector<int>& setCols = plan->setCols;
-    const CompiledQuery& q = plan->q;
     const QString& updateSql = plan->updateSql;
     const QString& versionSql = plan->versionSql;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        std::vector<Target> targets = readTargets(s, conn, q, plan->keepQuery, *rel, binds);
-        std::vector<qint64> toLock;
-        for (const Target& t : targets)
-            if (t.owner == 0)
-                toLock.push_back(t.rid);
-        if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
-            return *blocker;
-        s.touchTable(rel->obj.id);
-        RowChecks checks = *plan->checks;
         const bool rowTriggers = hasRowTriggers(s, *rel);
-        fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols);
+        RowChecks checks = *plan->checks;
         QSet<int> changedCols;
-        for (Target& t : targets) {
-            std::vector<ora::Value> row = t.old;
-            for (size_t k = 0; k < setCols.size(); ++k)
-                row[setCols[k]] = columnValue(s, *rel, rel->columns[setCols[k]], t.extra[k]);
-            if (rowTriggers)
-                fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
-            checks.checkRow(row);
-            keepImage(s, conn, *rel, t);
-            SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
-            for (size_t i = 0; i < row.size(); ++i)
-                bindValue(w, int(i), row[i]);
-            w.bindInt(int(row.size()), t.owner == 0 ? t.rid : t.prow);
-            if (t.owner == 0)
-                w.bindInt(int(row.size()) + 1, statement);
-            w.run();
-            checks.note(t.rid, row, &t.old);
-            for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
-                if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
-                    changedCols.insert(i);
-            if (rowTriggers)
-                fireRowTriggers(s, *rel, TriggerEvent::Update, false, &t.old, &row, &setCols);
-        }
+        qint64 count = 0;
+        const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols); };
+        const auto change = [&](std::vector<Target>& targets) {
+            for (Target& t : targets) {
+                std::vector<ora::Value> row = t.old;
+                for (size_t k = 0; k < setCols.size(); ++k)
+                    row[setCols[k]] = columnValue(s, *rel, rel->columns[setCols[k]], t.extra[k]);
+                if (rowTriggers)
+                    fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
+                checks.checkRow(row);
+                keepImage(s, conn, *rel, t);
+                SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
+                for (size_t i = 0; i < row.size(); ++i)
+                    bindValue(w, int(i), row[i]);
+                w.bindInt(int(row.size()), t.owner == 0 ? t.rid : t.prow);
+                if (t.owner == 0)
+                    w.bindInt(int(row.size()) + 1, statement);
+                w.run();
+                checks.note(t.rid, row, &t.old);
+                for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
+                    if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
+                        changedCols.insert(i);
+                if (rowTriggers)
+                    fireRowTriggers(s, *rel, TriggerEvent::Update, false, &t.old, &row, &setCols);
+            }
+        };
+        if (auto blocker = changeTargets(s, ws, *plan, binds, rowTriggers, start, change, count))
+            return *blocker;
         s.touchColumns(rel->obj.id, changedCols);
         checks.checkKeys();
         checks.checkParents();
@@ -956,7 +1032,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
             setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
         s.markTransaction();
-        return dmlResult(qint64(targets.size()));
+        return dmlResult(count);
     });
 }
 
@@ -993,7 +1069,6 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
     const std::shared_ptr<const DeletePlan> plan =
         keptPlan<DeletePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileDelete(s, c, st); });
     const RelationMeta* rel = plan->rel;
-    const CompiledQuery& q = plan->q;
     const QString& tombstoneSql = plan->tombstoneSql;
     const QString& markSql = plan->markSql;
     const QString& removeSql = plan->removeSql;
@@ -1001,40 +1076,37 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        std::vector<Target> targets = readTargets(s, conn, q, plan->keepQuery, *rel, binds);
-        std::vector<qint64> toLock;
-        for (const Target& x : targets)
-            if (x.owner == 0)
-                toLock.push_back(x.rid);
-        if (auto blocker = lockTargets(s, rel->obj.id, toLock, ws.nested()))
-            return *blocker;
-        s.touchTable(rel->obj.id);
-        for (const Target& x : targets)
-            if (x.owner == 0 || x.prow != x.rid) {
-                s.touchDeletes(rel->obj.id);
-                break;
-            }
-        RowChecks checks = *plan->checks;
         const bool rowTriggers = hasRowTriggers(s, *rel);
-        fireStatementTriggers(s, *rel, TriggerEvent::Delete, true);
-        for (const Target& x : targets) {
-            if (rowTriggers)
-                fireRowTriggers(s, *rel, TriggerEvent::Delete, true, &x.old, nullptr);
-            keepImage(s, conn, *rel, x);
-            SqliteStmt& w = conn.prepared(x.owner == 0 ? tombstoneSql : x.prow != x.rid ? markSql : removeSql);
-            w.bindInt(0, x.owner == 0 ? x.rid : x.prow);
-            if (x.owner == 0)
-                w.bindInt(1, statement);
-            w.run();
-            checks.note(x.rid, x.old, &x.old);
-            if (rowTriggers)
-                fireRowTriggers(s, *rel, TriggerEvent::Delete, false, &x.old, nullptr);
-        }
+        RowChecks checks = *plan->checks;
+        qint64 count = 0;
+        const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Delete, true); };
+        const auto change = [&](std::vector<Target>& targets) {
+            for (const Target& x : targets)
+                if (x.owner == 0 || x.prow != x.rid) {
+                    s.touchDeletes(rel->obj.id);
+                    break;
+                }
+            for (const Target& x : targets) {
+                if (rowTriggers)
+                    fireRowTriggers(s, *rel, TriggerEvent::Delete, true, &x.old, nullptr);
+                keepImage(s, conn, *rel, x);
+                SqliteStmt& w = conn.prepared(x.owner == 0 ? tombstoneSql : x.prow != x.rid ? markSql : removeSql);
+                w.bindInt(0, x.owner == 0 ? x.rid : x.prow);
+                if (x.owner == 0)
+                    w.bindInt(1, statement);
+                w.run();
+                checks.note(x.rid, x.old, &x.old);
+                if (rowTriggers)
+                    fireRowTriggers(s, *rel, TriggerEvent::Delete, false, &x.old, nullptr);
+            }
+        };
+        if (auto blocker = changeTargets(s, ws, *plan, binds, rowTriggers, start, change, count))
+            return *blocker;
         checks.checkChildren();
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, false);
         ws.commit();
         s.markTransaction();
-        return dmlResult(qint64(targets.size()));
+        return dmlResult(count);
     });
 }
 

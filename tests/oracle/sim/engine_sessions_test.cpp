@@ -444,6 +444,72 @@ TEST_F(TwoSessions, SavepointsUndoWhatCameAfterThem)
     EXPECT_EQ(failure(*s, QStringLiteral("rollback to a")).code(), 1086);
 }
 
+// Statements over thousands of committed rows read and change them a part at a time.
+// Each row is changed once; a lock met late makes the statement undo what it did and
+// wait; a failure late undoes the whole statement and nothing before it; rollback to a
+// savepoint and other sessions see the rows as they were.
+class ManyRows : public TwoSessions {
+protected:
+    void SetUp() override
+    {
+        TwoSessions::SetUp();
+        q(QStringLiteral("insert into acc select 10 + level, level from dual connect by level <= 3000"));
+        q(QStringLiteral("commit"));
+    }
+    // Row count, sum of balances and the balance of row 2910, as each session sees them.
+    QString totals() { return q(QStringLiteral("select count(*), sum(bal), max(decode(id, 2910, bal)) from acc")); }
+    QString othersTotals()
+    {
+        return o(QStringLiteral("select count(*), sum(bal), max(decode(id, 2910, bal)) from acc"));
+    }
+};
+
+TEST_F(ManyRows, AnUpdateMeetingALockLateWaitsAndChangesEveryRowOnce)
+{
+    o(QStringLiteral("update acc set bal = bal + 1000 where id = 2910"));
+    auto f = std::async(std::launch::async, [&] { return q(QStringLiteral("update acc set bal = bal + 1")); });
+    ASSERT_TRUE(stillRunning(f));
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4502800|3900"));
+    other->commit();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(f.get(), QStringLiteral("3002 rows"));
+    EXPECT_EQ(totals(), QStringLiteral("3002|4505802|3901"));
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4502800|3900"));
+    s->commit();
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4505802|3901"));
+}
+
+TEST_F(ManyRows, ADeleteMeetingALockLateWaitsAndDeletesEveryRowOnce)
+{
+    o(QStringLiteral("update acc set bal = 0 where id = 2910"));
+    auto f = std::async(std::launch::async, [&] { return q(QStringLiteral("delete from acc where mod(id, 2) = 0")); });
+    ASSERT_TRUE(stillRunning(f));
+    other->rollback();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(f.get(), QStringLiteral("1501 rows"));
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(mod(id, 2)) from acc")), QStringLiteral("1501|1501"));
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4501800|2900"));
+    s->rollback();
+    EXPECT_EQ(totals(), QStringLiteral("3002|4501800|2900"));
+}
+
+TEST_F(ManyRows, AFailureLateUndoesTheWholeStatementAndNothingBefore)
+{
+    q(QStringLiteral("update acc set bal = 7 where id = 1"));
+    q(QStringLiteral("savepoint a"));
+    EXPECT_EQ(q(QStringLiteral("update acc set bal = bal / (id - 2910)")).left(9), QStringLiteral("ORA-01476"));
+    EXPECT_EQ(q(QStringLiteral("delete from acc where id > 2 and 1 / (id - 2910) > 0")).left(9),
+              QStringLiteral("ORA-01476"));
+    EXPECT_EQ(totals(), QStringLiteral("3002|4501707|2900"));
+    EXPECT_EQ(q(QStringLiteral("update acc set bal = -bal where id > 2")), QStringLiteral("3000 rows"));
+    EXPECT_EQ(q(QStringLiteral("delete from acc where id > 1500")), QStringLiteral("1510 rows"));
+    q(QStringLiteral("rollback to a"));
+    EXPECT_EQ(totals(), QStringLiteral("3002|4501707|2900"));
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4501800|2900"));
+    s->commit();
+    EXPECT_EQ(othersTotals(), QStringLiteral("3002|4501707|2900"));
+}
+
 // A client that sends the same text again (a dataset re-reading and writing its rows)
 // gets the statement the server kept compiled for it only while that still answers
 // alike: each step changes what the statements read, and each answer follows it.
