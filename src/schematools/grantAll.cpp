@@ -4,10 +4,10 @@
 #include "oracle/oraclequery.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_grantAll.h"
 
-#include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QTimer>
@@ -201,6 +201,7 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
 
     quPravice = makeStatement<OracleQuery>(statements, "quPravice", main.osOracle);
     quPraviceRazlicenUser = makeStatement<OracleQuery>(statements, "quPraviceRazlicenUser", main.osOracle);
+    steps_ = new shell::StepRun(this);
 
     tiAuto = new QTimer(this);
     tiAuto->setObjectName(QStringLiteral("tiAuto"));
@@ -208,7 +209,7 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     tiAuto->setSingleShot(true);
     connect(tiAuto, &QTimer::timeout, this, [this] { tiAutoTimer(); });
 
-    connect(ui->btGrantee, &QPushButton::clicked, this, [this] { btGranteeClick(); });
+    connect(ui->btGrantee, &QPushButton::clicked, this, [this] { guarded([this] { btGranteeClick(); }); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 
     showFailures(false);
@@ -228,7 +229,13 @@ void TfmGrantAll::applyLanguage()
     shell::applyLanguage(this, main.slovenian(), slovenianTexts);
 }
 
-bool TfmGrantAll::btGranteeClick()
+void TfmGrantAll::btGranteeClick() { startRun({}); }
+
+bool TfmGrantAll::lastRunOk() const { return lastResult_ == QLatin1String("OK"); }
+
+bool TfmGrantAll::isRunning() const { return steps_->isRunning(); }
+
+void TfmGrantAll::startRun(std::function<void()> ended)
 {
     // Owner and grantee are read as the server reads a name typed into a statement:
     // in capitals, or exactly as written between double quotes.
@@ -238,38 +245,39 @@ bool TfmGrantAll::btGranteeClick()
     meError->clear();
     showFailures(false);
 
-    laAction->setText(QStringLiteral("WORKING"));
-    QPointer<TfmGrantAll> self = this;
-    QCoreApplication::processEvents();
-    if (!self)
-        return false;
-
-    QString result;
     if (owner.isEmpty()) {
-        result = QStringLiteral("The owner is empty.");
-    } else {
-        OracleQuery* q = ownObjects ? quPravice : quPraviceRazlicenUser;
-        if (!ownObjects)
-            q->setSqlLines(grants::blockForOwner(statementDef(statements, "quPraviceRazlicenUser").sql, owner));
-        q->setVariable(QStringLiteral("vFilter"), edFilter->text());
-        q->setVariable(QStringLiteral("vTip"), edTip->text());
-        q->setVariable(QStringLiteral("vPravice"), edPravice->text());
-        q->setVariable(QStringLiteral("vLastnik"), owner);
-        q->setVariable(QStringLiteral("vUporabnik"), shell::sqlName(shell::typedName(edUporabnik->text())));
-        q->setVariable(QStringLiteral("vAkcija"), rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
-        try {
-            shell::BusyCursor busy;
-            q->execute();
-            result = q->variableText(QStringLiteral("vIzhod"));
-        } catch (const ora::OracleError& e) {
-            // The server's own message: a missing procedure, missing rights, ...
-            result = e.message();
-        }
-        if (!self)
-            return false;
+        showResult(QStringLiteral("The owner is empty."));
+        if (ended)
+            ended();
+        return;
     }
-    showResult(result);
-    return result == QLatin1String("OK");
+    OracleQuery* q = ownObjects ? quPravice : quPraviceRazlicenUser;
+    if (!ownObjects)
+        q->setSqlLines(grants::blockForOwner(statementDef(statements, "quPraviceRazlicenUser").sql, owner));
+    q->setVariable(QStringLiteral("vFilter"), edFilter->text());
+    q->setVariable(QStringLiteral("vTip"), edTip->text());
+    q->setVariable(QStringLiteral("vPravice"), edPravice->text());
+    q->setVariable(QStringLiteral("vLastnik"), owner);
+    q->setVariable(QStringLiteral("vUporabnik"), shell::sqlName(shell::typedName(edUporabnik->text())));
+    q->setVariable(QStringLiteral("vAkcija"), rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
+
+    // The block runs on the worker; the window stays responsive and shows that it works.
+    // A second Start waits for the first run's end.
+    laAction->setText(QStringLiteral("WORKING"));
+    ui->btGrantee->setEnabled(false);
+    steps_->start(shell::StepRun::execute(q,
+                                          [this, q](const RunOutcome& outcome) {
+                                              // The server's own message when the block fails: a missing
+                                              // procedure, missing rights, ...
+                                              showResult(outcome.ok ? q->variableText(QStringLiteral("vIzhod"))
+                                                                    : outcome.errorMessage);
+                                              return true;
+                                          }),
+                  [this, ended = std::move(ended)](bool) {
+                      ui->btGrantee->setEnabled(true);
+                      if (ended)
+                          ended();
+                  });
 }
 
 void TfmGrantAll::showResult(const QString& result)
@@ -314,16 +322,15 @@ void TfmGrantAll::showEvent(QShowEvent* event)
 void TfmGrantAll::tiAutoTimer()
 {
     tiAuto->stop();
-    QPointer<TfmGrantAll> self = this;
-    const bool ok = btGranteeClick();
-    if (!self)
-        return;
-    emit autoRunEnded(ok, lastResult_);
-    if (!self)
-        return;
-    // A failed run stays in view, unless the batch must go on without anyone.
-    if (ok || pCloseAlways || platform::unattended())
-        close();
+    guarded([this] {
+        startRun([this] {
+            const bool ok = lastRunOk();
+            emit autoRunEnded(ok, lastResult_);
+            // A failed run stays in view, unless the batch must go on without anyone.
+            if (ok || pCloseAlways || platform::unattended())
+                close();
+        });
+    });
 }
 
 void TfmGrantAll::FormClose() { tiAuto->stop(); }
@@ -339,8 +346,10 @@ void TfmGrantAll::batchGrant(shell::BatchCall& call)
     w->edUporabnik->setText(call.line.p2);
     w->pAuto = true;
     w->pCloseAlways = call.hosted;
+    bool ended = false;
     bool failed = false;
-    QObject::connect(w, &TfmGrantAll::autoRunEnded, w, [&failed, &call](bool ok, const QString& result) {
+    QObject::connect(w, &TfmGrantAll::autoRunEnded, w, [&ended, &failed, &call](bool ok, const QString& result) {
+        ended = true;
         if (ok)
             return;
         failed = true;
@@ -348,8 +357,16 @@ void TfmGrantAll::batchGrant(shell::BatchCall& call)
                      qPrintable(grants::resultLines(result)));
         std::fflush(stderr);
     });
+    // The window waits through the kit's modal showing until it closes: after its run, or
+    // when it was closed before its run ended, which did not do the command's work.
     call.show(w, shell::Shown::Modal);
-    if (failed) {
+    if (!ended) {
+        std::fprintf(stderr, "GRANT %s %s: not finished\n", qPrintable(call.line.p1), qPrintable(call.line.p2));
+        std::fflush(stderr);
+        call.fail();
+        if (call.hosted)
+            call.context.pExecuteScriptNapaka = true;
+    } else if (failed) {
         call.keepProgramOpen();
         if (call.hosted)
             call.context.pExecuteScriptNapaka = true;

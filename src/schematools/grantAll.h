@@ -7,15 +7,21 @@
 // "more than 50" line). When the owner is the connected user the block runs each
 // statement itself; for any other owner it hands each one to the owner's DODELIPRAVICE.
 //
+// The block runs on the window's worker (shell::StepRun): the window stays responsive and
+// shows "WORKING" while it lasts, Start is off until it has ended, and closing the window
+// breaks it.
+//
 // Automatic mode (the batch command GRANT, batchGrant): the first showing starts the start
 // timer; at its tick the window runs once and closes when the run succeeded. A failed run
 // keeps the window open with its failures (a run over hosted installations closes it and
-// marks the installation failed) and the program open after the batch.
+// marks the installation failed) and the program open after the batch. A window closed
+// before its run has ended fails the command.
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class OracleQuery;
@@ -24,6 +30,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTimer;
+
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmGrantAll;
@@ -65,10 +75,12 @@ public:
     bool pAuto = false;       // automatic mode, set by the batch command
     bool pCloseAlways = false;  // automatic mode closes also after a failed run (hosted run)
 
-    // "Start": one run with the fields as they stand; true when the result was "OK".
-    bool btGranteeClick();
+    // "Start": one run with the fields as they stand, on the worker.
+    void btGranteeClick();
+    bool isRunning() const;
     // The last run's result ("OK", the failure list or the server's message).
     QString lastResult() const { return lastResult_; }
+    bool lastRunOk() const;
 
     // The batch command GRANT (registered by the program).
     static void batchGrant(shell::BatchCall& call);
@@ -84,10 +96,14 @@ protected:
 private:
     void applyLanguage();
     void tiAutoTimer();
+    // A run with the fields as they stand; ended, when given, hears of its end (not when
+    // the window closed meanwhile).
+    void startRun(std::function<void()> ended);
     void showResult(const QString& result);
     void showFailures(bool on);
 
     std::unique_ptr<Ui::TfmGrantAll> ui;
+    shell::StepRun* steps_ = nullptr;
     QString lastResult_;
 };
 

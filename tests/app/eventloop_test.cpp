@@ -39,10 +39,15 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
     // Windows still waiting in a loop of their own, until they move onto StepRun; the list
     // only shrinks.
     const QStringList stillToMove{
-        "admin/moreInstallInvalid.cpp", "admin/moreInstallLog.cpp", "admin/sysCheck.cpp",
-        "admin/zaklepanje.cpp",         "schematools/grantAll.cpp",
-        "schematools/repair.cpp",       "schematools/tabstru.cpp",  "schematools/valiStru.cpp",
-        "shell/mainwindows.cpp",        "sqltools/execScr.cpp"};
+        "admin/moreInstallInvalid.cpp",
+        "admin/moreInstallLog.cpp",
+        "admin/sysCheck.cpp",
+        "admin/zaklepanje.cpp",
+        "schematools/repair.cpp",
+        "schematools/tabstru.cpp",
+        "schematools/valiStru.cpp",
+        "shell/mainwindows.cpp",
+        "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
 }
 

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,14 @@ protected:
         return names;
     }
 
+    // Start pressed as a user presses it; true when the run came to "OK".
+    static bool start(TfmGrantAll* w)
+    {
+        part<QPushButton>(w, "btGrantee")->click();
+        EXPECT_TRUE(stepsEnded(w));
+        return w->lastRunOk();
+    }
+
     TfmGrantAll* grants(const QString& filter, const QString& grantee)
     {
         auto* w = open<TfmGrantAll>();
@@ -80,7 +89,7 @@ TEST_F(GrantAll, GrantsAndRevokesEveryTypeOfTheList)
 {
     for (const QString grantee : {"GR_TEST", "GU_TEST"}) {
         auto* w = grants("GA_%", grantee);
-        EXPECT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+        EXPECT_TRUE(start(w)) << w->lastResult().toStdString();
         EXPECT_EQ(w->laAction->text(), "OK");
         EXPECT_TRUE(w->meError->isHidden());
         const QStringList rights = rightsOf(grantee);
@@ -90,7 +99,7 @@ TEST_F(GrantAll, GrantsAndRevokesEveryTypeOfTheList)
             EXPECT_TRUE(rights.contains(code)) << code;
 
         w->rbRevoke->setChecked(true);
-        EXPECT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+        EXPECT_TRUE(start(w)) << w->lastResult().toStdString();
         EXPECT_EQ(w->laAction->text(), "OK");
         EXPECT_TRUE(rightsOf(grantee).isEmpty());
     }
@@ -101,7 +110,7 @@ TEST_F(GrantAll, TheTypeListMatchesPartsOfItsText)
     auto* w = grants("GA_%", "GR_TEST");
     w->edTip->setText("TABLE,PACKAGE BODY");
     w->edPravice->setText("SELECT");
-    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_EQ(rightsOf("GR_TEST"), (QStringList{"GA_K:EXECUTE", "GA_T:SELECT"}))
         << "PACKAGE is part of PACKAGE BODY";
 }
@@ -109,7 +118,7 @@ TEST_F(GrantAll, TheTypeListMatchesPartsOfItsText)
 TEST_F(GrantAll, NoMatchingObjectIsOk)
 {
     auto* w = grants("NO_SUCH_%", "GR_TEST");
-    EXPECT_TRUE(w->btGranteeClick());
+    EXPECT_TRUE(start(w));
     EXPECT_EQ(w->laAction->text(), "OK");
 }
 
@@ -120,10 +129,10 @@ TEST_F(GrantAll, AnotherOwnersObjectsThroughItsProcedure)
     auto* w = grants("EMP", "GU_TEST");
     w->edOwner->setText("vlmr");
     w->edTip->setText("TABLE");
-    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").contains("EMP:SELECT"));
     w->rbRevoke->setChecked(true);
-    ASSERT_TRUE(w->btGranteeClick()) << w->lastResult().toStdString();
+    ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").isEmpty());
 }
 
@@ -131,14 +140,14 @@ TEST_F(GrantAll, FailedObjectsAreListed)
 {
     auto* w = grants("GA_%", "NOBODY_AT_ALL");
     w->show();
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     EXPECT_EQ(w->laAction->text(), "ERRORS");
     EXPECT_FALSE(w->meError->isHidden());
     EXPECT_EQ(memoLines(w->meError), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"}));
     EXPECT_EQ(w->height(), 520);
 
     w->edUporabnik->setText("GR_TEST");
-    EXPECT_TRUE(w->btGranteeClick());
+    EXPECT_TRUE(start(w));
     EXPECT_TRUE(w->meError->isHidden()) << "a new run empties and hides the list";
     EXPECT_LT(w->height(), 520);
 }
@@ -148,7 +157,7 @@ TEST_F(GrantAll, TheFailureListStretchesWithTheWindow)
 {
     auto* w = grants("GA_%", "NOBODY_AT_ALL");
     w->show();
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     QCoreApplication::processEvents();
     const int shown = w->meError->height();
     EXPECT_GT(shown, 150) << "the list fills the window";
@@ -165,7 +174,7 @@ TEST_F(GrantAll, TheFailureListIsCutAfterFiftyOne)
     for (int i = 0; i < 55; ++i)
         sql(QString("create table SYSTEM.GL_%1%2 (a number)").arg(i, 2, 10, QChar('0')).arg(QString(25, 'X')));
     auto* w = grants("GL_%", "NOBODY_AT_ALL");
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     const QStringList lines = memoLines(w->meError);
     ASSERT_EQ(lines.size(), 52) << w->lastResult().left(300).toStdString();
     EXPECT_TRUE(lines[0].startsWith("GL_00X"));
@@ -178,7 +187,7 @@ TEST_F(GrantAll, TheServersMessageWhenTheBlockFails)
     sql("drop procedure KORNAB.DODELIPRAVICE");
     auto* w = grants("%", "GR_TEST");
     w->edOwner->setText("KORNAB");
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     EXPECT_EQ(w->laAction->text(), "ERRORS");
     const QString shown = w->meError->toPlainText();
     EXPECT_TRUE(shown.contains("ORA-")) << shown.toStdString();
@@ -189,13 +198,13 @@ TEST_F(GrantAll, AnOwnerThatReadsAsSqlIsOnlyAName)
 {
     auto* w = grants("%", "GR_TEST");
     w->edOwner->setText("KORNAB.x; drop table VLMR.EMP; --");
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     EXPECT_EQ(w->laAction->text(), "ERRORS");
     EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner = 'VLMR' and table_name = 'EMP'")[0][0], "1");
     // An empty owner does not reach the server.
     w->edOwner->clear();
     statements();
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     EXPECT_TRUE(statements().isEmpty());
 }
 
@@ -209,7 +218,7 @@ TEST_F(GrantAll, EveryObjectIsGrantedByItsOwnName)
             sql(QString("create table %1.%2 (a number)").arg(owner, shell::sqlName(name)));
         auto* w = grants("%", "GR_TEST");
         w->edOwner->setText(owner);
-        EXPECT_TRUE(w->btGranteeClick()) << owner << ": " << w->lastResult().toStdString();
+        EXPECT_TRUE(start(w)) << owner << ": " << w->lastResult().toStdString();
         const QStringList granted = namesOf(rightsOf("GR_TEST", owner));
         for (const QString& name : testsupport::awkwardObjects())
             EXPECT_TRUE(granted.contains(name)) << owner << "." << name.toStdString();
@@ -228,16 +237,39 @@ TEST_F(GrantAll, TheGranteeIsReadAsATypedName)
     sql("create role \"Mixed Role\"");
     for (const char* grantee : {"gr_test", "\"Mixed Role\""}) {
         auto* w = grants("GA_T", grantee);
-        EXPECT_TRUE(w->btGranteeClick()) << grantee << ": " << w->lastResult().toStdString();
+        EXPECT_TRUE(start(w)) << grantee << ": " << w->lastResult().toStdString();
         w->close();
     }
     EXPECT_TRUE(rightsOf("GR_TEST").contains("GA_T:SELECT"));
     EXPECT_TRUE(rightsOf("Mixed Role").contains("GA_T:SELECT"));
     // A grantee that reads as SQL is one name that no user or role has.
     auto* w = grants("GA_T", "GR_TEST, PUBLIC");
-    EXPECT_FALSE(w->btGranteeClick());
+    EXPECT_FALSE(start(w));
     EXPECT_EQ(w->meError->toPlainText(), "GA_T");
     EXPECT_TRUE(rightsOf("PUBLIC").isEmpty());
+}
+
+// The block runs on the worker: the window takes keys while it lasts, Start waits for its
+// end, and closing the window breaks it.
+TEST_F(GrantAll, TheWindowAnswersWhileTheBlockRunsAndClosingBreaksIt)
+{
+    QPointer<TfmGrantAll> w = grants("GA_%", "GR_TEST");
+    w->show();
+    blockStatements("akcija varchar2");
+    part<QPushButton>(w, "btGrantee")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("akcija varchar2"); }, 10000));
+    EXPECT_EQ(w->laAction->text(), "WORKING");
+    EXPECT_TRUE(w->isRunning());
+    EXPECT_FALSE(part<QPushButton>(w, "btGrantee")->isEnabled()) << "one run at a time";
+    QTest::keyClicks(w->edFilter, "X");
+    EXPECT_EQ(w->edFilter->text(), "GA_%X") << "the window takes keys while the block runs";
+    part<QPushButton>(w, "btExit")->click();
+    EXPECT_FALSE(w->isRunning()) << "closing ends the run";
+    QTest::qWait(50);
+    if (w) {
+        EXPECT_EQ(w->laAction->text(), "WORKING") << "a closed window hears nothing of its run";
+    }
+    EXPECT_TRUE(rightsOf("GR_TEST").isEmpty());
 }
 
 TEST(GrantBlock, TheOwnersNameAsAStatementWritesIt)
@@ -308,6 +340,32 @@ TEST_F(GrantAll, BatchGrantThatFailsIsReported)
     TfmGrantAll::batchGrant(hosted);
     EXPECT_TRUE(host.closed) << "a hosted run goes on";
     EXPECT_TRUE(main->pExecuteScriptNapaka) << "the installation is marked failed";
+    shell::registerWindowClass("TfmGrantAll", nullptr);
+}
+
+// A window closed before its run has ended did not do the command's work.
+TEST_F(GrantAll, BatchGrantWhoseWindowClosesBeforeItsEndFails)
+{
+    shell::registerWindowClass<TfmGrantAll>();
+    GrantHost host(*main);
+    blockStatements("akcija varchar2");
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (host.shown && received("akcija varchar2")) {
+            closer.stop();
+            host.shown->close();
+        }
+    });
+    closer.start();
+    testing::internal::CaptureStderr();
+    shell::BatchCall call(host, shell::splitCommand("GRANT VLMR GU_TEST"), 1);
+    TfmGrantAll::batchGrant(call);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(host.closed);
+    EXPECT_TRUE(call.failed());
+    EXPECT_NE(err.find("GRANT VLMR GU_TEST: not finished"), std::string::npos) << err;
+    EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").isEmpty());
     shell::registerWindowClass("TfmGrantAll", nullptr);
 }
 
