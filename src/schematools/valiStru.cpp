@@ -7,10 +7,10 @@
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_valiStru.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
@@ -101,6 +101,7 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
     quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    steps_ = new shell::StepRun(this);
     invalidGrid_ = new shell::GridBinding(quNapake, dbgTables, QStringLiteral("dsNapake"), this);
     tablesGrid_ = new shell::GridBinding(quTables, dbgTables, QStringLiteral("dsTables"), this);
 
@@ -171,44 +172,11 @@ void TfmValiStru::btRefreshClick()
     paValid->show();
 }
 
-bool TfmValiStru::validateTable(const QString& table)
-{
-    QPointer<TfmValiStru> self = this;
-    laAnalTable->setText(table);
-    QCoreApplication::processEvents();
-    if (!self)
-        return false;
-    bool ok = true;
-    try {
-        shell::BusyCursor busy;
-        quDyn->deleteVariables();
-        quDyn->setSql(validation::analyzeStatement(edUser->text(), table, cbCascade->isChecked()));
-        quDyn->execute();
-    } catch (const ora::OracleError& e) {
-        ok = false;
-        ++failed_;
-        meNapake->appendPlainText(validation::failureText(table, e));
-    }
-    laAnalTable->clear();
-    QCoreApplication::processEvents();
-    return ok;
-}
+void TfmValiStru::btAnalClick() { analyse(false, {}); }
 
-void TfmValiStru::btAnalClick()
-{
-    if (!quTables->isActive() || quTables->isEmpty() || showsInvalidRows())
-        return;
-    meNapake->clear();
-    failed_ = 0;
-    const QString table = quTables->field(0).asString();
-    QPointer<TfmValiStru> self = this;
-    {
-        const RunScope run(this);
-        validateTable(table);
-    }
-    if (self)
-        showInvalidRows();
-}
+void TfmValiStru::btAnalAllClick() { analyse(true, {}); }
+
+bool TfmValiStru::isRunning() const { return steps_->isRunning(); }
 
 void TfmValiStru::setRunning(bool running)
 {
@@ -216,42 +184,71 @@ void TfmValiStru::setRunning(bool running)
         b->setEnabled(!running);
 }
 
-TfmValiStru::RunScope::RunScope(TfmValiStru* w) : window_(w) { w->setRunning(true); }
-
-TfmValiStru::RunScope::~RunScope()
+bool TfmValiStru::analyse(bool all, std::function<void(bool)> ended)
 {
-    if (window_)
-        window_->setRunning(false);
-}
-
-void TfmValiStru::btAnalAllClick()
-{
-    if (!quTables->isActive() || showsInvalidRows())
-        return;
+    if (!quTables->isActive() || showsInvalidRows() || (!all && quTables->isEmpty()))
+        return false;
     meNapake->clear();
     failed_ = 0;
     pKonec = false;
-    QPointer<TfmValiStru> self = this;
-    {
-        const RunScope run(this);
-        quTables->first();
-        while (!quTables->eof() && !pKonec) {
-            validateTable(quTables->field(0).asString());
-            if (!self)
-                return;
-            QCoreApplication::processEvents();
-            if (!self)
-                return;
-            quTables->next();
-        }
+    // The tables as listed now: the run walks this list, whatever the grid does meanwhile.
+    struct Walk {
+        QStringList tables;
+        qsizetype next = 0;
+        bool rowsRead = false;
+    };
+    auto walk = std::make_shared<Walk>();
+    if (all) {
+        for (quTables->first(); !quTables->eof(); quTables->next())
+            walk->tables << quTables->field(0).asString();
+    } else {
+        walk->tables << quTables->field(0).asString();
     }
-    showInvalidRows();
+    const QString owner = edUser->text();
+    const bool cascade = cbCascade->isChecked();
+    // One table a step on the worker; Cancel lets the table under way finish, then the
+    // rows of INVALID_ROWS are read.
+    setRunning(true);
+    steps_->start(
+        [this, walk, owner, cascade]() -> std::optional<shell::StepRun::Step> {
+            if (walk->next < walk->tables.size() && !pKonec) {
+                const QString table = walk->tables[walk->next++];
+                laAnalTable->setText(table);
+                quDyn->deleteVariables();
+                quDyn->setSql(validation::analyzeStatement(owner, table, cascade));
+                return shell::StepRun::execute(quDyn, [this, table](const RunOutcome& outcome) {
+                    laAnalTable->clear();
+                    if (!outcome.ok) {
+                        ++failed_;
+                        meNapake->appendPlainText(
+                            validation::failureText(table, ora::OracleError(outcome.errorCode, outcome.errorMessage)));
+                    }
+                    return true;
+                });
+            }
+            if (walk->rowsRead)
+                return std::nullopt;
+            walk->rowsRead = true;
+            quNapake->close();
+            return shell::StepRun::open(quNapake, [this](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                showInvalidRows();
+                return true;
+            });
+        },
+        [this, ended = std::move(ended)](bool completed) {
+            setRunning(false);
+            if (ended)
+                ended(completed);
+        });
+    return true;
 }
 
 bool TfmValiStru::showInvalidRows()
 {
-    quNapake->close();
-    quNapake->open();
     if (quNapake->isEmpty()) {
         quNapake->close();
         if (!pAuto)
@@ -278,22 +275,20 @@ void TfmValiStru::showEvent(QShowEvent* event)
 void TfmValiStru::tiStartTimer()
 {
     tiStart->stop();
-    QPointer<TfmValiStru> self = this;
-    bool ok = false;
+    const auto end = [this](bool ok) {
+        emit autoRunEnded(ok);
+        // What it found stays open for a person; unattended nobody is there.
+        if (ok || platform::unattended())
+            close();
+    };
+    bool started = false;
     guarded([&] {
         btRefreshClick();
-        if (!quTables->isActive())
-            return;
-        btAnalAllClick();
-        if (self)
-            ok = failed_ == 0 && !showsInvalidRows();
+        if (quTables->isActive())
+            started = analyse(true, [this, end](bool completed) { end(completed && failed_ == 0 && !showsInvalidRows()); });
     });
-    if (!self)
-        return;
-    emit autoRunEnded(ok);
-    // What it found stays open for a person; unattended nobody is there.
-    if (self && (ok || platform::unattended()))
-        close();
+    if (!started)
+        end(false);
 }
 
 bool TfmValiStru::busy() const { return pAuto && !windowClosed_; }

@@ -7,6 +7,10 @@
 // memo keeps the failures of every table of one run. After a run the grid shows the rows
 // of INVALID_ROWS, when there are any (Refresh brings the table list back).
 //
+// Each table's check is a step on the window's worker (shell::StepRun): the window stays
+// responsive, shows the table in work, and Cancel lets that table finish before the rows
+// of INVALID_ROWS are read; closing the window breaks the run.
+//
 // Automatic mode (the batch command CHECK_TABLES, batchCheckTables): the window is shown
 // without waiting; half a second later it lists the tables and checks them all. It closes
 // by itself when no table failed and no invalid row was found; otherwise it stays open
@@ -16,6 +20,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class OracleDataSet;
@@ -29,6 +34,7 @@ class QTimer;
 
 namespace shell {
 class GridBinding;
+class StepRun;
 }
 
 namespace Ui {
@@ -77,14 +83,12 @@ public:
 
     // --- Operations ------------------------------------------------------------------------
     void btRefreshClick();
-    // Checks one table; false when the check failed (written to the memo).
-    bool validateTable(const QString& table);
+    // The checks run on the worker; a failed check goes to the memo.
     void btAnalClick();     // the grid's current table
     void btAnalAllClick();  // every listed table, until Cancel
     void btCancelClick() { pKonec = true; }
     void btRepairClick();
-    // The rows of INVALID_ROWS in the grid; true when there are any.
-    bool showInvalidRows();
+    bool isRunning() const;
     // Tables whose check failed in the last run.
     int failedTables() const { return failed_; }
     // The grid shows the invalid rows (not the table list).
@@ -106,25 +110,21 @@ private:
     void applyLanguage();
     void prepareInvalidRows();
     void tiStartTimer();
-    void endRun();
+    // Checks the grid's current table or every listed one, then reads INVALID_ROWS; ended,
+    // when given, hears whether the run came to its end (not when the window closed
+    // meanwhile). False when there was nothing to check.
+    bool analyse(bool all, std::function<void(bool completed)> ended);
+    // The rows of INVALID_ROWS, just read, in the grid; true when there are any.
+    bool showInvalidRows();
     // While a run lasts, the buttons that start one (and Refresh, which changes the list
     // it walks) are off; Cancel stays.
     void setRunning(bool running);
-    class RunScope {
-    public:
-        explicit RunScope(TfmValiStru* w);
-        ~RunScope();
-        RunScope(const RunScope&) = delete;
-        RunScope& operator=(const RunScope&) = delete;
-
-    private:
-        QPointer<TfmValiStru> window_;
-    };
     void showInGrid(shell::GridBinding* binding);
 
     std::unique_ptr<Ui::TfmValiStru> ui;
     shell::GridBinding* tablesGrid_ = nullptr;
     shell::GridBinding* invalidGrid_ = nullptr;
+    shell::StepRun* steps_ = nullptr;
     int failed_ = 0;
     bool autoStarted_ = false;
     bool windowClosed_ = false;

@@ -45,7 +45,6 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/zaklepanje.cpp",
         "schematools/repair.cpp",
         "schematools/tabstru.cpp",
-        "schematools/valiStru.cpp",
         "shell/mainwindows.cpp",
         "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);

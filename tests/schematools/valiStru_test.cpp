@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -123,6 +125,7 @@ TEST_F(ValiStru, AllTablesKeepEveryFailureAndShowTheInvalidRows)
     failAnalyzeOf("VS_D");
     ScriptedMessages answers;
     w->btAnalAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     QStringList sent = analyzeStatements();
     sent.sort();
     EXPECT_EQ(sent, (QStringList{"ANALYZE TABLE SYSTEM.VS_A VALIDATE STRUCTURE  CASCADE",
@@ -153,6 +156,7 @@ TEST_F(ValiStru, CascadeOffAndOnForOneTable)
         statements();
         ScriptedMessages answers;
         w->btAnalClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(analyzeStatements(), QStringList{QString("ANALYZE TABLE SYSTEM.VS_B VALIDATE STRUCTURE ") +
                                                    (cascade ? " CASCADE" : "")});
         EXPECT_TRUE(w->showsInvalidRows());
@@ -167,6 +171,7 @@ TEST_F(ValiStru, ACleanRunEndsWithItsMessage)
     auto* w = listed("VS_");
     ScriptedMessages answers{1};
     w->btAnalAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"END OF ANALYZING TABLES"});
     EXPECT_FALSE(w->showsInvalidRows());
     EXPECT_TRUE(w->meNapake->toPlainText().isEmpty());
@@ -182,6 +187,7 @@ TEST_F(ValiStru, CancelLetsTheCurrentTableFinish)
     // Cancel is pressed while the first table is in work.
     QTimer::singleShot(0, w, [w] { w->findChild<QPushButton*>("btCancel")->click(); });
     w->btAnalAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(analyzeStatements().size(), 1);
     ASSERT_TRUE(w->showsInvalidRows());
     EXPECT_EQ(w->dbgTables->model()->rowCount(), 3) << "the rows found so far";
@@ -202,11 +208,36 @@ TEST_F(ValiStru, ARunCannotBeStartedAgainWhileItLasts)
     });
     ScriptedMessages answers{1};
     w->btAnalAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(during, (QStringList{"btAnalAll off", "btAnal off", "btRefresh off", "btCancel on"}));
     EXPECT_EQ(analyzeStatements().size(), 3) << "each table once";
     EXPECT_EQ(answers.texts(), QStringList{"END OF ANALYZING TABLES"});
     for (const char* name : {"btAnalAll", "btAnal", "btRefresh"})
         EXPECT_TRUE(w->findChild<QPushButton*>(name)->isEnabled()) << name;
+}
+
+// The checks run on the worker: the window takes a click on Cancel while a table is in
+// work, shows which one, and closing it breaks the run.
+TEST_F(ValiStru, TheWindowAnswersWhileATableIsInWorkAndClosingBreaksTheRun)
+{
+    auto* w = listed("VS_");
+    w->show();
+    statements();
+    blockStatements("^ANALYZE TABLE SYSTEM\\.VS_A ");
+    part<QPushButton>(w, "btAnalAll")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("^ANALYZE TABLE SYSTEM\\.VS_A "); }, 10000));
+    EXPECT_TRUE(w->isRunning());
+    EXPECT_EQ(w->laAnalTable->text(), "VS_A");
+    QTest::mouseClick(part<QPushButton>(w, "btCancel"), Qt::LeftButton);
+    EXPECT_TRUE(w->pKonec) << "Cancel is heard while the table is in work";
+    QPointer<TfmValiStru> alive = w;
+    w->close();
+    EXPECT_FALSE(w->isRunning()) << "closing ends the run";
+    QTest::qWait(50);
+    EXPECT_EQ(analyzeStatements().size(), 1) << "no table after the one in work";
+    if (alive) {
+        EXPECT_FALSE(alive->showsInvalidRows()) << "a closed window hears nothing of its run";
+    }
 }
 
 // Tables of any name are validated each by its own statement.
@@ -224,6 +255,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     statements();
     ScriptedMessages answers;
     w->btAnalAllClick();
+    ASSERT_TRUE(stepsEnded(w));
     QStringList expected;
     for (const QString& name : testsupport::awkwardObjects())
         expected << "ANALYZE TABLE QT." + shell::sqlName(name) + " VALIDATE STRUCTURE ";
