@@ -8,10 +8,10 @@
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_repair.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <QIntValidator>
 #include <QStyle>
@@ -132,6 +132,7 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     quSkipCorruptBlocks = makeStatement<OracleQuery>(statements, "quSkipCorruptBlocks", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     quDSDyn = makeStatement<OracleDataSet>(statements, "quDSDyn", main.osOracle);
+    steps_ = new shell::StepRun(this);
 
     connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
     for (QLineEdit* field : {edUser, edTabela})
@@ -167,41 +168,71 @@ TfmRepairTable::~TfmRepairTable() = default;
 
 void TfmRepairTable::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
 
-void TfmRepairTable::showStatus(const QString& text)
-{
-    laStatus->setText(text);
-    QCoreApplication::processEvents();
-}
+void TfmRepairTable::showStatus(const QString& text) { laStatus->setText(text); }
 
 bool TfmRepairTable::methodsShown() const { return !pcRepair->tabBar()->isHidden(); }
 
+bool TfmRepairTable::isRunning() const { return steps_->isRunning(); }
 
-// 0 when a query opens (its first rows read), else the server's error code.
-int TfmRepairTable::readFailure(const QString& sql)
+namespace {
+
+// A step's outcome: the server's message is shown when it failed.
+bool succeeded(const RunOutcome& outcome)
 {
-    try {
-        quDSDyn->close();
-        quDSDyn->setSql(sql);
-        quDSDyn->open();
-        quDSDyn->close();
-        return 0;
-    } catch (const ora::OracleError& e) {
-        quDSDyn->close();
-        return e.code() ? e.code() : -1;
-    }
+    if (!outcome.ok)
+        platform::showMessage(outcome.errorMessage);
+    return outcome.ok;
 }
 
-// Whether the table is there: its first row reads, or reading it fails for another
-// reason than a missing table (a damaged first row is what the window is for).
-bool TfmRepairTable::tableIsThere(const QString& sql)
+// Whether the table is there, by what reading its first row came to: it reads, or reading
+// it fails for another reason than a missing table (a damaged first row is what the
+// window is for).
+bool tableIsThere(int failure)
 {
     static const int missing[] = {942, 903, 980, 1031};
-    return std::find(std::begin(missing), std::end(missing), readFailure(sql)) == std::end(missing);
+    return std::find(std::begin(missing), std::end(missing), failure) == std::end(missing);
+}
+
+}  // namespace
+
+// A query opened on the worker; then hears 0 when it opened (its first rows read), else
+// the server's error code.
+shell::StepRun::Step TfmRepairTable::readStep(const QString& sql, std::function<bool(int failure)> then)
+{
+    quDSDyn->close();
+    quDSDyn->setSql(sql);
+    return shell::StepRun::open(quDSDyn, [this, then = std::move(then)](const RunOutcome& outcome) {
+        quDSDyn->close();
+        return then(outcome.ok ? 0 : (outcome.errorCode ? outcome.errorCode : -1));
+    });
+}
+
+// A count of the table on the worker; then hears whether it counted.
+shell::StepRun::Step TfmRepairTable::countStep(const QString& sql, std::function<void(bool counted)> then)
+{
+    quDSDyn->close();
+    quDSDyn->setSql(sql);
+    return shell::StepRun::open(quDSDyn, [this, then = std::move(then)](const RunOutcome& outcome) {
+        if (outcome.ok) {
+            p_zapisov = int(quDSDyn->fieldByName(QStringLiteral("VSEH")).asInteger());
+            laZapisi->setText(QString::number(p_zapisov));
+        }
+        quDSDyn->close();
+        then(outcome.ok);
+        return true;
+    });
+}
+
+// The session's transaction ended on the worker: committed, or rolled back.
+shell::StepRun::Step TfmRepairTable::endTransactionStep(bool commit, shell::StepRun::Report report)
+{
+    OracleSession* session = main.osOracle;
+    return shell::StepRun::work(
+        session, [session, commit] { commit ? session->commit() : session->rollback(); }, std::move(report));
 }
 
 void TfmRepairTable::btOsveziClick()
 {
-    shell::BusyCursor busy;
     btCreateNew->setEnabled(false);
     P_nizPK.clear();
     p_nizPKKljuc.clear();
@@ -211,99 +242,149 @@ void TfmRepairTable::btOsveziClick()
     checkedTable_ = edTabela->text();
     edUseIndex->clear();
     edIndexFields->clear();
-
-    if (!edUser->text().isEmpty() && !edTabela->text().isEmpty() &&
-        tableIsThere(QStringLiteral("select * from ") + p_trenTabela + QStringLiteral(" where rownum=1"))) {
-        pcRepair->tabBar()->show();
-        pcRepair->setTabVisible(pcRepair->indexOf(ui->tsEmpty), false);
-        if (pcRepair->currentWidget() == ui->tsEmpty)
-            pcRepair->setCurrentWidget(ui->tsRepair);
-        laStatus->clear();
-    } else {
-        showStatus(nizNotExists);
-        p_trenTabela.clear();
-    }
     p_tabelaOK = true;
     p_pkOK = true;
+    const QString owner = edUser->text();
+    const QString table = edTabela->text();
 
-    if (!p_trenTabela.isEmpty()) {
-        quPK->close();
-        quPK->setVariable(QStringLiteral("lastnik"), edUser->text());
-        quPK->setVariable(QStringLiteral("tabela"), edTabela->text());
-        quPK->open();
-        if (!quPK->isEmpty())
-            P_nizPK = quPK->fieldByName(QStringLiteral("INDEX_NAME")).asString();
-        quPK->close();
-        edUseIndex->setText(P_nizPK);
-
-        if (!P_nizPK.isEmpty()) {
-            quPKKljuc->close();
-            quPKKljuc->setVariable(QStringLiteral("lastnik"), edUser->text());
-            quPKKljuc->setVariable(QStringLiteral("konstraint"), P_nizPK);
-            quPKKljuc->open();
-            for (quPKKljuc->first(); !quPKKljuc->eof(); quPKKljuc->next())
-                p_nizPKKljuc += u' ' + quPKKljuc->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
-            quPKKljuc->close();
-            edIndexFields->setText(p_nizPKKljuc);
-        }
-
-        // The rows are counted for the search also without an index, so that it never
-        // works with the count of an earlier table.
-        showStatus(nizCount);
+    // The check a step at a time on the worker: is the table there, its primary-key index
+    // and the index's columns, the count (through the index when the plain count fails).
+    enum class Stage { Exists, Index, IndexColumns, Count, CountByIndex, Done };
+    struct Check {
+        Stage stage = Stage::Exists;
         QString status;
-        p_zapisov = 0;
-        laZapisi->clear();
-        const auto count = [this](const QString& sql) {
-            quDSDyn->close();
-            quDSDyn->setSql(sql);
-            quDSDyn->open();
-            p_zapisov = int(quDSDyn->fieldByName(QStringLiteral("VSEH")).asInteger());
-            quDSDyn->close();
-            laZapisi->setText(QString::number(p_zapisov));
-        };
-        try {
-            count(QStringLiteral("select count(*) vseh from ") + p_trenTabela);
-        } catch (const ora::OracleError&) {
-            quDSDyn->close();
-            p_tabelaOK = false;
-            status = QStringLiteral("POKVARJENA TABELA");
-        }
-        if (!p_tabelaOK && !P_nizPK.isEmpty()) {
-            try {
-                count(QStringLiteral("select ") + repair::indexHint(checkedTableName(), P_nizPK) +
-                      QStringLiteral("count(*) vseh from ") + p_trenTabela);
-            } catch (const ora::OracleError&) {
-                quDSDyn->close();
-                p_pkOK = false;
-                status = QStringLiteral("POKVARJEN PRIMARY KEY: ") + P_nizPK;
+        bool counted = false;
+    };
+    auto check = std::make_shared<Check>();
+    if (owner.isEmpty() || table.isEmpty())
+        check->stage = Stage::Done;
+    const auto missing = [this] {
+        showStatus(nizNotExists);
+        p_trenTabela.clear();
+    };
+    if (check->stage == Stage::Done)
+        missing();
+    steps_->start(
+        [this, check, owner, table, missing]() -> std::optional<shell::StepRun::Step> {
+            switch (check->stage) {
+            case Stage::Exists:
+                return readStep(QStringLiteral("select * from ") + p_trenTabela + QStringLiteral(" where rownum=1"),
+                                [this, check, missing](int failure) {
+                                    if (!tableIsThere(failure)) {
+                                        missing();
+                                        check->stage = Stage::Done;
+                                        return true;
+                                    }
+                                    pcRepair->tabBar()->show();
+                                    pcRepair->setTabVisible(pcRepair->indexOf(ui->tsEmpty), false);
+                                    if (pcRepair->currentWidget() == ui->tsEmpty)
+                                        pcRepair->setCurrentWidget(ui->tsRepair);
+                                    laStatus->clear();
+                                    check->stage = Stage::Index;
+                                    return true;
+                                });
+            case Stage::Index:
+                quPK->close();
+                quPK->setVariable(QStringLiteral("lastnik"), owner);
+                quPK->setVariable(QStringLiteral("tabela"), table);
+                return shell::StepRun::open(quPK, [this, check](const RunOutcome& outcome) {
+                    if (!succeeded(outcome))
+                        return false;
+                    if (!quPK->isEmpty())
+                        P_nizPK = quPK->fieldByName(QStringLiteral("INDEX_NAME")).asString();
+                    quPK->close();
+                    edUseIndex->setText(P_nizPK);
+                    check->stage = P_nizPK.isEmpty() ? Stage::Count : Stage::IndexColumns;
+                    return true;
+                });
+            case Stage::IndexColumns:
+                quPKKljuc->close();
+                quPKKljuc->setVariable(QStringLiteral("lastnik"), owner);
+                quPKKljuc->setVariable(QStringLiteral("konstraint"), P_nizPK);
+                return shell::StepRun::open(quPKKljuc, [this, check](const RunOutcome& outcome) {
+                    if (!succeeded(outcome))
+                        return false;
+                    for (quPKKljuc->first(); !quPKKljuc->eof(); quPKKljuc->next())
+                        p_nizPKKljuc += u' ' + quPKKljuc->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+                    quPKKljuc->close();
+                    edIndexFields->setText(p_nizPKKljuc);
+                    check->stage = Stage::Count;
+                    return true;
+                });
+            case Stage::Count:
+                // The rows are counted for the search also without an index, so that it
+                // never works with the count of an earlier table.
+                showStatus(nizCount);
+                p_zapisov = 0;
+                laZapisi->clear();
+                check->counted = true;
+                return countStep(QStringLiteral("select count(*) vseh from ") + p_trenTabela, [this, check](bool counted) {
+                    check->stage = Stage::Done;
+                    if (!counted) {
+                        p_tabelaOK = false;
+                        check->status = QStringLiteral("POKVARJENA TABELA");
+                        if (!P_nizPK.isEmpty())
+                            check->stage = Stage::CountByIndex;
+                    }
+                });
+            case Stage::CountByIndex:
+                return countStep(QStringLiteral("select ") + repair::indexHint(checkedTableName(), P_nizPK) +
+                                     QStringLiteral("count(*) vseh from ") + p_trenTabela,
+                                 [this, check](bool counted) {
+                                     check->stage = Stage::Done;
+                                     if (!counted) {
+                                         p_pkOK = false;
+                                         check->status = QStringLiteral("POKVARJEN PRIMARY KEY: ") + P_nizPK;
+                                     }
+                                 });
+            case Stage::Done:
+                break;
             }
-        }
-        showStatus(status);
-    }
-    laTrenutna->setText(p_trenTabela);
-    laPK->setText(P_nizPK);
-    laPKKljuc->setText(p_nizPKKljuc);
+            return std::nullopt;
+        },
+        [this, check](bool completed) {
+            if (!completed)
+                return;
+            if (check->counted)
+                showStatus(check->status);
+            laTrenutna->setText(p_trenTabela);
+            laPK->setText(P_nizPK);
+            laPKKljuc->setText(p_nizPKKljuc);
+        });
 }
 
 void TfmRepairTable::btFindErrorClick()
 {
     if (p_trenTabela.isEmpty())
         return;
-    shell::BusyCursor busy;
+    // Bisection over ROWNUM, one read a step.
     const QString probe = QStringLiteral("select count(*) from ") + p_trenTabela + QStringLiteral(" where rownum<=");
-    const std::optional<int> first =
-        repair::firstUnreadableRow(p_zapisov, [&](int n) { return readFailure(probe + QString::number(n)) == 0; });
-    if (first) {
-        p_napaka = *first;
-        laNapaka->setText(QStringLiteral("Napaka se začne pri zapisu : ") + QString::number(p_napaka));
-        edRownum->setText(QString::number(p_napaka));
-        btCreateNew->setEnabled(true);
-    } else {
-        p_napaka = 0;
-        laNapaka->setText(nizNoError);
-        edRownum->clear();
-        btCreateNew->setEnabled(false);
-    }
+    auto search = std::make_shared<repair::RowSearch>(p_zapisov);
+    steps_->start(
+        [this, search, probe]() -> std::optional<shell::StepRun::Step> {
+            const std::optional<int> n = search->probe();
+            if (!n)
+                return std::nullopt;
+            return readStep(probe + QString::number(*n), [search](int failure) {
+                search->answer(failure == 0);
+                return true;
+            });
+        },
+        [this, search](bool completed) {
+            if (!completed)
+                return;
+            if (const std::optional<int> first = search->result()) {
+                p_napaka = *first;
+                laNapaka->setText(QStringLiteral("Napaka se začne pri zapisu : ") + QString::number(p_napaka));
+                edRownum->setText(QString::number(p_napaka));
+                btCreateNew->setEnabled(true);
+            } else {
+                p_napaka = 0;
+                laNapaka->setText(nizNoError);
+                edRownum->clear();
+                btCreateNew->setEnabled(false);
+            }
+        });
 }
 
 void TfmRepairTable::btCreateNewClick()
@@ -315,32 +396,51 @@ void TfmRepairTable::btCreateNewClick()
     }
     if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitFirst))
         return;
-    shell::BusyCursor busy;
     const QString before = QStringLiteral(" where rownum<") + QString::number(*rownum);
-    quDyn->setSql(QStringLiteral(" create table ") + shell::sqlName(edUser->text()) + u'.' +
-                  shell::sqlName(edNewTable->text()) + QStringLiteral(" as select * from ") + p_trenTabela + before);
-    quDyn->execute();
-    const qint64 copied = quDyn->rowsProcessed();
-
-    showStatus(nizDel);
-    QString failure;
-    try {
-        quDyn->setSql(QStringLiteral(" delete ") + p_trenTabela + before);
-        quDyn->execute();
-        if (quDyn->rowsProcessed() != copied)
-            failure = QStringLiteral("%1 / %2").arg(copied).arg(quDyn->rowsProcessed());
-    } catch (const ora::OracleError& e) {
-        failure = e.message();
-    }
-    if (!failure.isEmpty()) {
-        main.osOracle->rollback();
-        laStatus->clear();
-        platform::showMessage(nizNotDeleted + u'\n' + failure);
-        return;
-    }
-    main.osOracle->commit();
-    laStatus->clear();
-    platform::showMessage(nizCrEnd);
+    const QString create = QStringLiteral(" create table ") + shell::sqlName(edUser->text()) + u'.' +
+                           shell::sqlName(edNewTable->text()) + QStringLiteral(" as select * from ") + p_trenTabela +
+                           before;
+    const QString remove = QStringLiteral(" delete ") + p_trenTabela + before;
+    // The copy, the delete of the copied rows, then commit; a delete that fails or
+    // deletes another number of rows is rolled back.
+    struct Copy {
+        int stage = 0;
+        qint64 copied = 0;
+        QString failure;
+    };
+    auto copy = std::make_shared<Copy>();
+    steps_->start([this, copy, create, remove]() -> std::optional<shell::StepRun::Step> {
+        switch (copy->stage++) {
+        case 0:
+            quDyn->setSql(create);
+            return shell::StepRun::execute(quDyn, [this, copy](const RunOutcome& outcome) {
+                if (!succeeded(outcome))
+                    return false;
+                copy->copied = outcome.rowsProcessed;
+                showStatus(nizDel);
+                return true;
+            });
+        case 1:
+            quDyn->setSql(remove);
+            return shell::StepRun::execute(quDyn, [copy](const RunOutcome& outcome) {
+                if (!outcome.ok)
+                    copy->failure = outcome.errorMessage;
+                else if (outcome.rowsProcessed != copy->copied)
+                    copy->failure = QStringLiteral("%1 / %2").arg(copy->copied).arg(outcome.rowsProcessed);
+                return true;
+            });
+        case 2:
+            return endTransactionStep(copy->failure.isEmpty(), [this, copy](const RunOutcome& outcome) {
+                laStatus->clear();
+                if (!succeeded(outcome))
+                    return false;
+                platform::showMessage(copy->failure.isEmpty() ? nizCrEnd : nizNotDeleted + u'\n' + copy->failure);
+                return true;
+            });
+        default:
+            return std::nullopt;
+        }
+    });
 }
 
 void TfmRepairTable::btAddRecClick()
@@ -353,48 +453,69 @@ void TfmRepairTable::btAddRecClick()
     if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitFirst))
         return;
     showStatus(nizCopy);
-    {
-        shell::BusyCursor busy;
-        const QString newTable = shell::sqlName(edUser->text()) + u'.' + shell::sqlName(edNewTable->text());
-        quDyn->setSqlLines(repair::addRecordsBlock(p_trenTabela, checkedTableName(), edUseIndex->text(), newTable,
-                                                   repair::indexColumns(edIndexFields->text())));
-        try {
-            quDyn->execute();
-        } catch (const ora::OracleError&) {
-            laStatus->clear();
-            throw;
+    const QString newTable = shell::sqlName(edUser->text()) + u'.' + shell::sqlName(edNewTable->text());
+    quDyn->setSqlLines(repair::addRecordsBlock(p_trenTabela, checkedTableName(), edUseIndex->text(), newTable,
+                                               repair::indexColumns(edIndexFields->text())));
+    auto stage = std::make_shared<int>(0);
+    steps_->start([this, stage]() -> std::optional<shell::StepRun::Step> {
+        switch ((*stage)++) {
+        case 0:
+            return shell::StepRun::execute(quDyn, [this](const RunOutcome& outcome) {
+                if (outcome.ok)
+                    return true;
+                laStatus->clear();
+                return succeeded(outcome);
+            });
+        case 1:
+            return endTransactionStep(true, [this](const RunOutcome& outcome) {
+                laStatus->clear();
+                if (succeeded(outcome))
+                    platform::showMessage(nizCopyEnd);
+                return outcome.ok;
+            });
+        default:
+            return std::nullopt;
         }
-        main.osOracle->commit();
-    }
-    laStatus->clear();
-    platform::showMessage(nizCopyEnd);
+    });
 }
 
 void TfmRepairTable::btFIndErrorRepairClick()
 {
-    shell::BusyCursor busy;
     quFindErrorRepair->setVariable(QStringLiteral("upor"), edUser->text());
     quFindErrorRepair->setVariable(QStringLiteral("tabela"), edTabela->text());
-    quFindErrorRepair->execute();
-    laNapaka->setText(quFindErrorRepair->variableText(QStringLiteral("napak")));
+    steps_->start(shell::StepRun::execute(quFindErrorRepair, [this](const RunOutcome& outcome) {
+        if (succeeded(outcome))
+            laNapaka->setText(quFindErrorRepair->variableText(QStringLiteral("napak")));
+        return outcome.ok;
+    }));
 }
 
 void TfmRepairTable::btFixClick()
 {
-    shell::BusyCursor busy;
     laPoprIndex->clear();
     for (OracleQuery* q : {quFixCorrupted, quIndexError, quFreelists, quSkipCorruptBlocks}) {
         q->setVariable(QStringLiteral("upor"), edUser->text());
         q->setVariable(QStringLiteral("tabela"), edTabela->text());
     }
-    quFixCorrupted->execute();
-    const QString fixed = quFixCorrupted->variableText(QStringLiteral("popravljeno"));
-    laPoprZap->setText(fixed);
-    if (fixed.toLongLong() > 0) {
-        quIndexError->execute();
-        if (quIndexError->variableText(QStringLiteral("napak")).toLongLong() > 0)
-            laPoprIndex->setText(nizPoprIndex);
-        quFreelists->execute();
-        quSkipCorruptBlocks->execute();
-    }
+    // The damaged blocks marked; when there were any, the indexes checked, the free lists
+    // rebuilt and full scans set to pass over the marked blocks, a statement a step.
+    auto left = std::make_shared<QList<OracleQuery*>>(QList<OracleQuery*>{quFixCorrupted});
+    steps_->start([this, left]() -> std::optional<shell::StepRun::Step> {
+        if (left->isEmpty())
+            return std::nullopt;
+        OracleQuery* q = left->takeFirst();
+        return shell::StepRun::execute(q, [this, q, left](const RunOutcome& outcome) {
+            if (!succeeded(outcome))
+                return false;
+            if (q == quFixCorrupted) {
+                const QString fixed = quFixCorrupted->variableText(QStringLiteral("popravljeno"));
+                laPoprZap->setText(fixed);
+                if (fixed.toLongLong() > 0)
+                    *left << quIndexError << quFreelists << quSkipCorruptBlocks;
+            } else if (q == quIndexError && quIndexError->variableText(QStringLiteral("napak")).toLongLong() > 0) {
+                laPoprIndex->setText(nizPoprIndex);
+            }
+            return true;
+        });
+    });
 }

@@ -10,10 +10,15 @@
 //     checked and marked, and full scans then pass over them.
 // Both COPY steps commit the shared session; when it already holds open work they ask
 // first. Closing hides the window.
+//
+// Each button's work runs a statement a step on the window's worker (shell::StepRun): the
+// window stays responsive and shows what it does; closing it breaks the run.
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class OracleDataSet;
@@ -84,16 +89,19 @@ public:
     void btFixClick();
     // Whether the method pages can be chosen (after the first good check).
     bool methodsShown() const;
+    bool isRunning() const;
 
 private:
     void applyLanguage();
     void showStatus(const QString& text);
-    int readFailure(const QString& sql);
-    bool tableIsThere(const QString& sql);
+    shell::StepRun::Step readStep(const QString& sql, std::function<bool(int failure)> then);
+    shell::StepRun::Step countStep(const QString& sql, std::function<void(bool counted)> then);
+    shell::StepRun::Step endTransactionStep(bool commit, shell::StepRun::Report report);
     // The table of p_trenTabela, as the field named it at the check.
     QString checkedTableName() const { return checkedTable_; }
 
     std::unique_ptr<Ui::TfmRepairTable> ui;
+    shell::StepRun* steps_ = nullptr;
     QString checkedTable_;
 };
 

@@ -3,26 +3,43 @@
 #include "shell/textops.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace repair {
 
+RowSearch::RowSearch(int rows) : rows_(std::max(rows, 0)), bad_(rows_ + 1) {}
+
+std::optional<int> RowSearch::probe() const
+{
+    if (bad_ - good_ <= 1)
+        return std::nullopt;
+    return int(good_ + (bad_ - good_) / 2);
+}
+
+void RowSearch::answer(bool readsUpToProbe)
+{
+    const std::optional<int> mid = probe();
+    if (!mid)
+        return;
+    if (readsUpToProbe)
+        good_ = *mid;
+    else
+        bad_ = *mid;
+}
+
+std::optional<int> RowSearch::result() const
+{
+    if (probe() || bad_ > rows_)
+        return std::nullopt;
+    return int(bad_);
+}
+
 std::optional<int> firstUnreadableRow(int rows, const std::function<bool(int)>& readsUpTo)
 {
-    if (rows <= 0)
-        return std::nullopt;
-    // Rows up to `good` read; a read up to `bad` fails (rows + 1 stands for "none seen").
-    qint64 good = 0;
-    qint64 bad = qint64(rows) + 1;
-    while (bad - good > 1) {
-        const qint64 mid = good + (bad - good) / 2;
-        if (readsUpTo(int(mid)))
-            good = mid;
-        else
-            bad = mid;
-    }
-    if (bad > rows)
-        return std::nullopt;
-    return int(bad);
+    RowSearch search(rows);
+    while (const std::optional<int> n = search.probe())
+        search.answer(readsUpTo(*n));
+    return search.result();
 }
 
 std::optional<int> rowNumber(const QString& text)

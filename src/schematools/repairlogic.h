@@ -14,6 +14,22 @@ namespace repair {
 // (also when rows is 0 or less). It asks at most ceil(log2(rows + 1)) times.
 std::optional<int> firstUnreadableRow(int rows, const std::function<bool(int)>& readsUpTo);
 
+// The same search a step at a time, for a caller that asks the server between steps:
+// probe() is the next n to read up to (nothing once the search has ended), answer()
+// takes whether the rows up to it read, result() is the first unreadable row.
+class RowSearch {
+public:
+    explicit RowSearch(int rows);
+    std::optional<int> probe() const;
+    void answer(bool readsUpToProbe);
+    std::optional<int> result() const;
+
+private:
+    qint64 rows_;
+    qint64 good_ = 0;  // rows up to good_ read
+    qint64 bad_;       // a read up to bad_ fails (rows + 1 stands for "none seen")
+};
+
 // The ROWNUM field as a row number: a positive integer (blanks around it allowed), or
 // nothing.
 std::optional<int> rowNumber(const QString& text);

@@ -43,7 +43,6 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/moreInstallLog.cpp",
         "admin/sysCheck.cpp",
         "admin/zaklepanje.cpp",
-        "schematools/repair.cpp",
         "schematools/tabstru.cpp",
         "shell/mainwindows.cpp",
         "sqltools/execScr.cpp"};

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,7 @@ protected:
         w->edUser->setText(owner);
         w->edTabela->setText(table);
         w->btOsveziClick();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
     QString count(const QString& table) { return rowsOf("select count(*) from SYSTEM." + table).value(0).value(0); }
@@ -113,6 +115,7 @@ TEST_F(RepairTable, ChecksASoundTable)
     EXPECT_FALSE(w->methodsShown());
     w->edTabela->setText("RT_T");
     w->btOsveziClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(w->methodsShown());
     EXPECT_EQ(w->p_trenTabela, "SYSTEM.RT_T");
     EXPECT_EQ(w->P_nizPK, "RT_T_PK");
@@ -133,6 +136,7 @@ TEST_F(RepairTable, ChecksADamagedTableThroughItsIndex)
 
     fail("INDEX\\(RT_T,RT_T_PK\\)");
     w->btOsveziClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->laStatus->text(), "POKVARJEN PRIMARY KEY: RT_T_PK");
 }
 
@@ -151,6 +155,7 @@ TEST_F(RepairTable, FindsTheFirstUnreadableRowOnTheServer)
         damage(bad, 1);
         auto* w = checked();
         w->btFindErrorClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(w->p_napaka, bad);
         EXPECT_EQ(w->laNapaka->text(), "Napaka se začne pri zapisu : " + QString::number(bad));
         EXPECT_EQ(w->edRownum->text(), QString::number(bad));
@@ -160,6 +165,7 @@ TEST_F(RepairTable, FindsTheFirstUnreadableRowOnTheServer)
     sim::repairTable(*server, server->catalog()->relation("SYSTEM", "RT_T")->obj.id);
     auto* w = checked();
     w->btFindErrorClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->p_napaka, 0);
     EXPECT_EQ(w->laNapaka->text(), "Every row can be read");
     EXPECT_FALSE(w->btCreateNew->isEnabled());
@@ -170,12 +176,14 @@ TEST_F(RepairTable, CopyMethodRescuesTheRows)
     damage(71);
     auto* w = checked();
     w->btFindErrorClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(w->p_napaka, 71);
     w->edNewTable->setText("RT_N");
     statements();
     {
         ScriptedMessages answers{1};
         w->btCreateNewClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"End of creating table"});
     }
     EXPECT_TRUE(statements().contains(" create table SYSTEM.RT_N as select * from SYSTEM.RT_T where rownum<71"));
@@ -184,6 +192,7 @@ TEST_F(RepairTable, CopyMethodRescuesTheRows)
     {
         ScriptedMessages answers{1};
         w->btAddRecClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"End of copying records"});
     }
     EXPECT_EQ(rowsOf("select count(*), sum(a) from SYSTEM.RT_N"), (QList<QStringList>{{"100", "5050"}}));
@@ -225,12 +234,15 @@ TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
         EXPECT_EQ(w->laStatus->text(), "POKVARJENA TABELA");
         EXPECT_EQ(w->laZapisi->text(), QString::number(rows)) << "counted through its own index";
         w->btFindErrorClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(w->p_napaka, 8);
         w->edNewTable->setText(n.name + "_N");
         {
             ScriptedMessages answers{1, 1};
             w->btCreateNewClick();
+            ASSERT_TRUE(stepsEnded(w));
             w->btAddRecClick();
+            ASSERT_TRUE(stepsEnded(w));
             EXPECT_EQ(answers.texts(), (QStringList{"End of creating table", "End of copying records"}));
         }
         EXPECT_EQ(rowsOf("select count(*) from " + schema + shell::sqlName(n.name + "_N")).value(0).value(0),
@@ -245,6 +257,27 @@ TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
     }
 }
 
+// The check runs on the worker a statement a step: the window shows what it does and
+// takes keys meanwhile, and closing it breaks the run.
+TEST_F(RepairTable, TheWindowAnswersWhileItCountsAndClosingBreaksTheRun)
+{
+    auto* w = open<TfmRepairTable>();
+    w->show();
+    w->edTabela->setText("RT_T");
+    blockStatements("^select count\\(\\*\\) vseh from SYSTEM\\.RT_T");
+    QTest::mouseClick(part<QPushButton>(w, "btOsvezi"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("^select count\\(\\*\\) vseh from SYSTEM\\.RT_T"); }, 10000));
+    EXPECT_TRUE(w->isRunning());
+    EXPECT_EQ(w->laStatus->text(), "Counting");
+    EXPECT_EQ(w->edIndexFields->text(), " A") << "what the steps before found is shown";
+    QTest::keyClicks(w->edNewTable, "rt_n");
+    EXPECT_EQ(w->edNewTable->text(), "RT_N") << "the window takes keys while it counts";
+    w->close();
+    EXPECT_FALSE(w->isRunning()) << "closing ends the run";
+    QTest::qWait(50);
+    EXPECT_TRUE(w->laTrenutna->text().isEmpty()) << "a closed window hears nothing of its run";
+}
+
 TEST_F(RepairTable, TheRownumFieldTakesOnlyAPositiveNumber)
 {
     auto* w = checked();
@@ -254,6 +287,7 @@ TEST_F(RepairTable, TheRownumFieldTakesOnlyAPositiveNumber)
         statements();
         ScriptedMessages answers{1};
         w->btCreateNewClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"No parameters"}) << text;
         EXPECT_TRUE(statements().isEmpty()) << text;
     }
@@ -265,10 +299,12 @@ TEST_F(RepairTable, AFailedDeleteIsReportedAndUndone)
     damage(71);
     auto* w = checked();
     w->btFindErrorClick();
+    ASSERT_TRUE(stepsEnded(w));
     w->edNewTable->setText("RT_N");
     fail("^ delete SYSTEM.RT_T", 1031);
     ScriptedMessages answers{1};
     w->btCreateNewClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_TRUE(answers.shown()[0].text.startsWith("The new table holds the copied rows, but they could not be deleted"));
     EXPECT_TRUE(answers.shown()[0].text.contains("ORA-01031"));
@@ -281,11 +317,13 @@ TEST_F(RepairTable, AsksBeforeCommittingOpenWork)
     damage(71);
     auto* w = checked();
     w->btFindErrorClick();
+    ASSERT_TRUE(stepsEnded(w));
     w->edNewTable->setText("RT_N");
     sql("insert into SYSTEM.RT_T (a) values (1000)");
     {
         ScriptedMessages answers{7};  // No: nothing happens
         w->btCreateNewClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
     }
     EXPECT_TRUE(rowsOf("select 1 from dba_tables where table_name='RT_N'").isEmpty());
@@ -293,6 +331,7 @@ TEST_F(RepairTable, AsksBeforeCommittingOpenWork)
     {
         ScriptedMessages answers{6, 1};  // Yes: it is committed first
         w->btCreateNewClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), (QStringList{"Commit current transaction?", "End of creating table"}));
     }
     EXPECT_EQ(count("RT_N"), "70");
@@ -320,9 +359,12 @@ TEST_F(RepairTable, DbmsRepairMarksAndSkipsTheDamagedBlocks)
     auto* w = first;
     w->edTabela->setText("RT_T");
     w->btOsveziClick();
+    ASSERT_TRUE(stepsEnded(w));
     w->btFIndErrorRepairClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->laNapaka->text(), "1");
     w->btFixClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->findChild<QLabel*>("laPoprZap")->text(), "1");
     EXPECT_EQ(w->findChild<QLabel*>("laPoprIndex")->text(), "Some of indexes are broken !");
     EXPECT_EQ(count("RT_T"), "97") << "full scans pass over the marked block";
