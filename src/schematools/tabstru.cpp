@@ -14,10 +14,10 @@
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_tabstru.h"
 
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -124,6 +124,7 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
              {&quAllFK, "quAllFK"}, {&quRowNow_, "quRowNow"}})
         *slot = makeStatement<OracleDataSet>(statements, name, session);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", session);
+    steps_ = new shell::StepRun(this);
     quData->setReadBuffer(50);
     quData->setQueryByExample(true);
     quAllFK->setReadBuffer(100);
@@ -572,7 +573,6 @@ void TfmTableStru::takeCurrentTable()
     makeCurrent(fieldText(quTables, "OWNER"), fieldText(quTables, "TABLE_NAME"));
     ui->meBrisi->clear();
     ui->meNazaj->clear();
-    QCoreApplication::processEvents();
 }
 
 void TfmTableStru::dbgTablesCellClick()
@@ -1158,34 +1158,50 @@ void TfmTableStru::btPrepareClick()
     platform::showMessage(nizBack + file + QLatin1Char('!'));
 }
 
-QString TfmTableStru::runScriptLines(QPlainTextEdit* memo)
+void TfmTableStru::runScript(QPlainTextEdit* memo, QPushButton* button, std::function<void()> after)
 {
-    const ScriptRun run = tabstru::runScriptLines(memo->toPlainText().split(QLatin1Char('\n')), [this](const QString& line) {
-        quDyn->setSqlLines({line});
-        quDyn->execute();
-    });
-    if (!run.errors.isEmpty())
-        platform::showMessage(run.errors);
-    if (run.executed == 0)
-        return {};
-    return run.failed > 0 ? nizUnSucc : nizSucc;
+    // A statement a step on the worker; a failed one does not stop the run. The button
+    // stays off while its script runs.
+    auto run = std::make_shared<ScriptRun>();
+    auto left = std::make_shared<QStringList>(scriptStatements(memo->toPlainText().split(QLatin1Char('\n'))));
+    button->setEnabled(false);
+    steps_->start(
+        [this, run, left]() -> std::optional<shell::StepRun::Step> {
+            if (left->isEmpty())
+                return std::nullopt;
+            const QString line = left->takeFirst();
+            ++run->executed;
+            quDyn->setSqlLines({line});
+            return shell::StepRun::execute(quDyn, [run, line](const RunOutcome& outcome) {
+                if (!outcome.ok)
+                    run->fail(line, outcome.errorMessage);
+                return true;
+            });
+        },
+        [this, run, button, after = std::move(after)](bool) {
+            if (!run->errors.isEmpty())
+                platform::showMessage(run->errors);
+            const QString result = run->executed == 0 ? QString() : run->failed > 0 ? nizUnSucc : nizSucc;
+            platform::showMessage(button->text() + QLatin1String("  ") + result);
+            after();
+        });
 }
 
 void TfmTableStru::btDisableClick()
 {
-    const QString result = runScriptLines(ui->meBrisi);
-    platform::showMessage(ui->btDisable->text() + QLatin1String("  ") + result);
-    ui->btEnable->setEnabled(true);
-    ui->btPrepare->setEnabled(false);
-    ui->btDisable->setEnabled(false);
+    runScript(ui->meBrisi, ui->btDisable, [this] {
+        ui->btEnable->setEnabled(true);
+        ui->btPrepare->setEnabled(false);
+        ui->btDisable->setEnabled(false);
+    });
 }
 
 void TfmTableStru::btEnableClick()
 {
-    const QString result = runScriptLines(ui->meNazaj);
-    platform::showMessage(ui->btEnable->text() + QLatin1String("  ") + result);
-    ui->btEnable->setEnabled(false);
-    ui->btPrepare->setEnabled(true);
+    runScript(ui->meNazaj, ui->btEnable, [this] {
+        ui->btEnable->setEnabled(false);
+        ui->btPrepare->setEnabled(true);
+    });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,7 +8,9 @@
 // link and the pages that need local objects are hidden. A panel at the left keeps
 // favourite tables (MONITOR.INI, section [SELECTED]).
 //
-// Everything runs on the main window's shared session, on the interface thread. A page
+// Everything runs on the main window's shared session, on the interface thread, except
+// the foreign-key scripts, which run a statement a step on the window's worker
+// (shell::StepRun) so that the window stays responsive; closing it breaks them. A page
 // loads only when it is shown and its table changed since its last load (the page
 // memory, keyed by owner, table and link); the Columns page follows every change of the
 // current table. The current table's owner is the owner of the row chosen in the table
@@ -20,6 +22,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class MainContext;
@@ -31,6 +34,11 @@ class QTreeWidgetItem;
 class QTableWidget;
 class QAbstractItemModel;
 class QPlainTextEdit;
+class QPushButton;
+
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmTableStru;
@@ -154,13 +162,15 @@ private:
     int selectedFavourite() const;
     void showViewsGrid();
     void setScriptButtons();
-    // Runs the memo's statements: "SUCCESFULL" when all succeeded, "UNSUCCESFULL" when any
-    // failed (the failures are shown first), empty when there was none to run.
-    QString runScriptLines(QPlainTextEdit* memo);
+    // Runs the memo's statements on the worker, the button off meanwhile; then shows the
+    // failures and the button's caption with "SUCCESFULL" when all succeeded,
+    // "UNSUCCESFULL" when any failed, nothing when there was none to run, and calls after.
+    void runScript(QPlainTextEdit* memo, QPushButton* button, std::function<void()> after);
     int currentFavourite() const;  // the selected favourite when it is the current table
     void showCelMemo();
 
     std::unique_ptr<Ui::TfmTableStru> ui;
+    shell::StepRun* steps_ = nullptr;
     OracleDataSetModel* dsViews = nullptr;  // the views or the materialized views
     std::unique_ptr<shell::ReferenceTree> refTree_;
     std::vector<tabstru::Favourite> favourites_;

@@ -277,18 +277,30 @@ QString backScriptFile(const QString& dir, const QString& owner, const QString& 
     return folder + name + QLatin1String(".SQL");
 }
 
+QStringList scriptStatements(const QStringList& lines)
+{
+    QStringList statements;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('/')))
+            statements << line;
+    return statements;
+}
+
+void ScriptRun::fail(const QString& line, const QString& message)
+{
+    ++failed;
+    errors += line + QLatin1String("\r\n") + message + QLatin1String("\n\r\n\r");
+}
+
 ScriptRun runScriptLines(const QStringList& lines, const std::function<void(const QString&)>& exec)
 {
     ScriptRun run;
-    for (const QString& line : lines) {
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('/')))
-            continue;
+    for (const QString& line : scriptStatements(lines)) {
         ++run.executed;
         try {
             exec(line);
         } catch (const ora::OracleError& e) {
-            ++run.failed;
-            run.errors += line + QLatin1String("\r\n") + e.message() + QLatin1String("\n\r\n\r");
+            run.fail(line, e.message());
         }
     }
     return run;

@@ -120,13 +120,17 @@ ForeignKeyScripts foreignKeyScripts(const std::vector<ForeignKeyColumn>& rows, c
 // The file of the back script: in the folder `dir`, named by owner and table.
 QString backScriptFile(const QString& dir, const QString& owner, const QString& table);
 
-// Runs the statements of a script (lines that are blank or start with "/" are not sent).
-// `exec` runs one statement and throws ora::OracleError on failure.
+// The statements of a script: its lines less those that are blank or start with "/".
+QStringList scriptStatements(const QStringList& lines);
+// What a run of a script's statements came to.
 struct ScriptRun {
     int executed = 0;
     int failed = 0;
     QString errors;  // per failure: the line, CR LF, the message, LF CR LF CR
+    void fail(const QString& line, const QString& message);
 };
+// Runs the statements of a script; `exec` runs one statement and throws ora::OracleError
+// on failure.
 ScriptRun runScriptLines(const QStringList& lines, const std::function<void(const QString&)>& exec);
 
 }  // namespace tabstru

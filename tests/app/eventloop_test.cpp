@@ -43,7 +43,6 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/moreInstallLog.cpp",
         "admin/sysCheck.cpp",
         "admin/zaklepanje.cpp",
-        "schematools/tabstru.cpp",
         "shell/mainwindows.cpp",
         "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);

@@ -540,9 +540,11 @@ TEST_F(TableStru, ForeignKeyScriptsOfAnyNameComeBackWhole)
             ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
             w->btPrepareClick();
             w->btDisableClick();
+            ASSERT_TRUE(stepsEnded(w));
             EXPECT_TRUE(answers.texts().value(1).endsWith("References  SUCCESFULL")) << answers.texts().value(1).toStdString();
             EXPECT_EQ(fkOf(n.name), (drop ? QStringList() : QStringList{"DISABLED", n.name + " C", n.name, "Ref Id"}));
             w->btEnableClick();
+            ASSERT_TRUE(stepsEnded(w));
             EXPECT_TRUE(answers.texts().value(2).endsWith("References  SUCCESFULL")) << answers.texts().value(2).toStdString();
             EXPECT_EQ(fkOf(n.name), whole);
         }
@@ -880,6 +882,7 @@ TEST_F(FkScriptsPage, DisableAndEnableTheKeysOfTwoSchemas)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btDisableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"Disable  References  SUCCESFULL"});
     }
     EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "DISABLED SET NULL");
@@ -888,6 +891,7 @@ TEST_F(FkScriptsPage, DisableAndEnableTheKeysOfTwoSchemas)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"Enable References  SUCCESFULL"});
     }
     EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "ENABLED SET NULL");
@@ -906,6 +910,7 @@ TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
         ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
         w->btPrepareClick();
         w->btDisableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts()[1], "Drop References  SUCCESFULL");
     }
     EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "");
@@ -914,6 +919,7 @@ TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"Create References  SUCCESFULL"});
     }
     EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "ENABLED SET NULL");
@@ -950,11 +956,39 @@ TEST_F(FkScriptsPage, AFailedStatementMakesTheRunUnsuccessful)
     memo->setPlainText(lines.join('\n'));
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
     w->btDisableClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(answers.texts().size(), 2u);
     EXPECT_TRUE(answers.texts()[0].startsWith("alter table VLMR.NO_SUCH disable constraint \"X\" \r\nORA-00942"))
         << answers.texts()[0].toStdString();
     EXPECT_EQ(answers.texts()[1], "Disable  References  UNSUCCESFULL");
     EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "DISABLED NO ACTION");
+}
+
+// The script runs on the worker a statement a step: the window answers meanwhile, its
+// button stays off, and closing the window breaks the run.
+TEST_F(FkScriptsPage, TheWindowAnswersWhileAScriptRunsAndClosingBreaksIt)
+{
+    TfmTableStru* w = open();
+    w->show();
+    execute(w, "VLMR", "PARTNERJI");
+    showPage(w, "tabEnDis");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        w->btPrepareClick();
+    }
+    blockStatements("disable constraint \\\"NAROCILA");
+    ScriptedMessages answers;
+    QTest::mouseClick(child<QPushButton>(w, "btDisable"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("disable constraint \\\"NAROCILA"); }, 10000));
+    EXPECT_FALSE(child<QPushButton>(w, "btDisable")->isEnabled()) << "one run at a time";
+    EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "DISABLED SET NULL") << "the statement before is done";
+    showPage(w, "TabColumns");
+    EXPECT_EQ(child<QTabWidget>(w, "pcTable")->currentWidget()->objectName(), "TabColumns")
+        << "the window answers while the script runs";
+    w->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(answers.shown().empty()) << "a closed window hears nothing of its run";
+    EXPECT_EQ(fkState("NAROCILA_PARTNERJI_FK"), "ENABLED NO ACTION");
 }
 
 }  // namespace
