@@ -134,14 +134,21 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     quDSDyn = makeStatement<OracleDataSet>(statements, "quDSDyn", main.osOracle);
     steps_ = new shell::StepRun(this);
 
-    connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
+    // A button pressed while a run lasts does nothing: one run at a time.
+    const auto on = [this](QPushButton* button, void (TfmRepairTable::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] {
+            if (!isRunning())
+                guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    on(ui->btOsvezi, &TfmRepairTable::btOsveziClick);
     for (QLineEdit* field : {edUser, edTabela})
         connect(field, &QLineEdit::returnPressed, ui->btOsvezi, &QPushButton::click);
-    connect(ui->btFindError, &QPushButton::clicked, this, [this] { guarded([this] { btFindErrorClick(); }); });
-    connect(btCreateNew, &QPushButton::clicked, this, [this] { guarded([this] { btCreateNewClick(); }); });
-    connect(ui->btAddRec, &QPushButton::clicked, this, [this] { guarded([this] { btAddRecClick(); }); });
-    connect(btFIndErrorRepair, &QPushButton::clicked, this, [this] { guarded([this] { btFIndErrorRepairClick(); }); });
-    connect(ui->btFix, &QPushButton::clicked, this, [this] { guarded([this] { btFixClick(); }); });
+    on(ui->btFindError, &TfmRepairTable::btFindErrorClick);
+    on(btCreateNew, &TfmRepairTable::btCreateNewClick);
+    on(ui->btAddRec, &TfmRepairTable::btAddRecClick);
+    on(btFIndErrorRepair, &TfmRepairTable::btFIndErrorRepairClick);
+    on(ui->btFix, &TfmRepairTable::btFixClick);
     connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
 
     applyLanguage();

@@ -272,6 +272,9 @@ TEST_F(RepairTable, TheWindowAnswersWhileItCountsAndClosingBreaksTheRun)
     EXPECT_EQ(w->edIndexFields->text(), " A") << "what the steps before found is shown";
     QTest::keyClicks(w->edNewTable, "rt_n");
     EXPECT_EQ(w->edNewTable->text(), "RT_N") << "the window takes keys while it counts";
+    statements();
+    part<QPushButton>(w, "btFindError")->click();
+    EXPECT_TRUE(statements().isEmpty()) << "a press while the check runs starts nothing";
     w->close();
     EXPECT_FALSE(w->isRunning()) << "closing ends the run";
     QTest::qWait(50);
