@@ -357,6 +357,7 @@ constexpr Entry kCatalogue[] = {
     {24124, "invalid ACTION parameter specified"},
     {24129, "table name %s does not start with %s prefix"},
     {24344, "success with compilation error"},
+    {24381, "error(s) in array DML"},
     {27041, "unable to open file"},
     {27072, "File I/O error"},
     {28000, "the account is locked"},

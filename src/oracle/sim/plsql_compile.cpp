@@ -165,10 +165,15 @@ private:
     Ref target(const Expr& e);
     void elementFields(const CallExpr& c, ExprRes& r);
     size_t bulkTargets(const std::vector<Ref>& into, const std::vector<ExprPtr>& written);
+    static TypeRef indexType();
+    Ref inIndexScope(const Ident& index, const std::optional<Ident>& label, const std::function<void()>& body);
     void checkBoolean(const Expr& e);
 
     // SQL.
     std::shared_ptr<SqlInfo> prepare(const sql::Statement& st, const Pos& at);
+    void elementsToBinds(SqlInfo& info, sql::Statement& st);
+    void elementsToBinds(SqlInfo& info, Query& q);
+    void elementsToBinds(SqlInfo& info, ExprPtr& e);
     std::shared_ptr<SqlInfo> prepareQuery(const Query& q, const Pos& at, bool addRowid = false);
     std::optional<ExternalName> sqlName(SqlInfo& info, const Name& n);
     void dependOn(const QString& owner, const QString& name, const QString& type);
@@ -752,6 +757,44 @@ void UnitCompiler::statements(const ast::StatementList& list)
     }
 }
 
+// Compiles `body` in a scope of its own that holds a loop's index (FOR, FORALL); where
+// the index lives.
+Ref UnitCompiler::inIndexScope(const Ident& index, const std::optional<Ident>& label, const std::function<void()>& body)
+{
+    Scope sc;
+    sc.parent = scope_;
+    sc.depth = scope_->depth;
+    sc.block = scope_->block;
+    if (label)
+        sc.label = label->text;
+    scope_ = &sc;
+    Sym sym;
+    sym.kind = Sym::Kind::Variable;
+    sym.ref = allocate(indexType(), true);
+    sc.names.insert(index.text, sym);
+    try {
+        body();
+    } catch (...) {
+        scope_ = sc.parent;
+        throw;
+    }
+    scope_ = sc.parent;
+    return sym.ref;
+}
+
+// The type of a loop's index: PLS_INTEGER.
+TypeRef UnitCompiler::indexType()
+{
+    static const TypeRef t = [] {
+        auto x = std::make_shared<Type>(*Type::number());
+        x->integer = true;
+        x->plsRange = true;
+        x->name = QStringLiteral("BINARY_INTEGER");
+        return x;
+    }();
+    return t;
+}
+
 // The targets of BULK COLLECT INTO: one collection of records, or collections of scalars
 // (one a column); how many columns they take.
 size_t UnitCompiler::bulkTargets(const std::vector<Ref>& into, const std::vector<ExprPtr>& written)
@@ -770,7 +813,7 @@ size_t UnitCompiler::bulkTargets(const std::vector<Ref>& into, const std::vector
 // t(i).a.b: the fields' places in the element's (or the result's) record type.
 void UnitCompiler::elementFields(const CallExpr& c, ExprRes& r)
 {
-    if (c.fields.empty())
+    if (c.fields.empty() || r.kind == ExprRes::Kind::SqlAttr)
         return;
     if (r.kind != ExprRes::Kind::TableElement && r.kind != ExprRes::Kind::Call)
         failAt(c.fields.front().pos, pls(302, QStringLiteral("component '%1' must be declared").arg(c.fields.front().text)));
@@ -923,31 +966,25 @@ void UnitCompiler::statement(const ast::Statement& st)
         const auto& f = static_cast<const ast::ForRangeStatement&>(st);
         expr(*f.low);
         expr(*f.high);
-        Scope sc;
-        sc.parent = scope_;
-        sc.depth = scope_->depth;
-        sc.block = scope_->block;
-        if (st.label)
-            sc.label = st.label->text;
-        scope_ = &sc;
-        auto t = std::make_shared<Type>(*Type::number());
-        t->integer = true;
-        t->plsRange = true;
-        t->name = QStringLiteral("BINARY_INTEGER");
-        Sym sym;
-        sym.kind = Sym::Kind::Variable;
-        sym.ref = allocate(t, true);
-        sc.names.insert(f.index.text, sym);
-        res.ref = sym.ref;
-        ++loopDepth_;
-        try {
+        res.ref = inIndexScope(f.index, st.label, [&] {
+            ++loopDepth_;
             statements(f.body);
-        } catch (...) {
-            scope_ = sc.parent;
-            throw;
-        }
-        --loopDepth_;
-        scope_ = sc.parent;
+            --loopDepth_;
+        });
+        return;
+    }
+    case K::ForAll: {
+        const auto& f = static_cast<const ast::ForAllStatement&>(st);
+        for (const ExprPtr* e : {&f.low, &f.high, &f.indicesOf, &f.valuesOf})
+            if (*e)
+                expr(**e);
+        for (const ExprPtr* e : {&f.indicesOf, &f.valuesOf})
+            if (*e) {
+                const ExprRes& c = u_.exprs[e->get()];
+                if (c.kind != ExprRes::Kind::Value || !c.ref.type || c.ref.type->kind != Type::Kind::Table)
+                    failAt((*e)->pos, pls(382, QStringLiteral("expression is of wrong type")));
+            }
+        res.ref = inIndexScope(f.index, std::nullopt, [&] { statement(*f.statement); });
         return;
     }
     case K::ForCursor: {
@@ -1448,6 +1485,17 @@ ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
         return r;
     }
     const bool attr = n.parts.size() >= 2 && n.last().text.startsWith(QLatin1Char('%'));
+    // SQL%BULK_EXCEPTIONS.COUNT (FIRST, LAST)
+    if (n.parts.size() == 3 && first == QLatin1String("SQL") && n.parts[1].text == QLatin1String("%BULK_EXCEPTIONS")
+        && !lookup(first)) {
+        static const QStringList methods{QStringLiteral("COUNT"), QStringLiteral("FIRST"), QStringLiteral("LAST")};
+        if (!methods.contains(n.parts[2].text))
+            failAt(n.parts[2].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(n.parts[2].text)));
+        r.kind = ExprRes::Kind::SqlAttr;
+        r.attr = QStringLiteral("BULK_EXCEPTIONS.") + n.parts[2].text;
+        r.type = Type::number();
+        return r;
+    }
     // SQL%ROWCOUNT ...
     if (attr && n.parts.size() == 2 && first == QLatin1String("SQL") && !lookup(first)) {
         r.kind = ExprRes::Kind::SqlAttr;
@@ -1677,6 +1725,20 @@ ExprRes UnitCompiler::resolveCall(const CallExpr& c, bool procedure)
             expr(*a.value);
         return tableMethod(sym->ref, n.parts[1], c.args.size(), procedure, c.pos);
     }
+    if (n.parts.size() == 2 && first == QLatin1String("SQL") && !sym && !procedure
+        && (n.parts[1].text == QLatin1String("%BULK_ROWCOUNT") || n.parts[1].text == QLatin1String("%BULK_EXCEPTIONS"))) {
+        // SQL%BULK_ROWCOUNT(i); SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE.
+        const bool exceptions = n.parts[1].text == QLatin1String("%BULK_EXCEPTIONS");
+        if (c.args.size() != 1 || (exceptions ? c.fields.size() != 1 : !c.fields.empty()))
+            failAt(c.pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(n.parts[1].text.mid(1))));
+        if (exceptions && c.fields[0].text != QLatin1String("ERROR_INDEX") && c.fields[0].text != QLatin1String("ERROR_CODE"))
+            failAt(c.fields[0].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(c.fields[0].text)));
+        expr(*c.args[0].value);
+        r.kind = ExprRes::Kind::SqlAttr;
+        r.attr = n.parts[1].text.mid(1) + (exceptions ? QLatin1Char('.') + c.fields[0].text : QString());
+        r.type = Type::number();
+        return r;
+    }
     if (n.parts.size() == 1) {
         if (first == QLatin1String("RAISE_APPLICATION_ERROR") && procedure) {
             for (const CallArg& a : c.args)
@@ -1770,11 +1832,84 @@ void UnitCompiler::expr(const Expr& e)
 // ---------------------------------------------------------------------------------------
 // SQL
 
+// An element of a collection in a SQL statement, t(i) or t(i).field, becomes a bind of
+// its value: the call moves into the statement's elements and its name takes its place.
+void UnitCompiler::elementsToBinds(SqlInfo& info, ExprPtr& e)
+{
+    if (!e)
+        return;
+    if (auto* c = e->as<CallExpr>(); c && c->name.parts.size() == 1 && c->args.size() == 1 && !c->over) {
+        if (const Sym* sym = lookup(c->name.parts[0].text);
+            sym && sym->kind == Sym::Kind::Variable && sym->ref.type && sym->ref.type->kind == Type::Kind::Table) {
+            ExprRes r = resolveCall(*c, false);
+            elementFields(*c, r);
+            if (!r.type || !r.type->isScalar())
+                failAt(c->pos, pls(382, QStringLiteral("expression is of wrong type")));
+            auto ne = std::make_unique<NameExpr>();
+            ne->name.parts.push_back(c->name.parts[0]);
+            ne->name.pos = c->pos;
+            ne->pos = c->pos;
+            ne->end = c->end;
+            u_.exprs.insert(c, r);
+            info.elements.insert(c->pos.offset, c);
+            info.elementCalls.push_back(std::move(e));
+            e = std::move(ne);
+            return;
+        }
+    }
+    if (auto* sq = e->as<SubqueryExpr>())
+        elementsToBinds(info, *sq->query);
+    else if (auto* ex = e->as<ExistsExpr>())
+        elementsToBinds(info, *ex->subquery);
+    else if (auto* in = e->as<InExpr>(); in && in->subquery)
+        elementsToBinds(info, *in->subquery);
+    forEachChild(*e, [&](ExprPtr& child) { elementsToBinds(info, child); });
+}
+
+void UnitCompiler::elementsToBinds(SqlInfo& info, Query& q)
+{
+    if (auto* c = q.as<CompoundQuery>()) {
+        elementsToBinds(info, *c->left);
+        elementsToBinds(info, *c->right);
+        return;
+    }
+    auto* s = q.as<SelectQuery>();
+    if (!s)
+        return;
+    for (SelectItem& item : s->items)
+        elementsToBinds(info, item.expr);
+    for (ExprPtr& g : s->groupBy)
+        elementsToBinds(info, g);
+    for (ExprPtr* e : {&s->where, &s->startWith, &s->connectBy, &s->having})
+        elementsToBinds(info, *e);
+}
+
+void UnitCompiler::elementsToBinds(SqlInfo& info, sql::Statement& st)
+{
+    if (auto* sel = st.as<SelectStatement>()) {
+        elementsToBinds(info, *sel->query);
+    } else if (auto* i = st.as<InsertStatement>()) {
+        for (ExprPtr& v : i->values)
+            elementsToBinds(info, v);
+        if (i->query)
+            elementsToBinds(info, *i->query);
+    } else if (auto* u = st.as<UpdateStatement>()) {
+        for (SetClause& sc : u->set)
+            elementsToBinds(info, sc.value);
+        elementsToBinds(info, u->where);
+    } else if (auto* d = st.as<DeleteStatement>()) {
+        elementsToBinds(info, d->where);
+    }
+}
+
 std::optional<ExternalName> UnitCompiler::sqlName(SqlInfo& info, const Name& n)
 {
     ExprRes r;
     try {
-        r = resolveName(n, n.pos, true);
+        if (const CallExpr* element = info.elements.value(n.pos.offset); element && n.parts.size() == 1)
+            r = u_.exprs.value(element);
+        else
+            r = resolveName(n, n.pos, true);
     } catch (const CompileFail&) {
         return std::nullopt;
     }
@@ -1800,10 +1935,12 @@ std::optional<ExternalName> UnitCompiler::sqlName(SqlInfo& info, const Name& n)
     return x;
 }
 
-std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& st, const Pos& at)
+std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, const Pos& at)
 {
     auto info = std::make_shared<SqlInfo>();
-    info->statement = sql::StatementPtr(st.clone());
+    info->statement = sql::StatementPtr(original.clone());
+    elementsToBinds(*info, *info->statement);
+    const sql::Statement& st = *info->statement;
     QHash<QString, ora::Type> bindTypes;
     if (opt_.hostBinds)
         for (const ora::Bind& b : *opt_.hostBinds)
@@ -1971,7 +2108,6 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepareQuery(const Query& q, const Pos& a
         }
     }
     auto info = prepare(*sel, at);
-    info->statement = std::move(sel);
     if (rowid && !info->columns.empty()) {
         info->columns.pop_back();
         info->hiddenRowid = true;

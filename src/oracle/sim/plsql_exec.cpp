@@ -14,6 +14,8 @@
 #include "oracle/sim/sql/lexer.h"
 #include "oracle/sim/sql/parser.h"
 
+#include <limits>
+
 namespace sim::pl {
 
 using namespace sql;
@@ -582,16 +584,21 @@ Datum Interpreter::eval(const Expr& e)
             Datum result = evalCall(r, e);
             return *fieldOf(&result, r.fieldPath);
         }
-        if (r.kind == ExprRes::Kind::TableElement) {
-            const auto& c = static_cast<const CallExpr&>(e);
-            Datum t = read(r.ref);
-            const QString key = elementKey(t, r.ref.type, eval(*c.args[0].value));
-            if (!t.tab)
-                ora::raiseError(6531);
-            const auto it = t.tab->find(key);
-            if (it == t.tab->end())
-                ora::raiseError(1403);
-            return r.fieldPath.empty() ? it->second : *fieldOf(&it->second, r.fieldPath);
+        if (r.kind == ExprRes::Kind::TableElement)
+            return element(r, static_cast<const CallExpr&>(e));
+        if (r.kind == ExprRes::Kind::SqlAttr)
+            return bulkAttribute(r, &static_cast<const CallExpr&>(e));
+        if (r.kind == ExprRes::Kind::Sqlerrm && static_cast<const CallExpr&>(e).args.size() == 1) {
+            // SQLERRM(code): the message of that code.
+            const Datum code = eval(*static_cast<const CallExpr&>(e).args[0].value);
+            const qint64 n = code.isNull() ? 0 : toNumberValue(code, session.dateFormat()).asInteger();
+            if (n == 0)
+                return Datum::scalar(ora::Value::text(QStringLiteral("ORA-0000: normal, successful completion")));
+            if (n == 1)
+                return Datum::scalar(ora::Value::text(QStringLiteral("User-Defined Exception")));
+            if (n > 0 && n != 100)
+                return Datum::scalar(ora::Value::text(QStringLiteral("-%1: non-ORACLE exception ").arg(n)));
+            return Datum::scalar(ora::Value::text(ora::errorMessage(n == 100 ? 1403 : int(-n))));
         }
         if (r.kind == ExprRes::Kind::TableMethod)
             return tableMethod(r, &static_cast<const CallExpr&>(e));
@@ -655,6 +662,42 @@ QString Interpreter::elementKey(const Datum& t, const TypeRef& tableType, const 
     if (n > t.extent)
         ora::raiseError(6533);
     return indexKey(n);
+}
+
+Datum Interpreter::element(const ExprRes& r, const CallExpr& call)
+{
+    Datum t = read(r.ref);
+    const QString key = elementKey(t, r.ref.type, eval(*call.args[0].value));
+    if (!t.tab)
+        ora::raiseError(6531);
+    const auto it = t.tab->find(key);
+    if (it == t.tab->end())
+        ora::raiseError(1403);
+    return r.fieldPath.empty() ? it->second : *fieldOf(&it->second, r.fieldPath);
+}
+
+Datum Interpreter::bulkAttribute(const ExprRes& r, const CallExpr* call)
+{
+    const SessionState& st = sessionState(session);
+    const qint64 errors = qint64(st.bulkExceptions.size());
+    if (r.attr == QLatin1String("BULK_EXCEPTIONS.COUNT"))
+        return number(ora::Value::integer(errors));
+    if (r.attr == QLatin1String("BULK_EXCEPTIONS.FIRST") || r.attr == QLatin1String("BULK_EXCEPTIONS.LAST"))
+        return errors == 0 ? Datum() : number(ora::Value::integer(r.attr.endsWith(QLatin1String("FIRST")) ? 1 : errors));
+    if (!call)
+        return Datum();
+    const Datum index = eval(*call->args[0].value);
+    if (index.isNull())
+        return Datum();
+    const qint64 i = plsInteger(toNumberValue(index, session.dateFormat()));
+    if (r.attr == QLatin1String("BULK_ROWCOUNT")) {
+        const auto it = st.bulkRowcount.find(i);
+        return it == st.bulkRowcount.end() ? Datum() : number(ora::Value::integer(it->second));
+    }
+    if (i < 1 || i > errors)
+        return Datum();
+    const auto& [iteration, code] = st.bulkExceptions[size_t(i - 1)];
+    return number(ora::Value::integer(r.attr.endsWith(QLatin1String("ERROR_INDEX")) ? iteration : code));
 }
 
 Datum Interpreter::construct(const TypeRef& type, const CallExpr& call)
@@ -774,6 +817,8 @@ Datum Interpreter::attribute(const ExprRes& r)
 {
     switch (r.kind) {
     case ExprRes::Kind::SqlAttr: {
+        if (r.attr.startsWith(QLatin1String("BULK_")))
+            return bulkAttribute(r, nullptr);
         SessionState& st = sessionState(session);
         if (r.attr == QLatin1String("ROWCOUNT"))
             return st.sqlKnown ? number(ora::Value::integer(st.sqlRowcount)) : Datum();
@@ -1094,6 +1139,7 @@ ora::ExecResult Interpreter::runSql(const SqlInfo& info, std::vector<ora::Bind> 
         switch (it->kind) {
         case ExprRes::Kind::Value: v = read(it->ref); break;
         case ExprRes::Kind::Bool: v = Datum::boolean(it->boolValue); break;
+        case ExprRes::Kind::TableElement: v = element(*it, *info.elements.value(n.pos.offset)); break;
         default: v = attribute(*it); break;
         }
         const TypeRef t = it->type ? it->type : it->ref.type;
@@ -1331,6 +1377,9 @@ void Interpreter::execStatement(const ast::Statement& st)
         }
         return;
     }
+    case K::ForAll:
+        forAll(static_cast<const ast::ForAllStatement&>(st), res);
+        return;
     case K::ForCursor: {
         const auto& f = static_cast<const ast::ForCursorStatement&>(st);
         std::shared_ptr<CursorState> c;
@@ -1574,6 +1623,68 @@ void Interpreter::execStatement(const ast::Statement& st)
         ora::raiseError(6550, {QString::number(st.pos.line), QString::number(st.pos.column),
                                QStringLiteral("PLS-00375: illegal GOTO statement")});
     }
+}
+
+// FORALL: the statement once for each index, in order; SQL%ROWCOUNT the rows of all,
+// SQL%BULK_ROWCOUNT(i) those of index i. An error ends it (what the earlier indexes did
+// stays), or under SAVE EXCEPTIONS is kept in SQL%BULK_EXCEPTIONS with its iteration and
+// the others run; then ORA-24381.
+void Interpreter::forAll(const ast::ForAllStatement& f, const StmtRes& res)
+{
+    auto whole = [&](const Datum& d) {
+        if (d.isNull())
+            valueError();
+        return plsInteger(toNumberValue(d, session.dateFormat()));
+    };
+    std::vector<qint64> indexes;
+    if (f.indicesOf || f.valuesOf) {
+        const ExprRes& cr = resolution(f.indicesOf ? *f.indicesOf : *f.valuesOf);
+        const Datum c = read(cr.ref);
+        if (!c.tab)
+            ora::raiseError(6531);
+        const qint64 lo = f.low ? whole(eval(*f.low)) : std::numeric_limits<qint64>::min();
+        const qint64 hi = f.high ? whole(eval(*f.high)) : std::numeric_limits<qint64>::max();
+        for (const auto& [key, value] : *c.tab) {
+            const qint64 i = f.indicesOf ? keyValue(key, cr.ref.type).v.asInteger() : whole(value);
+            if (i >= lo && i <= hi)
+                indexes.push_back(i);
+        }
+    } else {
+        const qint64 lo = whole(eval(*f.low));
+        const qint64 hi = whole(eval(*f.high));
+        for (qint64 i = lo; i <= hi; ++i)
+            indexes.push_back(i);
+    }
+    SessionState& state = sessionState(session);
+    state.bulkRowcount.clear();
+    state.bulkExceptions.clear();
+    qint64 total = 0;
+    for (size_t n = 0; n < indexes.size(); ++n) {
+        session.checkCancel();
+        *place(res.ref) = Datum::scalar(ora::Value::integer(indexes[n]));
+        int code = 0;
+        try {
+            execStatement(*f.statement);
+        } catch (const ora::OracleError& e) {
+            if (!f.saveExceptions || e.code() == 1013)
+                throw;
+            code = e.code();
+        } catch (const PlsqlException& e) {
+            if (!f.saveExceptions || e.user)
+                throw;
+            code = e.code;
+        }
+        if (code) {
+            state.bulkRowcount[indexes[n]] = 0;
+            state.bulkExceptions.emplace_back(qint64(n + 1), code);
+            continue;
+        }
+        state.bulkRowcount[indexes[n]] += state.sqlRowcount;
+        total += state.sqlRowcount;
+    }
+    setSqlResult(total, total > 0);
+    if (!state.bulkExceptions.empty())
+        ora::raiseError(24381);
 }
 
 Datum Interpreter::cursorDatum(const ora::Value& v)

@@ -268,6 +268,10 @@ struct SqlInfo {
     sql::StatementPtr statement;  // as run (queries wrapped in a SELECT statement)
     QHash<int, ExprRes> names;    // by the offset of the name or bind in the unit's text
     QHash<int, QString> bindNames;  // the bind variable each of them becomes, by the same offset
+    // Elements of collections in the statement, t(i) [.field]: the calls, kept here, by
+    // the offset of the name that stands in their place.
+    QHash<int, const sql::CallExpr*> elements;
+    std::vector<sql::ExprPtr> elementCalls;
     std::vector<ResultColumn> columns;  // queries: the result columns (visible)
     bool hiddenRowid = false;     // a ROWID column was added for WHERE CURRENT OF
     QString currentOf;            // WHERE CURRENT OF cursor: its name
@@ -412,6 +416,10 @@ struct SessionState {
     qint64 sqlRowcount = 0;
     bool sqlFound = false;
     bool sqlKnown = false;
+    // Of the last FORALL: the rows of each index (SQL%BULK_ROWCOUNT), and the iterations
+    // that failed under SAVE EXCEPTIONS with their error codes (SQL%BULK_EXCEPTIONS).
+    std::map<qint64, qint64> bulkRowcount;
+    std::vector<std::pair<qint64, int>> bulkExceptions;
     // Built-in packages.
     qint64 transactionNumber = 0;
     std::shared_ptr<builtin::PipeBuffers> pipeBuffers;
@@ -549,6 +557,11 @@ struct Interpreter {
     QString elementKey(const Datum& t, const TypeRef& tableType, const Datum& index);
     // A nested table or varray of the constructor's arguments.
     Datum construct(const TypeRef& type, const sql::CallExpr& call);
+    // The value of t(i) [.field] (r: its resolution).
+    Datum element(const ExprRes& r, const sql::CallExpr& call);
+    // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE, .COUNT ...
+    Datum bulkAttribute(const ExprRes& r, const sql::CallExpr* call);
+    void forAll(const ast::ForAllStatement& f, const StmtRes& res);
     // EXTEND (extend) or TRIM of a nested table or varray.
     Datum resize(Datum& t, const TypeRef& type, bool extend, const sql::CallExpr* call);
     void bulkInto(const std::vector<ora::Row>& rows, const std::vector<Ref>& into);

@@ -249,6 +249,47 @@ TEST_F(OciSession, DmlReturnsValuesIntoItsVariables)
     EXPECT_TRUE(none[0].value.isNull());
 }
 
+TEST_F(OciSession, ArrayDmlOfABlockReportsItsErrors)
+{
+    run(*session, "create table fa_t (id number primary key)");
+    const QString block = QStringLiteral(
+        "declare\n  type nums is table of number;\n  ids nums := nums(%1);\n  dml_errors exception;\n"
+        "  pragma exception_init(dml_errors, -24381);\nbegin\n"
+        "  forall i in 1..ids.count save exceptions insert into fa_t values (ids(i));\n%2end;");
+    // Unhandled, the error reaches the client with the line of the FORALL.
+    auto sim = direct();
+    run(*sim, "create table fa_t (id number primary key)");
+    std::optional<ora::OracleError> viaOci, viaSim;
+    try {
+        run(*session, block.arg(QStringLiteral("1, 2, 1, 3, 2"), QString()));
+    } catch (const ora::OracleError& e) {
+        viaOci = e;
+    }
+    try {
+        run(*sim, block.arg(QStringLiteral("1, 2, 1, 3, 2"), QString()));
+    } catch (const ora::OracleError& e) {
+        viaSim = e;
+    }
+    ASSERT_TRUE(viaOci && viaSim);
+    EXPECT_EQ(viaOci->code(), 24381);
+    EXPECT_EQ(viaOci->message(), viaSim->message());
+    EXPECT_EQ(viaOci->message(), "ORA-24381: error(s) in array DML\nORA-06512: at line 7");
+    // Handled, the errors' iterations and codes come out through binds.
+    std::vector<ora::Bind> binds = {bindOf("errors", ora::Type::Number, ora::BindDirection::Out),
+                                    bindOf("first", ora::Type::Number, ora::BindDirection::Out),
+                                    bindOf("code", ora::Type::Number, ora::BindDirection::Out)};
+    session->execute(block.arg(QStringLiteral("7, 8, 7"),
+                               QStringLiteral("exception when dml_errors then\n  :errors := sql%bulk_exceptions.count;\n"
+                                              "  :first := sql%bulk_exceptions(1).error_index;\n"
+                                              "  :code := sql%bulk_exceptions(1).error_code;\n")),
+                     binds);
+    EXPECT_EQ(binds[0].value, ora::Value::integer(1));
+    EXPECT_EQ(binds[1].value, ora::Value::integer(3));
+    EXPECT_EQ(binds[2].value, ora::Value::integer(1));
+    EXPECT_EQ(rowsOf(run(*session, "select id from fa_t order by id")),
+              (std::vector<ora::Row>{{ora::Value::integer(7)}, {ora::Value::integer(8)}}));
+}
+
 TEST_F(OciSession, ErrorsComeWithTheirPlaceInTheText)
 {
     const struct {

@@ -29,8 +29,7 @@ TEST_P(IndexByTables, BehaveAsOracles)
                               "  n(5) := 'five'; n(-3) := 'minus three'; n(10) := 'ten'; n(0) := 'zero';\n"
                               "  s('b') := 1; s('a') := 2; s('C') := 3;\n")
                           + QString::fromUtf8(c.body) + QStringLiteral("\nend;");
-    const QString r = q(block);
-    EXPECT_EQ(r == QLatin1String("OK") ? output() : r, QString::fromUtf8(c.expected)) << c.name;
+    EXPECT_EQ(outcome(block), QString::fromUtf8(c.expected)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,8 +101,7 @@ TEST_P(NestedTablesAndVarrays, BehaveAsOracles)
                               "  procedure p(s varchar2) is begin dbms_output.put_line(s); end;\n"
                               "begin\n")
                           + QString::fromUtf8(c.body) + QStringLiteral("\nend;");
-    const QString r = q(block);
-    EXPECT_EQ(r == QLatin1String("OK") ? output() : r, QString::fromUtf8(c.expected)) << c.name;
+    EXPECT_EQ(outcome(block), QString::fromUtf8(c.expected)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

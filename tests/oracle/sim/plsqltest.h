@@ -36,6 +36,12 @@ protected:
     ora::OracleError failure(const QString& sql);
     // The server output lines since the last call, joined with "\n".
     QString output();
+    // What a block gives: its server output when it succeeds, its error otherwise.
+    QString outcome(const QString& block)
+    {
+        const QString r = q(block);
+        return r == QLatin1String("OK") ? output() : r;
+    }
     std::unique_ptr<ora::BackendSession> s;
 };
 

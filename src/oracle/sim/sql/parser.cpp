@@ -752,6 +752,11 @@ ExprPtr Parser::nameOrCall()
         attr.text.prepend(QLatin1Char('%'));
         attr.original.prepend(QLatin1Char('%'));
         name.parts.push_back(attr);
+        // A method of the attribute: SQL%BULK_EXCEPTIONS.COUNT.
+        while (peek().isOp(".") && peek(1).is(TokenType::Identifier)) {
+            next();
+            name.parts.push_back(next().ident());
+        }
     }
     finish(name, start);
     if (peek().isOp("(")) {

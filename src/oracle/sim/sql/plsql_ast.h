@@ -94,7 +94,7 @@ struct Block : Node {
 
 enum class StatementKind {
     Null, Assign, Call, If, Loop, While, ForRange, ForCursor, Exit, Continue, Return, Raise,
-    Open, OpenFor, Fetch, Close, ExecuteImmediate, Sql, SelectInto, Block, Case, Goto,
+    Open, OpenFor, Fetch, Close, ExecuteImmediate, Sql, SelectInto, Block, Case, Goto, ForAll,
 };
 
 struct Statement : Node {
@@ -231,6 +231,18 @@ struct SelectIntoStatement : StatementOf<StatementKind::SelectInto> {
     QueryPtr query;
     std::vector<ExprPtr> into;
     bool bulkCollect = false;
+};
+
+// FORALL i IN lo..hi | INDICES OF c [BETWEEN lo AND hi] | VALUES OF c [SAVE EXCEPTIONS]
+// followed by one INSERT, UPDATE or DELETE, run once for each index.
+struct ForAllStatement : StatementOf<StatementKind::ForAll> {
+    Ident index;
+    ExprPtr low;         // lo..hi; the BETWEEN bounds of INDICES OF (null when none)
+    ExprPtr high;
+    ExprPtr indicesOf;   // INDICES OF: the collection whose subscripts are the indexes
+    ExprPtr valuesOf;    // VALUES OF: the collection whose elements are the indexes
+    bool saveExceptions = false;
+    std::unique_ptr<Statement> statement;  // a SqlStatement
 };
 
 struct BlockStatement : StatementOf<StatementKind::Block> {

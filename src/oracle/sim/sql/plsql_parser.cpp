@@ -685,6 +685,8 @@ std::unique_ptr<Statement> PlsqlParser::statement()
     }
     if (t.isWord("FOR"))
         return done(forStatement(), false);
+    if (t.isWord("FORALL"))
+        return done(forAllStatement(), true);
     if (t.isWord("EXIT") || t.isWord("CONTINUE")) {
         const bool exit = next().isWord("EXIT");
         std::optional<Ident> target;
@@ -881,6 +883,44 @@ std::unique_ptr<Statement> PlsqlParser::forStatement()
     expectKeyword("LOOP");
     f->body = statements({"END"});
     endLoop();
+    return f;
+}
+
+std::unique_ptr<Statement> PlsqlParser::forAllStatement()
+{
+    next();  // FORALL
+    auto f = std::make_unique<ForAllStatement>();
+    f->index = plIdent();
+    expectKeyword("IN");
+    if (acceptWord("INDICES")) {
+        expectKeyword("OF");
+        f->indicesOf = primary();
+        if (acceptWord("BETWEEN")) {
+            f->low = additive();
+            expectKeyword("AND");
+            f->high = additive();
+        }
+    } else if (acceptWord("VALUES")) {
+        expectKeyword("OF");
+        f->valuesOf = primary();
+    } else {
+        f->low = value();
+        if (!acceptOp(".."))
+            failHere(QStringLiteral(".."));
+        f->high = value();
+    }
+    if (acceptWord("SAVE")) {
+        expectKeyword("EXCEPTIONS");
+        f->saveExceptions = true;
+    }
+    const Token& t = peek();
+    if (!t.isWord("INSERT") && !t.isWord("UPDATE") && !t.isWord("DELETE"))
+        failHere(QStringLiteral("select update delete insert save"));
+    const Pos start = here();
+    auto sq = std::make_unique<SqlStatement>();
+    sq->statement = Parser::statement();
+    finish(*sq, start);
+    f->statement = std::move(sq);
     return f;
 }
 

@@ -74,6 +74,7 @@ private:
     std::unique_ptr<Statement> caseStatement();
     std::unique_ptr<Statement> loopStatement(ExprPtr whileCondition);
     std::unique_ptr<Statement> forStatement();
+    std::unique_ptr<Statement> forAllStatement();
     std::unique_ptr<Statement> openStatement();
     std::unique_ptr<Statement> fetchStatement();
     std::unique_ptr<Statement> executeImmediate();
