@@ -744,20 +744,25 @@ class TargetReader {
 public:
     TargetReader(Session& s, Connection& conn, const TargetPlan& plan, const std::vector<ora::Bind>& binds,
                  bool stream)
-        : s_(s), conn_(conn), q_(plan.q), n_(plan.rel->columns.size()), keep_(plan.keepQuery),
+        : s_(s), conn_(conn), q_(plan.q), n_(plan.rel->columns.size()), checkedOut_(stream && plan.keepQuery),
           batch_(stream ? kBatch : std::numeric_limits<size_t>::max())
     {
         refreshDynamicViews(conn, q_.sql);
         fillRemoteTables(s, conn, q_.remotes);
-        // The statement is the reader's own while it reads (a statement of the
-        // connection's cache could be reset or dropped by the writes between batches).
-        st_ = keep_ ? conn.checkOut(q_.sql) : conn.db.prepare(q_.sql);
-        bindParams(st_, q_.params, binds);
+        // Rows read while others are written come from a statement of the reader's own
+        // (one of the connection's cache could be reset or dropped by those writes).
+        if (plan.keepQuery && !stream) {
+            st_ = &conn.prepared(q_.sql);
+        } else {
+            owned_ = checkedOut_ ? conn.checkOut(q_.sql) : conn.db.prepare(q_.sql);
+            st_ = &owned_;
+        }
+        bindParams(*st_, q_.params, binds);
     }
     ~TargetReader()
     {
-        if (keep_)
-            conn_.checkIn(q_.sql, std::move(st_));
+        if (checkedOut_)
+            conn_.checkIn(q_.sql, std::move(owned_));
     }
     TargetReader(const TargetReader&) = delete;
     TargetReader& operator=(const TargetReader&) = delete;
@@ -767,22 +772,22 @@ public:
     {
         rows_.clear();
         while (!done_ && rows_.size() < batch_) {
-            if (!st_.step()) {
+            if (!st_->step()) {
                 done_ = true;
                 break;
             }
             s_.checkCancel();
             Target& t = rows_.emplace_back();
-            t.rid = st_.columnInt(0);
-            t.prow = st_.columnInt(1);
-            t.owner = st_.columnInt(2);
-            t.statement = st_.columnInt(3);
+            t.rid = st_->columnInt(0);
+            t.prow = st_->columnInt(1);
+            t.owner = st_->columnInt(2);
+            t.statement = st_->columnInt(3);
             t.old.reserve(n_);
             t.extra.reserve(q_.columns.size() - n_);
             for (size_t i = 0; i < n_; ++i)
-                t.old.push_back(cellValue(st_, 4 + int(i), q_.columns[i].type));
+                t.old.push_back(cellValue(*st_, 4 + int(i), q_.columns[i].type));
             for (size_t i = n_; i < q_.columns.size(); ++i)
-                t.extra.push_back(cellValue(st_, 4 + int(i), q_.columns[i].type));
+                t.extra.push_back(cellValue(*st_, 4 + int(i), q_.columns[i].type));
         }
         return rows_;
     }
@@ -793,9 +798,10 @@ private:
     Connection& conn_;
     const CompiledQuery& q_;
     const size_t n_;
-    const bool keep_;
+    const bool checkedOut_;
     const size_t batch_;
-    SqliteStmt st_;
+    SqliteStmt owned_;
+    SqliteStmt* st_ = nullptr;
     std::vector<Target> rows_;
     bool done_ = false;
 };
