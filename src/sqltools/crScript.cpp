@@ -6,10 +6,8 @@
 #include "platform/textfile.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
-#include "sqltools/projects.h"
 #include "ui_crScript.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,7 +30,7 @@ const shell::MessageText<TfmCreateScript> messageTexts[] = {
 
 }  // namespace
 
-TfmCreateScript::TfmCreateScript(MainContext& context, TfmProject& project, QWidget* parent)
+TfmCreateScript::TfmCreateScript(MainContext& context, ScriptSource& project, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCreateScript>())
 {
     ui->setupUi(this);
@@ -64,20 +62,19 @@ void TfmCreateScript::applyLanguage()
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
 }
 
-void TfmCreateScript::fill(TfmProject& project)
+void TfmCreateScript::fill(ScriptSource& project)
 {
     meCreate->clear();
     std::vector<QStringList> files;
-    OracleDataSet* list = project.quZAQI_PL;
     QString unreadable;  // the file that ended the run
     const bool read = guarded([&] {
         shell::BusyCursor busy;
-        for (const QString& type : projects::scriptPasses(project.cbType->currentText())) {
-            project.openList(type);
+        for (const QString& type : projects::scriptPasses(project.scriptType())) {
+            OracleDataSet* list = project.listOfType(type);
             for (list->first(); !list->eof() && !list->isEmpty(); list->next()) {
                 if (!projects::takenPosition(int(list->fieldByName(QStringLiteral("POSITION")).asInteger())))
                     continue;
-                const QString file = projects::rowFile(project.aliases,
+                const QString file = projects::rowFile(project.directoryAliases(),
                                                        list->fieldByName(QStringLiteral("FILE_DIR")).asString(),
                                                        list->fieldByName(QStringLiteral("NAME")).asString());
                 const std::optional<QStringList> lines = platform::readTextLines(file);

@@ -5,13 +5,26 @@
 // FUNCTION, PROCEDURE, TRIGGER and ALL (whose filter takes every row once more). The
 // script may be edited before Generate saves it as <directory>\<NAME>.SQL.
 #include "shell/toolwindow.h"
+#include "sqltools/projectslogic.h"
 
 #include <QPointer>
 #include <memory>
 
+class OracleDataSet;
 class QLineEdit;
 class QPlainTextEdit;
-class TfmProject;
+
+// What the builder reads of the project list it builds from (the projects window).
+class ScriptSource {
+public:
+    virtual ~ScriptSource() = default;
+    // The type the list is filtered by ("" for every pass).
+    virtual QString scriptType() const = 0;
+    // The list, reopened with the rows of a type (errors reach the caller).
+    virtual OracleDataSet* listOfType(const QString& type) = 0;
+    // The aliases its rows' directories are stored as.
+    virtual const projects::DirectoryAliases& directoryAliases() const = 0;
+};
 
 namespace Ui {
 class TfmCreateScript;
@@ -21,7 +34,7 @@ class TfmCreateScript : public shell::ToolWindow {
     Q_OBJECT
 public:
     // Fills the script from the project window's list (which shows the last pass after).
-    TfmCreateScript(MainContext& context, TfmProject& project, QWidget* parent = nullptr);
+    TfmCreateScript(MainContext& context, ScriptSource& project, QWidget* parent = nullptr);
     ~TfmCreateScript() override;
 
     QLineEdit* edName = nullptr;
@@ -35,7 +48,7 @@ public:
 
 private:
     void applyLanguage();
-    void fill(TfmProject& project);
+    void fill(ScriptSource& project);
 
     std::unique_ptr<Ui::TfmCreateScript> ui;
 };

@@ -14,7 +14,6 @@
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
 #include "shell/steprun.h"
-#include "sqltools/crScript.h"
 #include "sqltools/editpl.h"
 #include "sqltools/editpllogic.h"
 #include "ui_projects.h"
@@ -282,6 +281,14 @@ void TfmProject::openList(const QString& type)
     quZAQI_PL->setVariable(QStringLiteral("TIP"), type);
     quZAQI_PL->setVariable(QStringLiteral("NAME"), u'%' + edName->text() + u'%');
     quZAQI_PL->open();
+}
+
+QString TfmProject::scriptType() const { return cbType->currentText(); }
+
+OracleDataSet* TfmProject::listOfType(const QString& type)
+{
+    openList(type);
+    return quZAQI_PL;
 }
 
 // --- Editing ----------------------------------------------------------------------------------

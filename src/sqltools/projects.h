@@ -15,8 +15,9 @@
 // compiles it, and one that creates a unit with compile errors counts as failed too, and
 // opens in an editor that compiles it and shows the errors.
 #include "shell/dbcontrols.h"
-#include "shell/toolwindow.h"
 #include "shell/steprun.h"
+#include "shell/toolwindow.h"
+#include "sqltools/crScript.h"
 #include "sqltools/editpllogic.h"
 #include "sqltools/projectslogic.h"
 
@@ -41,7 +42,7 @@ namespace Ui {
 class TfmProject;
 }
 
-class TfmProject : public shell::ToolWindow {
+class TfmProject : public shell::ToolWindow, public ScriptSource {
     Q_OBJECT
 public:
     explicit TfmProject(MainContext& context, QWidget* parent = nullptr);
@@ -82,6 +83,11 @@ public:
     void reopenList();
     // The same with another type (the install script's passes).
     void openList(const QString& type);
+
+    // ScriptSource: what the install-script builder reads.
+    QString scriptType() const override;
+    OracleDataSet* listOfType(const QString& type) override;
+    const projects::DirectoryAliases& directoryAliases() const override { return aliases; }
 
     void tbInsertClick();
     void tbDeleteClick();
