@@ -35,6 +35,7 @@
 #include "sqltools/editpl.h"
 #include "sqltools/errors.h"
 #include "sqltools/execScr.h"
+#include "sqltools/getPict.h"
 #include "sqltools/mastDeta.h"
 #include "sqltools/partSQL.h"
 #include "sqltools/plStru.h"
@@ -84,6 +85,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmEditPL>();
     shell::registerWindowClass<TfmTableContent>();
     shell::registerWindowClass<TfmRef>();
+    shell::registerWindowClass<TfmGetPict>();
     shell::registerWindowClass<TfmSQLUtl>();
     shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
         // A dialog over the main window.

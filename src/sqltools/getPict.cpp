@@ -20,6 +20,12 @@ TfmGetPict::TfmGetPict(MainContext& context, QWidget* parent)
 
 TfmGetPict::~TfmGetPict() = default;
 
+void TfmGetPict::viewField(OracleDataSet* dataSet, const QString& fieldName, bool picture, bool editable)
+{
+    showField(dataSet, fieldName, picture);
+    popravljanje = editable;
+}
+
 void TfmGetPict::showField(OracleDataSet* dataSet, const QString& fieldName, bool picture)
 {
     dataSet_ = dataSet;

@@ -1,6 +1,7 @@
 #pragma once
 // The BLOB viewer ("Show/Load Blob"): a small modal window that the worksheet opens by a
-// double-click on a cell of its result grid. It shows one large-object field of the
+// double-click on a cell of its result grid (through the window registry, as a
+// getpict::FieldViewer). It shows one large-object field of the
 // grid's current record, a BLOB as a picture (DBImage) and a CLOB or LONG as text
 // (DBMemo), and, when the result is editable (its dataset keeps cached updates and
 // writes by ROWID), replaces the value by the contents of a file: Load Image / Load text
@@ -8,6 +9,7 @@
 // worksheet's Commit stores and its Rollback drops. A cancelled dialog, a file that holds
 // no picture and a result that is not editable leave the record as it was.
 #include "shell/toolwindow.h"
+#include "sqltools/getpictlogic.h"
 
 #include <memory>
 
@@ -21,7 +23,7 @@ namespace Ui {
 class TfmGetPict;
 }
 
-class TfmGetPict : public shell::ToolWindow {
+class TfmGetPict : public shell::ToolWindow, public getpict::FieldViewer {
     Q_OBJECT
 public:
     explicit TfmGetPict(MainContext& context, QWidget* parent = nullptr);
@@ -33,6 +35,8 @@ public:
 
     // Shows the field of the dataset's current record: as a picture (pImage) or as text.
     void showField(OracleDataSet* dataSet, const QString& fieldName, bool picture);
+    // getpict::FieldViewer: the field shown, and popravljanje set.
+    void viewField(OracleDataSet* dataSet, const QString& fieldName, bool picture, bool editable) override;
 
     void LoadButtonClick();
     void btExitClick();

@@ -37,4 +37,13 @@ Loaded readText(const QString& path);
 // waits in the dataset's cached updates for Commit or Rollback. Throws ora::OracleError.
 void store(OracleDataSet& dataSet, const QString& fieldName, const ora::Value& value);
 
+// The viewer as a window that opens it knows it (the worksheet creates "TfmGetPict"
+// through the window registry): it shows a field of the dataset's current record as a
+// picture or as text; editable: a file the user loads may replace the value.
+class FieldViewer {
+public:
+    virtual ~FieldViewer() = default;
+    virtual void viewField(OracleDataSet* dataSet, const QString& fieldName, bool picture, bool editable) = 0;
+};
+
 }  // namespace getpict

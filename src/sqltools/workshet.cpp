@@ -17,7 +17,6 @@
 #include "shell/main.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
-#include "sqltools/getPict.h"
 #include "sqltools/getpictlogic.h"
 #include "ui_workshet.h"
 
@@ -1801,10 +1800,15 @@ bool TfmWorkSheet::dbgSelectDblClick(int column)
     const getpict::Shown shown = getpict::shownAs(field);
     if (shown == getpict::Shown::None)
         return false;
-    auto* viewer = new TfmGetPict(main);
-    viewer->showField(quDynWork, field.fieldName(), shown == getpict::Shown::Picture);
-    viewer->popravljanje = getpict::canLoad(*quDynWork, field);
-    shell::execModal(viewer);
+    QWidget* window = shell::createWindow(QStringLiteral("TfmGetPict"), main);
+    auto* viewer = dynamic_cast<getpict::FieldViewer*>(window);
+    if (!viewer) {
+        delete window;
+        return false;
+    }
+    viewer->viewField(quDynWork, field.fieldName(), shown == getpict::Shown::Picture,
+                      getpict::canLoad(*quDynWork, field));
+    shell::execModal(window);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
 #include "platform/editor.h"
+#include "shell/toolwindows.h"
 #include "sqltools/workshet.h"
 
 #include <QBuffer>
@@ -62,7 +63,14 @@ protected:
         ds.fieldByName(QStringLiteral("PIC")).setValue(ora::Value::bytes(oldPicture));
         ds.post();
         main->osOracle->commit();
+        // The worksheet opens the viewer through the window registry, as the program has it.
+        shell::registerWindowClass<TfmGetPict>();
         sheet = open<TfmWorkSheet>();
+    }
+    void TearDown() override
+    {
+        shell::registerWindowClass(QStringLiteral("TfmGetPict"), {});
+        WindowTest::TearDown();
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
