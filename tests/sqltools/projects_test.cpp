@@ -403,6 +403,25 @@ TEST_F(Project, CompileAllStopsAfterSixFailures)
     EXPECT_FALSE(failures.contains("GONE_7"));
 }
 
+// Closing the window while a file compiles breaks the run: the rest is not compiled and
+// nothing is said.
+TEST_F(Project, ClosingDuringCompileAllEndsItQuietly)
+{
+    addRow("P1", 1, "P_OK");
+    addRow("P1", 2, "F_X", "FUNCTION");
+    QPointer<TfmProject> w = window("P1", "ALL");
+    w->quZAQI_PL->first();
+    blockStatements("procedure SYSTEM.P_OK");
+    testsupport::ScriptedMessages answers;
+    w->btCompileAllClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("procedure SYSTEM.P_OK"); }, 10000));
+    w->close();
+    QTest::qWait(50);
+    EXPECT_EQ(statusOf("F_X"), "none");
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_TRUE(editors().isEmpty());
+}
+
 TEST_F(Project, CompileAllIsRefusedWhileTheSessionHoldsATransaction)
 {
     addRow("P1", 1, "P_OK");
