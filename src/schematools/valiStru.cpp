@@ -315,13 +315,24 @@ void TfmValiStru::batchCheckTables(shell::BatchCall& call)
         w->edTabFilter->setText(shell::typedName(call.line.p2));
     w->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
     const QString command = QStringLiteral("CHECK_TABLES %1 %2 %3").arg(call.line.p1, call.line.p2, call.line.p3).trimmed();
-    QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command, host = &call.host](bool ok) {
+    auto ended = std::make_shared<bool>(false);
+    QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command, ended, host = &call.host](bool ok) {
+        *ended = true;
         if (ok)
             return;
         host->batchCommandFailed();
         // The window stays open with what it found; the output says so too.
         std::fprintf(stderr, "%s: %d table(s) failed, invalid rows %s\n%s\n", qPrintable(command), w->failedTables(),
                      w->showsInvalidRows() ? "found" : "not found", qPrintable(w->meNapake->toPlainText()));
+        std::fflush(stderr);
+    });
+    // A window closed before its run has ended did not do the command's work.
+    QObject::connect(w, &shell::ToolWindow::closed, w, [command, ended, host = &call.host] {
+        if (*ended)
+            return;
+        *ended = true;
+        host->batchCommandFailed();
+        std::fprintf(stderr, "%s: not finished\n", qPrintable(command));
         std::fflush(stderr);
     });
     call.show(w, shell::Shown::Modeless);

@@ -14,7 +14,8 @@
 // Automatic mode (the batch command CHECK_TABLES, batchCheckTables): the window is shown
 // without waiting; half a second later it lists the tables and checks them all. It closes
 // by itself when no table failed and no invalid row was found; otherwise it stays open
-// with what it found, and keeps the program open until it is closed (busy()).
+// with what it found, and keeps the program open until it is closed (busy()). A window
+// closed before its run has ended fails the command.
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
 

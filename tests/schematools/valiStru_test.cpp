@@ -392,6 +392,26 @@ TEST_F(ValiStru, BatchCheckThatFindsSomethingStaysOpen)
     shell::registerWindowClass("TfmValiStru", nullptr);
 }
 
+// A window closed before its run has ended did not do the command's work.
+TEST_F(ValiStru, BatchCheckWhoseWindowClosesBeforeItsEndFails)
+{
+    shell::registerWindowClass<TfmValiStru>();
+    CheckHost host(*main);
+    blockStatements("^ANALYZE TABLE SYSTEM\\.VS_A ");
+    testing::internal::CaptureStderr();
+    shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES SYSTEM VS_"), 1);
+    TfmValiStru::batchCheckTables(call);
+    ASSERT_TRUE(host.shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("^ANALYZE TABLE SYSTEM\\.VS_A "); }, 10000));
+    host.shown->close();
+    QTest::qWait(50);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.failures, 1);
+    EXPECT_NE(err.find("CHECK_TABLES SYSTEM VS_: not finished"), std::string::npos) << err;
+    EXPECT_FALSE(host.shown && host.shown->busy());
+    shell::registerWindowClass("TfmValiStru", nullptr);
+}
+
 // Nobody there to read what it found: the window closes after its run, the program does
 // not wait for it, and the failure goes to the run's status and to standard error.
 TEST_F(ValiStru, BatchCheckThatFindsSomethingEndsWhenNobodyIsThere)
