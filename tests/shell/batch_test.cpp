@@ -179,6 +179,7 @@ TEST_F(BatchRun, FieldsOfTheWindowAndTheOutputName)
 // Whether the program closes after the run: the flags of the run.
 TEST_F(BatchRun, WhatKeepsTheProgramOpen)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     standIn("VERSION", shell::Shown::Modal, [](StandInWindow* w, shell::BatchCall& call) {
         call.context.VersionOK = w->edOwner == "GOOD";
     });
@@ -241,6 +242,7 @@ TEST_F(BatchRun, ImportRunsTheLoaderWithTheQuotedText)
 
 TEST_F(BatchRun, LastVersionCheck)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     const QString errorFile = platform::localPath("c:\\prenos\\zaqi_sql.err");
     const struct {
         const char* allowed;
@@ -375,13 +377,17 @@ TEST_F(BatchRun, TheCloseWaitsForABusyWindow)
         w->working = true;
         checking = w;
     });
+    shelltest::QuickTimers quick({"tiCloseForm"});
     TfmMain main(commandFile("CHECK_TABLES NULL NULL CASCADE\r\nOWNER AFTER\r\n"));
     shelltest::CloseWatch watch(&main);
+    int looks = 0;
+    QObject::connect(main.tiCloseForm, &QTimer::timeout, &main, [&] { ++looks; });
     main.show();
     ASSERT_TRUE(runLines(main));
     EXPECT_EQ(main.currOwner, "AFTER") << "the run goes on after a window that is not modal";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !checking.isNull(); }, 2000));
-    QTest::qWait(2300);
+    // The close timer looks again and again while the window works.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looks >= 3 || watch.closed; }, 5000));
     EXPECT_FALSE(watch.closed) << "the window still works";
     checking->working = false;
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 3000));
@@ -451,6 +457,7 @@ TEST_F(BatchRun, LargeRollbackSegment)
 
 TEST_F(BatchRun, ConnectFromTheThirdLine)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     TfmMain main(commandFile("OWNER X\r\nCONNECT kornab 1 IGNORED\r\n"));
     main.connPassword.clear();
     logOn(main, "VLMR", "VLMR");

@@ -130,6 +130,7 @@ TEST_F(LoginDialog, WrongPasswordAndUnknownDatabasesKeepItOpen)
 TEST_F(LoginDialog, AutomaticLogonTriesOnceAndAnAbandonedFirstLogonEndsTheProgram)
 {
     writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=VLMR\r\nCURR_SERVER=QPN\r\n");
+    shelltest::QuickTimers quick({"tiAuto"});
     TfmMain main;
     shelltest::CloseWatch watch(&main);
     main.pAutoG = true;
@@ -140,7 +141,15 @@ TEST_F(LoginDialog, AutomaticLogonTriesOnceAndAnAbandonedFirstLogonEndsTheProgra
         ASSERT_TRUE(connect);
         EXPECT_TRUE(connect->tiAuto->isActive());
         EXPECT_FALSE(connect->cbConnect->isEnabled()) << "no Save in an automatic logon";
-        QTimer::singleShot(2500, dialog, [dialog] { qobject_cast<QDialog*>(dialog)->reject(); });
+        // Given up by the user once the failed logon has been reported and the timer has
+        // had the time to press again.
+        auto* giveUp = new QTimer(dialog);
+        giveUp->setInterval(shelltest::kQuick);
+        QObject::connect(giveUp, &QTimer::timeout, dialog, [&answers, dialog, looks = 0]() mutable {
+            if (!answers.texts().isEmpty() && ++looks > 10)
+                qobject_cast<QDialog*>(dialog)->reject();
+        });
+        giveUp->start();
     }, 5000);
     main.tbConnectClick();
 

@@ -84,6 +84,7 @@ protected:
 
 TEST_F(MultiInstall, EveryInstallationRunsTheLinesAsItsUsers)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     TfmMain main(hostedFile("SCRIPT S1 C:\\X\r\nGRANT VLMR QPN\r\nCOMPARE A B\r\nSCRIPT DONE C:\\X\r\nERRORS VLMR\r\n"));
     ASSERT_TRUE(main.currMoreInstall);
     main.currentDateFormat = "YYYY-MM-DD";
@@ -151,6 +152,7 @@ TEST_F(MultiInstall, ALaterConnectLogsOnAsTheInstallationsUser)
 
 TEST_F(MultiInstall, AFailedLastVersionCheckSkipsTheInstallationsRemainingLines)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     TfmMain main(hostedFile("LASTVERSIONCHECK \"NO_SUCH\"\r\nSCRIPT S2 C:\\X\r\n"));
     logOn(main, "VLMR", "VLMR");
     main.FormActivate();

@@ -157,6 +157,7 @@ TEST_F(LogonFlow, AuditStorageClasses)
 
 TEST_F(LogonFlow, AuditModeLogsOnASecondTime)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     createUser("AUDITOR", "PERONVAST52");
     const struct {
         int local;
@@ -288,6 +289,7 @@ TEST_F(LogonFlow, StartsFromArgumentsAndClosesByItself)
     };
     for (const auto& c : cases) {
         const std::string label = c.arguments.join(' ').toStdString();
+        shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
         TfmMain main(c.arguments);
         shelltest::CloseWatch watch(&main);
         if (*c.typedPassword) {
@@ -327,6 +329,7 @@ TEST_F(LogonFlow, UnreadableCommandFileRunsNothing)
 // start a second time.
 TEST_F(LogonFlow, TheRunHappensOnce)
 {
+    shelltest::QuickTimers quick({"tiAuto", "tiCloseForm"});
     class Reentering : public platform::MessageAnswerer {
     public:
         explicit Reentering(TfmMain& main) : main_(main), previous_(platform::setMessageAnswerer(this)) {}

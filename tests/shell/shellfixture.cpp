@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "support/scriptedmessages.h"
 
@@ -130,6 +131,21 @@ std::optional<ora::ExecResult> ServerCode::intercept(const QString& sql, const s
         return r;
     }
     return std::nullopt;
+}
+
+QuickTimers::QuickTimers(const QStringList& names) : names_(names) { qApp->installEventFilter(this); }
+
+QuickTimers::~QuickTimers() { qApp->removeEventFilter(this); }
+
+bool QuickTimers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        for (QTimer* timer : watched->findChildren<QTimer*>()) {
+            if (names_.contains(timer->objectName()) && timer->interval() != kQuick)
+                timer->setInterval(kQuick);
+        }
+    }
+    return false;
 }
 
 CloseWatch::CloseWatch(QWidget* window) { window->installEventFilter(this); }

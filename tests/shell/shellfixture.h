@@ -60,6 +60,25 @@ private:
     std::vector<Call> calls_;
 };
 
+// The interval a test gives the program's timers of a second (the main window's close
+// timer tiCloseForm, the login dialog's automatic press tiAuto) where it waits for what
+// they do.
+constexpr int kQuick = 20;
+
+// For its lifetime every window that shows gets kQuick as the interval of its timers of
+// these names, so that a test waits for what the timer does and not for a second.
+class QuickTimers : public QObject {
+public:
+    explicit QuickTimers(const QStringList& names);
+    ~QuickTimers() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QStringList names_;
+};
+
 // Notes when a window gets closed.
 class CloseWatch : public QObject {
 public:
