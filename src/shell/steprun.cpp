@@ -11,10 +11,12 @@ namespace shell {
 
 StepRun::StepRun(ToolWindow* window) : QObject(window), window_(window)
 {
-    // The window's runner drops what a closing window's run comes to: the run ends here.
+    // The run ends here. A window that goes drops what its run comes to with its runner;
+    // one that only hides (and may be shown again) keeps its runner, which drops it now.
     connect(window, &ToolWindow::closed, this, [this] {
         if (!running_)
             return;
+        window_->runner()->supersede();
         running_ = false;
         completed_ = false;
         busy_.reset();

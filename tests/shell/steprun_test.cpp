@@ -4,6 +4,7 @@
 #include "shell/steprun.h"
 
 #include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
 #include "shell/toolwindow.h"
 
 #include <QApplication>
@@ -189,6 +190,32 @@ TEST_F(StepRun, WaitReturnsWithHowTheRunEnded)
         EXPECT_FALSE(w->run->wait());
         EXPECT_FALSE(reported);
     }
+}
+
+// A window that only hides when it closes keeps its runner: the step under way is not
+// reported when it ends after all.
+TEST_F(StepRun, AWindowThatOnlyHidesHearsNothingMoreEither)
+{
+    TfmSteps* w = open<TfmSteps>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    blockStatements("HOLD_ME");
+    OracleDataSet query(main->osOracle);
+    query.setSql("select 'HOLD_ME' from dual");
+    bool reported = false;
+    bool finished = false;
+    w->run->start(shell::StepRun::open(&query,
+                                       [&](const RunOutcome&) {
+                                           reported = true;
+                                           return true;
+                                       }),
+                  [&](bool) { finished = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("HOLD_ME"); }, 10000));
+    w->close();
+    ASSERT_TRUE(w->isClosed());
+    main->osOracle->breakExecution();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return reported || finished; }, 1000));
+    EXPECT_FALSE(w->run->isRunning());
 }
 
 }  // namespace
