@@ -10,7 +10,7 @@ TfmAly::TfmAly(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmAly>())
 {
     ui->setupUi(this);
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::analyze()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::analyze()));
     ActiveControl = ui->paJob->btJobRefresh();
 }
 

@@ -65,7 +65,7 @@ TfmAudit::TfmAudit(MainContext& context, QWidget* parent)
     quSwitch = makeStatement<OracleDataSet>(statements, "quSwitch", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
 
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::audit()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::audit()));
     applyLanguage();
     nizCommitQuestion = ui->paJob->job().nizCommitQuestion;
     ui->paJob->laJobFailure()->clear();

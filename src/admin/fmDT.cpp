@@ -66,7 +66,7 @@ TFmDolTabel::TFmDolTabel(MainContext& context, QWidget* parent)
     // After every navigator button the job and the parameter row are read again.
     connect(ui->dbnParam, &shell::DataNavigator::clicked, this, [this] { ui->paJob->refresh(); });
 
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::tableLengths()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::tableLengths()));
     ui->paJob->job().prepareStart = [this](OracleQuery& q) {
         q.setVariable(QStringLiteral("startnaUra"),
                       QString::number(quParam->fieldByName(QStringLiteral("DT_TIMEFROM")).asInteger()));

@@ -67,7 +67,7 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
     ui->dbnParam->setVisibleButtons(
         {shell::DataNavigator::nbPost, shell::DataNavigator::nbCancel, shell::DataNavigator::nbRefresh});
 
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::monitor()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::monitor()));
     ui->paJob->job().prepareStart = [this](OracleQuery& q) {
         q.setVariable(QStringLiteral("startnaUra"), startnaUra());
     };

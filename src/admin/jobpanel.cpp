@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -43,6 +44,12 @@ JobPanel::JobPanel(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::J
     connect(ui->btStart, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStartClick); });
     connect(ui->btStopJob, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopJobClick); });
     connect(ui->btStop, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopClick); });
+    connect(ui->btStopWait, &QPushButton::clicked, this, [this] {
+        if (job_)
+            job_->stopWaiting();
+        ui->btStopWait->setEnabled(false);
+    });
+    showWait(-1);
 }
 
 JobPanel::~JobPanel() = default;
@@ -54,6 +61,8 @@ void JobPanel::setJob(std::unique_ptr<admin::ServerJob> job)
         showJob();
         emit jobRefreshed();
     };
+    job_->busyChanged = [this](bool) { showJob(); };
+    job_->waiting = [this](int waited) { showWait(waited); };
     const admin::ServerJobConfig& c = job_->config();
     for (const ColumnControls& col : kColumns) {
         const bool shown = c.shownColumns.contains(QLatin1String(col.column));
@@ -92,6 +101,7 @@ void JobPanel::applyLanguage()
     set(ui->btStop, c.stopCaption);
     set(ui->btJobRefresh, c.refreshCaption);
     set(ui->btStopJob, c.killCaption);
+    ui->btStopWait->setText(job_->nizStopWait);
 }
 
 void JobPanel::showJob()
@@ -100,10 +110,25 @@ void JobPanel::showJob()
         findChild<QLineEdit*>(QLatin1String(c.edit))->setText(job_->value(QLatin1String(c.column)));
     ui->edWhat->setCursorPosition(0);
     const bool known = job_->refreshed();
-    ui->btStart->setEnabled(!known || !job_->p_jobIsRunning);
-    ui->btStopJob->setEnabled(!known || job_->p_jobIsRunning);
+    const bool idle = !job_->busy();
+    ui->btStart->setEnabled(idle && (!known || !job_->p_jobIsRunning));
+    ui->btStopJob->setEnabled(idle && (!known || job_->p_jobIsRunning));
     // Stop server only with a job whose server reads the message.
-    ui->btStop->setEnabled(job_->jobFound());
+    ui->btStop->setEnabled(idle && job_->jobFound());
+    ui->btJobRefresh->setEnabled(idle);
+}
+
+void JobPanel::showWait(int waited)
+{
+    const bool on = waited >= 0;
+    ui->pbServerEnd->setVisible(on);
+    ui->btStopWait->setVisible(on);
+    if (!on)
+        return;
+    if (waited == 0)
+        ui->btStopWait->setEnabled(true);
+    ui->pbServerEnd->setRange(0, job_->serverEndWait);
+    ui->pbServerEnd->setValue(waited);
 }
 
 void JobPanel::refresh() { guarded(&admin::ServerJob::refreshJob); }
@@ -118,6 +143,7 @@ QPushButton* JobPanel::btStart() const { return ui->btStart; }
 QPushButton* JobPanel::btStop() const { return ui->btStop; }
 QPushButton* JobPanel::btJobRefresh() const { return ui->btJobRefresh; }
 QPushButton* JobPanel::btStopJob() const { return ui->btStopJob; }
+QPushButton* JobPanel::btStopWait() const { return ui->btStopWait; }
 QLabel* JobPanel::laJobFailure() const { return ui->laJobFailure; }
 
 QLineEdit* JobPanel::edit(const QString& column) const

@@ -11,8 +11,10 @@
 // The panel sets its captions for the context's language when it gets its job, shows only
 // the columns of its window, shows the row after every refresh and then enables Start
 // exactly when no job is found and Kill exactly when one is (before the first refresh
-// both are enabled); Stop server is enabled only while a job is found. A server error of
-// a button's work is shown in a message box and the window stays as it was.
+// both are enabled); Stop server is enabled only while a job is found. While a button's
+// work runs (on the window's runner) the four buttons are disabled; while a kill waits for
+// its server to end, a progress bar shows the wait and Stop (btStopWait) cuts it short. A
+// server error of a button's work is shown in a message box and the window stays as it was.
 #include "admin/serverjob.h"
 
 #include <QWidget>
@@ -40,6 +42,7 @@ public:
     QPushButton* btStop() const;        // Stop server
     QPushButton* btJobRefresh() const;
     QPushButton* btStopJob() const;     // Kill
+    QPushButton* btStopWait() const;    // ends the kill's wait for the server
     QLabel* laJobFailure() const;       // the lock window's failure text
     // The edit of a DBA_JOBS column (JOB, LOG_USER, ...); null for another column.
     QLineEdit* edit(const QString& column) const;
@@ -54,6 +57,7 @@ signals:
 private:
     void applyLanguage();
     void showJob();
+    void showWait(int waited);
     // Runs a button's work; a server error is shown in a message box.
     void guarded(void (admin::ServerJob::*work)());
 

@@ -105,7 +105,7 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     connect(tiOsvezi, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::btRZadnjiClick); });
     connect(tiPipe, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::tiPipeTimer); });
 
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::cube()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::cube()));
     admin::ServerJob& job = ui->paJob->job();
     job.prepareStart = [this](OracleQuery& q) {
         q.setVariable(QStringLiteral("Podjetje"), admin::kocka::quotedCompany(ui->edPodjetje->text()));

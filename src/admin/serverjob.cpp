@@ -6,6 +6,9 @@
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
 #include "shell/statements.h"
+#include "shell/toolwindow.h"
+
+#include <QThread>
 
 namespace admin {
 
@@ -28,6 +31,7 @@ const shell::Statements statements = {
     {"quStop"},
     {"quRunning", {"select count(*) stevilo from dba_jobs_running where job=:job"}, {{"job", VariableType::Integer}}},
     {"quQueued", {"select count(*) stevilo from dba_jobs where job=:job"}, {{"job", VariableType::Integer}}},
+    {"quKill"},
 };
 
 const QStringList kSelectShort = {QStringLiteral("select job,log_user,next_date,broken,what,failures  from dba_jobs")};
@@ -275,7 +279,8 @@ QStringList ServerJob::startBlock(const ServerJobConfig& config)
     return lines;
 }
 
-ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(context), config_(std::move(config))
+ServerJob::ServerJob(shell::ToolWindow& window, ServerJobConfig config)
+    : context_(window.context()), config_(std::move(config)), steps_(new shell::StepRun(&window))
 {
     OracleSession* session = context_.osOracle;
     quJobs = make<OracleDataSet>(statements_, session, "quJobs");
@@ -293,6 +298,7 @@ ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(co
     quStop->setSqlLines(config_.stopLines);
     quRunning = make<OracleDataSet>(statements_, session, "quRunning");
     quQueued = make<OracleDataSet>(statements_, session, "quQueued");
+    quKill = make<OracleQuery>(statements_, session, "quKill");
 
     slovenian_ = context_.slovenian();
     const bool sl = slovenian_;
@@ -308,44 +314,80 @@ ServerJob::ServerJob(MainContext& context, ServerJobConfig config) : context_(co
     nizKillJobNo = config_.killRaised.in(sl);
     nizKillServing = config_.killServing.in(sl);
     nizCommitQuestion = commitQuestion().in(sl);
+    nizStopWait = sl ? context_.nizStop : QStringLiteral("&Stop");
 }
 
-ServerJob::~ServerJob() = default;
+// The steps belong to the window and may outlive the job: they end with it.
+ServerJob::~ServerJob()
+{
+    if (steps_)
+        steps_->stop();
+}
 
-namespace {
+bool ServerJob::busy() const { return steps_ && steps_->isRunning(); }
 
-// The count of a dataset's query with :job bound.
-qint64 countOf(OracleDataSet* dataSet, const QString& job)
+void ServerJob::stopWaiting() { stopWaiting_ = true; }
+
+// --- Running the steps ---------------------------------------------------------------------
+
+void ServerJob::begin(Step first, std::function<void()> finished)
+{
+    next_ = guardedStep(std::move(first));
+    const std::weak_ptr<int> alive = life_;
+    steps_->start(
+        [this, alive]() -> std::optional<Step> {
+            if (alive.expired())
+                return std::nullopt;
+            return std::exchange(next_, std::nullopt);
+        },
+        [this, alive, finished = std::move(finished)](bool) {
+            if (alive.expired())
+                return;
+            next_.reset();
+            if (busyChanged)
+                busyChanged(false);
+            if (finished)
+                finished();
+        });
+    // (A run that could not start has ended already.)
+    if (busy() && busyChanged)
+        busyChanged(true);
+}
+
+void ServerJob::then(Step step) { next_ = guardedStep(std::move(step)); }
+
+// A report that comes after the job went hears nothing; one that fails with a server
+// error shows it and ends the work.
+ServerJob::Step ServerJob::guardedStep(Step step) const
+{
+    step.report = [alive = std::weak_ptr<int>(life_), report = std::move(step.report)](const RunOutcome& outcome) {
+        if (alive.expired())
+            return false;
+        bool goOn = false;
+        if (!shell::ToolWindow::guarded([&] { goOn = report(outcome); }))
+            return false;
+        return goOn;
+    };
+    return step;
+}
+
+ServerJob::Step ServerJob::countStep(OracleDataSet* dataSet, const QString& job, std::function<void(qint64)> counted)
 {
     dataSet->close();
     dataSet->setVariable(QStringLiteral("job"), job);
-    dataSet->open();
-    const qint64 n = dataSet->isEmpty() ? 0 : dataSet->field(0).asInteger();
-    dataSet->close();
-    return n;
+    return shell::StepRun::open(dataSet, [dataSet, counted = std::move(counted)](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        const qint64 n = dataSet->isEmpty() ? 0 : dataSet->field(0).asInteger();
+        dataSet->close();
+        counted(n);
+        return true;
+    });
 }
 
-}  // namespace
-
-bool ServerJob::isRunning(const QString& job) { return countOf(quRunning, job) > 0; }
-
-ServerJob::Ended ServerJob::shutDown(const QString& job)
-{
-    try {
-        quStop->execute();
-    } catch (const ora::OracleError&) {
-        return Ended::No;
-    }
-    const std::weak_ptr<int> alive = life_;
-    for (int waited = 0; waited < serverEndWait; waited += serverEndPoll) {
-        if (!isRunning(job))
-            return Ended::Yes;
-        pause(serverEndPoll);
-        if (alive.expired())
-            return Ended::Gone;
-    }
-    return isRunning(job) ? Ended::No : Ended::Yes;
-}
+// --- The row -------------------------------------------------------------------------------
 
 bool ServerJob::jobFound() const
 {
@@ -360,19 +402,15 @@ QString ServerJob::value(const QString& column) const
     return field ? field->asString() : QString();
 }
 
-void ServerJob::refreshJob()
+void ServerJob::beginRead()
 {
     p_jobFailure = false;
     p_jobIsRunning = false;
     quJobs->close();
-    try {
-        quJobs->open();
-    } catch (...) {
-        refreshed_ = true;
-        if (afterRefresh)
-            afterRefresh();
-        throw;
-    }
+}
+
+void ServerJob::rowRead()
+{
     refreshed_ = true;
     if (jobFound()) {
         const QString failures = value(QStringLiteral("FAILURES"));
@@ -383,20 +421,33 @@ void ServerJob::refreshJob()
         afterRefresh();
 }
 
-bool ServerJob::rightsTest()
+void ServerJob::refreshJob()
 {
-    if (context_.connUser == QLatin1String("VLMR"))
-        return true;
-    quGrant->close();
-    quGrant->setVariable(QStringLiteral("upor"), context_.connUser);
-    quGrant->open();
-    const qint64 count = quGrant->isEmpty() ? 0 : quGrant->field(0).asInteger();
-    quGrant->close();
-    if (count > 0)
-        return true;
-    platform::showMessage(nizStartGrant);
-    return false;
+    // The work under way ends with a read of its own.
+    if (busy())
+        return;
+    beginRead();
+    try {
+        quJobs->open();
+    } catch (...) {
+        rowRead();
+        throw;
+    }
+    rowRead();
 }
+
+ServerJob::Step ServerJob::readStep()
+{
+    beginRead();
+    return shell::StepRun::open(quJobs, [this](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        rowRead();
+        return true;
+    });
+}
+
+// --- Start ---------------------------------------------------------------------------------
 
 bool ServerJob::ask(const QString& question) const
 {
@@ -407,33 +458,72 @@ bool ServerJob::ask(const QString& question) const
     return context_.sporocilo(question);
 }
 
-void ServerJob::btStartClick()
+ServerJob::Step ServerJob::rightsStep()
 {
-    if (!rightsTest())
-        return;
+    quGrant->close();
+    quGrant->setVariable(QStringLiteral("upor"), context_.connUser);
+    return shell::StepRun::open(quGrant, [this](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        const qint64 count = quGrant->isEmpty() ? 0 : quGrant->field(0).asInteger();
+        quGrant->close();
+        rightsPassed_ = count > 0;
+        if (!rightsPassed_)
+            platform::showMessage(nizStartGrant);
+        return rightsPassed_;
+    });
+}
+
+// The questions before the submit, asked while nothing runs.
+bool ServerJob::startConfirmed()
+{
     if (!nizStartQuestion.isEmpty() && !ask(nizStartQuestion))
-        return;
+        return false;
     // The submit commits the shared session, with whatever other windows left in it.
     if (!shell::commitOpenWorkFirst(*context_.osOracle, nizCommitQuestion))
-        return;
+        return false;
     if (prepareStart)
         prepareStart(*quStart);
-    QString rez;
-    try {
-        quStart->execute();
-        rez = quStart->variableText(QStringLiteral("rez"));
-    } catch (const ora::OracleError&) {
-        platform::showMessage(nizStartError);
-        refreshJob();
-        return;
-    }
-    if (rez == QLatin1String("NOK"))
-        platform::showMessage(nizStartNok);
-    refreshJob();
+    return true;
 }
+
+ServerJob::Step ServerJob::startStep()
+{
+    return shell::StepRun::execute(quStart, [this](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(nizStartError);
+        else if (quStart->variableText(QStringLiteral("rez")) == QLatin1String("NOK"))
+            platform::showMessage(nizStartNok);
+        then(readStep());
+        return true;
+    });
+}
+
+void ServerJob::btStartClick()
+{
+    if (busy())
+        return;
+    const auto confirmedStart = [this] {
+        if (startConfirmed())
+            begin(startStep());
+    };
+    if (context_.connUser == QLatin1String("VLMR"))
+        return confirmedStart();
+    rightsPassed_ = false;
+    begin(rightsStep(), [this, confirmedStart] {
+        if (rightsPassed_)
+            confirmedStart();
+    });
+}
+
+// --- Kill ----------------------------------------------------------------------------------
 
 void ServerJob::btStopJobClick()
 {
+    if (busy())
+        return;
     const QString job = value(QStringLiteral("JOB"));
     if (job.isEmpty())
         return;
@@ -441,52 +531,119 @@ void ServerJob::btStopJobClick()
         platform::showMessage(nizKillUser);
         return;
     }
-    if (ask(nizKillMess)) {
-        // Removing a job does not end a run in progress: a server that serves its pipe
-        // would go on, unseen. It gets its shutdown first, and the job goes once the run
-        // has ended (a server's job that ran to its end has left the queue by itself).
-        const bool serving = !config_.stopLines.isEmpty() && isRunning(job);
-        const Ended ended = serving ? shutDown(job) : Ended::Yes;
-        if (ended == Ended::Gone)
-            return;
-        bool killed = serving && ended == Ended::Yes && countOf(quQueued, job) == 0;
-        if (!killed) {
-            OracleQuery* quDyn = context_.quDyn;
-            quDyn->clearSql();
-            quDyn->setSql(killBlock(job));
-            try {
-                quDyn->execute();
-                killed = true;
-            } catch (const ora::OracleError& e) {
-                platform::showMessage(nizKillJobNo.isEmpty() ? e.message()
-                                                             : nizKillJobNo + QLatin1Char('\n') + e.message());
-            }
-        }
-        if (killed) {
-            if (ended == Ended::No)
-                platform::showMessage(nizKillServing);
-            else if (!nizKillJobYes.isEmpty())
-                platform::showMessage(nizKillJobYes);
-            if (afterKill)
-                afterKill();
-        }
-    }
-    refreshJob();
+    if (!ask(nizKillMess))
+        return begin(readStep());
+    if (config_.stopLines.isEmpty())
+        return begin(killStep(job, Ended::Yes));
+    // Removing a job does not end a run in progress: a server that serves its pipe
+    // would go on, unseen. It gets its shutdown first, and the job goes once the run
+    // has ended (a server's job that ran to its end has left the queue by itself).
+    begin(countStep(quRunning, job, [this, job](qint64 running) {
+        then(running > 0 ? shutdownStep(job) : killStep(job, Ended::Yes));
+    }));
 }
+
+ServerJob::Step ServerJob::shutdownStep(const QString& job)
+{
+    return shell::StepRun::execute(quStop, [this, job](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            then(killStep(job, Ended::No));
+            return true;
+        }
+        stopWaiting_ = false;
+        if (waiting)
+            waiting(0);
+        then(pollStep(job, 0));
+        return true;
+    });
+}
+
+// One reading of the run, then (while it goes on and the wait lasts) a pause on the
+// worker and the next reading.
+ServerJob::Step ServerJob::pollStep(const QString& job, int waited)
+{
+    return countStep(quRunning, job, [this, job, waited](qint64 running) {
+        const bool over = running == 0 || waited >= serverEndWait || stopWaiting_;
+        if (over) {
+            if (waiting)
+                waiting(-1);
+            if (running > 0)
+                return then(killStep(job, Ended::No));
+            return then(countStep(quQueued, job, [this, job](qint64 queued) {
+                if (queued > 0)
+                    then(killStep(job, Ended::Yes));
+                else
+                    killed(Ended::Yes);
+            }));
+        }
+        const int pause = std::min(serverEndPoll, serverEndWait - waited);
+        then(shell::StepRun::work(
+            context_.osOracle, [pause] { QThread::msleep(ulong(pause)); },
+            [this, job, waited, pause](const RunOutcome&) {
+                if (waiting)
+                    waiting(waited + pause);
+                then(pollStep(job, waited + pause));
+                return true;
+            }));
+    });
+}
+
+ServerJob::Step ServerJob::killStep(const QString& job, Ended ended)
+{
+    quKill->clearSql();
+    quKill->setSql(killBlock(job));
+    return shell::StepRun::execute(quKill, [this, ended](const RunOutcome& outcome) {
+        if (outcome.ok) {
+            killed(ended);
+            return true;
+        }
+        platform::showMessage(nizKillJobNo.isEmpty() ? outcome.errorMessage
+                                                     : nizKillJobNo + QLatin1Char('\n') + outcome.errorMessage);
+        then(readStep());
+        return true;
+    });
+}
+
+// The job is out of the queue: said as it is, then the row is read again.
+void ServerJob::killed(Ended ended)
+{
+    if (ended == Ended::No)
+        platform::showMessage(nizKillServing);
+    else if (!nizKillJobYes.isEmpty())
+        platform::showMessage(nizKillJobYes);
+    if (afterKill)
+        afterKill();
+    then(readStep());
+}
+
+// --- Stop server ---------------------------------------------------------------------------
 
 void ServerJob::btStopClick()
 {
     // Without a job no server reads the shutdown message: it would wait in the pipe and
     // end the next server that starts.
-    if (config_.stopLines.isEmpty() || !jobFound() || !ask(nizStopQuestion))
+    if (busy() || config_.stopLines.isEmpty() || !jobFound() || !ask(nizStopQuestion))
         return;
-    try {
-        quStop->execute();
-    } catch (const ora::OracleError&) {
-        platform::showMessage(nizStopError);
-    }
-    for (int i = 0; i < config_.stopRefreshes; ++i)
-        refreshJob();
+    begin(shell::StepRun::execute(quStop, [this](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(nizStopError);
+        if (config_.stopRefreshes > 0)
+            then(readsStep(config_.stopRefreshes));
+        return true;
+    }));
+}
+
+// The row read `left` times, one after the other, to see the server go.
+ServerJob::Step ServerJob::readsStep(int left)
+{
+    Step read = readStep();
+    read.report = [this, left, report = std::move(read.report)](const RunOutcome& outcome) {
+        report(outcome);
+        if (left > 1)
+            then(readsStep(left - 1));
+        return true;
+    };
+    return read;
 }
 
 }  // namespace admin

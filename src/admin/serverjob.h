@@ -10,6 +10,14 @@
 // the context's Yes/No question (the lock window: its own confirmation, see
 // QuestionStyle); notices through the plain message box of the message seam.
 //
+// The buttons' work (Start, Kill, Stop server) runs step by step on the runner of the
+// window the job belongs to (shell::StepRun): each statement on the worker, each outcome
+// and question here, on the interface thread, so that the window paints and answers while
+// the server works. A button returns at once; busy() tells whether its work is under way,
+// and the hooks busyChanged and waiting follow it. A window that closes meanwhile hears
+// nothing more of it. A read of the row (refreshJob) asked for while a button's work is
+// under way waits for the read that ends that work.
+//
 // Start:  rights test; the window's question; when the main session holds a transaction,
 //         the shared-session question "Commit current transaction?" (the submit commits
 //         the session, and so every window's work on it; sharedsession.h); then the
@@ -21,24 +29,33 @@
 //         question; the broken + remove block; a refusal shows the server's message;
 //         then Refresh (also after No). Removing a job does not end a run in progress:
 //         where the window has a server (Stop server) that is running, the kill first sends
-//         its shutdown and waits (serverEndWait) until the run ends, then removes the job
-//         if it is still queued; a server that goes on is reported so (nizKillServing),
-//         never as stopped.
+//         its shutdown and waits (serverEndWait, reading every serverEndPoll) until the
+//         run ends, then removes the job if it is still queued; a server that goes on is
+//         reported so (nizKillServing), never as stopped. stopWaiting() (the panel's Stop)
+//         cuts the wait short: one more reading decides what is said.
 // Stop server: only while a job is there, else the message would wait in the pipe for
 //         the next server.
-// Errors of the job and rights queries are not caught here: they reach the caller.
+// Errors of the synchronous read (refreshJob) reach the caller; those of a button's work
+// are shown as the server's message.
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 
 #include <QString>
+#include <QPointer>
 #include <QStringList>
-#include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "shell/steprun.h"
+
 class MainContext;
+
+namespace shell {
+class ToolWindow;
+}
 
 namespace admin {
 
@@ -114,9 +131,10 @@ Bilingual commitQuestion();
 
 class ServerJob {
 public:
-    // Binds the job's statements to the context's session and sets the texts for the
-    // context's language and connection user (as they are now).
-    ServerJob(MainContext& context, ServerJobConfig config);
+    // Binds the job's statements to the session of the window's context and sets the texts
+    // for the context's language and connection user (as they are now); the buttons' work
+    // runs on the window's runner.
+    ServerJob(shell::ToolWindow& window, ServerJobConfig config);
     ~ServerJob();
     ServerJob(const ServerJob&) = delete;
     ServerJob& operator=(const ServerJob&) = delete;
@@ -125,15 +143,19 @@ public:
     bool slovenian() const { return slovenian_; }
 
     // --- Operations ----------------------------------------------------------------------
-    void refreshJob();      // reads the job row again
+    void refreshJob();      // reads the job row again, now
     void btStartClick();    // Start
     void btStopJobClick();  // Kill
     void btStopClick();     // Stop server (windows that have one)
-    // The rights test of Start: passes for VLMR, else when the user holds EXECUTE ANY
+    // The rights test of Start passes for VLMR, else when the user holds EXECUTE ANY
     // PROCEDURE, granted to him or to a role he holds; a failure shows nizStartGrant.
-    bool rightsTest();
-    // Whether the job is running now (DBA_JOBS_RUNNING).
-    bool isRunning(const QString& job);
+
+    // A button's work is under way.
+    bool busy() const;
+    // The kill waits for the server's run to end: one more reading decides.
+    void stopWaiting();
+    // The steps of the job's buttons (the window's other step-wise work may share them).
+    shell::StepRun& steps() const { return *steps_; }
 
     // --- The row shown -----------------------------------------------------------------
     bool refreshed() const { return refreshed_; }  // read at least once
@@ -147,7 +169,7 @@ public:
 
     // --- Texts (set at creation) ---------------------------------------------------------
     QString nizStartGrant, nizStartQuestion, nizStartNok, nizStartError, nizStopQuestion, nizStopError,
-        nizKillMess, nizKillUser, nizKillJobYes, nizKillJobNo, nizKillServing, nizCommitQuestion;
+        nizKillMess, nizKillUser, nizKillJobYes, nizKillJobNo, nizKillServing, nizCommitQuestion, nizStopWait;
 
     // --- Datasets (on osOracle) ----------------------------------------------------------
     OracleDataSet* quJobs = nullptr;
@@ -161,26 +183,51 @@ public:
     std::function<void(OracleQuery& quStart)> prepareStart;  // sets the window's variables
     std::function<void()> afterKill;                          // the kill block succeeded
     std::function<void()> afterRefresh;                       // after every refresh (the panel)
-    // Waits the milliseconds between two readings of a server that is ending (a shut-down
-    // server reads its message within one reading or two).
-    std::function<void(int ms)> pause = [](int ms) { QThread::msleep(ulong(ms)); };
+    std::function<void(bool busy)> busyChanged;               // a button's work began or ended
+    // The kill waits for the server's run to end: the milliseconds waited so far, and -1
+    // when the wait is over.
+    std::function<void(int waited)> waiting;
+    // A shut-down server reads its message within one reading or two.
     int serverEndWait = 10000;  // how long a kill waits for a stopped server's run to end
-    int serverEndPoll = 200;
+    int serverEndPoll = 200;    // the pause between two readings, on the worker
 
     // The start block as it runs.
     static QStringList startBlock(const ServerJobConfig& config);
 
 private:
-    enum class Ended { Yes, No, Gone };  // Gone: the ServerJob went away while it waited
+    using Step = shell::StepRun::Step;
+    enum class Ended { Yes, No };
     bool ask(const QString& question) const;
-    // Sends the server's shutdown and waits until the job's run ends.
-    Ended shutDown(const QString& job);
+    // Starts a button's work with its first step; then() names the step after the one
+    // that reports (none: the work ends).
+    void begin(Step first, std::function<void()> finished = {});
+    void then(Step step);
+    Step guardedStep(Step step) const;
+    // The steps.
+    Step rightsStep();
+    bool startConfirmed();
+    Step startStep();
+    Step readStep();
+    Step readsStep(int left);
+    Step countStep(OracleDataSet* dataSet, const QString& job, std::function<void(qint64)> counted);
+    Step shutdownStep(const QString& job);
+    Step pollStep(const QString& job, int waited);
+    Step killStep(const QString& job, Ended ended);
+    void killed(Ended ended);
+    // Before and after a read of the row.
+    void beginRead();
+    void rowRead();
 
     MainContext& context_;
     ServerJobConfig config_;
     bool slovenian_ = false;
     bool refreshed_ = false;
+    bool rightsPassed_ = false;
+    bool stopWaiting_ = false;
     std::vector<std::unique_ptr<OracleStatement>> statements_;
+    OracleQuery* quKill = nullptr;  // the broken + remove block
+    QPointer<shell::StepRun> steps_;  // the window's
+    std::optional<Step> next_;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);  // expires with the ServerJob
 };
 

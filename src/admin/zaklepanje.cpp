@@ -13,15 +13,15 @@
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "ui_zaklepanje.h"
 
 #include <QDate>
-#include <QEventLoop>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
-#include <QTimer>
+#include <QThread>
 #include <span>
 
 namespace {
@@ -173,7 +173,7 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     logGrid = new shell::GridBinding(quLog, ui->dbgLog, QStringLiteral("dsLog"), this);
     ui->dbgLog->hide();
 
-    ui->paJob->setJob(std::make_unique<admin::ServerJob>(main, admin::ServerJobConfig::lock()));
+    ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::lock()));
     applyLanguage();
     nizCommitQuestion = ui->paJob->job().nizCommitQuestion;
     p_lastTab = ui->tsCurrent;
@@ -268,34 +268,68 @@ void TfmLock::updateErase()
 
 void TfmLock::btRefreshClick()
 {
+    admin::ServerJob& job = ui->paJob->job();
+    // The panel's work under way ends with its own read of the job.
+    if (job.busy())
+        return;
     ui->paJob->refresh();
-    if (!p_semaphorNew) {
-        admin::ServerJob& job = ui->paJob->job();
-        if (job.p_jobFailure) {
+    if (p_semaphorNew || !job.jobFound() || job.p_jobFailure) {
+        if (!p_semaphorNew && job.p_jobFailure)
             ui->paJob->laJobFailure()->setText(nizJobFailure);
-        } else if (job.jobFound()) {
-            quShow->setSqlLines(alarmShown() ? showAlarms : showSemaphores);
-            quShow->execute();
-            quCount->setSqlLines({countOld});
-            const auto reading = [this] {
-                quCount->close();
-                quCount->open();
+        RefreshSemAlm();
+        return;
+    }
+    // The old server fills its table while we read: it is asked to, then the count is read
+    // until it settles (a bounded wait, pausing on the worker), and then the list.
+    quShow->setSqlLines(alarmShown() ? showAlarms : showSemaphores);
+    quCount->setSqlLines({countOld});
+    struct Counting {
+        admin::lockserver::CountSettling settling;
+        bool shown = false;    // the server was asked to fill the table
+        bool pause = false;    // a pause is due before the next reading
+        bool known = false;
+    };
+    auto counting = std::make_shared<Counting>(Counting{admin::lockserver::CountSettling(pollReadings)});
+    job.steps().start(
+        [this, counting]() -> std::optional<shell::StepRun::Step> {
+            if (!counting->shown) {
+                counting->shown = true;
+                return shell::StepRun::execute(quShow, [](const RunOutcome& outcome) {
+                    if (!outcome.ok)
+                        platform::showMessage(outcome.errorMessage);
+                    return outcome.ok;
+                });
+            }
+            if (counting->known)
+                return std::nullopt;
+            if (counting->pause) {
+                counting->pause = false;
+                const int ms = pollPause;
+                return shell::StepRun::work(
+                    main.osOracle, [ms] { QThread::msleep(ulong(ms)); }, [](const RunOutcome&) { return true; });
+            }
+            quCount->close();
+            return shell::StepRun::open(quCount, [this, counting](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
                 const qint64 n = quCount->isEmpty() ? 0 : quCount->field(0).asInteger();
                 quCount->close();
-                return n;
-            };
-            // The server fills the table while we read: a bounded wait that lets the
-            // window paint meanwhile.
-            const auto pause = [this] {
-                QEventLoop loop;
-                QTimer::singleShot(pollPause, &loop, &QEventLoop::quit);
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-            };
-            const admin::lockserver::SettledCount c = admin::lockserver::settledCount(reading, pollReadings, pause);
-            ui->laCount->setText(QString::number(c.count) + (c.settled ? QString() : nizCountUnsettled));
-        }
-    }
-    RefreshSemAlm();
+                counting->known = counting->settling.take(n);
+                counting->pause = !counting->known;
+                return true;
+            });
+        },
+        [this, counting](bool completed) {
+            if (!completed)
+                return;
+            if (counting->known) {
+                const admin::lockserver::SettledCount& c = counting->settling.result();
+                ui->laCount->setText(QString::number(c.count) + (c.settled ? QString() : nizCountUnsettled));
+            }
+            guarded([this] { RefreshSemAlm(); });
+        });
 }
 
 void TfmLock::RefreshSemAlm()

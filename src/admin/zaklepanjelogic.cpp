@@ -18,18 +18,21 @@ QString connectionBind(const QString& text, bool alarm)
 SettledCount settledCount(const std::function<qint64()>& read, int maxReadings,
                           const std::function<void()>& pause)
 {
-    SettledCount result;
-    result.count = read();
-    for (int i = 1; i < maxReadings; ++i) {
+    CountSettling settling(maxReadings);
+    while (!settling.take(read()))
         pause();
-        const qint64 next = read();
-        if (next == result.count) {
-            result.settled = true;
-            return result;
-        }
-        result.count = next;
+    return settling.result();
+}
+
+bool CountSettling::take(qint64 reading)
+{
+    ++readings_;
+    if (readings_ > 1 && reading == result_.count) {
+        result_.settled = true;
+        return true;
     }
-    return result;
+    result_.count = reading;
+    return readings_ >= maxReadings_;
 }
 
 int jobQueueProcesses(const QString& text)

@@ -25,6 +25,21 @@ struct SettledCount {
 SettledCount settledCount(const std::function<qint64()>& read, int maxReadings,
                           const std::function<void()>& pause);
 
+// The same wait a reading at a time, for readings that come one by one (a window's steps).
+class CountSettling {
+public:
+    explicit CountSettling(int maxReadings) : maxReadings_(maxReadings) {}
+    // Takes the next reading: true when the count is known (settled, or the last reading
+    // the bound allows); false when a pause and another reading are due.
+    bool take(qint64 reading);
+    const SettledCount& result() const { return result_; }
+
+private:
+    int maxReadings_;
+    int readings_ = 0;
+    SettledCount result_;
+};
+
 // The number of job queue processes as typed: a whole number from 0 to 1000, or -1.
 int jobQueueProcesses(const QString& text);
 

@@ -89,6 +89,7 @@ TEST_F(Aly, StartAndKill)
     {
         ScriptedMessages answers{Yes};
         w.paJob()->btStart()->click();
+        ASSERT_TRUE(stepsEnded(&w));
         EXPECT_EQ(answers.texts(), QStringList{"POTRDI ZAGON ZAQI_ANALYZE !"});
     }
     ASSERT_EQ(jobs().size(), 1);
@@ -99,6 +100,7 @@ TEST_F(Aly, StartAndKill)
     {
         ScriptedMessages answers{Yes, OK};
         w.paJob()->btStopJob()->click();
+        ASSERT_TRUE(stepsEnded(&w));
         EXPECT_EQ(answers.texts(), (QStringList{"STOP THE JOB? ", "JOB STOPPED !"}));
     }
     EXPECT_TRUE(jobs().isEmpty());
@@ -115,6 +117,7 @@ TEST_F(Aly, AUserWithoutTheRightIsRefused)
         TfmAly& w = open();
         ScriptedMessages answers{OK};
         w.paJob()->btStart()->click();
+        ASSERT_TRUE(stepsEnded(&w));
         EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(refusal)});
         EXPECT_TRUE(jobs().isEmpty());
         window->close();

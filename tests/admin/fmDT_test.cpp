@@ -123,6 +123,7 @@ TEST_F(DolTabel, StartsTheDailyJobAtTheParameterHour)
     {
         ScriptedMessages answers{6};
         w.paJob()->btStart()->click();
+        ASSERT_TRUE(stepsEnded(&w));
         EXPECT_EQ(answers.texts(), QStringList{"Starting Job?"});
     }
     EXPECT_EQ(w.paJob()->edit(QStringLiteral("NEXT_DATE"))->text(), "10.05.2010 22:00:00");

@@ -106,6 +106,7 @@ TEST_F(ZaqiMonitor, StartSubmitsOneJobOnTheNextMark)
     TfmZaqiMonitor& w = open();
     EXPECT_EQ(w.startnaUra(), "10.05.2010 10:55");
     w.paJob()->btStart()->click();
+    ASSERT_TRUE(stepsEnded(&w));
     ASSERT_EQ(jobs().size(), 1);
     EXPECT_EQ(w.paJob()->edit(QStringLiteral("NEXT_DATE"))->text(), "10.05.2010 10:55:00");
     EXPECT_EQ(rows(QStringLiteral("select interval from dba_jobs")), QStringList{"sysdate+1/(24*12)"});
@@ -113,6 +114,7 @@ TEST_F(ZaqiMonitor, StartSubmitsOneJobOnTheNextMark)
         ScriptedMessages answers{1};
         w.paJob()->btStart()->setEnabled(true);
         w.paJob()->btStart()->click();
+        ASSERT_TRUE(stepsEnded(&w));
     }
     EXPECT_EQ(jobs().size(), 1);
     setClock(ora::DateTime::fromParts(2010, 5, 10, 23, 57, 0));

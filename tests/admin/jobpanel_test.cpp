@@ -3,6 +3,7 @@
 // windows' configurations, against the simulated server and its job queue.
 #include "admin/jobpanel.h"
 #include "admin/serverjob.h"
+#include "shell/toolwindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,9 +45,18 @@ const Window kWindows[] = {
 
 class JobPanelTest : public jobtest::JobFixture {
 protected:
+    // The window whose runner runs the job's steps.
+    shell::ToolWindow& host()
+    {
+        if (!host_)
+            host_ = open<shell::ToolWindow>();
+        return *host_;
+    }
+    // The work a button started has ended.
+    bool done() { return stepsEnded(&host()); }
     ServerJob& job(const ServerJobConfig& config)
     {
-        job_ = std::make_unique<ServerJob>(*main, config);
+        job_ = std::make_unique<ServerJob>(host(), config);
         return *job_;
     }
     ServerJob& job(const Window& w)
@@ -67,6 +77,7 @@ protected:
         JobFixture::TearDown();
     }
     std::unique_ptr<ServerJob> job_;
+    shell::ToolWindow* host_ = nullptr;
 };
 
 // The suite is named after the panel.
@@ -125,6 +136,7 @@ TEST_F(JobPanel, StartSubmitsOneJobAndNeverASecond)
             if (asks)
                 answers.add(Yes);
             j.btStartClick();
+            ASSERT_TRUE(done());
             EXPECT_EQ(answers.texts(), asks ? QStringList{j.nizStartQuestion} : QStringList{});
         }
         // Committed: SYSTEM's other session sees it.
@@ -137,6 +149,7 @@ TEST_F(JobPanel, StartSubmitsOneJobAndNeverASecond)
                 answers.add(Yes);
             answers.add(OK);
             j.btStartClick();
+            ASSERT_TRUE(done());
             EXPECT_EQ(answers.texts().last(), j.nizStartNok);
         }
         EXPECT_EQ(jobs().size(), 1);
@@ -152,6 +165,7 @@ TEST_F(JobPanel, StartRefusesWhileAnotherUsersJobMatches)
     {
         ScriptedMessages answers{Yes, OK};
         j.btStartClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts(), (QStringList{"POTRDI ZAGON SEMAFOR SERVERJA !", "Zagon semaforjev NEUSPEŠEN !"}));
         // The lock window asks in Slovenian with the own message dialog.
         EXPECT_EQ(answers.shown()[0].kind, platform::MessageKind::OwnDialog);
@@ -166,6 +180,7 @@ TEST_F(JobPanel, AnswerNoSubmitsNothingAndReadsNothing)
     ServerJob& j = job(ServerJobConfig::analyze());
     ScriptedMessages answers{No};
     j.btStartClick();
+    ASSERT_TRUE(done());
     EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_jobs")).size(), 0);
     EXPECT_FALSE(j.refreshed());
     EXPECT_TRUE(jobs().isEmpty());
@@ -179,6 +194,7 @@ TEST_F(JobPanel, AFailingStartBlockShowsTheStartFailure)
     j.prepareStart = kWindows[4].prepare;
     ScriptedMessages answers{OK};
     j.btStartClick();
+    ASSERT_TRUE(done());
     EXPECT_EQ(answers.texts(), QStringList{"Opravilo ni zagnano!"});
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_TRUE(j.refreshed());
@@ -216,6 +232,7 @@ TEST_F(JobPanel, RightsTest)
             ScriptedMessages answers;
             answers.add(refused ? OK : No);  // the refusal, or the start question
             j.btStartClick();
+            ASSERT_TRUE(done());
             EXPECT_EQ(answers.texts(), QStringList{refused ? QString::fromUtf8(c.refusal) : j.nizStartQuestion});
         }
         EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_sys_privs")).size(), c.asksServer ? 1 : 0);
@@ -236,6 +253,7 @@ TEST_F(JobPanel, StartAsksBeforeCommittingTheSharedSession)
     {
         ScriptedMessages answers{Yes, No};
         j.btStartClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts(), (QStringList{"POTRDI ZAGON ZAQI_ANALYZE !", "Commit current transaction?"}));
     }
     EXPECT_TRUE(jobs().isEmpty());
@@ -244,6 +262,7 @@ TEST_F(JobPanel, StartAsksBeforeCommittingTheSharedSession)
     {
         ScriptedMessages answers{Yes, Yes};
         j.btStartClick();
+        ASSERT_TRUE(done());
     }
     EXPECT_EQ(jobs().size(), 1);
     EXPECT_EQ(rows(QStringLiteral("select count(*) from work_t")), QStringList{"1"});
@@ -251,6 +270,7 @@ TEST_F(JobPanel, StartAsksBeforeCommittingTheSharedSession)
     asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(j.value(QStringLiteral("JOB"))));
     ScriptedMessages answers{Yes};
     j.btStartClick();
+    ASSERT_TRUE(done());
     EXPECT_EQ(jobs().size(), 1);
     connect(QStringLiteral("SYSTEM"), QStringLiteral("SLO"));
     EXPECT_EQ(job(ServerJobConfig::analyze()).nizCommitQuestion, "Potrdi transakcijo?");
@@ -263,6 +283,7 @@ TEST_F(JobPanel, KillWithoutAJobOrByAnotherUser)
     ServerJob& j = job(ServerJobConfig::analyze());
     // Nothing shown yet: nothing happens, not even a refresh.
     j.btStopJobClick();
+    ASSERT_TRUE(done());
     EXPECT_TRUE(sessionStatements().isEmpty());
     // SYSTEM could remove nothing of VLMR's anyway, but is refused before trying.
     j.refreshJob();
@@ -270,6 +291,7 @@ TEST_F(JobPanel, KillWithoutAJobOrByAnotherUser)
     {
         ScriptedMessages answers{OK};
         j.btStopJobClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts(), QStringList{"PROCESS LAHKO USTAVI SAMO UPORABNIK, KI GA JE KREIRAL !"});
     }
     EXPECT_TRUE(sessionStatements().isEmpty());
@@ -290,6 +312,7 @@ TEST_F(JobPanel, KillBreaksAndRemovesTheJob)
         // No: the job stays, the row is read again.
         ScriptedMessages answers{No};
         j.btStopJobClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts(), QStringList{"STOP THE JOB? "});
     }
     EXPECT_EQ(sessionStatements().filter(QStringLiteral("dba_jobs")).size(), 1);
@@ -298,6 +321,7 @@ TEST_F(JobPanel, KillBreaksAndRemovesTheJob)
     {
         ScriptedMessages answers{Yes, OK};
         j.btStopJobClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts(), (QStringList{"STOP THE JOB? ", "JOB STOPPED !"}));
     }
     EXPECT_TRUE(sessionStatements().contains(QStringLiteral("begin dbms_job.broken(%1,true); dbms_job.remove(%1); end;").arg(n)));
@@ -332,6 +356,7 @@ TEST_F(JobPanel, ARefusedKillShowsTheServersMessage)
         asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(n));
         ScriptedMessages answers{Yes, OK};
         j.btStopJobClick();
+        ASSERT_TRUE(done());
         ASSERT_EQ(answers.texts().size(), 2);
         EXPECT_TRUE(answers.texts()[1].startsWith(
             QString::fromUtf8(c.text) + QStringLiteral("ORA-23421: job number %1 is not a job in the job queue\n").arg(n)))
@@ -374,6 +399,7 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
         {
             ScriptedMessages answers;
             j.btStopClick();
+            ASSERT_TRUE(done());
         }
         EXPECT_TRUE(sessionStatements().isEmpty());
 
@@ -383,11 +409,13 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
         {
             ScriptedMessages answers{No};
             j.btStopClick();
+            ASSERT_TRUE(done());
         }
         EXPECT_TRUE(sessionStatements().isEmpty());
         {
             ScriptedMessages answers{Yes};
             j.btStopClick();
+            ASSERT_TRUE(done());
         }
         QStringList s = sessionStatements();
         ASSERT_FALSE(s.isEmpty());
@@ -396,6 +424,7 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
         failNext(QLatin1String(c.call), 6550);
         ScriptedMessages answers{Yes, OK};
         j.btStopClick();
+        ASSERT_TRUE(done());
         EXPECT_EQ(answers.texts().last(), QLatin1String(c.failure));
         asSystem(QStringLiteral("begin dbms_pipe.purge('SEMAPHOR'); dbms_pipe.purge('AUDIT'); end;"));
     }
@@ -415,12 +444,14 @@ TEST_F(JobPanel, KillingARunningServerEndsItsRun)
         {
             ScriptedMessages answers{Yes};
             j.btStartClick();
+            ASSERT_TRUE(done());
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         j.refreshJob();
         {
             ScriptedMessages answers{Yes, OK};
             j.btStopJobClick();
+            ASSERT_TRUE(done());
             EXPECT_EQ(answers.texts(), (QStringList{"STOP THE JOB? ", "JOB STOPPED !"}));
         }
         EXPECT_EQ(rows(running), QStringList{"0"});
@@ -431,12 +462,14 @@ TEST_F(JobPanel, KillingARunningServerEndsItsRun)
         {
             ScriptedMessages answers{Yes};
             j.btStartClick();
+            ASSERT_TRUE(done());
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         EXPECT_EQ(jobs().size(), 1);
         {
             ScriptedMessages answers{Yes};
             j.btStopClick();
+            ASSERT_TRUE(done());
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("0")));
         ASSERT_TRUE(waitFor(QStringLiteral("select count(*) from dba_jobs"), QStringLiteral("0")));
@@ -463,6 +496,7 @@ TEST_F(JobPanel, AKilledServerThatGoesOnIsReportedSo)
         {
             ScriptedMessages answers{Yes};
             j.btStartClick();
+            ASSERT_TRUE(done());
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         j.refreshJob();
@@ -470,6 +504,7 @@ TEST_F(JobPanel, AKilledServerThatGoesOnIsReportedSo)
         {
             ScriptedMessages answers{Yes, OK};
             j.btStopJobClick();
+            ASSERT_TRUE(done());
             EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8(c.question), QString::fromUtf8(c.text)}));
         }
         EXPECT_TRUE(jobs().isEmpty());
@@ -488,6 +523,7 @@ TEST_F(JobPanel, TheRowFollowsTheJobAsTheQueueRunsIt)
     {
         ScriptedMessages answers{Yes};
         j.btStartClick();
+        ASSERT_TRUE(done());
     }
     const QString row = QStringLiteral("select to_char(last_date, 'DD.MM.YYYY HH24:MI:SS'), "
                                        "to_char(next_date, 'DD.MM.YYYY HH24:MI:SS'), broken, failures from dba_jobs");
@@ -543,7 +579,7 @@ TEST_F(JobPanel, PanelShowsTheWindowsColumnsAndCaptions)
         SCOPED_TRACE(c.buttons[0].toStdString());
         connect(QStringLiteral("SYSTEM"), QLatin1String(c.language));
         ::JobPanel panel;
-        panel.setJob(std::make_unique<ServerJob>(*main, c.config()));
+        panel.setJob(std::make_unique<ServerJob>(host(), c.config()));
         panel.show();
         const char* labelNames[] = {"laJob", "laUser", "laBroken", "laNextDate", "laLastDate"};
         for (int i = 0; i < 5; ++i) {
@@ -572,7 +608,7 @@ TEST_F(JobPanel, PanelEnablesStopServerOnlyWithAJob)
 {
     connect(QStringLiteral("VLMR"));
     ::JobPanel panel;
-    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::lock()));
+    panel.setJob(std::make_unique<ServerJob>(host(), ServerJobConfig::lock()));
     EXPECT_FALSE(panel.btStop()->isEnabled());
     panel.btJobRefresh()->click();
     EXPECT_FALSE(panel.btStop()->isEnabled());
@@ -585,7 +621,7 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
 {
     connect(QStringLiteral("SYSTEM"));
     ::JobPanel panel;
-    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::analyze()));
+    panel.setJob(std::make_unique<ServerJob>(host(), ServerJobConfig::analyze()));
     int refreshes = 0;
     QObject::connect(&panel, &::JobPanel::jobRefreshed, [&] { ++refreshes; });
     // Nothing read yet: both may be pressed.
@@ -598,6 +634,7 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
     {
         ScriptedMessages answers{Yes};
         panel.btStart()->click();
+        ASSERT_TRUE(done());
     }
     EXPECT_EQ(refreshes, 2);
     EXPECT_FALSE(panel.btStart()->isEnabled());
@@ -609,6 +646,7 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
     {
         ScriptedMessages answers{Yes, OK};
         panel.btStopJob()->click();
+        ASSERT_TRUE(done());
     }
     EXPECT_EQ(panel.edit(QStringLiteral("JOB"))->text(), "");
     EXPECT_TRUE(panel.btStart()->isEnabled());
@@ -623,7 +661,7 @@ TEST_F(JobPanel, PanelShowsAFailingRead)
     asSystem(QStringLiteral("grant create session to PLAIN"));
     connect(QStringLiteral("PLAIN"));
     ::JobPanel panel;
-    panel.setJob(std::make_unique<ServerJob>(*main, ServerJobConfig::analyze()));
+    panel.setJob(std::make_unique<ServerJob>(host(), ServerJobConfig::analyze()));
     ScriptedMessages answers{OK};
     panel.btJobRefresh()->click();
     ASSERT_EQ(answers.texts().size(), 1);

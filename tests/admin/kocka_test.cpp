@@ -205,11 +205,13 @@ TEST_F(Kocka, KillMarksOnlyAfterItWentThrough)
     {
         ScriptedMessages answers{No};
         w.paJob()->btStopJob()->click();
+        ASSERT_TRUE(stepsEnded(&w));
     }
     EXPECT_EQ(log().last(), "3|I||N");
     {
         ScriptedMessages answers{Yes, OK};
         w.paJob()->btStopJob()->click();
+        ASSERT_TRUE(stepsEnded(&w));
     }
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_EQ(log().last(), "3|N|P|N");
@@ -223,6 +225,7 @@ TEST_F(Kocka, StartWithAQuoteInTheCompany)
     {
         ScriptedMessages answers{Yes};
         w.paJob()->btStart()->click();
+        ASSERT_TRUE(stepsEnded(&w));
     }
     ASSERT_EQ(jobs().size(), 1);
     EXPECT_TRUE(jobs()[0].endsWith(QStringLiteral("|begin vlmr.FILL_ETL_MDW('O''Brien', 'TRUE'); end;"))) << jobs()[0].toStdString();

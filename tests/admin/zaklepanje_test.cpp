@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "jobfixture.h"
@@ -71,6 +73,7 @@ protected:
         window = WindowTest::open<TfmLock>();
         window->pollPause = 1;
         window->show();
+        EXPECT_TRUE(stepsEnded(window));
         return *window;
     }
     template <class T>
@@ -112,7 +115,42 @@ protected:
             "  procedure ShutdownSemaphor is begin null; end;\n"
             "end;"));
     }
+    // The old model's server, started from the window as VLMR with the queue running: its
+    // client's shutdown sends nothing, so the server keeps its run until the test ends it.
+    void startDeafServer()
+    {
+        oldModel();
+        startQueue();
+        connect(QStringLiteral("VLMR"));
+        open();
+        deafServer = true;
+        panel = window->paJob();
+        {
+            ScriptedMessages answers{Yes};
+            QTest::mouseClick(panel->btStart(), Qt::LeftButton);
+            ASSERT_TRUE(stepsEnded(window));
+        }
+        ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
+        QTest::mouseClick(panel->btJobRefresh(), Qt::LeftButton);
+        ASSERT_TRUE(panel->btStopJob()->isEnabled());
+        bar = c<QProgressBar>("pbServerEnd");
+        EXPECT_FALSE(bar->isVisible());
+    }
+    void killADeafServer(ScriptedMessages& answers);
+    void TearDown() override
+    {
+        if (deafServer) {
+            asSystem(QStringLiteral("declare r integer; begin dbms_pipe.pack_message('SHUTDOWN'); "
+                                    "r := dbms_pipe.send_message('SEMAPHOR', 10); end;"));
+            EXPECT_TRUE(waitFor(running, QStringLiteral("0")));
+        }
+        JobFixture::TearDown();
+    }
     TfmLock* window = nullptr;
+    const QString running = QStringLiteral("select count(*) from dba_jobs_running");
+    bool deafServer = false;
+    JobPanel* panel = nullptr;
+    QProgressBar* bar = nullptr;
 };
 
 // The new model is found before anything is read: the old table is never asked for.
@@ -229,6 +267,71 @@ TEST_F(Lock, OldModelWithoutAJobOnlyLists)
     open();
     EXPECT_TRUE(sessionStatements().filter(QStringLiteral("showAllSemaphor"), Qt::CaseInsensitive).isEmpty());
     EXPECT_EQ(c<QLabel>("laCount")->text(), "");
+}
+
+// Kill, answered Yes, of a server that does not hear its shutdown: the click comes back
+// while the server still runs, and the wait shows.
+void Lock::killADeafServer(ScriptedMessages& answers)
+{
+    QTest::mouseClick(panel->btStopJob(), Qt::LeftButton);
+    EXPECT_EQ(answers.texts(), QStringList{"STOP THE JOB? "});
+    EXPECT_FALSE(panel->btStart()->isEnabled());
+    EXPECT_FALSE(panel->btStopJob()->isEnabled());
+    EXPECT_FALSE(panel->btJobRefresh()->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->value() >= 400; }, 8000));
+    EXPECT_TRUE(panel->btStopWait()->isVisible());
+    EXPECT_TRUE(panel->btStopWait()->isEnabled());
+}
+
+// The kill waits for the server on the worker while the window paints; Stop ends the
+// wait and the window says that the server goes on.
+TEST_F(Lock, KillOfADeafServerWaitsWhileTheWindowPaintsAndStopSaysItGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startDeafServer());
+    ScriptedMessages answers{Yes, OK};
+    ASSERT_NO_FATAL_FAILURE(killADeafServer(answers));
+    // The window paints meanwhile.
+    int paints = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } counter(&paints);
+    window->installEventFilter(&counter);
+    window->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+    window->removeEventFilter(&counter);
+    EXPECT_TRUE(panel->btStopJob()->isVisible());
+
+    QTest::mouseClick(panel->btStopWait(), Qt::LeftButton);
+    ASSERT_TRUE(stepsEnded(window));
+    EXPECT_EQ(answers.texts(),
+              (QStringList{"STOP THE JOB? ", "The job is removed, but its server goes on until it is shut down !"}));
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(rows(running), QStringList{"1"});
+    EXPECT_EQ(panel->edit(QStringLiteral("JOB"))->text(), "");
+    EXPECT_TRUE(panel->btStart()->isEnabled());
+    EXPECT_FALSE(panel->btStopJob()->isEnabled());
+}
+
+TEST_F(Lock, AWindowClosedDuringTheKillsWaitHearsNothingMore)
+{
+    ASSERT_NO_FATAL_FAILURE(startDeafServer());
+    ScriptedMessages answers{Yes};
+    ASSERT_NO_FATAL_FAILURE(killADeafServer(answers));
+    QPointer<TfmLock> w = window;
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(answers.texts(), QStringList{"STOP THE JOB? "});
+    // The shutdown went; the job stays as the server left it.
+    EXPECT_EQ(jobs().size(), 1);
 }
 
 TEST_F(Lock, ParametersAreSavedTogether)

@@ -42,7 +42,6 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
         "admin/moreInstallInvalid.cpp",
         "admin/moreInstallLog.cpp",
         "admin/sysCheck.cpp",
-        "admin/zaklepanje.cpp",
         "shell/mainwindows.cpp",
         "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
