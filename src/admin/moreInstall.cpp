@@ -178,7 +178,13 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     ActiveControl = ui->pcMoreUsers;
 }
 
-TfmMoreUsers::~TfmMoreUsers() = default;
+TfmMoreUsers::~TfmMoreUsers()
+{
+    // A pass under way ends (and restores what it changed) while the window is whole.
+    if (steps_->isRunning())
+        osOracleTMP->breakExecution();
+    delete steps_;
+}
 
 // ---- The shared installation list ---------------------------------------------------
 

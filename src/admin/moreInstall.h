@@ -28,6 +28,7 @@
 //
 // A tool window of the main window's MDI area, not modal, Slovenian only; closing hides it.
 #include "shell/dbcontrols.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include "oracle/common/value.h"
@@ -88,9 +89,10 @@ public:
     void osveziNapake();
     void showOwnerErrors();
     void showErrorLines();
-    // Compiles the current object of quErrors (ALTER ... COMPILE on the main session; a
-    // failure is left to the list, which shows what stayed invalid).
-    void compileObject();
+    // The step that compiles the current object of quErrors (ALTER ... COMPILE on the main
+    // session; a failure is left to the list, which shows what stayed invalid); none
+    // without an object.
+    std::optional<shell::StepRun::Step> compileStep();
     // Compiles every object of the current owner, one after another off the interface
     // thread with their count shown, then lists the owner's objects again.
     void prevediNapake();
@@ -210,17 +212,13 @@ private:
 
     // --- Invalid objects (moreInstallInvalid.cpp)
     void setupInvalidPages();
-    // Runs the statement off the interface thread and waits, the window responsive; the
-    // server's message of a failure, nullopt after success. False in `alive` when the
-    // window went away meanwhile.
-    std::optional<QString> runWaiting(OracleQuery* query, bool* alive);
+    // The compile and recreate passes, a statement a step on the runner.
+    shell::StepRun* steps_ = nullptr;
+    void setErrorControlsEnabled(bool on);
     OracleQuery* quDyn = nullptr;     // compile statements, on the main session
     OracleQuery* quDynTmp = nullptr;  // creation statements, on osOracleTMP
     bool invalidBusy_ = false;        // a compile or recreate pass runs
     bool listing_ = false;            // the window moves through its lists itself
-    // One pass as the schema user of `kind` ("VLMR" or "KORNAB") on `instance`; the
-    // names of the objects still invalid after it (nullopt when it ended early).
-    std::optional<QStringList> recompileOwnerObjects(const QString& kind, const QString& instance);
     // The installation whose schema the page "Invalidni objekti" shows, and whether that
     // is its VLMR-role schema: what the owner label names, whatever the main window's
     // installation fields have become since (a posted installation sets them).
@@ -242,5 +240,4 @@ private:
     // --- Import logs and special blocks (moreInstallLog.cpp) ------------------------------
     void initLogPage();
     void logInstallationChosen();  // the current list row becomes the installation served
-    bool runScriptFile(const QString& path, int& errors);
 };

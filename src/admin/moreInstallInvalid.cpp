@@ -19,7 +19,6 @@
 #include "ui_moreInstall.h"
 
 #include <QEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -137,6 +136,7 @@ void TfmMoreUsers::setupInvalidPages()
     quErrorsVrstice = makeStatement<OracleDataSet>(statements, "quErrorsVrstice", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     quDynTmp = makeStatement<OracleQuery>(statements, "quDynTmp", osOracleTMP);
+    steps_ = new shell::StepRun(this);
 
     auto* owners = new shell::GridBinding(quErrorUpor, ui->dbgErrorUpor, QStringLiteral("dsErrorUpor"), this);
     auto* objects = new shell::GridBinding(quErrors, ui->dbgErrors, QStringLiteral("dsErrors"), this);
@@ -227,63 +227,62 @@ void TfmMoreUsers::showErrorLines()
     quErrorsVrstice->open();
 }
 
-std::optional<QString> TfmMoreUsers::runWaiting(OracleQuery* query, bool* alive)
-{
-    QPointer<TfmMoreUsers> self = this;
-    std::optional<RunOutcome> outcome;
-    QEventLoop wait;
-    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
-    runner()->execute(query, [&outcome, &wait](const RunOutcome& o) {
-        outcome = o;
-        wait.quit();
-    });
-    if (!outcome)
-        wait.exec();
-    *alive = !self.isNull() && outcome.has_value();
-    if (!*alive || outcome->ok)
-        return std::nullopt;
-    return outcome->errorMessage;
-}
-
-void TfmMoreUsers::compileObject()
+std::optional<shell::StepRun::Step> TfmMoreUsers::compileStep()
 {
     const QString owner = current(quErrorUpor, "OWNER");
     const QString name = current(quErrors, "OBJECT_NAME");
     if (owner.isEmpty() || name.isEmpty())
-        return;
+        return std::nullopt;
     quDyn->setSql(shell::compileStatement(fieldText(quErrors, "OBJECT_TYPE"), owner, name));
-    bool alive = true;
-    runWaiting(quDyn, &alive);  // what stays invalid the list shows
+    // What stays invalid the list shows.
+    return shell::StepRun::execute(quDyn, [](const RunOutcome&) { return true; });
 }
 
 void TfmMoreUsers::prevediNapake()
 {
     if (invalidBusy_ || current(quErrorUpor, "OWNER").isEmpty())
         return;
-    QPointer<TfmMoreUsers> self = this;
     quErrors->fetchAll();
     const int count = quErrors->recordCount();
-    {
-        const QScopedValueRollback<bool> busy(invalidBusy_, true);
-        QWidget* const controls[] = {ui->dbgErrorUpor, ui->dbgErrors, ui->btOsveziNapake, ui->btPrevediNapake};
-        for (QWidget* c : controls)
-            c->setEnabled(false);
-        ui->pbNapake->setRange(0, count);
-        ui->pbNapake->setValue(0);
-        ui->pbNapake->show();
-        int done = 0;
-        for (quErrors->first(); self && !quErrors->eof() && !quErrors->isEmpty(); quErrors->next()) {
-            compileObject();
-            if (!self)
-                return;
-            ui->pbNapake->setValue(++done);
-        }
-        ui->pbNapake->hide();
-        for (QWidget* c : controls)
-            c->setEnabled(true);
-    }
-    showOwnerErrors();
-    showErrorLines();
+    invalidBusy_ = true;
+    setErrorControlsEnabled(false);
+    ui->pbNapake->setRange(0, count);
+    ui->pbNapake->setValue(0);
+    ui->pbNapake->show();
+    // One object a step, from the first; the bar counts those done.
+    auto done = std::make_shared<int>(-1);  // -1: not started
+    steps_->start(
+        [this, done]() -> std::optional<shell::StepRun::Step> {
+            if (*done < 0) {
+                *done = 0;
+                quErrors->first();
+            } else {
+                ui->pbNapake->setValue(++*done);
+                quErrors->next();
+            }
+            for (; !quErrors->eof() && !quErrors->isEmpty(); quErrors->next()) {
+                if (std::optional<shell::StepRun::Step> step = compileStep())
+                    return step;
+                ui->pbNapake->setValue(++*done);
+            }
+            return std::nullopt;
+        },
+        [this](bool) {
+            ui->pbNapake->hide();
+            setErrorControlsEnabled(true);
+            invalidBusy_ = false;
+            guarded([this] {
+                showOwnerErrors();
+                showErrorLines();
+            });
+        });
+}
+
+void TfmMoreUsers::setErrorControlsEnabled(bool on)
+{
+    QWidget* const controls[] = {ui->dbgErrorUpor, ui->dbgErrors, ui->btOsveziNapake, ui->btPrevediNapake};
+    for (QWidget* c : controls)
+        c->setEnabled(on);
 }
 
 // --- Creation text of an object ----------------------------------------------------------------
@@ -369,93 +368,115 @@ void TfmMoreUsers::recompileInvalid()
     // The owner the label shows, of the installation it was chosen from.
     const Installation shown = invalidOwner_;
     const QString kind = invalidOwnerVlmr_ ? QStringLiteral("VLMR") : QStringLiteral("KORNAB");
-    QPointer<TfmMoreUsers> self = this;
-    std::optional<QStringList> stillInvalid;
-    {
-        // Whatever ends the pass (an error, the window going away), the main window keeps
-        // the installation it had, the second session is logged off and the list shows the
-        // owner's objects again.
-        struct Restore {
-            MainContext& main;
-            QPointer<TfmMoreUsers> window;
-            QString userAsVlmr = main.currUserAsVlmr;
-            QString passAsVlmr = main.currPassAsVlmr;
-            QString userAsKornab = main.currUserAsKornab;
-            QString passAsKornab = main.currPassAsKornab;
-            ~Restore()
-            {
-                main.currUserAsVlmr = userAsVlmr;
-                main.currPassAsVlmr = passAsVlmr;
-                main.currUserAsKornab = userAsKornab;
-                main.currPassAsKornab = passAsKornab;
-                if (!window)
-                    return;
-                window->osOracleTMP->logOff();
-                window->quInvalidTmp->close();
-                window->invalidGrid_->model()->setDataSet(window->quInvalid);
-                window->ui->pbInvalid->hide();
-                window->setInvalidControlsEnabled(true);
-                window->invalidBusy_ = false;
-                guarded([w = window.data()] { w->listInvalid(); });
-            }
-        } restore{main, self};
-        invalidBusy_ = true;
-        setInvalidControlsEnabled(false);
-        // Logon and retargeting take the installation from the main window's fields.
-        main.currUserAsVlmr = shown.userVlmr;
-        main.currPassAsVlmr = shown.passVlmr;
-        main.currUserAsKornab = shown.userKornab;
-        main.currPassAsKornab = shown.passKornab;
-        stillInvalid = recompileOwnerObjects(kind, shown.instance);
-    }
-    if (!self)
-        return;
-    main.pAutoG = false;
-    quInstal->close();
-    quInstal->open();
-    ui->meInvalidSource->clear();
-    if (stillInvalid && !stillInvalid->isEmpty())
-        platform::showMessage(QStringLiteral("Še vedno invalidni objekti (%1): %2")
-                                  .arg(stillInvalid->size())
-                                  .arg(stillInvalid->join(QStringLiteral(", "))));
-}
-
-std::optional<QStringList> TfmMoreUsers::recompileOwnerObjects(const QString& kind, const QString& instance)
-{
-    if (!connectInstallation(kind, instance))
-        return std::nullopt;
-    const QString user = kind == QLatin1String("VLMR") ? main.currUserAsVlmr : main.currUserAsKornab;
-    QPointer<TfmMoreUsers> self = this;
-    quInvalidTmp->close();
-    quInvalidTmp->setVariable(QStringLiteral("lastnik"), user);
-    quInvalidTmp->open();
-    quInvalidTmp->fetchAll();
-    invalidGrid_->model()->setDataSet(quInvalidTmp);
-    ui->pbInvalid->setRange(0, quInvalidTmp->recordCount());
-    ui->pbInvalid->setValue(0);
-    ui->pbInvalid->show();
-    int done = 0;
-    for (quInvalidTmp->first(); !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next()) {
-        const QString ddl = getObjectDDL(user, quInvalidTmp);
-        if (!ddl.isEmpty()) {
-            quDynTmp->setSql(main.zamenjave(ddl, QStringLiteral("SKRIPTA")));
-            bool alive = true;
-            const std::optional<QString> error = runWaiting(quDynTmp, &alive);
-            if (!alive || !self)
-                return std::nullopt;
-            if (error) {
-                // The statement that failed ends the pass.
-                platform::showMessage(*error);
-                return std::nullopt;
-            }
+    // Whatever ends the pass (an error, the window closing), the main window keeps the
+    // installation it had, the second session is logged off and the list shows the owner's
+    // objects again. The pass's steps hold it; it ends when they are done or dropped (the
+    // window closed).
+    struct Pass {
+        MainContext& main;
+        QPointer<TfmMoreUsers> window;
+        QString user;  // the schema user of the pass
+        QString userAsVlmr = main.currUserAsVlmr;
+        QString passAsVlmr = main.currPassAsVlmr;
+        QString userAsKornab = main.currUserAsKornab;
+        QString passAsKornab = main.currPassAsKornab;
+        bool started = false;  // the list of objects was read
+        int done = 0;
+        bool ended = false;
+        void end()
+        {
+            if (std::exchange(ended, true))
+                return;
+            main.currUserAsVlmr = userAsVlmr;
+            main.currPassAsVlmr = passAsVlmr;
+            main.currUserAsKornab = userAsKornab;
+            main.currPassAsKornab = passAsKornab;
+            if (!window)
+                return;
+            // A window closed mid-pass (it only hides) leaves its statement under way.
+            if (window->isClosed())
+                window->osOracleTMP->breakExecution();
+            window->osOracleTMP->logOff();
+            window->quInvalidTmp->close();
+            window->invalidGrid_->model()->setDataSet(window->quInvalid);
+            window->ui->pbInvalid->hide();
+            window->setInvalidControlsEnabled(true);
+            window->invalidBusy_ = false;
+            guarded([w = window.data()] { w->listInvalid(); });
         }
-        ui->pbInvalid->setValue(++done);
+        ~Pass() { end(); }
+    };
+    auto pass = std::shared_ptr<Pass>(new Pass{main, this, {}});
+    invalidBusy_ = true;
+    setInvalidControlsEnabled(false);
+    // Logon and retargeting take the installation from the main window's fields.
+    main.currUserAsVlmr = shown.userVlmr;
+    main.currPassAsVlmr = shown.passVlmr;
+    main.currUserAsKornab = shown.userKornab;
+    main.currPassAsKornab = shown.passKornab;
+    pass->user = kind == QLatin1String("VLMR") ? main.currUserAsVlmr : main.currUserAsKornab;
+    const auto finish = [this](std::optional<QStringList> stillInvalid) {
+        main.pAutoG = false;
+        quInstal->close();
+        quInstal->open();
+        ui->meInvalidSource->clear();
+        if (stillInvalid && !stillInvalid->isEmpty())
+            platform::showMessage(QStringLiteral("Še vedno invalidni objekti (%1): %2")
+                                      .arg(stillInvalid->size())
+                                      .arg(stillInvalid->join(QStringLiteral(", "))));
+    };
+    if (!connectInstallation(kind, shown.instance)) {
+        pass->end();
+        guarded([&] { finish(std::nullopt); });
+        return;
     }
-    // What is still invalid.
-    quInvalidTmp->close();
-    quInvalidTmp->open();
-    QStringList names;
-    for (quInvalidTmp->first(); !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next())
-        names << fieldText(quInvalidTmp, "OBJECT_NAME");
-    return names;
+    // One object a step: its creation text, retargeted, run as the schema user.
+    steps_->start(
+        [this, pass]() -> std::optional<shell::StepRun::Step> {
+            if (!pass->started) {
+                pass->started = true;
+                quInvalidTmp->close();
+                quInvalidTmp->setVariable(QStringLiteral("lastnik"), pass->user);
+                quInvalidTmp->open();
+                quInvalidTmp->fetchAll();
+                invalidGrid_->model()->setDataSet(quInvalidTmp);
+                ui->pbInvalid->setRange(0, quInvalidTmp->recordCount());
+                ui->pbInvalid->setValue(0);
+                ui->pbInvalid->show();
+                quInvalidTmp->first();
+            } else {
+                ui->pbInvalid->setValue(++pass->done);
+                quInvalidTmp->next();
+            }
+            for (; !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next()) {
+                const QString ddl = getObjectDDL(pass->user, quInvalidTmp);
+                if (!ddl.isEmpty()) {
+                    quDynTmp->setSql(main.zamenjave(ddl, QStringLiteral("SKRIPTA")));
+                    return shell::StepRun::execute(quDynTmp, [](const RunOutcome& outcome) {
+                        // The statement that failed ends the pass.
+                        if (!outcome.ok)
+                            platform::showMessage(outcome.errorMessage);
+                        return outcome.ok;
+                    });
+                }
+                ui->pbInvalid->setValue(++pass->done);
+            }
+            return std::nullopt;
+        },
+        [this, pass, finish](bool completed) {
+            std::optional<QStringList> stillInvalid;
+            guarded([&] {
+                if (!completed)
+                    return;
+                // What is still invalid.
+                quInvalidTmp->close();
+                quInvalidTmp->open();
+                QStringList names;
+                for (quInvalidTmp->first(); !quInvalidTmp->eof() && !quInvalidTmp->isEmpty(); quInvalidTmp->next())
+                    names << fieldText(quInvalidTmp, "OBJECT_NAME");
+                stillInvalid = names;
+            });
+            pass->end();
+            guarded([&] { finish(stillInvalid); });
+        });
 }

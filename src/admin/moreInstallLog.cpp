@@ -14,7 +14,6 @@
 #include "shell/maincontext.h"
 #include "ui_moreInstall.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -115,48 +114,60 @@ void TfmMoreUsers::popraviNapakeIzLoga()
     platform::showMessage(QStringLiteral("KONEC PREVAJANJA NAPAK IZ LOG DATOTEKE!"));
 }
 
-bool TfmMoreUsers::runScriptFile(const QString& path, int& errors)
-{
-    const std::optional<QString> file = platform::readText(path);
-    if (!file) {
-        platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(platform::displayPath(platform::localPath(path))));
-        return false;
-    }
-    const QString statement =
-        main.zamenjave(moreinstall::specialBlockStatement(*file), QStringLiteral("SKRIPTA"));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!runs(osOracleTMP, statement))
-        ++errors;
-    return true;
-}
-
 void TfmMoreUsers::prevediPosebnosti()
 {
     const Installation inst = installationOf(quInst);
-    if (!inst.valid)
+    if (!inst.valid || steps_->isRunning())
         return;
     logInstallationChosen();
     const QString folder = platform::besideProgram(QString()) + QStringLiteral("MU_proc/");
     const QString user = main.currUserAsVlmr;
-    LogOffAtEnd logOff(osOracleTMP);
-    if (!connectInstallation(QStringLiteral("VLMR"), inst.instance))
+    if (!connectInstallation(QStringLiteral("VLMR"), inst.instance)) {
+        LogOffAtEnd logOff(osOracleTMP);
         return;
-    const QStringList& files = moreinstall::specialBlockFiles();
+    }
     const bool named = moreinstall::isIdentifier(user);  // a name that can stand in a statement
-    int errors = 0;
     if (named)
         execDyn(QStringLiteral("DROP TRIGGER ") + user + QStringLiteral(".BTPR107PAR"), false);
-    if (!runScriptFile(folder + files.first(), errors))
-        return;
-    if (named)
-        execDyn(QStringLiteral("drop package ") + user + QStringLiteral(".PCKAUDITSERVER"), false);
-    for (qsizetype i = 1; i < files.size(); ++i)
-        if (!runScriptFile(folder + files[i], errors))
-            return;
-    loadInstallations();
-    osOracleTMP->logOff();
-    QString notice = QStringLiteral("Prevedene procedure in triggerji za Audit  ");
-    if (errors > 0)
-        notice += QStringLiteral(" z ") + QString::number(errors) + QStringLiteral(" napak");
-    platform::showMessage(notice);
+    // The blocks in their order, one a step as the schema user; a file that cannot be read
+    // ends the run.
+    struct Run {
+        qsizetype next = 0;
+        int errors = 0;
+        bool broken = false;
+    };
+    auto run = std::make_shared<Run>();
+    steps_->start(
+        [this, run, folder, user, named]() -> std::optional<shell::StepRun::Step> {
+            const QStringList& files = moreinstall::specialBlockFiles();
+            if (run->next >= files.size())
+                return std::nullopt;
+            if (run->next == 1 && named)
+                execDyn(QStringLiteral("drop package ") + user + QStringLiteral(".PCKAUDITSERVER"), false);
+            const QString path = folder + files[run->next++];
+            const std::optional<QString> file = platform::readText(path);
+            if (!file) {
+                platform::showMessage(
+                    QStringLiteral("Cannot open file \"%1\".").arg(platform::displayPath(platform::localPath(path))));
+                run->broken = true;
+                return std::nullopt;
+            }
+            quDynTmp->setSql(main.zamenjave(moreinstall::specialBlockStatement(*file), QStringLiteral("SKRIPTA")));
+            // Refused, or created with compilation errors: counted.
+            return shell::StepRun::execute(quDynTmp, [run](const RunOutcome& outcome) {
+                if (!outcome.ok || outcome.warning)
+                    ++run->errors;
+                return true;
+            });
+        },
+        [this, run](bool completed) {
+            LogOffAtEnd logOff(osOracleTMP);
+            if (!completed || run->broken)
+                return;
+            guarded([this] { loadInstallations(); });
+            QString notice = QStringLiteral("Prevedene procedure in triggerji za Audit  ");
+            if (run->errors > 0)
+                notice += QStringLiteral(" z ") + QString::number(run->errors) + QStringLiteral(" napak");
+            platform::showMessage(notice);
+        });
 }

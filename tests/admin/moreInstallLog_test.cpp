@@ -151,7 +151,11 @@ protected:
                            .arg(QLatin1String(owner), QLatin1String(name)))
                     .isEmpty();
     }
-    void click(const char* button) { part<QPushButton>(window, button)->click(); }
+    void click(const char* button)
+    {
+        part<QPushButton>(window, button)->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
 
     QString logDir;
     QPointer<TfmMoreUsers> window;

@@ -699,6 +699,7 @@ TEST_F(MoreUsersInvalid, CompilingAnOwnersObjectsCompilesPackagesAndBodiesAndSho
 
     statements();
     part<QPushButton>(window, "btPrevediNapake")->click();
+    ASSERT_TRUE(stepsEnded(window));
     const QStringList sent = statements();
     QStringList alters;
     for (const QString& s : sent)
@@ -821,6 +822,7 @@ TEST_F(MoreUsersInvalidPage, ARecreatePassRetargetsTheTextsAndRunsThemAsTheSchem
     main->pAutoG = true;
     statements();
     part<QPushButton>(window, "btPrevediVse")->click();
+    ASSERT_TRUE(stepsEnded(window));
     bool retargeted = false;
     for (const QString& st : statements())
         if (st.startsWith(QLatin1String("CREATE OR REPLACE procedure")))
@@ -855,6 +857,7 @@ TEST_F(MoreUsersInvalidPage, ThePassWorksOnTheSchemaThePageShowsAndSaysWhatStaye
     {
         ScriptedMessages answers;
         part<QPushButton>(window, "btPrevediVse")->click();
+        ASSERT_TRUE(stepsEnded(window));
     }
     EXPECT_EQ(status("VLMR", "V_LATER", "VIEW"), QStringLiteral("VALID"));
     {
@@ -877,8 +880,39 @@ TEST_F(MoreUsersInvalidPage, ThePassWorksOnTheSchemaThePageShowsAndSaysWhatStaye
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QPushButton>(window, "btPrevediVse")->click();
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts(), QStringList{"Še vedno invalidni objekti (1): TRG_ELSEWHERE"});
     }
+}
+
+// The pass runs on the worker: the window answers meanwhile, and a window closed during
+// the pass leaves the main window's installation as it was and hears nothing more.
+TEST_F(MoreUsersInvalidPage, AWindowClosedDuringThePassLeavesTheMainWindowAsItWas)
+{
+    sql("create table VTEP5.T_ONLY5 (a number)");
+    sql("create or replace procedure VTEP5.P_X is n number; begin select count(*) into n from VLMR.T_ONLY5; end;");
+    open();
+    chooseInstallation5();
+    // Another window made another installation the main window's meanwhile.
+    main->currUserAsVlmr = QStringLiteral("VTEP6");
+    main->currPassAsVlmr = QStringLiteral("v6");
+    blockStatements(QStringLiteral("^CREATE OR REPLACE procedure"));
+    ScriptedMessages answers;
+    part<QPushButton>(window, "btPrevediVse")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("^CREATE OR REPLACE procedure")); }, 10000));
+    // During the pass the schema user's installation is the main window's.
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP5"));
+    EXPECT_FALSE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
+    EXPECT_TRUE(part<QProgressBar>(window, "pbInvalid")->isVisible());
+    window->close();
+    ASSERT_TRUE(window->isClosed());
+    EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP6"));
+    EXPECT_EQ(main->currPassAsVlmr, QStringLiteral("v6"));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    // Shown again, it is usable; the broken statement's outcome is heard by nobody.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !answers.texts().isEmpty(); }, 500));
+    EXPECT_TRUE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
+    EXPECT_FALSE(part<QProgressBar>(window, "pbInvalid")->isVisible());
 }
 
 TEST_F(MoreUsersInvalidPage, AFailedStatementEndsThePassAndLeavesTheMainWindowAsItWas)
@@ -892,6 +926,7 @@ TEST_F(MoreUsersInvalidPage, AFailedStatementEndsThePassAndLeavesTheMainWindowAs
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QPushButton>(window, "btPrevediVse")->click();
+        ASSERT_TRUE(stepsEnded(window));
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts()[0].contains(QLatin1String("ORA-"))) << answers.texts()[0].toStdString();
     }
@@ -913,6 +948,7 @@ TEST_F(MoreUsersInvalidPage, AFailedStatementEndsThePassAndLeavesTheMainWindowAs
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QPushButton>(window, "btPrevediVse")->click();
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts(), QStringList{"Neuspešna prijava na instanco:sim:memory  uporabnik:VTEP5"});
     }
     EXPECT_FALSE(window->osOracleTMP->isConnected());
