@@ -4,9 +4,9 @@
 #include "shell/batch.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "ui_sysCheck.h"
 
-#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 
@@ -38,6 +38,7 @@ TfmSysCheck::TfmSysCheck(MainContext& context, QWidget* parent)
     tiStart->setInterval(kStartDelayMs);
     tiStart->setSingleShot(true);
     connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
+    steps_ = new shell::StepRun(this);
     connect(ui->btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
     for (const char* name : kOutcomeLabels)
@@ -96,8 +97,6 @@ void TfmSysCheck::showCheckState(const char* name, StateColour colour, const std
                                            : colour == StateColour::Green ? kGreen
                                                                           : this->palette().color(QPalette::WindowText));
     l->setPalette(palette);
-    // The labels repaint while the check goes on; input waits until it has ended.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfmSysCheck::markProblem(const char* name)
@@ -111,17 +110,36 @@ void TfmSysCheck::markProblem(const char* name)
 
 void TfmSysCheck::btStartClick()
 {
-    shell::BusyCursor busy;
+    if (steps_->isRunning())
+        return;
     ui->btStart->setEnabled(false);
     for (const char* name : kOutcomeLabels) {
         label(name)->clear();
         label(name)->setAutoFillBackground(false);
     }
     ui->meVhod->clear();
-    admin::syscheck::SystemCheck check(main, *environment_, *this);
-    guarded([&] { check.buildSystemReport(edShrani(), edShraniSHR()); });
-    ui->meVhod->setPlainText(check.report.join(u'\n'));
-    ui->btStart->setEnabled(true);
+    // The check's reads one a step on the runner; the labels repaint between them.
+    admin::syscheck::StateSink& sink = *this;
+    auto check = std::make_shared<admin::syscheck::SystemCheck>(main, *environment_, sink);
+    check->begin(edShrani(), edShraniSHR());
+    steps_->start(
+        [check]() -> std::optional<shell::StepRun::Step> {
+            std::optional<admin::syscheck::SystemCheck::Read> read = check->next();
+            if (!read)
+                return std::nullopt;
+            return shell::StepRun::open(read->dataSet, [read = *read](const RunOutcome& outcome) {
+                if (!outcome.ok && !read.failed) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                return ToolWindow::guarded([&] { outcome.ok ? read.rows() : read.failed(); });
+            });
+        },
+        [this, check](bool) {
+            ui->meVhod->setPlainText(check->report.join(u'\n'));
+            ui->btStart->setEnabled(true);
+            emit checkEnded();
+        });
 }
 
 void TfmSysCheck::showEvent(QShowEvent* event)
@@ -137,10 +155,10 @@ void TfmSysCheck::showEvent(QShowEvent* event)
 void TfmSysCheck::tiStartTimer()
 {
     tiStart->stop();
-    btStartClick();
     // The report stays open for a person to read; unattended nobody is there.
     if (platform::unattended())
-        close();
+        connect(this, &TfmSysCheck::checkEnded, this, &QWidget::close, Qt::SingleShotConnection);
+    btStartClick();
 }
 
 void TfmSysCheck::batchSistem(shell::BatchCall& call)

@@ -6,9 +6,13 @@
 // red (a problem); a problem puts "!" into the report file's name. Only the window's
 // labels follow the language setting; the reports are Slovenian.
 //
+// The check reads the database a step at a time on the window's runner
+// (shell::StepRun), the labels showing its progress between the steps.
+//
 // The batch command SISTEM (batchSistem) fills the two names, sets the automatic flag
 // and shows the window modally; its first showing starts the check through the start
-// timer, and the window stays open until the user closes it.
+// timer, and the window stays open until the user closes it (unattended, it closes when
+// the check has ended, and so ends the batch command's wait).
 #include "admin/syschecklogic.h"
 #include "shell/batchcommands.h"
 #include "shell/toolwindow.h"
@@ -17,6 +21,9 @@
 
 class QLabel;
 class QTimer;
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmSysCheck;
@@ -29,7 +36,8 @@ public:
     explicit TfmSysCheck(MainContext& context, QWidget* parent = nullptr);
     ~TfmSysCheck() override;
 
-    // Start: the whole check with the names of the two edits.
+    // Start: the whole check with the names of the two edits, step by step; checkEnded()
+    // when it has ended.
     void btStartClick();
     void tiStartTimer();
 
@@ -50,6 +58,9 @@ public:
     QTimer* tiStart = nullptr;  // automatic mode: presses Start once
     bool pAuto = false;         // automatic mode
 
+signals:
+    void checkEnded();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -63,4 +74,5 @@ private:
     std::unique_ptr<Ui::TfmSysCheck> ui;
     std::unique_ptr<admin::syscheck::Environment> environment_;
     bool autoStarted_ = false;
+    shell::StepRun* steps_ = nullptr;
 };

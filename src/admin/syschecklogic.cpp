@@ -23,14 +23,6 @@ constexpr qint64 kMegabyte = 1048576;
 constexpr qint64 kFullDriveMb = 50;  // less free than this on a data drive is a problem
 
 // Runs a query on a scratch data set (its variables dropped).
-void openQuery(OracleDataSet* ds, const QString& sql)
-{
-    ds->close();
-    ds->deleteVariables();
-    ds->setSql(sql);
-    ds->open();
-}
-
 QString text(OracleDataSet* ds, const char* column) { return ds->fieldByName(QLatin1String(column)).asString(); }
 
 }  // namespace
@@ -147,10 +139,23 @@ QStringList tablesByCount(const std::vector<TTableInfo>& tables)
 // ---------------------------------------------------------------------------------------
 // The check
 
+struct SystemCheck::Found {
+    QString home;
+    QString logArchiveStart;
+    QString standbyDest;
+    QString drives;
+    QStringList dataFiles;
+    bool disabled = false;
+    std::vector<TTableInfo> tables;
+    std::vector<std::pair<QString, QString>> toCount;  // owner, table
+};
+
 SystemCheck::SystemCheck(MainContext& main, const Environment& environment, StateSink& sink)
-    : main_(main), environment_(environment), sink_(sink)
+    : main_(main), environment_(environment), sink_(sink), found_(std::make_unique<Found>())
 {
 }
+
+SystemCheck::~SystemCheck() = default;
 
 void SystemCheck::heading(const QString& text)
 {
@@ -159,23 +164,37 @@ void SystemCheck::heading(const QString& text)
 
 void SystemCheck::threeEmptyLines() { report << QString() << QString() << QString(); }
 
-QString SystemCheck::readParameter(const QString& name)
+// A parameter of the instance; empty when the server gives none or the read fails.
+SystemCheck::Read SystemCheck::parameterRead(const QString& name, QString& value)
 {
-    try {
-        OracleDataSet* ds = main_.quDynSistem;
-        ds->close();
-        ds->deleteVariables();
-        ds->setSql(QStringLiteral("select value from v$parameter where name=:name"));
-        ds->declareVariable(QStringLiteral("name"), VariableType::String);
-        ds->setVariable(QStringLiteral("name"), name);
-        ds->open();
-        const QString value = main_.quDynSistem->isEmpty() ? QString() : text(main_.quDynSistem, "VALUE");
-        main_.quDynSistem->close();
-        return value;
-    } catch (const ora::OracleError&) {
-        main_.quDynSistem->close();
-        return QString();
-    }
+    OracleDataSet* ds = main_.quDynSistem;
+    ds->close();
+    ds->deleteVariables();
+    ds->setSql(QStringLiteral("select value from v$parameter where name=:name"));
+    ds->declareVariable(QStringLiteral("name"), VariableType::String);
+    ds->setVariable(QStringLiteral("name"), name);
+    return {ds,
+            [ds, &value] {
+                value = ds->isEmpty() ? QString() : text(ds, "VALUE");
+                ds->close();
+            },
+            [ds, &value] {
+                value.clear();
+                ds->close();
+            }};
+}
+
+SystemCheck::Read SystemCheck::query(OracleDataSet* ds, const QString& sql, std::function<void()> rows)
+{
+    ds->close();
+    ds->deleteVariables();
+    ds->setSql(sql);
+    return {ds,
+            [ds, rows = std::move(rows)] {
+                rows();
+                ds->close();
+            },
+            {}};
 }
 
 bool SystemCheck::save(const QString& fileName)
@@ -224,148 +243,231 @@ bool SystemCheck::findNewestBackupHistory(const QString& name)
 
 bool SystemCheck::buildSystemReport(const QString& reportName, const QString& historyName)
 {
+    begin(reportName, historyName);
+    while (std::optional<Read> read = next()) {
+        try {
+            read->dataSet->open();
+        } catch (const ora::OracleError&) {
+            if (!read->failed)
+                throw;
+            read->failed();
+            continue;
+        }
+        read->rows();
+    }
+    return finished();
+}
+
+void SystemCheck::begin(const QString& reportName, const QString& historyName)
+{
     problem = false;
+    saved_ = false;
+    report.clear();
+    *found_ = Found{};
+    stages_.clear();
+    plan(reportName, historyName);
+}
+
+std::optional<SystemCheck::Read> SystemCheck::next()
+{
+    while (!stages_.empty()) {
+        const StageFn stage = std::move(stages_.front());
+        stages_.pop_front();
+        Stage s = stage();
+        if (s.stop) {
+            stages_.clear();
+            return std::nullopt;
+        }
+        if (s.read)
+            return s.read;
+    }
+    return std::nullopt;
+}
+
+// The stages of the whole check, in their order.
+void SystemCheck::plan(const QString& reportName, const QString& historyName)
+{
     OracleDataSet* const outer = main_.quDynSistem;
     OracleDataSet* const inner = main_.quDynSistem1;
+    Found& f = *found_;
+    const auto work = [this](std::function<void()> w) {
+        stages_.push_back([w = std::move(w)] {
+            w();
+            return Stage{};
+        });
+    };
+    const auto read = [this](std::function<Read()> r) { stages_.push_back([r = std::move(r)] { return Stage{r()}; }); };
 
     // 1, 2: the backup history, then the header.
-    sink_.showCheckState("laDatotekaShr", StateColour::Red);
-    if (!findNewestBackupHistory(historyName))
-        return false;
-    sink_.showCheckState("laDatotekaShr", StateColour::Normal);
-    main_.userVhodniParametri();
-    report = main_.meVhod;
+    stages_.push_back([this, historyName] {
+        sink_.showCheckState("laDatotekaShr", StateColour::Red);
+        if (!findNewestBackupHistory(historyName))
+            return Stage{{}, true};
+        sink_.showCheckState("laDatotekaShr", StateColour::Normal);
+        main_.userVhodniParametri();
+        report = main_.meVhod;
+        return Stage{};
+    });
 
     // 3: the Oracle home and archiving.
-    const QString home = environment_.readOracleHome().toUpper();
-    const QString logArchiveStart = readParameter(QStringLiteral("log_archive_start"));
-    const QString standbyDest = readParameter(QStringLiteral("standby_archive_dest"));
-    const QString archive = archivePath(home, standbyDest);
-    const Archiving archiving = archivingState(logArchiveStart);
-    const qint64 archiveBytes =
-        archiving == Archiving::On ? sumFileSizes(QStringLiteral("c:\\prenos"), QStringLiteral("*.*")).bytes : 0;
+    read([this, &f] {
+        f.home = environment_.readOracleHome().toUpper();
+        return parameterRead(QStringLiteral("log_archive_start"), f.logArchiveStart);
+    });
+    read([this, &f] { return parameterRead(QStringLiteral("standby_archive_dest"), f.standbyDest); });
 
     // 4 to 7: the drives Oracle uses.
-    heading(QStringLiteral("ORACLE - SPLOŠNO   "));
-    sink_.showCheckState("laOracle", StateColour::Red);
-    QStringList dataFiles;
-    openQuery(outer, QStringLiteral("select file_name from dba_data_files order by file_name"));
-    for (outer->first(); !outer->eof(); outer->next())
-        dataFiles << text(outer, "FILE_NAME");
-    outer->close();
-    const QString drives = dataFileDrives(dataFiles, home);
-    report << QStringLiteral("ORACLE UPORABLJA DISKE: ") + drives << QStringLiteral("ARHIVIRANJE : ") + logArchiveStart
-           << QStringLiteral("POT ZA ARHIVIRANJE : ") + archive
-           << QStringLiteral("ARHIVIRANJE ZASEDE : ") + withThousands(archiveBytes / kMegabyte) + QStringLiteral(" Mb");
-    threeEmptyLines();
-    sink_.showCheckState("laOracle", StateColour::Normal);
-    switch (archiving) {
-    case Archiving::Off:
-        sink_.showCheckState("laOracleOpoz", StateColour::Red, QStringLiteral("ARHIVIRANJE NI VKLOPLJENO"));
-        break;
-    case Archiving::On:
-        sink_.showCheckState("laOracleOpoz", StateColour::Green, QStringLiteral("VKLOPLJENO"));
-        break;
-    case Archiving::Unknown:
-        sink_.showCheckState("laOracleOpoz", StateColour::Normal, QStringLiteral("?"));
-        break;
-    }
-
-    // 8: disk space.
-    sink_.showCheckState("laZasedenost", StateColour::Red);
-    heading(QStringLiteral("ZASEDENOST (DISKI) "));
-    QString fullDrives;
-    for (const QChar drive : {u'C', u'D', u'E'}) {
-        const DriveSpace space = environment_.driveSpace(drive);
-        if (space.freeMb < kFullDriveMb && onDriveList(drives, drive)) {
-            problem = true;
-            fullDrives += QStringLiteral("  ") + drive;
+    read([this, outer, &f] {
+        heading(QStringLiteral("ORACLE - SPLOŠNO   "));
+        sink_.showCheckState("laOracle", StateColour::Red);
+        return query(outer, QStringLiteral("select file_name from dba_data_files order by file_name"), [outer, &f] {
+            for (outer->first(); !outer->eof(); outer->next())
+                f.dataFiles << text(outer, "FILE_NAME");
+        });
+    });
+    work([this, &f] {
+        const QString archive = archivePath(f.home, f.standbyDest);
+        const Archiving archiving = archivingState(f.logArchiveStart);
+        const qint64 archiveBytes =
+            archiving == Archiving::On ? sumFileSizes(QStringLiteral("c:\\prenos"), QStringLiteral("*.*")).bytes : 0;
+        f.drives = dataFileDrives(f.dataFiles, f.home);
+        report << QStringLiteral("ORACLE UPORABLJA DISKE: ") + f.drives
+               << QStringLiteral("ARHIVIRANJE : ") + f.logArchiveStart << QStringLiteral("POT ZA ARHIVIRANJE : ") + archive
+               << QStringLiteral("ARHIVIRANJE ZASEDE : ") + withThousands(archiveBytes / kMegabyte) + QStringLiteral(" Mb");
+        threeEmptyLines();
+        sink_.showCheckState("laOracle", StateColour::Normal);
+        switch (archiving) {
+        case Archiving::Off:
+            sink_.showCheckState("laOracleOpoz", StateColour::Red, QStringLiteral("ARHIVIRANJE NI VKLOPLJENO"));
+            break;
+        case Archiving::On:
+            sink_.showCheckState("laOracleOpoz", StateColour::Green, QStringLiteral("VKLOPLJENO"));
+            break;
+        case Archiving::Unknown:
+            sink_.showCheckState("laOracleOpoz", StateColour::Normal, QStringLiteral("?"));
+            break;
         }
-        if (space.totalMb > 0)
-            report << QStringLiteral("DISK ") + drive + QStringLiteral(" :  ") + QStringLiteral("  VELIKOST: ") +
-                          withThousands(space.totalMb) + QStringLiteral(" Mb") + QStringLiteral("    PROSTO: ") +
-                          withThousands(space.freeMb) + QStringLiteral(" Mb");
-    }
-    threeEmptyLines();
-    if (fullDrives.isEmpty())
-        sink_.showCheckState("laZasedenostOpoz", StateColour::Green, QStringLiteral("OK"));
-    else
-        sink_.showCheckState("laZasedenostOpoz", StateColour::Red, QStringLiteral("ZASEDENI DISKI ") + fullDrives);
+
+        // 8: disk space.
+        sink_.showCheckState("laZasedenost", StateColour::Red);
+        heading(QStringLiteral("ZASEDENOST (DISKI) "));
+        QString fullDrives;
+        for (const QChar drive : {u'C', u'D', u'E'}) {
+            const DriveSpace space = environment_.driveSpace(drive);
+            if (space.freeMb < kFullDriveMb && onDriveList(f.drives, drive)) {
+                problem = true;
+                fullDrives += QStringLiteral("  ") + drive;
+            }
+            if (space.totalMb > 0)
+                report << QStringLiteral("DISK ") + drive + QStringLiteral(" :  ") + QStringLiteral("  VELIKOST: ") +
+                              withThousands(space.totalMb) + QStringLiteral(" Mb") + QStringLiteral("    PROSTO: ") +
+                              withThousands(space.freeMb) + QStringLiteral(" Mb");
+        }
+        threeEmptyLines();
+        if (fullDrives.isEmpty())
+            sink_.showCheckState("laZasedenostOpoz", StateColour::Green, QStringLiteral("OK"));
+        else
+            sink_.showCheckState("laZasedenostOpoz", StateColour::Red, QStringLiteral("ZASEDENI DISKI ") + fullDrives);
+    });
 
     // 9: tablespaces; a full one (no free extents) shows 0, and the order is by number.
-    heading(QStringLiteral("ZASEDENOST (TABLESPACE) ) "));
-    openQuery(outer,
-              QStringLiteral(
-                  "select a.tablespace_name  tablespace,  to_char(nvl(df.bytes,0),'999,990.99') velikost,  "
-                  "to_char(nvl(f.freeSpace,0),'999,990.99') prosto from dba_tablespaces a,"
-                  "(select tablespace_name,sum(bytes)/(1024*1024) freeSpace  from dba_free_space   group by "
-                  "tablespace_name) f,(select tablespace_name,sum(bytes)/(1024*1024) bytes from dba_data_files  group "
-                  "by tablespace_name) df  where a.tablespace_name like 'VLMR%' and "
-                  "a.tablespace_name=df.tablespace_name(+)  and  a.tablespace_name=f.tablespace_name(+)  "
-                  "order by nvl(f.freeSpace,0), a.tablespace_name"));
-    for (outer->first(); !outer->eof(); outer->next())
-        report << text(outer, "TABLESPACE") + QStringLiteral("    \t") + text(outer, "VELIKOST") +
-                      QStringLiteral(" velikost(M)\t") + text(outer, "PROSTO") + QStringLiteral(" prosto(M)");
-    outer->close();
-    threeEmptyLines();
-    sink_.showCheckState("laZasedenost", StateColour::Normal);
+    read([this, outer] {
+        heading(QStringLiteral("ZASEDENOST (TABLESPACE) ) "));
+        return query(
+            outer,
+            QStringLiteral(
+                "select a.tablespace_name  tablespace,  to_char(nvl(df.bytes,0),'999,990.99') velikost,  "
+                "to_char(nvl(f.freeSpace,0),'999,990.99') prosto from dba_tablespaces a,"
+                "(select tablespace_name,sum(bytes)/(1024*1024) freeSpace  from dba_free_space   group by "
+                "tablespace_name) f,(select tablespace_name,sum(bytes)/(1024*1024) bytes from dba_data_files  group "
+                "by tablespace_name) df  where a.tablespace_name like 'VLMR%' and "
+                "a.tablespace_name=df.tablespace_name(+)  and  a.tablespace_name=f.tablespace_name(+)  "
+                "order by nvl(f.freeSpace,0), a.tablespace_name"),
+            [this, outer] {
+                for (outer->first(); !outer->eof(); outer->next())
+                    report << text(outer, "TABLESPACE") + QStringLiteral("    \t") + text(outer, "VELIKOST") +
+                                  QStringLiteral(" velikost(M)\t") + text(outer, "PROSTO") + QStringLiteral(" prosto(M)");
+            });
+    });
 
     // 10: disabled foreign keys.
-    sink_.showCheckState("laUkinjeniKonstrainti", StateColour::Red);
-    heading(QStringLiteral("IZKLOPLJENI KOSTRAINTI "));
-    bool disabled = false;
-    openQuery(outer, QStringLiteral("select table_name,constraint_name,r_constraint_name from dba_constraints where "
+    read([this, outer, &f] {
+        threeEmptyLines();
+        sink_.showCheckState("laZasedenost", StateColour::Normal);
+        sink_.showCheckState("laUkinjeniKonstrainti", StateColour::Red);
+        heading(QStringLiteral("IZKLOPLJENI KOSTRAINTI "));
+        return query(outer,
+                     QStringLiteral("select table_name,constraint_name,r_constraint_name from dba_constraints where "
                                     "owner in ('VLMR','KORNAB') and status='DISABLED' and  constraint_type='R' "
-                                    "order by table_name"));
-    for (outer->first(); !outer->eof(); outer->next()) {
-        report << text(outer, "TABLE_NAME") + QStringLiteral("    \t") + text(outer, "CONSTRAINT_NAME") +
-                      QStringLiteral("    \t") + text(outer, "R_CONSTRAINT_NAME");
-        disabled = true;
-    }
-    outer->close();
-    problem = problem || disabled;
-    threeEmptyLines();
-    if (disabled)
-        sink_.showCheckState("laUkinjeniKonstraintiOpoz", StateColour::Red, QStringLiteral("NOK"));
-    else
-        sink_.showCheckState("laUkinjeniKonstraintiOpoz", StateColour::Green, QStringLiteral("OK"));
-    sink_.showCheckState("laUkinjeniKonstrainti", StateColour::Normal);
+                                    "order by table_name"),
+                     [this, outer, &f] {
+                         for (outer->first(); !outer->eof(); outer->next()) {
+                             report << text(outer, "TABLE_NAME") + QStringLiteral("    \t") +
+                                           text(outer, "CONSTRAINT_NAME") + QStringLiteral("    \t") +
+                                           text(outer, "R_CONSTRAINT_NAME");
+                             f.disabled = true;
+                         }
+                     });
+    });
 
     // 11: the executed scripts of the registry.
-    heading(QStringLiteral("IZVEDENE SKRIPTE "));
-    openQuery(outer, QStringLiteral("select script_name from zaqi_util.zaqi_exs  group by script_name "
-                                    "order by script_name desc"));
-    for (outer->first(); !outer->eof(); outer->next())
-        report << text(outer, "SCRIPT_NAME");
-    outer->close();
-    threeEmptyLines();
+    read([this, outer, &f] {
+        problem = problem || f.disabled;
+        threeEmptyLines();
+        if (f.disabled)
+            sink_.showCheckState("laUkinjeniKonstraintiOpoz", StateColour::Red, QStringLiteral("NOK"));
+        else
+            sink_.showCheckState("laUkinjeniKonstraintiOpoz", StateColour::Green, QStringLiteral("OK"));
+        sink_.showCheckState("laUkinjeniKonstrainti", StateColour::Normal);
+        heading(QStringLiteral("IZVEDENE SKRIPTE "));
+        return query(outer,
+                     QStringLiteral("select script_name from zaqi_util.zaqi_exs  group by script_name "
+                                    "order by script_name desc"),
+                     [this, outer] {
+                         for (outer->first(); !outer->eof(); outer->next())
+                             report << text(outer, "SCRIPT_NAME");
+                     });
+    });
 
-    // 12, 13: the row count of every application table, largest first.
-    sink_.showCheckState("laZapisi", StateColour::Red);
-    heading(QStringLiteral("ŠTEVILO ZAPISOV V TABELAH"));
-    std::vector<TTableInfo> tables;
-    openQuery(outer, QStringLiteral("select owner,table_name from dba_tables where owner in ('VLMR','KORNAB')  "
-                                    "order by table_name"));
-    for (outer->first(); !outer->eof(); outer->next()) {
-        const QString owner = text(outer, "OWNER");
-        const QString table = text(outer, "TABLE_NAME");
-        openQuery(inner, QStringLiteral("select count(*) stevec from ") + shell::sqlName(owner) + u'.' +
-                             shell::sqlName(table));
-        const qint64 count = inner->field(0).asInteger();
-        inner->close();
-        const QString name = owner + u'.' + table;
-        sink_.showCheckState("laZapisiOpoz", StateColour::Green, name);
-        tables.push_back({name, count});
-    }
-    outer->close();
-    report << tablesByCount(tables);
-    threeEmptyLines();
-    sink_.showCheckState("laZapisi", StateColour::Normal);
-    sink_.showCheckState("laZapisiOpoz", StateColour::Green, QStringLiteral("OK"));
+    // 12, 13: the row count of every application table, largest first, a read each.
+    read([this, outer, inner, &f] {
+        threeEmptyLines();
+        sink_.showCheckState("laZapisi", StateColour::Red);
+        heading(QStringLiteral("ŠTEVILO ZAPISOV V TABELAH"));
+        return query(outer,
+                     QStringLiteral("select owner,table_name from dba_tables where owner in ('VLMR','KORNAB')  "
+                                    "order by table_name"),
+                     [this, outer, inner, &f] {
+                         for (outer->first(); !outer->eof(); outer->next())
+                             f.toCount.emplace_back(text(outer, "OWNER"), text(outer, "TABLE_NAME"));
+                         // The counts come next, before the stages that follow.
+                         for (auto t = f.toCount.rbegin(); t != f.toCount.rend(); ++t) {
+                             const QString owner = t->first;
+                             const QString table = t->second;
+                             stages_.push_front([this, inner, owner, table, &f] {
+                                 return Stage{query(inner,
+                                                    QStringLiteral("select count(*) stevec from ") +
+                                                        shell::sqlName(owner) + u'.' + shell::sqlName(table),
+                                                    [this, inner, owner, table, &f] {
+                                                        const qint64 count = inner->field(0).asInteger();
+                                                        const QString name = owner + u'.' + table;
+                                                        sink_.showCheckState("laZapisiOpoz", StateColour::Green, name);
+                                                        f.tables.push_back({name, count});
+                                                    })};
+                             });
+                         }
+                     });
+    });
 
     // 14, 15.
-    sink_.showCheckState("laKonec", problem ? StateColour::Red : StateColour::Green, QStringLiteral("KONČANO"));
-    return save(reportName + (problem ? QStringLiteral("!") : QString()) + QStringLiteral(".txt"));
+    work([this, reportName, &f] {
+        report << tablesByCount(f.tables);
+        threeEmptyLines();
+        sink_.showCheckState("laZapisi", StateColour::Normal);
+        sink_.showCheckState("laZapisiOpoz", StateColour::Green, QStringLiteral("OK"));
+        sink_.showCheckState("laKonec", problem ? StateColour::Red : StateColour::Green, QStringLiteral("KONČANO"));
+        saved_ = save(reportName + (problem ? QStringLiteral("!") : QString()) + QStringLiteral(".txt"));
+    });
 }
 
 }  // namespace admin::syscheck

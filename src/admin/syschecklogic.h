@@ -22,10 +22,14 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class MainContext;
+class OracleDataSet;
 struct TTableInfo;
 
 namespace admin::syscheck {
@@ -107,18 +111,35 @@ Archiving archivingState(const QString& logArchiveStart);
 QStringList tablesByCount(const std::vector<TTableInfo>& tables);
 
 // The check itself, on the main window's session and its scratch data sets quDynSistem
-// and quDynSistem1. Database errors other than those of the parameter reads reach the
-// caller and end the run where it is.
+// and quDynSistem1. It goes a read of the database at a time: next() does the work up to
+// the next read and gives it (its data set set up, not yet open); whoever opens it (on a
+// worker, or at once) then calls its rows() with the data set open, or, when the open
+// failed, failed() for a read that tolerates that (the parameter reads); any other
+// database error ends the run where it is. nullopt: the run has ended (finished() tells
+// whether both reports were written).
 class SystemCheck {
 public:
     SystemCheck(MainContext& main, const Environment& environment, StateSink& sink);
+    ~SystemCheck();
+
+    struct Read {
+        OracleDataSet* dataSet = nullptr;
+        std::function<void()> rows;
+        std::function<void()> failed;  // empty: a failure ends the run
+    };
+    // The whole check: the backup history to `historyName`, then the system report to
+    // `reportName` + ("!" on a problem) + ".txt".
+    void begin(const QString& reportName, const QString& historyName);
+    std::optional<Read> next();
+    // Both files were written.
+    bool finished() const { return saved_; }
+    // The same check at once, each read opened here. False when a file cannot be written;
+    // a database error reaches the caller.
+    bool buildSystemReport(const QString& reportName, const QString& historyName);
 
     // The backup-history report, saved to upper(name) + ("!" on a problem) + ".txt".
     // False when the file cannot be written (the report says so).
     bool findNewestBackupHistory(const QString& name);
-    // The whole check: the backup history to `historyName`, then the system report to
-    // `reportName` + ("!" on a problem) + ".txt". False when a file cannot be written.
-    bool buildSystemReport(const QString& reportName, const QString& historyName);
 
     // Where the last report was written (local path), whether it had a problem, and the
     // lines of the system report as they were saved.
@@ -127,14 +148,28 @@ public:
     QStringList report;
 
 private:
+    // What comes before the next read, and the read (none: the stage only works; stop:
+    // the run ends).
+    struct Stage {
+        std::optional<Read> read;
+        bool stop = false;
+    };
+    using StageFn = std::function<Stage()>;
     void heading(const QString& text);
     void threeEmptyLines();
-    QString readParameter(const QString& name);
+    Read parameterRead(const QString& name, QString& value);
+    Read query(OracleDataSet* ds, const QString& sql, std::function<void()> rows);
     bool save(const QString& fileName);
+    void plan(const QString& reportName, const QString& historyName);
 
     MainContext& main_;
     const Environment& environment_;
     StateSink& sink_;
+    std::deque<StageFn> stages_;
+    bool saved_ = false;
+    // What the stages pass on.
+    struct Found;
+    std::unique_ptr<Found> found_;
 };
 
 }  // namespace admin::syscheck

@@ -60,7 +60,11 @@ protected:
         window->show();
         return *window;
     }
-    void start() { part<QPushButton>(window, "btStart")->click(); }
+    void start()
+    {
+        part<QPushButton>(window, "btStart")->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
     // A report's local path ("C:\REP\name").
     static QString report(const QString& name) { return platform::localPath("C:\\REP\\" + name); }
     QStringList lines(const QString& name) const

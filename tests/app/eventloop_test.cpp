@@ -39,7 +39,6 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
     // Windows still waiting in a loop of their own, until they move onto StepRun; the list
     // only shrinks.
     const QStringList stillToMove{
-        "admin/sysCheck.cpp",
         "shell/mainwindows.cpp",
         "sqltools/execScr.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
