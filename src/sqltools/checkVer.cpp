@@ -274,7 +274,12 @@ std::vector<checkver::ResultRow> TfmCheckVersion::shownRows() const
 
 // --- The operations ----------------------------------------------------------------------------
 
-void TfmCheckVersion::btStartClick() { compare({}); }
+// One read at a time: a press while the database is read starts nothing.
+void TfmCheckVersion::btStartClick()
+{
+    if (!steps_->isRunning())
+        compare({});
+}
 
 void TfmCheckVersion::compare(std::function<void()> done)
 {
@@ -329,6 +334,8 @@ void TfmCheckVersion::compareWithFile(const QString& file)
 
 void TfmCheckVersion::brShowVersionClick()
 {
+    if (steps_->isRunning())
+        return;
     resetGrid();
     laStat->setText(nizPreparing);
     readDatabase([this](bool read) {
@@ -339,6 +346,8 @@ void TfmCheckVersion::brShowVersionClick()
 
 void TfmCheckVersion::btCrVerFileClick()
 {
+    if (steps_->isRunning())
+        return;
     const QString file = edVerFile->text().trimmed();
     if (file.isEmpty()) {
         platform::showMessage(nizNoFile);

@@ -242,10 +242,17 @@ void TfmErrors::btRefreshClick()
 
 // --- Compile and drop ----------------------------------------------------------------------------
 
-void TfmErrors::tbCompileClick() { compile(false); }
+// One compile at a time: a press while one runs starts nothing.
+void TfmErrors::tbCompileClick()
+{
+    if (!steps_->isRunning())
+        compile(false);
+}
 
 void TfmErrors::tbCompileAllClick()
 {
+    if (steps_->isRunning())
+        return;
     quInvalid->first();
     compile(true);
 }

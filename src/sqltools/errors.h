@@ -55,7 +55,7 @@ public:
     void tbInvalidClick();
     // Compiles every listed object in a row ("Cancel" stops after a failure), then lists
     // the invalid objects again. Both compiles run on the window's runner, a statement a
-    // step.
+    // step; a press while one runs starts nothing.
     void tbCompileAllClick();
     // Compiles the current object; lNapaka tells whether it stayed invalid.
     void tbCompileClick();

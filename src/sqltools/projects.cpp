@@ -429,6 +429,9 @@ QWidget* TfmProject::btCompileClick()
 
 void TfmProject::btCompileAllClick()
 {
+    // One run at a time: a press while one lasts starts nothing.
+    if (steps_->isRunning())
+        return;
     if (main.CurrentActiveType.isEmpty()) {
         platform::showMessage(nizIzberi);
         return;

@@ -112,8 +112,13 @@ TEST_F(Errors, CompileOne)
 TEST_F(Errors, CompileAllListsWhatStaysInvalid)
 {
     auto* w = open<TfmErrors>();
+    statements();
     w->tbCompileAllClick();
+    // Presses while it runs start nothing: each object is compiled once.
+    w->tbCompileAllClick();
+    w->tbCompileClick();
     ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(statements().filter("ALTER ").size(), 5);
     EXPECT_EQ(listed(w), (QStringList{"GETSEQUENCE", "P_BAD", "V_BAD"}));
     EXPECT_EQ(w->windowTitle(), "INVALID OBJECTS");
     EXPECT_TRUE(part<QCheckBox>(w, "cbPrekini")->isHidden());
