@@ -45,6 +45,14 @@ const shell::SlovenianText slovenianTexts[] = {
     {"btExit", "&Izhod"},
 };
 
+// A step's outcome: the server's message is shown when it failed.
+bool succeeded(const RunOutcome& outcome)
+{
+    if (!outcome.ok)
+        platform::showMessage(outcome.errorMessage);
+    return outcome.ok;
+}
+
 const shell::MessageText<TfmValiStru> messageTexts[] = {
     {&TfmValiStru::nizKonec, "END OF ANALYZING TABLES", "KONEC ANALIZIRANJA TABEL"},
 };
@@ -155,7 +163,9 @@ void TfmValiStru::showInGrid(shell::GridBinding* binding)
 
 bool TfmValiStru::showsInvalidRows() const { return dbgTables->model() == invalidGrid_->model(); }
 
-void TfmValiStru::btRefreshClick()
+void TfmValiStru::btRefreshClick() { listTables({}); }
+
+bool TfmValiStru::listTables(std::function<void(bool listed)> then)
 {
     quNapake->close();
     showInGrid(tablesGrid_);
@@ -163,13 +173,30 @@ void TfmValiStru::btRefreshClick()
     laAnalTable->clear();
     if (edUser->text().isEmpty()) {
         platform::showMessage(QStringLiteral("Owner is empty!"));
-        return;
+        return false;
     }
     quTables->close();
     quTables->setVariable(QStringLiteral("upor"), edUser->text());
     quTables->setVariable(QStringLiteral("tabFilter"), edTabFilter->text() + u'%');
-    quTables->open();
-    paValid->show();
+    // The list is read on the worker, the buttons off meanwhile.
+    setRunning(true);
+    steps_->start(shell::StepRun::open(quTables,
+                                       [this](const RunOutcome& outcome) {
+                                           if (succeeded(outcome))
+                                               paValid->show();
+                                           return outcome.ok;
+                                       }),
+                  runEnd(std::move(then)));
+    return true;
+}
+
+shell::StepRun::Finished TfmValiStru::runEnd(std::function<void(bool)> then)
+{
+    return [this, then = std::move(then)](bool completed) {
+        setRunning(false);
+        if (then)
+            then(completed);
+    };
 }
 
 void TfmValiStru::btAnalClick() { analyse(false, {}); }
@@ -231,19 +258,12 @@ bool TfmValiStru::analyse(bool all, std::function<void(bool)> ended)
             walk->rowsRead = true;
             quNapake->close();
             return shell::StepRun::open(quNapake, [this](const RunOutcome& outcome) {
-                if (!outcome.ok) {
-                    platform::showMessage(outcome.errorMessage);
-                    return false;
-                }
-                showInvalidRows();
-                return true;
+                if (succeeded(outcome))
+                    showInvalidRows();
+                return outcome.ok;
             });
         },
-        [this, ended = std::move(ended)](bool completed) {
-            setRunning(false);
-            if (ended)
-                ended(completed);
-        });
+        runEnd(std::move(ended)));
     return true;
 }
 
@@ -281,13 +301,13 @@ void TfmValiStru::tiStartTimer()
         if (ok || platform::unattended())
             close();
     };
-    bool started = false;
-    guarded([&] {
-        btRefreshClick();
-        if (quTables->isActive())
-            started = analyse(true, [this, end](bool completed) { end(completed && failed_ == 0 && !showsInvalidRows()); });
+    // The list, then every table of it.
+    const bool listing = listTables([this, end](bool listed) {
+        if (!listed ||
+            !analyse(true, [this, end](bool completed) { end(completed && failed_ == 0 && !showsInvalidRows()); }))
+            end(false);
     });
-    if (!started)
+    if (!listing)
         end(false);
 }
 

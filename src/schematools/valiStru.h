@@ -7,9 +7,10 @@
 // memo keeps the failures of every table of one run. After a run the grid shows the rows
 // of INVALID_ROWS, when there are any (Refresh brings the table list back).
 //
-// Each table's check is a step on the window's worker (shell::StepRun): the window stays
-// responsive, shows the table in work, and Cancel lets that table finish before the rows
-// of INVALID_ROWS are read; closing the window breaks the run.
+// The table list is read and each table's check runs as a step on the window's worker
+// (shell::StepRun): the window stays responsive, shows the table in work, and Cancel lets
+// that table finish before the rows of INVALID_ROWS are read; closing the window breaks
+// the run.
 //
 // Automatic mode (the batch command CHECK_TABLES, batchCheckTables): the window is shown
 // without waiting; half a second later it lists the tables and checks them all. It closes
@@ -17,6 +18,7 @@
 // with what it found, and keeps the program open until it is closed (busy()). A window
 // closed before its run has ended fails the command.
 #include "shell/batchcommands.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
@@ -35,7 +37,6 @@ class QTimer;
 
 namespace shell {
 class GridBinding;
-class StepRun;
 }
 
 namespace Ui {
@@ -111,10 +112,15 @@ private:
     void applyLanguage();
     void prepareInvalidRows();
     void tiStartTimer();
+    // Lists the owner's tables by the prefix on the worker; then, when given, hears
+    // whether they were listed. False when the owner is empty (nothing is read).
+    bool listTables(std::function<void(bool listed)> then);
     // Checks the grid's current table or every listed one, then reads INVALID_ROWS; ended,
     // when given, hears whether the run came to its end (not when the window closed
     // meanwhile). False when there was nothing to check.
     bool analyse(bool all, std::function<void(bool completed)> ended);
+    // The end of a run: the buttons on again, then then(completed).
+    shell::StepRun::Finished runEnd(std::function<void(bool)> then);
     // The rows of INVALID_ROWS, just read, in the grid; true when there are any.
     bool showInvalidRows();
     // While a run lasts, the buttons that start one (and Refresh, which changes the list

@@ -61,6 +61,7 @@ protected:
         auto* w = open<TfmValiStru>();
         w->edTabFilter->setText(prefix);
         w->btRefreshClick();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
 };
@@ -144,6 +145,7 @@ TEST_F(ValiStru, AllTablesKeepEveryFailureAndShowTheInvalidRows)
     EXPECT_TRUE(answers.shown().empty());
     // Refresh brings the table list back.
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(w->showsInvalidRows());
 }
 
@@ -252,6 +254,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     auto* w = open<TfmValiStru>();
     w->edUser->setText("QT");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     statements();
     ScriptedMessages answers;
     w->btAnalAllClick();
@@ -279,6 +282,7 @@ TEST_F(ValiStru, TheFieldsStayAtTheTopBeforeTheFirstList)
     const int top = w->edUser->mapTo(w, QPoint(0, 0)).y();
     EXPECT_LT(top, 40) << top;
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->edUser->mapTo(w, QPoint(0, 0)).y(), top);
     EXPECT_GT(w->paValid->height(), w->height() / 2) << "the list takes the room";
@@ -290,6 +294,7 @@ TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)
     w->edUser->clear();
     ScriptedMessages answers{1};
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"Owner is empty!"});
     EXPECT_FALSE(w->quTables->isActive());
 }
