@@ -36,6 +36,9 @@ protected:
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The program ends when its close timer finds nothing at work; it need not wait a
+        // second for that here.
+        env.insert("PLSQLED_CLOSE_TIMER_MS", "20");
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::SeparateChannels);
         QElapsedTimer clock;
