@@ -172,6 +172,9 @@ private:
     // SQL.
     std::shared_ptr<SqlInfo> prepare(const sql::Statement& st, const Pos& at);
     void elementsToBinds(SqlInfo& info, sql::Statement& st);
+    std::vector<ExprPtr> fieldsOf(const Expr& record);
+    void recordFields(Compiler& c, sql::Statement& st);
+    int syntheticNames_ = 0;
     void elementsToBinds(SqlInfo& info, Query& q);
     void elementsToBinds(SqlInfo& info, ExprPtr& e);
     std::shared_ptr<SqlInfo> prepareQuery(const Query& q, const Pos& at, bool addRowid = false);
@@ -1832,6 +1835,75 @@ void UnitCompiler::expr(const Expr& e)
 // ---------------------------------------------------------------------------------------
 // SQL
 
+// The fields of a record r (a variable or a collection's element) as expressions r.f
+// (r(i).f), each with an offset of its own beyond the unit's text.
+std::vector<ExprPtr> UnitCompiler::fieldsOf(const Expr& record)
+{
+    TypeRef type;
+    if (const auto* n = record.as<NameExpr>())
+        type = resolveName(n->name, n->pos, false).type;
+    else if (const auto* c = record.as<CallExpr>()) {
+        ExprRes r = resolveCall(*c, false);
+        elementFields(*c, r);
+        type = r.kind == ExprRes::Kind::TableElement ? r.type : nullptr;
+    }
+    if (!type || type->kind != Type::Kind::Record || type->fields.empty())
+        failAt(record.pos, pls(382, QStringLiteral("expression is of wrong type")));
+    std::vector<ExprPtr> fields;
+    for (const Type::Field& f : type->fields) {
+        Ident id;
+        id.text = f.name;
+        id.quoted = true;
+        id.pos = record.pos;
+        ExprPtr e(record.clone());
+        e->pos.offset = u_.text.size() + 1 + syntheticNames_++;
+        if (auto* n = e->as<NameExpr>()) {
+            n->name.parts.push_back(id);
+            n->name.pos = e->pos;
+        } else {
+            e->as<CallExpr>()->fields.push_back(id);
+            e->as<CallExpr>()->name.pos = e->pos;
+        }
+        fields.push_back(std::move(e));
+    }
+    return fields;
+}
+
+// INSERT ... VALUES r and UPDATE ... SET ROW = r: the record's fields as the values of
+// the columns, in the table's order.
+void UnitCompiler::recordFields(Compiler& c, sql::Statement& st)
+{
+    if (auto* i = st.as<InsertStatement>(); i && i->record) {
+        i->values = fieldsOf(*i->record);
+        i->record = nullptr;
+    } else if (auto* u = st.as<UpdateStatement>(); u && u->rowRecord) {
+        const auto* tn = u->target->as<TableName>();
+        if (!tn)
+            failAt(u->target->pos, pls(382, QStringLiteral("expression is of wrong type")));
+        const auto r = c.resolveRelation(tn->name, QStringLiteral("UPDATE"));
+        std::vector<ExprPtr> values = fieldsOf(*u->rowRecord);
+        const size_t columns = size_t(r.relation->columns.size());
+        if (values.size() < columns)
+            ora::raiseError(947);
+        if (values.size() > columns)
+            ora::raiseError(913);
+        for (size_t k = 0; k < values.size(); ++k) {
+            SetClause sc;
+            Ident col;
+            col.text = r.relation->columns[k].name;
+            col.quoted = true;
+            col.pos = u->rowRecord->pos;
+            sc.columns.emplace_back();
+            sc.columns.back().parts.push_back(col);
+            sc.columns.back().pos = col.pos;
+            sc.value = std::move(values[k]);
+            sc.pos = u->rowRecord->pos;
+            u->set.push_back(std::move(sc));
+        }
+        u->rowRecord = nullptr;
+    }
+}
+
 // An element of a collection in a SQL statement, t(i) or t(i).field, becomes a bind of
 // its value: the call moves into the statement's elements and its name takes its place.
 void UnitCompiler::elementsToBinds(SqlInfo& info, ExprPtr& e)
@@ -1939,8 +2011,6 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, c
 {
     auto info = std::make_shared<SqlInfo>();
     info->statement = sql::StatementPtr(original.clone());
-    elementsToBinds(*info, *info->statement);
-    const sql::Statement& st = *info->statement;
     QHash<QString, ora::Type> bindTypes;
     if (opt_.hostBinds)
         for (const ora::Bind& b : *opt_.hostBinds)
@@ -1956,6 +2026,13 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, c
         }
         failAt(p, QStringLiteral("PL/SQL: ") + text, true);
     };
+    try {
+        recordFields(c, *info->statement);
+    } catch (const ora::OracleError& e) {
+        sqlFail(e);
+    }
+    elementsToBinds(*info, *info->statement);
+    const sql::Statement& st = *info->statement;
     try {
         switch (st.kind) {
         case sql::StatementKind::Select: {

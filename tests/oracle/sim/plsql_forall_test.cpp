@@ -15,9 +15,14 @@ struct ForallCase {
 
 void PrintTo(const ForallCase& c, std::ostream* os) { *os << c.name; }
 
-class Forall : public PlsqlTest, public ::testing::WithParamInterface<ForallCase> {};
+class Forall : public PlsqlTest, public ::testing::WithParamInterface<ForallCase> {
+protected:
+    void check();
+};
 
-TEST_P(Forall, RunsAsOracleRunsIt)
+TEST_P(Forall, RunsAsOracleRunsIt) { check(); }
+
+void Forall::check()
 {
     ok({"create table emp (id number primary key, name varchar2(20), sal number)", "insert into emp values (1, 'ANA', null)",
         "insert into emp values (2, 'BOR', null)", "insert into emp values (3, 'CIL', null)", "commit"});
@@ -26,7 +31,7 @@ TEST_P(Forall, RunsAsOracleRunsIt)
                               "declare\n"
                               "  type nums is table of number;\n"
                               "  type idx is table of number index by pls_integer;\n"
-                              "  ids nums := nums(1, 2, 3); x idx; s varchar2(30);\n"
+                              "  ids nums := nums(1, 2, 3); x idx; s varchar2(30); r emp%rowtype;\n"
                               "  dml_errors exception;\n"
                               "  pragma exception_init(dml_errors, -24381);\n"
                               "  procedure p(t varchar2) is begin dbms_output.put_line(t); end;\n"
@@ -83,6 +88,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "  forall i in 1..e.count update emp set sal = e(i).id * 10, name = lower(e(i).name) where id = e(i).id;\nend;\nshow;",
                    "1ana10\n2bor20\n3cil30"},
         ForallCase{"AnEmptyRangeRunsNothing", "forall i in 1..0 delete from emp;\np(sql%rowcount);\nshow;", "0\n1ANA\n2BOR\n3CIL"}),
+    [](const ::testing::TestParamInfo<ForallCase>& i) { return std::string(i.param.name); });
+
+// INSERT ... VALUES r and UPDATE ... SET ROW = r: a record's fields are the values of
+// the table's columns in their order.
+class RecordDml : public Forall {};
+
+TEST_P(RecordDml, RunsAsOracleRunsIt) { check(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, RecordDml,
+    ::testing::Values(
+        ForallCase{"InsertValuesARecord", "r.id := 4; r.name := 'DAN';\ninsert into emp values r;\np(sql%rowcount);\nshow;",
+                   "1\n1ANA\n2BOR\n3CIL\n4DAN"},
+        ForallCase{"UpdateSetRow",
+                   "select * into r from emp where id = 2;\nr.name := 'NEW'; r.sal := 7;\nupdate emp set row = r where id = r.id;\n"
+                   "p(sql%rowcount);\nshow;",
+                   "1\n1ANA\n2NEW7\n3CIL"},
+        ForallCase{"ForallInsertsRecordElements",
+                   "declare type emps is table of emp%rowtype; e emps; begin\n"
+                   "  select id + 10, name, id bulk collect into e from emp;\n"
+                   "  forall i in 1..e.count insert into emp values e(i);\n"
+                   "  for i in 1..e.count loop e(i).name := lower(e(i).name); end loop;\n"
+                   "  forall i in 1..e.count update emp set row = e(i) where id = e(i).id;\nend;\nshow;",
+                   "1ANA\n2BOR\n3CIL\n11ana1\n12bor2\n13cil3"},
+        ForallCase{"ARecordOfTooFewFields",
+                   "declare type pair is record (a number, b varchar2(5)); v pair; begin\n  insert into emp values v;\nend;",
+                   "ORA-06550: line 11, column 3:\nPL/SQL: ORA-00947: not enough values\n"
+                   "ORA-06550: line 11, column 3:\nPL/SQL: SQL Statement ignored"},
+        ForallCase{"SetRowOfTooFewFields",
+                   "declare type pair is record (a number, b varchar2(5)); v pair; begin\n  update emp set row = v;\nend;",
+                   "ORA-06550: line 11, column 3:\nPL/SQL: ORA-00947: not enough values\n"
+                   "ORA-06550: line 11, column 3:\nPL/SQL: SQL Statement ignored"},
+        ForallCase{"ValuesOfAScalar", "insert into emp values s;",
+                   "ORA-06550: line 10, column 24:\nPLS-00382: expression is of wrong type\n"
+                   "ORA-06550: line 10, column 1:\nPL/SQL: Statement ignored"}),
     [](const ::testing::TestParamInfo<ForallCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -536,6 +536,7 @@ struct InsertStatement : NodeOf<InsertStatement, Statement, StatementKind::Inser
     std::vector<Ident> columns;
     std::vector<ExprPtr> values;  // when no query
     QueryPtr query;
+    ExprPtr record;  // PL/SQL: VALUES r, a record (its fields are the values)
     std::optional<Returning> returning;
 };
 
@@ -550,6 +551,7 @@ struct UpdateStatement : NodeOf<UpdateStatement, Statement, StatementKind::Updat
     QString hint;
     TableRefPtr target;
     std::vector<SetClause> set;
+    ExprPtr rowRecord;  // PL/SQL: SET ROW = r, a record (its fields are the columns' values)
     ExprPtr where;
     std::optional<Ident> currentOf;  // WHERE CURRENT OF cursor
     std::optional<Returning> returning;

@@ -1526,9 +1526,13 @@ StatementPtr Parser::insertStatement()
     if (peek().isOp("(") && !startsQuery(1))
         s->columns = identList();
     if (acceptWord("VALUES")) {
-        expectOp("(", 906);
-        s->values = valueList();
-        expectOp(")", 907);
+        if (plsql_ && peek().is(TokenType::Identifier)) {
+            s->record = primary();
+        } else {
+            expectOp("(", 906);
+            s->values = valueList();
+            expectOp(")", 907);
+        }
     } else if (startsQuery()) {
         s->query = subquery();
     } else {
@@ -1546,6 +1550,15 @@ StatementPtr Parser::updateStatement()
     s->hint = hint();
     s->target = dmlTarget();
     expectWord("SET", 971);
+    if (plsql_ && peek().isWord("ROW") && peek(1).isOp("=")) {
+        next();
+        next();
+        s->rowRecord = primary();
+        whereOrCurrentOf(s->where, s->currentOf);
+        s->returning = returningClause();
+        finish(*s, start);
+        return s;
+    }
     do {
         SetClause c;
         Pos itemStart = here();
