@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
 #include "shell/maincontext.h"
+#include "shell/scriptchoice.h"
 #include "shell/toolwindows.h"
 #include "ui_moreInstall.h"
 
@@ -251,8 +252,8 @@ void TfmMoreUsers::openScriptWindow()
     QWidget* w = main.showToolWindow(
         QStringLiteral("TfmScript"),
         {{{QStringLiteral("p_auto"), false}, {QStringLiteral("cbAllScripts"), script}}});
-    if (w)
-        QMetaObject::invokeMethod(w, "cbAllScriptsClick");
+    if (auto* choice = dynamic_cast<shell::ScriptChoice*>(w))
+        choice->chooseScript(script);
 }
 
 void TfmMoreUsers::prikaziSkripte()

@@ -670,6 +670,12 @@ void TfmScript::cbAllScriptsClick()
     napolniSkriptoIzTabele();
 }
 
+void TfmScript::chooseScript(const QString& name)
+{
+    ui->cbAllScripts->setEditText(name);
+    guarded([this] { cbAllScriptsClick(); });
+}
+
 void TfmScript::listStatements()
 {
     quSkripte->close();

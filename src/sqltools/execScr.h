@@ -26,6 +26,7 @@
 // does not make a half-failed script look complete. Every opening makes a new window;
 // fmScript is the newest. Closing frees it.
 #include "shell/batchcommands.h"
+#include "shell/scriptchoice.h"
 #include "shell/toolwindow.h"
 #include "sqltools/execscrlogic.h"
 
@@ -49,7 +50,7 @@ namespace Ui {
 class TfmScript;
 }
 
-class TfmScript : public shell::ToolWindow {
+class TfmScript : public shell::ToolWindow, public shell::ScriptChoice {
     Q_OBJECT
     Q_PROPERTY(bool p_auto MEMBER p_auto)
 public:
@@ -109,7 +110,8 @@ public:
 
     // --- Operations --------------------------------------------------------------------
     // The box's script (upper case) becomes the current one; its statements are listed.
-    Q_INVOKABLE void cbAllScriptsClick();
+    void cbAllScriptsClick();
+    void chooseScript(const QString& name) override;
     // The queries of the mode and the script names into the box.
     void postaviSkripte(QObject* Sender = nullptr);
     // Shows the current statement when its row changed.

@@ -7,6 +7,9 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
 #include "shell/maincontext.h"
+#include "shell/scriptchoice.h"
+#include "shell/toolwindow.h"
+#include "shell/toolwindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -250,6 +253,39 @@ TEST_F(MoreUsersScripts, TheDetailsFollowTheOverviewWithTheStatementAndItsError)
     EXPECT_TRUE(cont->isVisible());
     refresh();
     EXPECT_EQ(cont->toPlainText(), QStringLiteral("drop index b"));
+}
+
+// A script window that records the scripts it is asked for.
+class ScriptWindow : public shell::ToolWindow, public shell::ScriptChoice {
+public:
+    explicit ScriptWindow(MainContext& context) : ToolWindow(context) {}
+    void chooseScript(const QString& name) override { chosen << name; }
+    QStringList chosen;
+};
+
+// The script window that a double click opens is asked for the script of the row.
+TEST_F(MoreUsersScripts, ADoubleClickAsksTheScriptWindowForTheRowsScript)
+{
+    QPointer<ScriptWindow> made;
+    shell::registerWindowClass(QStringLiteral("TfmScript"), [&made](MainContext& context, const shell::WindowRequest&) {
+        made = new ScriptWindow(context);
+        return made.data();
+    });
+    open();
+    set("edIzvedenoOd", QStringLiteral("01.05.2010"));
+    part<QRadioButton>(window, "rbManjkajoce")->click();
+    refresh();
+    ASSERT_EQ(column(window->quNapake2, "SCRIPT_NAME"), QStringList{"S2"});
+    auto* grid = part<QTableView>(window, "dbgNapake2");
+    ASSERT_TRUE(grid->isVisible());
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 0)).center();
+    ASSERT_TRUE(grid->viewport()->rect().contains(cell)) << cell.x() << "," << cell.y();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->chosen, QStringList{"S2"});
+    delete made.data();
+    shell::registerWindowClass(QStringLiteral("TfmScript"), {});
 }
 
 TEST_F(MoreUsersScripts, DeletingScriptsAsksAndDeletesOnlyTheNamesOfTheFilterForEveryOwner)
