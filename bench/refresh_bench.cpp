@@ -3,8 +3,11 @@
 // from the destination, a third only in the destination), run as Start refreshing runs
 // it, on a database file as the demo's. Figures: source rows per second of the whole run
 // until the end message, the time until the first progress message, the longest time the
-// window's counter went without one, and the process's peak memory. The optional
-// argument sets the number of rows.
+// window's counter went without one, and the process's peak memory. Each run is rolled
+// back for the next; after the runs' own lines come the rows of the table `make bench`
+// prints (median and best of the runs). Optional arguments: the number of rows (100,000),
+// "local" or "link" (the source in a second database file, read over a link) and the
+// number of runs (5).
 #include "benchutil.h"
 #include "benchwindow.h"
 #include "oracle/oraclequery.h"
@@ -51,6 +54,7 @@ int main(int argc, char** argv)
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     // "link": the source table lies in a second database file, read over a link.
     const bool overLink = argc > 2 && QByteArray(argv[2]) == "link";
+    const int runs = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 5;
     MainContext ctx;
     QTemporaryDir folder;
     OracleSession& session = bench::logOnSystem(ctx, QStringLiteral("sim:") + folder.filePath(QStringLiteral("refresh.db")));
@@ -125,40 +129,69 @@ int main(int argc, char** argv)
             ++changes;
         }
     });
-    watch.start(10);
-    const double cpuBefore = processorSeconds();
-    t.start();
-    w.findChild<QPushButton*>(QStringLiteral("btRefresh"))->click();
     // The interface thread sleeps between events, as the program's event loop does (the
     // watch above wakes it every 10 ms).
-    while (w.busy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 ms = t.elapsed();
-    const double cpu = processorSeconds() - cpuBefore;
-    watch.stop();
-    const QString status = w.findChild<QLabel*>(QStringLiteral("laStatus"))->text();
-    if (status != QLatin1String("ENDED")) {
-        std::fprintf(stderr, "the refresh did not end: %s\n", qPrintable(status));
-        return 1;
+    const auto waitWhileBusy = [&] {
+        while (w.busy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    bench::Samples rate, first, gap;
+    for (int r = 0; r < runs; ++r) {
+        lastChange = 0;
+        longestGap = 0;
+        firstChange = -1;
+        deleteStart = -1;
+        changes = 0;
+        shown = counter->text();
+        watch.start(10);
+        const double cpuBefore = processorSeconds();
+        t.start();
+        w.findChild<QPushButton*>(QStringLiteral("btRefresh"))->click();
+        waitWhileBusy();
+        const qint64 ms = t.elapsed();
+        const double cpu = processorSeconds() - cpuBefore;
+        watch.stop();
+        const QString status = w.findChild<QLabel*>(QStringLiteral("laStatus"))->text();
+        if (status != QLatin1String("ENDED")) {
+            std::fprintf(stderr, "the refresh did not end: %s\n", qPrintable(status));
+            return 1;
+        }
+        std::printf("refresh of %d rows: status %s, updated %s, inserted %s, deleted %s, %d counter changes\n", rows,
+                    qPrintable(status), qPrintable(w.findChild<QLabel*>(QStringLiteral("laUpdated"))->text()),
+                    qPrintable(w.findChild<QLabel*>(QStringLiteral("laInserted"))->text()),
+                    qPrintable(w.findChild<QLabel*>(QStringLiteral("laDeleted"))->text()), changes);
+        rate.add(rows * 1000.0 / double(std::max<qint64>(ms, 1)));
+        first.add(double(firstChange));
+        gap.add(double(longestGap));
+        figure("refresh: source rows per second (target >= 30000)", rows * 1000.0 / double(std::max<qint64>(ms, 1)),
+               "rows/s");
+        figure("refresh: source rows per processor second (all threads)", rows / std::max(cpu, 0.001), "rows/s");
+        // The delete loop reads the destination as the main loop left it: every source
+        // row, and the rows only the destination has.
+        const double destinationRows = rows + rows / 30;
+        if (deleteStart >= 0)
+            figure(overLink ? "refresh: delete phase over the link, rows per second (target >= 5000)"
+                            : "refresh: delete phase, rows per second",
+                   destinationRows * 1000.0 / double(std::max<qint64>(ms - deleteStart, 1)), "rows/s");
+        figure("refresh: first progress after (target <= 1000)", double(firstChange), "ms");
+        figure("refresh: longest time without progress (target <= 1000)", double(longestGap), "ms");
+        std::printf("  (the counter went from \"%s\" to \"%s\" then)\n", qPrintable(gapBefore), qPrintable(gapAfter));
+        // The next run starts from the destination as it was.
+        w.findChild<QPushButton*>(QStringLiteral("btRollback"))->click();
+        waitWhileBusy();
     }
-    std::printf("refresh of %d rows: status %s, updated %s, inserted %s, deleted %s, %d counter changes\n", rows,
-                qPrintable(status), qPrintable(w.findChild<QLabel*>(QStringLiteral("laUpdated"))->text()),
-                qPrintable(w.findChild<QLabel*>(QStringLiteral("laInserted"))->text()),
-                qPrintable(w.findChild<QLabel*>(QStringLiteral("laDeleted"))->text()), changes);
-    figure("refresh: source rows per second (target >= 30000)", rows * 1000.0 / double(std::max<qint64>(ms, 1)),
-           "rows/s");
-    figure("refresh: source rows per processor second (all threads)", rows / std::max(cpu, 0.001), "rows/s");
-    // The delete loop reads the destination as the main loop left it: every source row,
-    // and the rows only the destination has.
-    const double destinationRows = rows + rows / 30;
-    if (deleteStart >= 0)
-        figure(overLink ? "refresh: delete phase over the link, rows per second (target >= 5000)"
-                        : "refresh: delete phase, rows per second",
-               destinationRows * 1000.0 / double(std::max<qint64>(ms - deleteStart, 1)), "rows/s");
-    figure("refresh: first progress after (target <= 1000)", double(firstChange), "ms");
-    figure("refresh: longest time without progress (target <= 1000)", double(longestGap), "ms");
-    std::printf("  (the counter went from \"%s\" to \"%s\" then)\n", qPrintable(gapBefore), qPrintable(gapAfter));
-    figure("refresh: peak memory of the process (target < 300 at 1M rows)", bench::peakMegabytes(), "MB");
-    w.findChild<QPushButton*>(QStringLiteral("btRollback"))->click();
+    const double peak = bench::peakMegabytes();
+    figure("refresh: peak memory of the process (target < 300 at 1M rows)", peak, "MB");
+    using bench::format;
+    const std::string what = format("table refresh, %d rows%s", rows, overLink ? ", source over a link" : "");
+    bench::row(what + ": source rows per second", bench::highIsGood(rate, "rows/s"), "-", ">= 30,000/s (median and min)",
+               rate.median() >= 30000 && rate.min() >= 30000, rate.loads());
+    bench::row("  first progress", bench::lowIsGood(first, "ms", 0), "-", "<= 1,000 ms", first.median() <= 1000,
+               first.loads());
+    bench::row("  longest time without progress", bench::lowIsGood(gap, "ms", 0), "-", "<= 1,000 ms",
+               gap.median() <= 1000, gap.loads());
+    if (rows >= 1000000)
+        bench::row("  peak memory of the process", format("%.0f MB", peak), "-", "< 300 MB", peak < 300,
+                   format("%.1f", bench::loadAverage()));
     return 0;
 }
