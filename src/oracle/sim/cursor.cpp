@@ -9,41 +9,61 @@
 
 namespace sim {
 
+namespace {
+
+QString valueText(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+QByteArray valueBytes(sqlite3_value* v)
+{
+    const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+    return p ? QByteArray(p, sqlite3_value_bytes(v)) : QByteArray();
+}
+
+}  // namespace
+
 ora::Value cellValue(const SqliteStmt& st, int i, const SqlType& type)
 {
-    const int t = st.columnType(i);
+    // The column's value is taken once and read through the value calls (each column call
+    // checks the statement's state anew).
+    sqlite3_value* v = sqlite3_column_value(st.handle(), i);
+    const int t = sqlite3_value_type(v);
     if (t == SQLITE_NULL)
         return ora::Value();
     switch (type.kind) {
     case SqlType::Kind::Number:
         if (t == SQLITE_INTEGER)
-            return ora::Value::integer(st.columnInt(i));
+            return ora::Value::integer(sqlite3_value_int64(v));
         if (t == SQLITE_FLOAT)
-            return ora::numberValue(st.columnReal(i));
-        return ora::parseNumber(st.columnText(i));
+            return ora::numberValue(sqlite3_value_double(v));
+        return ora::parseNumber(valueText(v));
     case SqlType::Kind::Date: {
-        const ora::DateTime d = ora::DateTime::fromIsoText(st.columnText(i));
-        return d.isValid() ? ora::Value::date(d) : ora::Value::text(st.columnText(i));
+        const QString text = valueText(v);
+        const ora::DateTime d = ora::DateTime::fromIsoText(text);
+        return d.isValid() ? ora::Value::date(d) : ora::Value::text(text);
     }
     case SqlType::Kind::Blob:
     case SqlType::Kind::Raw:
-        return ora::Value::bytes(st.columnBlob(i));
+        return ora::Value::bytes(valueBytes(v));
     default:
         break;
     }
     switch (t) {
     case SQLITE_INTEGER:
         if (type.kind == SqlType::Kind::Null)
-            return ora::Value::integer(st.columnInt(i));
-        return ora::Value::text(ora::numberText(st.columnInt(i)));
+            return ora::Value::integer(sqlite3_value_int64(v));
+        return ora::Value::text(ora::numberText(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
         if (type.kind == SqlType::Kind::Null)
-            return ora::numberValue(st.columnReal(i));
-        return ora::Value::text(ora::numberText(st.columnReal(i)));
+            return ora::numberValue(sqlite3_value_double(v));
+        return ora::Value::text(ora::numberText(sqlite3_value_double(v)));
     case SQLITE_BLOB:
-        return ora::Value::bytes(st.columnBlob(i));
+        return ora::Value::bytes(valueBytes(v));
     default:
-        return ora::Value::text(st.columnText(i));
+        return ora::Value::text(valueText(v));
     }
 }
 
@@ -156,11 +176,14 @@ bool SqliteCursor::fetch(int maxRows, std::vector<ora::Row>& rows)
 template <class Out>
 void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
 {
-    // Straight from SQLite's values: text stays UTF-8 all the way.
+    // Straight from SQLite's values: text stays UTF-8 all the way. Each column's value is
+    // taken once and read through the value calls (each column call checks the
+    // statement's state anew).
     sqlite3_stmt* st = stmt_.handle();
     for (size_t i = 0; i < columns_.size(); ++i) {
         const int c = int(i);
-        const int t = sqlite3_column_type(st, c);
+        sqlite3_value* v = sqlite3_column_value(st, c);
+        const int t = sqlite3_value_type(v);
         if (t == SQLITE_NULL) {
             out.null();
             continue;
@@ -169,11 +192,11 @@ void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
         case SqlType::Kind::Number:
         case SqlType::Kind::Null:
             if (t == SQLITE_INTEGER) {
-                out.integer(sqlite3_column_int64(st, c));
+                out.integer(sqlite3_value_int64(v));
                 continue;
             }
             if (t == SQLITE_FLOAT) {
-                ora::putValue(out, ora::numberValue(sqlite3_column_double(st, c)));
+                ora::putValue(out, ora::numberValue(sqlite3_value_double(v)));
                 continue;
             }
             if (columns_[i].type.kind == SqlType::Kind::Number) {
@@ -182,14 +205,14 @@ void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
             }
             break;
         case SqlType::Kind::Date:
-            if (t == SQLITE_TEXT && sqlite3_column_bytes(st, c) == 19) {
+            if (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 19) {
                 // "YYYY-MM-DD HH24:MI:SS", read without making a QString.
-                const auto* d = sqlite3_column_text(st, c);
+                const auto* d = sqlite3_value_text(v);
                 auto num = [d](int from, int n) {
-                    int v = 0;
+                    int x = 0;
                     for (int k = from; k < from + n; ++k)
-                        v = v * 10 + (d[k] - '0');
-                    return v;
+                        x = x * 10 + (d[k] - '0');
+                    return x;
                 };
                 const ora::DateTime dt = ora::DateTime::fromParts(num(0, 4), num(5, 2), num(8, 2), num(11, 2),
                                                                   num(14, 2), num(17, 2));
@@ -208,8 +231,8 @@ void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
             break;
         }
         if (t == SQLITE_TEXT) {
-            const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-            qsizetype n = sqlite3_column_bytes(st, c);
+            const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            qsizetype n = sqlite3_value_bytes(v);
             if (i < trim.size() && trim[i])
                 while (n > 0 && p[n - 1] == ' ')
                     --n;
@@ -218,7 +241,8 @@ void SqliteCursor::readRow(Out& out, const std::vector<bool>& trim)
             else
                 out.null();
         } else if (t == SQLITE_BLOB) {
-            out.bytes(static_cast<const char*>(sqlite3_column_blob(st, c)), sqlite3_column_bytes(st, c));
+            const char* p = static_cast<const char*>(sqlite3_value_blob(v));
+            out.bytes(p, sqlite3_value_bytes(v));
         } else {
             ora::putValue(out, cellValue(stmt_, c, columns_[i].type));
         }
