@@ -138,19 +138,31 @@ TfmValiStru::~TfmValiStru() = default;
 
 void TfmValiStru::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
 
-// INVALID_ROWS of the connected user, emptied; created when it is not there.
+// INVALID_ROWS of the connected user, emptied; created when it is not there. On the
+// worker, the buttons off until it is done.
 void TfmValiStru::prepareInvalidRows()
 {
-    quDyn->deleteVariables();
-    try {
-        quDyn->setSql(QStringLiteral("truncate table invalid_rows"));
-        quDyn->execute();
-    } catch (const ora::OracleError&) {
-        guarded([this] {
-            quDyn->setSql(createInvalidRows);
-            quDyn->execute();
-        });
-    }
+    auto stage = std::make_shared<int>(0);
+    setRunning(true);
+    steps_->start(
+        [this, stage]() -> std::optional<shell::StepRun::Step> {
+            quDyn->deleteVariables();
+            switch ((*stage)++) {
+            case 0:
+                quDyn->setSql(QStringLiteral("truncate table invalid_rows"));
+                return shell::StepRun::execute(quDyn, [stage](const RunOutcome& outcome) {
+                    if (outcome.ok)
+                        *stage = 2;
+                    return true;
+                });
+            case 1:
+                quDyn->setSql(createInvalidRows);
+                return shell::StepRun::execute(quDyn, [](const RunOutcome& outcome) { return succeeded(outcome); });
+            default:
+                return std::nullopt;
+            }
+        },
+        runEnd({}));
 }
 
 void TfmValiStru::showInGrid(shell::GridBinding* binding)
@@ -295,6 +307,11 @@ void TfmValiStru::showEvent(QShowEvent* event)
 void TfmValiStru::tiStartTimer()
 {
     tiStart->stop();
+    // The start waits for INVALID_ROWS to be prepared.
+    if (isRunning()) {
+        tiStart->start();
+        return;
+    }
     const auto end = [this](bool ok) {
         emit autoRunEnded(ok);
         // What it found stays open for a person; unattended nobody is there.

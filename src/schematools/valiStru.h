@@ -7,10 +7,11 @@
 // memo keeps the failures of every table of one run. After a run the grid shows the rows
 // of INVALID_ROWS, when there are any (Refresh brings the table list back).
 //
-// The table list is read and each table's check runs as a step on the window's worker
-// (shell::StepRun): the window stays responsive, shows the table in work, and Cancel lets
-// that table finish before the rows of INVALID_ROWS are read; closing the window breaks
-// the run.
+// INVALID_ROWS is prepared, the table list is read and each table's check runs as a step
+// on the window's worker
+// (shell::StepRun): the window stays responsive (its buttons off while a run lasts), shows
+// the table in work, and Cancel lets that table finish before the rows of INVALID_ROWS
+// are read; closing the window breaks the run.
 //
 // Automatic mode (the batch command CHECK_TABLES, batchCheckTables): the window is shown
 // without waiting; half a second later it lists the tables and checks them all. It closes

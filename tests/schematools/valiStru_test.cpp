@@ -59,6 +59,7 @@ protected:
     TfmValiStru* listed(const QString& prefix)
     {
         auto* w = open<TfmValiStru>();
+        EXPECT_TRUE(stepsEnded(w)) << "INVALID_ROWS prepared";
         w->edTabFilter->setText(prefix);
         w->btRefreshClick();
         EXPECT_TRUE(stepsEnded(w));
@@ -72,6 +73,7 @@ TEST_F(ValiStru, CreatesInvalidRowsOrEmptiesIt)
     auto* w = open<TfmValiStru>();
     EXPECT_EQ(w->edUser->text(), "SYSTEM");
     EXPECT_TRUE(w->paValid->isHidden()) << "until the first list";
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(rowsOf("select column_name, data_type from dba_tab_columns where owner='SYSTEM' and "
                      "table_name='INVALID_ROWS' order by column_id"),
               (QList<QStringList>{{"OWNER_NAME", "VARCHAR2"},
@@ -82,7 +84,7 @@ TEST_F(ValiStru, CreatesInvalidRowsOrEmptiesIt)
                                   {"ANALYZE_TIMESTAMP", "DATE"}}));
     sql("insert into invalid_rows (owner_name) values ('OLD')");
     sql("commit");
-    open<TfmValiStru>();
+    ASSERT_TRUE(stepsEnded(open<TfmValiStru>()));
     EXPECT_EQ(rowsOf("select count(*) from system.invalid_rows"), (QList<QStringList>{{"0"}}));
 }
 
@@ -93,7 +95,7 @@ TEST_F(ValiStru, AUserWhoCannotCreateItSeesTheServersMessage)
     main->osOracle->logOff();
     logOn(*main->osOracle, "VS_WEAK", "VS_WEAK");
     ScriptedMessages answers{1};
-    open<TfmValiStru>();
+    ASSERT_TRUE(stepsEnded(open<TfmValiStru>()));
     ASSERT_EQ(answers.shown().size(), 1u);
     EXPECT_TRUE(answers.shown()[0].text.startsWith("ORA-01031")) << answers.shown()[0].text.toStdString();
 }
@@ -252,6 +254,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     sql("commit");
     sim::damageTable(*server, "QT", "lower_t", 5, 3);
     auto* w = open<TfmValiStru>();
+    ASSERT_TRUE(stepsEnded(w));
     w->edUser->setText("QT");
     w->btRefreshClick();
     ASSERT_TRUE(stepsEnded(w));
@@ -276,6 +279,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
 TEST_F(ValiStru, TheFieldsStayAtTheTopBeforeTheFirstList)
 {
     auto* w = open<TfmValiStru>();
+    ASSERT_TRUE(stepsEnded(w));
     w->show();
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->paValid->isHidden());
@@ -291,6 +295,7 @@ TEST_F(ValiStru, TheFieldsStayAtTheTopBeforeTheFirstList)
 TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)
 {
     auto* w = open<TfmValiStru>();
+    ASSERT_TRUE(stepsEnded(w));
     w->edUser->clear();
     ScriptedMessages answers{1};
     w->btRefreshClick();
