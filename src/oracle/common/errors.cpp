@@ -371,6 +371,7 @@ constexpr Entry kCatalogue[] = {
     {29288, "invalid file name"},
     {30001, "trim set should have only one character"},
     {30005, "missing or invalid WAIT interval"},
+    {30006, "resource busy; acquire with WAIT timeout expired"},
     {30076, "invalid extract field for extract source"},
     {30483, "window  functions are not allowed here"},
     {30485, "missing ORDER BY expression in the window specification"},

@@ -128,6 +128,7 @@ CompiledQuery Compiler::compileQuery(const Query& query)
     r.locks = out.locks;
     r.forUpdate = out.forUpdate;
     r.nowait = out.nowait;
+    r.waitSeconds = out.waitSeconds;
     r.remotes = d->remotes;
     r.tablesRead = d->tablesRead;
     r.relationsNamed = d->relationsNamed;

@@ -72,6 +72,7 @@ struct CompiledQuery {
     std::vector<Lock> locks;
     bool forUpdate = false;
     bool nowait = false;
+    int waitSeconds = 0;  // FOR UPDATE WAIT n: how long a locked row is waited for (0: no limit)
     int visibleColumns = 0;
     // Tables behind database links, read into temporary tables before the query runs.
     std::vector<RemoteSource> remotes;

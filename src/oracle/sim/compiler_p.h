@@ -68,6 +68,7 @@ struct Compiler::Impl {
         std::vector<CompiledQuery::Lock> locks;
         bool forUpdate = false;
         bool nowait = false;
+        int waitSeconds = 0;
         bool simple = true;  // a plain SELECT that SQLite can use as a compound operand
         int terms = 1;       // the SELECTs of the compound the SQL is, when simple
     };

@@ -782,6 +782,7 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
     if (q.forUpdate) {
         out.forUpdate = true;
         out.nowait = q.forUpdate->nowait || (q.forUpdate->wait && *q.forUpdate->wait == 0);
+        out.waitSeconds = q.forUpdate->wait ? std::max(0, *q.forUpdate->wait) : 0;
         for (const Item& it : std::as_const(lv.items)) {
             if (!it.userTable)
                 continue;

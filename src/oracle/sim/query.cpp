@@ -18,12 +18,22 @@ using namespace sql;
 namespace {
 
 
-// Waits for the lock holder, or fails at once for NOWAIT.
-void waitOrFail(Session& s, int blocker, bool nowait)
+// Waits for the lock holder, or fails at once for NOWAIT, or after WAIT n's seconds.
+void waitOrFail(Session& s, int blocker, bool nowait, int waitSeconds)
 {
     if (nowait)
         ora::raiseError(54);
-    s.waitForLock(blocker);
+    if (waitSeconds <= 0) {
+        s.waitForLock(blocker);
+        return;
+    }
+    try {
+        s.server().locks().waitFor(s.sid(), blocker, s.cancelFlag(), waitSeconds);
+    } catch (const ora::OracleError& e) {
+        if (e.code() == 2049)
+            ora::raiseError(30006);
+        throw;
+    }
 }
 
 // Locks the rows of a FOR UPDATE query (ROWIDs by table); the session holding one of
@@ -78,7 +88,7 @@ ora::ExecResult streamForUpdate(Session& s, const CompiledQuery& cq, std::vector
                 break;
             s.server().locks().releaseSince(s.sid(), mark);
             conn->db.exec(QStringLiteral("ROLLBACK"));  // a new snapshot after the wait
-            waitOrFail(s, *blocker, cq.nowait);
+            waitOrFail(s, *blocker, cq.nowait, cq.waitSeconds);
         }
         SqliteStmt st = conn->db.prepare(cq.sql);
         bindParams(st, cq.params, binds);
@@ -205,10 +215,10 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
             // The wait must not keep the carried transaction from other sessions.
             conn->checkIn(cq.sql, std::move(st));
             carried.reset();
-            waitOrFail(s, *blocker, cq.nowait);
+            waitOrFail(s, *blocker, cq.nowait, cq.waitSeconds);
             return runQuery(s, q, text, binds);
         }
-        waitOrFail(s, *blocker, cq.nowait);
+        waitOrFail(s, *blocker, cq.nowait, cq.waitSeconds);
     }
 }
 
@@ -244,7 +254,7 @@ ora::ExecResult runLockTable(Session& s, const LockTableStatement& st)
         if (!blocker)
             break;
         s.server().locks().releaseSince(s.sid(), mark);
-        waitOrFail(s, *blocker, nowait);
+        waitOrFail(s, *blocker, nowait, st.wait ? *st.wait : 0);
     }
     s.markTransaction();
     ora::ExecResult r;

@@ -161,6 +161,23 @@ TEST_F(TwoSessions, NowaitFailsAtOnceOnALockedRow)
     EXPECT_EQ(failure(*other, QStringLiteral("lock table acc in exclusive mode nowait")).code(), 54);
 }
 
+TEST_F(TwoSessions, WaitGivesUpAfterItsSeconds)
+{
+    q(QStringLiteral("select * from acc where id = 2 for update"));
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_EQ(failure(*other, QStringLiteral("select * from acc where id = 2 for update wait 1")).message(),
+              QStringLiteral("ORA-30006: resource busy; acquire with WAIT timeout expired"));
+    EXPECT_GE(waited.elapsed(), 900);
+    EXPECT_EQ(failure(*other, QStringLiteral("lock table acc in exclusive mode wait 1")).code(), 30006);
+    // Released in time, the wait ends with the row.
+    auto f = std::async(std::launch::async, [&] { return o(QStringLiteral("select bal from acc where id = 2 for update wait 60")); });
+    EXPECT_TRUE(stillRunning(f));
+    s->commit();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(f.get(), QStringLiteral("200"));
+}
+
 TEST_F(TwoSessions, DdlOnATableAnotherSessionWritesIsBusy)
 {
     o(QStringLiteral("update acc set bal = 0 where id = 1"));
