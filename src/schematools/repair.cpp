@@ -160,12 +160,9 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     pcRepair->tabBar()->hide();
 
     if (main.connUser.toUpper() == QLatin1String("SYS")) {
-        try {
-            quDyn->setSql(adminTablesBlock);
-            quDyn->execute();
-        } catch (const ora::OracleError&) {
-            // The tables are there already.
-        }
+        // The administration tables, on the worker; a failure says they are there already.
+        quDyn->setSql(adminTablesBlock);
+        steps_->start(shell::StepRun::execute(quDyn, [](const RunOutcome&) { return true; }));
     } else {
         btFIndErrorRepair->setEnabled(false);
     }

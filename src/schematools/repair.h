@@ -11,8 +11,10 @@
 // Both COPY steps commit the shared session; when it already holds open work they ask
 // first. Closing hides the window.
 //
-// Each button's work runs a statement a step on the window's worker (shell::StepRun): the
-// window stays responsive and shows what it does; closing it breaks the run.
+// Each button's work, and for SYS the making of the administration tables when the window
+// opens, runs a statement a step on the window's worker (shell::StepRun): the window stays
+// responsive and shows what it does; a button pressed while a run lasts starts nothing;
+// closing the window breaks the run.
 #include "shell/steprun.h"
 #include "shell/toolwindow.h"
 

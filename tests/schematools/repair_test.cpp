@@ -354,11 +354,12 @@ TEST_F(RepairTable, DbmsRepairMarksAndSkipsTheDamagedBlocks)
     main->connUser = "SYS";  // the administration tables are made in the connected schema
     damage(71);
     auto* first = open<TfmRepairTable>();
+    ASSERT_TRUE(stepsEnded(first));
     EXPECT_TRUE(first->btFIndErrorRepair->isEnabled());
     EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner='SYSTEM' and table_name in ('REPAIR_TABLE', "
                      "'ORPHAN_KEY_TABLE')"),
               (QList<QStringList>{{"2"}}));
-    open<TfmRepairTable>();  // the tables are there already: no message
+    ASSERT_TRUE(stepsEnded(open<TfmRepairTable>()));  // the tables are there already: no message
     auto* w = first;
     w->edTabela->setText("RT_T");
     w->btOsveziClick();
