@@ -1,6 +1,6 @@
 // The names of our own files and test suites (see docs/architecture.md, "Our own files"):
-// a test file is <unit>_test.cpp, a window's logic without widgets is <unit>logic, and a
-// gtest suite belongs to one test program.
+// a test file is <unit>_test.cpp, a benchmark <name>_bench.cpp, a window's logic without
+// widgets is <unit>logic, and a gtest suite belongs to one test program.
 #include <algorithm>
 
 #include <QDir>
@@ -43,6 +43,15 @@ QStringList misnamedTestFiles(const QString& testsDir)
         if ((holdsTests && !name.endsWith(QStringLiteral("_test.cpp"))) || name.startsWith(QStringLiteral("test_")))
             wrong << file.mid(testsDir.size() + 1);
     }
+    wrong.sort();
+    return wrong;
+}
+
+// The benchmarks of bench/ named in the other style (bench_<name>.cpp, not
+// <name>_bench.cpp).
+QStringList misnamedBenchmarks(const QString& benchDir)
+{
+    QStringList wrong = QDir(benchDir).entryList({"bench_*.cpp"}, QDir::Files);
     wrong.sort();
     return wrong;
 }
@@ -100,6 +109,11 @@ TEST(SourceNames, TestFilesAreNamedAfterTheirUnit)
     EXPECT_EQ(misnamedTestFiles(testsupport::sourceDir() + "/tests"), QStringList());
 }
 
+TEST(SourceNames, BenchmarksAreNamedAfterWhatTheyMeasure)
+{
+    EXPECT_EQ(misnamedBenchmarks(testsupport::sourceDir() + "/bench"), QStringList());
+}
+
 TEST(SourceNames, LogicIsNamedAfterItsWindow)
 {
     EXPECT_EQ(logicOfNoWindow(testsupport::sourceDir() + "/src"), QStringList());
@@ -132,9 +146,12 @@ TEST(SourceNames, TheChecksSeeWhatIsWrong)
     write("src/admin/fmDTlogic.h", "");
     write("src/admin/monitorlogic.h", "");
     write("src/sqltools/serverjob.h", "");
+    write("bench/sim_bench.cpp", "");
+    write("bench/bench_seed.cpp", "");
     EXPECT_EQ(misnamedTestFiles(dir.path() + "/tests"), QStringList({"a/test_paths.cpp", "b/helpers.cpp"}));
     EXPECT_EQ(logicOfNoWindow(dir.path() + "/src"), QStringList({"admin/fmDTlogic.h", "admin/monitorlogic.h"}));
     EXPECT_EQ(suitesInTwoPrograms(dir.path() + "/tests"), QStringList({"Shared: a, b"}));
+    EXPECT_EQ(misnamedBenchmarks(dir.path() + "/bench"), QStringList({"bench_seed.cpp"}));
 }
 
 }  // namespace
