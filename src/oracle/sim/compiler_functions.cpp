@@ -235,6 +235,18 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
     if ((parts.size() == 2 && parts[0].text == QLatin1String("DBMS_LOB"))
         || (parts.size() == 3 && parts[0].text == QLatin1String("SYS") && parts[1].text == QLatin1String("DBMS_LOB")))
         return dbmsLob(e, lv);
+    if (parts.size() == 1 && fn == QLatin1String("SYS_CONNECT_BY_PATH")) {
+        // The path the hierarchy built for the row (a select-list or ORDER BY item only).
+        if (e.args.size() != 2 || e.star)
+            fail(909, e.pos);
+        const auto it = lv.connectByPaths.constFind(&e);
+        if (it == lv.connectByPaths.constEnd())
+            fail(lv.connectBy ? 30002 : 1788, e.pos);
+        CExpr r;
+        r.sql = *it;
+        r.type = SqlType::text(4000);
+        return r;
+    }
     if (e.name.parts.size() > 1 || !(isSqlFunctionName(fn) || isAggregateName(fn) || (e.over && isAnalyticName(fn)))) {
         if (auto stored = storedFunction(e.name, &e.args, lv))
             return *stored;

@@ -58,6 +58,9 @@ struct Compiler::Impl {
         QString rownumSql;  // set when ROWNUM can be read
         QString levelSql;   // set in a hierarchical query
         QString hierarchyOrder;  // the order of a hierarchy (depth first)
+        // SYS_CONNECT_BY_PATH calls of the select list and ORDER BY: the column of the
+        // hierarchy that carries each row's path.
+        QHash<const sql::Expr*, QString> connectByPaths;
         QSet<int> touched;  // items referenced (outer-join ordering)
         bool allowRownum = true;
         bool analyticAllowed = false;  // in the select list and ORDER BY

@@ -491,6 +491,29 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
         const QString startWith = q.startWith ? condition(*q.startWith, cb).sql : QStringLiteral("1");
         cb.levelSql = QStringLiteral("(p.\"$lvl\"+1)");
         const QString connect = condition(*q.connectBy, cb).sql;
+        // SYS_CONNECT_BY_PATH(value, separator): a column of the hierarchy each row extends
+        // from its parent's.
+        std::vector<const CallExpr*> pathCalls;
+        std::function<void(const Expr&)> findPaths = [&](const Expr& e) {
+            if (const auto* c = e.as<CallExpr>();
+                c && c->name.parts.size() == 1 && c->name.parts[0].text == QLatin1String("SYS_CONNECT_BY_PATH") && c->args.size() == 2)
+                pathCalls.push_back(c);
+            forEachChild(e, findPaths);
+        };
+        for (const SelectItem& si : q.items)
+            findPaths(*si.expr);
+        for (const OrderItem& o : q.orderBy)
+            findPaths(*o.expr);
+        QStringList pathCols, pathStarts, pathSteps;
+        for (size_t k = 0; k < pathCalls.size(); ++k) {
+            cb.levelSql = QStringLiteral("1");
+            const QString piece = QStringLiteral("ifnull(%1,'')||ifnull(%2,'')")
+                                      .arg(toText(asValue(expr(*pathCalls[k]->args[1].value, cb), pathCalls[k]->args[1].value->pos)).sql,
+                                           toText(asValue(expr(*pathCalls[k]->args[0].value, cb), pathCalls[k]->args[0].value->pos)).sql);
+            pathCols << QStringLiteral(",\"$sp%1\"").arg(k);
+            pathStarts << QLatin1Char(',') + piece;
+            pathSteps << QStringLiteral(",p.\"$sp%1\"||%2").arg(k).arg(piece);
+        }
         const QString all = names.join(QStringLiteral(",c."));
         // A condition without PRIOR (CONNECT BY LEVEL <= n) repeats rows by design: its
         // rows leave SQLite's queue of the recursion (first in, first out) level by level;
@@ -523,12 +546,12 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
                                                          .arg(names.size() + 3)
                                                    : QString();
         ctes << QStringLiteral(
-                    "%1(%2,\"$rid\",\"$lvl\",\"$path\") AS ("
+                    "%1(%2,\"$rid\",\"$lvl\",\"$path\"%12) AS ("
                     "SELECT c.%3,c.\"$rid\",1,%7 FROM %4 AS c WHERE %5 "
                     "UNION ALL SELECT c.%3,c.\"$rid\",%11,%8 "
                     "FROM %4 AS c JOIN %1 AS p ON (%6)%9%10)")
-                    .arg(hier, names.join(QLatin1Char(',')), all, base, startWith, connect, pathStart, pathStep,
-                         loopCheck, depthFirst, levelStep);
+                    .arg(hier, names.join(QLatin1Char(',')), all, base, startWith, connect, pathStart + pathStarts.join(QString()),
+                         pathStep + pathSteps.join(QString()), loopCheck, depthFirst, levelStep, pathCols.join(QString()));
         const QString h = newAlias();
         for (int i = 0; i < it.columns.size(); ++i)
             it.columns[i].sql = QStringLiteral("%1.\"$c%2\"").arg(h).arg(i);
@@ -540,6 +563,8 @@ Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* par
                       : QStringLiteral("(SELECT *,row_number() OVER () AS \"$seq\" FROM %1) AS %2").arg(hier, h);
         lv.levelSql = h + QStringLiteral(".\"$lvl\"");
         lv.connectBy = true;
+        for (size_t k = 0; k < pathCalls.size(); ++k)
+            lv.connectByPaths.insert(pathCalls[k], QStringLiteral("%1.\"$sp%2\"").arg(h).arg(k));
         // Without PRIOR the level order needs no sort, unless ORDER SIBLINGS BY sorts
         // within the levels.
         if (!depthFirst.isEmpty())

@@ -192,6 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
              "1|2\n1|1\n2|2"},
         Case{"select name from t order siblings by name", "ORA-30929: ORDER SIBLINGS BY clause not allowed here"}));
 
+// SYS_CONNECT_BY_PATH: each row's path from the root of its hierarchy.
+INSTANTIATE_TEST_SUITE_P(
+    ConnectByPath, Semantics,
+    ::testing::Values(
+        Case{"select sys_connect_by_path(name, '/') from t start with parent is null connect by prior id = parent "
+             "order siblings by name",
+             "/alpha\n/alpha/Beta\n/alpha/Beta/čšž\n/alpha/gamma"},
+        Case{"select level, sys_connect_by_path(id, ' > ') p from t start with id = 2 connect by prior id = parent",
+             "1| > 2\n2| > 2 > 4"},
+        Case{"select sys_connect_by_path(id, '.') from t start with parent is null connect by nocycle prior id = parent "
+             "order siblings by id",
+             ".1\n.1.2\n.1.2.4\n.1.3"},
+        Case{"select id from t start with parent is null connect by prior id = parent "
+             "order by sys_connect_by_path(name, '/') desc",
+             "3\n4\n2\n1"},
+        Case{"select sys_connect_by_path(name, '/') from t", "ORA-01788: CONNECT BY clause required in this query block"},
+        Case{"select id from t where sys_connect_by_path(name, '/') is not null connect by prior id = parent",
+             "ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"}));
+
 INSTANTIATE_TEST_SUITE_P(
     RegularExpressions, Semantics,
     ::testing::Values(
