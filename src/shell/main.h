@@ -147,10 +147,9 @@ public:
     void showBatchWindow(QWidget* window, shell::Shown how) override;
 
     // --- Server switches -------------------------------------------------------------------
-    // The large rollback segment: ONLINE when mmActivateLargeRB has no check mark,
-    // OFFLINE when it has one, if the application allows it; the mark follows a success.
-    // False when the switch failed (its message was shown).
-    bool mmActivateLargeRBClick(QObject* Sender = nullptr);
+    // The large rollback segment's mark is the check mark of mmActivateLargeRB.
+    bool largeRBMarked() const override;
+    void setLargeRBMarked(bool on) override;
 
     // --- Windows ---------------------------------------------------------------------------
     // The Errors button: offers the open invalid-objects windows, else opens a new one.

@@ -411,6 +411,38 @@ bool MainContext::execDyn(const QString& niz)
     }
 }
 
+bool MainContext::mmActivateLargeRBClick(QObject* /*Sender*/)
+{
+    const bool batchRun = declRunParam;
+    const bool online = largeRBMarked();
+    const QString action = online ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
+    QString allowed = QStringLiteral("D");
+    try {
+        openWith(quDynSistem, {" select VLMR.PCKLogParam.CanUseLargeRB largeRB from dual"});
+        allowed = firstValue(quDynSistem, QStringLiteral("LARGERB"));
+        quDynSistem->close();
+    } catch (const ora::OracleError&) {
+        allowed = QStringLiteral("D");
+    }
+    if (allowed.toUpper() != QLatin1String("D"))
+        return true;
+    try {
+        quTemporary->deleteVariables();
+        quTemporary->setSqlLines(
+            {"begin", QStringLiteral("zaqi_util.activateLARGERB(:segment,'") + action + QStringLiteral("');"), "end;"});
+        quTemporary->declareVariable(QStringLiteral("segment"), VariableType::String);
+        quTemporary->setVariable(QStringLiteral("segment"), currLargeRBName);
+        quTemporary->execute();
+    } catch (const ora::OracleError&) {
+        platform::showMessage(nizErrorRB + u' ' + currLargeRBName + u' ' + action);
+        return false;
+    }
+    setLargeRBMarked(!online);
+    if (!batchRun)
+        platform::showMessage(currLargeRBName + QStringLiteral(" :") + action);
+    return true;
+}
+
 bool MainContext::sporocilo(const QString& niz) const
 {
     return platform::messageBox(niz, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No) ==

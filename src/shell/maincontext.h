@@ -138,6 +138,15 @@ public:
     bool execDyn(const QString& niz);
     // A Yes/No question; true for Yes.
     bool sporocilo(const QString& niz) const;
+    // The large rollback segment (the main window's item "Large RB Online"): the switch
+    // takes it ONLINE when it has no mark, OFFLINE when it has one, if the application
+    // allows it; the mark follows a success. False when the switch failed (its message
+    // was shown). Windows show the mark beside their own switch of it.
+    bool mmActivateLargeRBClick(QObject* Sender = nullptr);
+    // The mark: set while the segment is online. The main window keeps it in its menu
+    // item; a context without the main window keeps it itself.
+    virtual bool largeRBMarked() const { return largeRBMarked_; }
+    virtual void setLargeRBMarked(bool on) { largeRBMarked_ = on; }
     // True when an open window that keeps a transaction of its own state (a
     // shell::TransactionWindow: the worksheets) reports an open transaction on the
     // main session's logon database.
@@ -177,4 +186,5 @@ private:
     std::unique_ptr<OracleSession> session_;
     std::vector<std::unique_ptr<OracleStatement>> statements_;  // destroyed before the session
     bool lookupFailureShown_ = false;
+    bool largeRBMarked_ = false;
 };

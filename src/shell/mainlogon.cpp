@@ -183,37 +183,9 @@ void TfmMain::mmDisconnectClick()
 
 // --- Server switches ---------------------------------------------------------------------------
 
-bool TfmMain::mmActivateLargeRBClick(QObject* /*Sender*/)
-{
-    const bool batchRun = declRunParam;
-    const bool online = mmActivateLargeRB->isChecked();
-    const QString action = online ? QStringLiteral("OFFLINE") : QStringLiteral("ONLINE");
-    QString allowed = QStringLiteral("D");
-    try {
-        openWith(quDynSistem, {" select VLMR.PCKLogParam.CanUseLargeRB largeRB from dual"});
-        allowed = firstValue(quDynSistem, QStringLiteral("LARGERB"));
-        quDynSistem->close();
-    } catch (const ora::OracleError&) {
-        allowed = QStringLiteral("D");
-    }
-    if (allowed.toUpper() != QLatin1String("D"))
-        return true;
-    try {
-        quTemporary->deleteVariables();
-        quTemporary->setSqlLines(
-            {"begin", QStringLiteral("zaqi_util.activateLARGERB(:segment,'") + action + QStringLiteral("');"), "end;"});
-        quTemporary->declareVariable(QStringLiteral("segment"), VariableType::String);
-        quTemporary->setVariable(QStringLiteral("segment"), currLargeRBName);
-        quTemporary->execute();
-    } catch (const ora::OracleError&) {
-        platform::showMessage(nizErrorRB + u' ' + currLargeRBName + u' ' + action);
-        return false;
-    }
-    mmActivateLargeRB->setChecked(!online);
-    if (!batchRun)
-        platform::showMessage(currLargeRBName + QStringLiteral(" :") + action);
-    return true;
-}
+bool TfmMain::largeRBMarked() const { return mmActivateLargeRB->isChecked(); }
+
+void TfmMain::setLargeRBMarked(bool on) { mmActivateLargeRB->setChecked(on); }
 
 bool TfmMain::setRestrictedSession(const QString& mode)
 {

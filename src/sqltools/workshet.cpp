@@ -14,7 +14,6 @@
 #include "shell/connect.h"
 #include "shell/dbcontrols.h"
 #include "shell/gridbinding.h"
-#include "shell/main.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "sqltools/getpictlogic.h"
@@ -1503,8 +1502,7 @@ void TfmWorkSheet::afterRun()
 
 void TfmWorkSheet::FormActivate()
 {
-    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB)
-        ui->LargeRBONLINE->setChecked(m->mmActivateLargeRB->isChecked());
+    ui->LargeRBONLINE->setChecked(main.largeRBMarked());
     ui->meWork->setFocus();
 }
 
@@ -1752,11 +1750,9 @@ void TfmWorkSheet::MakeQueryLive1Click() { ui->meWork->setText(main.postaviLiveQ
 
 void TfmWorkSheet::LargeRBONLINEClick()
 {
-    // The main window's switch; a context without the main window has none.
-    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB) {
-        m->mmActivateLargeRBClick(this);
-        ui->LargeRBONLINE->setChecked(m->mmActivateLargeRB->isChecked());
-    }
+    // The main window's switch.
+    main.mmActivateLargeRBClick(this);
+    ui->LargeRBONLINE->setChecked(main.largeRBMarked());
 }
 
 void TfmWorkSheet::mmQueryAllRecordsClick() { quDynWork->setQueryAllRecords(ui->mmQueryAllRecords->isChecked()); }

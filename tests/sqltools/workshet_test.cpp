@@ -1393,6 +1393,25 @@ TEST_P(WorkSheet, LargeRbOnlineSwitchesTheMainWindowsSegmentAndShowsItsMark)
     shell::registerWindowClass("TfmWorkSheet", {});
 }
 
+// The same switch in a window of a context without the main window: the context keeps
+// the mark.
+TEST_P(WorkSheet, LargeRbOnlineSwitchesTheContextsSegment)
+{
+    main->currLargeRBName = QStringLiteral("LARGERB");
+    TfmWorkSheet* w = open();
+    auto* item = part<QAction>(w, "LargeRBONLINE");
+    ScriptedMessages answers{platform::mr::OK};
+    item->trigger();
+    EXPECT_TRUE(main->largeRBMarked());
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(rowsOf("select status from dba_rollback_segs where segment_name = 'LARGERB'"),
+              QList<QStringList>{{"ONLINE"}});
+    EXPECT_EQ(answers.texts(), QStringList{"LARGERB :ONLINE"});
+    main->setLargeRBMarked(false);
+    static_cast<shell::ToolWindow*>(w)->FormActivate();
+    EXPECT_FALSE(item->isChecked());
+}
+
 // --- Explain plan, statistics, own logon ---------------------------------------------------
 
 TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
