@@ -1,7 +1,7 @@
 // The script window on the simulated server with a script of 10,000 short statements:
 // registering it (one row per statement in ZAQI_UTIL.ZAQI_EXS) and running it with
-// Execute All, on the interface thread and with "Thread" ticked (a worker runs each
-// statement), with the longest time the window did not answer; against SQLite running
+// Execute All, without and with "Thread" ticked (both run the loop of statements on the
+// window's worker), with the longest time the window did not answer; against SQLite running
 // the same statements one by one, each committed, on a database file as the server's.
 // Runs of the three in turns, timed in processor time of the process (and wall time).
 // One line per run, then the rows of the table `make bench` prints. Optional arguments:
@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/main.h"
+#include "shell/steprun.h"
 #include "sqltools/execScr.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -130,6 +132,11 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     auto* thread = w->findChild<QCheckBox*>(QStringLiteral("cbThread"));
     auto* execAll = w->findChild<QToolButton*>(QStringLiteral("spExecAllScript"));
+    auto* steps = w->findChild<shell::StepRun*>();
+    if (!steps) {
+        std::fprintf(stderr, "the script window has no step-wise run\n");
+        return 1;
+    }
     w->findChild<QCheckBox*>(QStringLiteral("cbStopOnError"))->setChecked(true);
     TurnWatch watch;
     QTemporaryDir raw;
@@ -137,7 +144,9 @@ int main(int argc, char** argv)
     bench::Samples put, onUi, onWorker, floor, uiWall, workerWall, floorWall, longest;
     for (int run = 0; run < runs; ++run) {
         double last[2][2] = {};  // per path: per processor second, per second
-        for (const bool worker : {false, true}) {
+        // The two paths in turns, each first every other run: a later script finds more
+        // rows in the registry.
+        for (const bool worker : {run % 2 == 1, run % 2 == 0}) {
             const QString name = scriptName(run, worker);
             main.currentScript.clear();
             w->edDir->setText(QStringLiteral("C:\\BENCH"));
@@ -157,11 +166,15 @@ int main(int argc, char** argv)
             watch.start();
             cpu = bench::processSeconds();
             const double wall = bench::wallSeconds();
+            // The run goes on after the click returns, on the window's worker: it has ended
+            // when the window has taken its outcome (the step's report). Waited for in an
+            // event loop that sleeps until then, so that the wait costs no processor time.
+            QEventLoop ended;
+            QObject::connect(steps, &shell::StepRun::stepReported, &ended, &QEventLoop::quit);
             execAll->click();
-            // The run may go on after the click returns: it has ended when the button
-            // is enabled again.
-            while (!execAll->isEnabled())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            if (!execAll->isEnabled())
+                ended.exec();
+            QObject::disconnect(steps, nullptr, &ended, nullptr);
             const double runCpu = bench::processSeconds() - cpu;
             const double runWall = bench::wallSeconds() - wall;
             longest.add(double(watch.stop()));

@@ -1201,7 +1201,22 @@ void OracleDataSet::reread(Record& r, bool lock)
     });
     if (handles.empty())
         throwLayerError(QStringLiteral("The record was deleted by another user"));
-    const ora::Row fresh = fetched.row(handles[0]);
+    takeFresh(r, fields, fetched.row(handles[0]), lock);
+}
+
+void OracleDataSet::takeServerValues(int row, const QStringList& fieldNames, const ora::Row& values)
+{
+    requireActive();
+    if (row < 0 || row >= recordCount())
+        return;
+    std::vector<int> fields;
+    for (const QString& name : fieldNames)
+        fields.push_back(fieldByName(name).index());
+    takeFresh(records_[size_t(row)], fields, values, false);
+}
+
+void OracleDataSet::takeFresh(Record& r, const std::vector<int>& fields, const ora::Row& fresh, bool lock)
+{
     const bool pending = r.change() != Change::None || currentValues(r) != serverValues(r);
     Pending& p = touch(r);
     for (size_t k = 0; k < fields.size() && k < fresh.size(); ++k) {

@@ -201,6 +201,10 @@ public:
     bool checkBrowseMode();
     // Reads the current record again from its table by ROWID.
     void refreshRecord();
+    // Takes what the server now holds in fields of a record that was written by other
+    // means (a run on a worker) into it, as refreshRecord() would read them, without a
+    // call to the server.
+    void takeServerValues(int row, const QStringList& fieldNames, const ora::Row& values);
 
     // Cached updates: send the pending changes (the cache stays until commitUpdates(),
     // and a change sent once is not sent again), clear the cache after the changes were
@@ -326,6 +330,8 @@ private:
     void writeUpdate(Record& r);
     void writeDelete(const Record& r);
     void reread(Record& r, bool lock);
+    // Values the server holds for fields of a record (lock: only locked, a pending change stays).
+    void takeFresh(Record& r, const std::vector<int>& fields, const ora::Row& fresh, bool lock);
     // The text of a write or re-read of the opened result, made once: the same text sent
     // again lets the server run what it compiled for it the last time.
     QString writeText(const QString& key, const std::function<QString()>& make);

@@ -12,21 +12,38 @@
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
-#include "shell/main.h"
 #include "shell/maincontext.h"
+#include "shell/retarget.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_execScr.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMutex>
 #include <QLineEdit>
 #include <QTimer>
+#include <atomic>
 
 QPointer<TfmScript> fmScript;
+
+// What a run of rows on the worker and the window share: the stop request, the row
+// under way and, once the run has ended, what it came to; and the window's own record
+// of each row (its key and its place in the statement list).
+struct TfmScript::RowsRun {
+    std::atomic<bool> stop{false};
+    QMutex mutex;
+    int index = -1;  // the row under way
+    QString text;    // its statement
+    script::RowRun::Result result;
+    bool all = false;  // Execute All; else Execute Current Script
+    std::vector<QString> keys;
+    std::vector<QString> counters;
+    std::vector<int> listRows;
+};
 
 namespace {
 
@@ -103,7 +120,9 @@ const shell::Statements statements = {
       "               fk.r_owner= pk.owner  and fk.r_constraint_name=pk.constraint_name"},
      {{"upor"}, {"tabela"}}},
     {"quCondition"},
-    {"quDyn"},
+    // The outcome of a run, written to its row.
+    {"quWriteOutcome", {"update zaqi_util.zaqi_exs set script_stat=:stat, script_err=:err where rowid=:rid"},
+     {{"stat"}, {"err"}, {"rid"}}},
     {"quChange"},
     {"quReset", {"update  ZAQI_UTIL.ZAQI_EXS set script_stat='N',script_err=''  where  SCRIPT_NAME= :skripta"},
      {{"skripta"}}},
@@ -123,10 +142,8 @@ const char* const kCountOwnerLine = " and  script_owner=:upor";
 
 // Statements from this length on are read by their row.
 constexpr int kLongStatement = 1900;
-// Execute All shows its progress and lets the window's messages run at most this often (ms).
-constexpr qint64 kProgressTurn = 25;
-// A statement on the worker is waited for without the event loop this long (ms).
-constexpr int kShortStatementMs = 5;
+// Execute All shows its progress this often (ms).
+constexpr int kProgressTurn = 25;
 
 // Gives a statement the text and variables of a definition of the table.
 void useStatement(OracleStatement* s, const char* name)
@@ -274,10 +291,12 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     quGetLong = makeStatement<OracleDataSet>(statements, "quGetLong", main.osOracle);
     quLargeRB = makeStatement<OracleDataSet>(statements, "quLargeRB", main.osOracle);
     quToExecute = makeStatement<OracleDataSet>(statements, "quToExecute", main.osOracle);
-    quFK = makeStatement<OracleDataSet>(statements, "quFK", main.osOracle);
     quCondition = makeStatement<OracleDataSet>(statements, "quCondition", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     quChange = makeStatement<OracleQuery>(statements, "quChange", main.osOracle);
+    steps_ = new shell::StepRun(this);
+    progress_ = new QTimer(this);
+    progress_->setInterval(kProgressTurn);
+    connect(progress_, &QTimer::timeout, this, &TfmScript::showProgress);
     tiClose = new QTimer(this);
     tiClose->setInterval(1000);
     tiClose->setSingleShot(true);
@@ -342,7 +361,11 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     on(ui->spFltScript, &TfmScript::spFltScriptClick);
     on(ui->spExecOne, &TfmScript::spExecOneClick);
     on(ui->spExecAllScript, &TfmScript::spExecAllScriptClick);
-    connect(ui->btStop, &QPushButton::clicked, this, [this] { konec = true; });
+    connect(ui->btStop, &QPushButton::clicked, this, [this] {
+        konec = true;
+        if (rowsRun_)
+            rowsRun_->stop = true;
+    });
     on(ui->sbNeizvedeno, &TfmScript::sbNeizvedenoClick);
     on(ui->spDelete, &TfmScript::spDeleteClick);
     on(ui->spDeleteAll, &TfmScript::spDeleteAllClick);
@@ -414,8 +437,9 @@ TfmScript::~TfmScript()
     // The datasets go after this part of the window: their last signals find no one.
     disconnect(dsSkripte, nullptr, this, nullptr);
     disconnect(dsFind, nullptr, this, nullptr);
-    if (waiting_)
-        waiting_->quit();
+    // A run still under way ends after its statement (the runner breaks it and waits).
+    if (rowsRun_)
+        rowsRun_->stop = true;
 }
 
 void TfmScript::applyLanguage()
@@ -466,8 +490,7 @@ bool TfmScript::event(QEvent* event)
 
 void TfmScript::FormActivate()
 {
-    if (auto* m = dynamic_cast<TfmMain*>(&main); m && m->mmActivateLargeRB)
-        ui->tbLargeRB->setChecked(m->mmActivateLargeRB->isChecked());
+    ui->tbLargeRB->setChecked(main.largeRBMarked());
     if (p_auto && !autoStarted_) {
         // Once: a later activation (after a question) must not start it again.
         autoStarted_ = true;
@@ -480,9 +503,8 @@ void TfmScript::FormActivate()
 
 void TfmScript::automaticRun()
 {
-    QPointer<TfmScript> self = this;
     p_napaka = false;
-    const bool done = guarded([this, self] {
+    const bool done = guarded([this] {
         if (registeredRows(main.currentScript) > 0) {
             // A registered script is not run again.
             tiClose->start();
@@ -495,24 +517,33 @@ void TfmScript::automaticRun()
             return;
         }
         showPage(ui->tabExec, true);
+        autoRunning_ = true;
         spExecAllScriptClick();
-        if (self && !p_napaka)
-            tiClose->start();
     });
-    if (self && !done) {
+    if (!done) {
         p_napaka = true;
         main.pExecuteScriptNapaka = true;
     }
-    // A failed script stays open for a person; unattended nobody is there.
-    if (self && p_napaka && platform::unattended())
+    // A run under way ends the automatic work when it ends.
+    if (!running_)
+        automaticRunEnded();
+}
+
+void TfmScript::automaticRunEnded()
+{
+    const bool ran = std::exchange(autoRunning_, false);
+    if (ran && !p_napaka)
         tiClose->start();
-    if (self && !tiClose->isActive())
+    // A failed script stays open for a person; unattended nobody is there.
+    if (p_napaka && platform::unattended())
+        tiClose->start();
+    if (!tiClose->isActive())
         guarded([this] { napolniSkriptoIzTabele(); });
 }
 
 bool TfmScript::FormCloseQuery()
 {
-    // Not while a worker runs a statement.
+    // Not while statements run on the worker.
     return threadNadaljuj;
 }
 
@@ -604,11 +635,8 @@ void TfmScript::tbDeleteMoreClick()
 
 void TfmScript::tbLargeRBClick()
 {
-    auto* m = dynamic_cast<TfmMain*>(&main);
-    if (!m || !m->mmActivateLargeRB)
-        return;
-    m->mmActivateLargeRBClick(this);
-    ui->tbLargeRB->setChecked(m->mmActivateLargeRB->isChecked());
+    main.mmActivateLargeRBClick(this);
+    ui->tbLargeRB->setChecked(main.largeRBMarked());
     showLargeRB();
 }
 
@@ -933,29 +961,94 @@ bool TfmScript::shraniVTabelo(QObject* /*Sender*/)
 
 // --- Running -----------------------------------------------------------------------------------
 
+namespace {
+
+ora::Bind textBind(const char* name, const QString& value)
+{
+    return {QLatin1String(name), ora::Type::Varchar2, ora::BindDirection::In,
+            value.isEmpty() ? ora::Value() : ora::Value::text(value)};
+}
+
+// The registry's side of a run on the worker: the window's statements, run on the session
+// (the worker touches none of the window's components).
+script::RowRun::Database workerDatabase(OracleSession* session, const QString& user)
+{
+    const auto sqlOf = [](const char* name) { return shell::statementDef(statements, name).sql.join(u'\n'); };
+    // The rows of a query.
+    const auto rowsOf = [session](const QString& sql, std::vector<ora::Bind> binds) {
+        std::vector<ora::Row> rows;
+        session->call([&](ora::BackendSession& s) {
+            const ora::ExecResult result = s.execute(sql, binds);
+            if (result.cursor) {
+                while (result.cursor->fetch(100, rows)) {
+                }
+                result.cursor->close();
+            }
+        });
+        return rows;
+    };
+    // One attempt of a statement, cut into its lines as a statement's text is: the
+    // server's message of a failure.
+    const auto attempt = [session](const QString& text) -> std::optional<QString> {
+        QString sql = text;
+        sql.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+        OracleStatement::Outcome outcome = OracleStatement::run({session, sql, {}});
+        if (outcome.result.cursor)
+            session->releaseCursor(std::move(outcome.result.cursor));
+        if (outcome.error)
+            return outcome.error->message();
+        return std::nullopt;
+    };
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    script::RowRun::Database db;
+    db.run = attempt;
+    db.longText = [rowsOf, sql = sqlOf("quGetLong")](const QString& rowid) {
+        const std::vector<ora::Row> rows = rowsOf(sql, {textBind("rid", rowid)});
+        return rows.empty() || rows[0].empty() ? QString() : rows[0][0].asText();
+    };
+    db.enableDisable = [rowsOf, attempt, user, sql = sqlOf("quFK")](const QString& reference,
+                                                                    const QString& mode) -> std::optional<QString> {
+        const script::TableRef ref = script::tableRefOf(reference, user);
+        QStringList errors;
+        for (const ora::Row& key : rowsOf(sql, {textBind("upor", ref.owner), textBind("tabela", ref.table)})) {
+            const QString alter = QStringLiteral("alter table ") + shell::sqlName(key[0].asText()) + u'.' +
+                                  shell::sqlName(key[1].asText()) + u' ' + mode + QStringLiteral(" constraint ") +
+                                  shell::sqlName(key[2].asText()) + u' ';
+            // A switch that failed is recorded, not taken for success.
+            if (const std::optional<QString> error = attempt(alter))
+                errors << *error;
+        }
+        if (errors.isEmpty())
+            return std::nullopt;
+        return errors.join(QStringLiteral("\r\n"));
+    };
+    db.write = [session, sql = sqlOf("quWriteOutcome")](const QString& rowid, const script::Outcome& outcome) {
+        std::vector<ora::Bind> binds{textBind("stat", outcome.stat), textBind("err", outcome.err), textBind("rid", rowid)};
+        session->call([&](ora::BackendSession& s) { s.execute(sql, binds); });
+    };
+    db.commit = [session] { session->commit(); };
+    db.clock = [clock] { return clock->elapsed(); };
+    return db;
+}
+
+}  // namespace
+
 void TfmScript::spExecAllScriptClick()
 {
     if (running_ || !threadNadaljuj)
         return;
-    QPointer<TfmScript> self = this;
     p_napaka = false;
     running_ = true;
     konec = false;
-    int errors = 0;
-    bool clean = true;
     for (QLabel* l : {ui->laToExecuteN, ui->laCurrentN, ui->laScriptNumberN, ui->laErrorsN})
         l->clear();
     quSkripte->disableControls();
     showRunViews(true);
     enDisButtons(false);
-    auto restore = [this] {
-        enDisButtons(true);
-        showRunViews(false);
-        quSkripte->enableControls();
-        zadnjaSkripta = QStringLiteral("\x01");
-        napolniSkriptoIzTabele();
-        running_ = false;
-    };
+    auto run = std::make_shared<RowsRun>();
+    run->all = true;
+    std::vector<script::RunRow> rows;
     try {
         quToExecute->close();
         quToExecute->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
@@ -978,125 +1071,217 @@ void TfmScript::spExecAllScriptClick()
             const QSignalBlocker block(ui->cbShowType);
             ui->cbShowType->setCurrentIndex(0);
         }
-        quSkripte->first();
-        QCoreApplication::processEvents();
-        if (!self)
-            return;
-        int number = 0;
-        // The running statement and the progress are shown, and the window's messages run
-        // (so that Stop can be pressed), at most every kProgressTurn: short statements would
-        // otherwise spend more time painting the progress than running.
-        QElapsedTimer sinceShown;
-        while (!quSkripte->eof() && !quSkripte->isEmpty() && !konec) {
-            ++number;
-            const QString text = statementText();
-            const QString counter = quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString();
-            if (!sinceShown.isValid() || sinceShown.elapsed() >= kProgressTurn) {
-                ui->meRun->setPlainText(text);
-                ui->laCurrentN->setText(QString::number(number));
-                ui->laScriptNumberN->setText(counter);
-                QCoreApplication::processEvents();
-                if (!self)
-                    return;
-                sinceShown.start();
-            }
-            if (!ExecScript(this)) {
-                if (!self)
-                    return;
-                // A failed statement is always the one shown.
-                ui->meRun->setPlainText(text);
-                ui->laCurrentN->setText(QString::number(number));
-                ui->laScriptNumberN->setText(counter);
-                ++errors;
-                ui->laErrorsN->setText(QString::number(errors));
-                if (ui->cbStopOnError->isChecked()) {
-                    konec = true;
-                    if (ui->cbMess->isChecked())
-                        messageDialog(main.nizError + QStringLiteral(":\r\n\r\n") + text,
-                                      platform::DialogType::Confirmation, platform::Btn::Yes, 0);
-                    if (!self)
-                        return;
-                    // Stopped: no commit and no closing message; the batch learns it.
-                    restore();
-                    p_napaka = true;
-                    main.pExecuteScriptNapaka = true;
-                    return;
-                }
-                clean = false;
-            }
-            if (!self)
-                return;
-            quSkripte->next();
-        }
+        for (quSkripte->first(); !quSkripte->eof() && !quSkripte->isEmpty(); quSkripte->next())
+            rows.push_back(listedRow(*run));
     } catch (const ora::OracleError&) {
-        if (self)
-            restore();
+        restoreAfterRun();
         throw;
     }
-    restore();
-    main.osOracle->commit();
-    pendingResets_.clear();
-    grid_->setTransactionButtons(false);
-    // Failed statements are reported to the batch, also when the run went on, and so is
-    // one that failed in an earlier run and has not been run again or reset since.
-    reportFailures();
-    clean = clean && failedStatements_.isEmpty();
-    if (clean) {
-        if (!p_auto)
-            platform::showMessage(nizExecOk);
-    } else {
-        p_auto = false;
-        platform::showMessage(nizExecNok);
-    }
-    if (self)
-        ui->edSkripta->clear();
+    startRows(run, std::move(rows));
 }
 
 void TfmScript::spExecOneClick()
 {
     if (running_ || !threadNadaljuj)
         return;
-    QPointer<TfmScript> self = this;
     napolniSkriptoIzTabele();
-    const bool ok = ExecScript(this);
-    if (!self)
-        return;
-    reportFailures();
-    platform::showMessage(ok ? nizExecOneOk : nizExecOneNok);
-    main.osOracle->commit();
-    pendingResets_.clear();
+    auto run = std::make_shared<RowsRun>();
+    std::vector<script::RunRow> rows;
+    // Without a current row there is nothing to run: that counts as success.
+    if (currentRowOk() && !quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString().isEmpty())
+        rows.push_back(listedRow(*run));
+    enDisButtons(false);
+    startRows(run, std::move(rows));
 }
 
-bool TfmScript::ExecScript(QObject* /*Sender*/)
+script::RunRow TfmScript::listedRow(RowsRun& run)
 {
-    if (!currentRowOk() || quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString().isEmpty())
-        return true;
-    std::function<QString(const QString&)> retarget;
+    run.keys.push_back(currentStatementKey());
+    run.counters.push_back(quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString());
+    run.listRows.push_back(quSkripte->currentRow());
+    return {quSkripte->fieldByName(QStringLiteral("ROWID")).asString(),
+            quSkripte->fieldByName(QStringLiteral("SCRIPT_CONT")).asString()};
+}
+
+void TfmScript::startRows(const std::shared_ptr<RowsRun>& run, std::vector<script::RunRow> rows)
+{
+    script::RowRun::Options options;
+    options.stopOnError = run->all && ui->cbStopOnError->isChecked();
+    options.longStatement = kLongStatement;
     if (main.currMoreInstall)
-        retarget = [this](const QString& text) { return main.zamenjave(text, QStringLiteral("SKRIPTA")); };
-    const script::PreparedStatement prepared = script::prepareStatement(statementText(), retarget, {nizMissing});
-    std::optional<QString> error;
+        options.retarget = [retarget = shell::SchemaRetarget(main.currUserAsVlmr, main.currUserAsKornab)](
+                               const QString& text) { return retarget.zamenjave(text, QStringLiteral("SKRIPTA")); };
+    options.texts = {nizMissing};
+    options.emptyText = nizEmpty;
+    script::RowRun::Database db = workerDatabase(main.osOracle, connectedUser());
+    rowsRun_ = run;
+    threadNadaljuj = false;
+    if (run->all)
+        progress_->start();
+    // The whole loop of rows is one run on the worker: it takes Stop between rows.
+    steps_->start(shell::StepRun::work(
+                      main.osOracle,
+                      [run, rows = std::move(rows), db = std::move(db), options = std::move(options)] {
+                          script::RowRun::Result result =
+                              script::RowRun(db, options).run(rows, run->stop, [&run](int index, const QString& text) {
+                                  const QMutexLocker lock(&run->mutex);
+                                  run->index = index;
+                                  run->text = text;
+                              });
+                          const QMutexLocker lock(&run->mutex);
+                          run->result = std::move(result);
+                      },
+                      [this, run](const RunOutcome& outcome) {
+                          rowsEnded(*run, outcome.ok ? std::nullopt : std::optional<QString>(outcome.errorMessage));
+                          return true;
+                      }),
+                  [this, run](bool) {
+                      // A run that could not start ends here (its error was shown).
+                      if (rowsRun_ == run)
+                          rowsEnded(*run, QString());
+                  });
+}
+
+void TfmScript::showProgress()
+{
+    if (!rowsRun_)
+        return;
+    int index;
+    QString text;
+    {
+        const QMutexLocker lock(&rowsRun_->mutex);
+        index = rowsRun_->index;
+        text = rowsRun_->text;
+    }
+    if (index < 0 || size_t(index) >= rowsRun_->counters.size())
+        return;
+    ui->meRun->setPlainText(text);
+    ui->laCurrentN->setText(QString::number(index + 1));
+    ui->laScriptNumberN->setText(rowsRun_->counters[size_t(index)]);
+}
+
+void TfmScript::rowsEnded(RowsRun& run, const std::optional<QString>& failure)
+{
+    showProgress();
+    progress_->stop();
+    rowsRun_.reset();
+    threadNadaljuj = true;
+    script::RowRun::Result result;
+    {
+        const QMutexLocker lock(&run.mutex);
+        result = std::move(run.result);
+    }
+    // Each outcome into its row of the list and the record of failures.
+    int errors = 0;
+    for (size_t i = 0; i < result.outcomes.size() && i < run.keys.size(); ++i) {
+        const script::Outcome& o = result.outcomes[i];
+        quSkripte->takeServerValues(run.listRows[i], {QStringLiteral("SCRIPT_STAT"), QStringLiteral("SCRIPT_ERR")},
+                                    {ora::Value::text(o.stat), o.err.isEmpty() ? ora::Value() : ora::Value::text(o.err)});
+        if (o.success) {
+            failedStatements_.remove(run.keys[i]);
+        } else {
+            failedStatements_.insert(run.keys[i]);
+            ++errors;
+        }
+    }
+    if (!result.outcomes.empty())
+        pendingResets_.clear();  // committed with the outcomes
+    const std::optional<QString> error = failure ? failure : result.error;
+    if (!run.all) {
+        enDisButtons(true);
+        if (!result.outcomes.empty())
+            ui->dbmError->setPlainText(quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
+        if (error) {
+            if (!error->isEmpty())
+                platform::showMessage(*error);
+            return;
+        }
+        const bool ok = result.outcomes.empty() || result.outcomes[0].success;
+        reportFailures();
+        platform::showMessage(ok ? nizExecOneOk : nizExecOneNok);
+        guarded([this] { main.osOracle->commit(); });
+        pendingResets_.clear();
+        return;
+    }
+
+    // The list stands where the loop stopped: on the failed row, on the row a Stop or a
+    // failure of the database left to run, past the last row at the end.
+    const size_t ran = result.outcomes.size();
+    if (!run.listRows.empty()) {
+        if (result.failedAndStopped) {
+            quSkripte->moveTo(run.listRows[ran - 1]);
+        } else if (ran < run.listRows.size()) {
+            quSkripte->moveTo(run.listRows[ran]);
+        } else {
+            quSkripte->moveTo(run.listRows.back());
+            quSkripte->next();
+        }
+    }
+    if (errors > 0)
+        ui->laErrorsN->setText(QString::number(errors));
+    if (result.failedAndStopped) {
+        // A failed statement that stops the run is the one shown.
+        ui->meRun->setPlainText(result.lastText);
+        ui->laCurrentN->setText(QString::number(ran));
+        ui->laScriptNumberN->setText(run.counters[ran - 1]);
+    }
     QPointer<TfmScript> self = this;
-    switch (prepared.kind) {
-    case script::PreparedStatement::Kind::Run:
-        error = ui->cbThread->isChecked() ? runOnWorker(prepared.text) : runHere(prepared.text);
-        break;
-    case script::PreparedStatement::Kind::EnableDisable:
-        error = enableDisable(prepared.reference, prepared.mode);
-        break;
-    default:
-        break;
+    if (error) {
+        restoreAfterRun();
+        if (autoRunning_) {
+            p_napaka = true;
+            main.pExecuteScriptNapaka = true;
+        }
+        if (!error->isEmpty())
+            platform::showMessage(*error);
+        if (self && autoRunning_)
+            automaticRunEnded();
+        return;
+    }
+    if (result.failedAndStopped) {
+        konec = true;
+        if (ui->cbMess->isChecked())
+            messageDialog(main.nizError + QStringLiteral(":\r\n\r\n") + result.lastText,
+                          platform::DialogType::Confirmation, platform::Btn::Yes, 0);
+        if (!self)
+            return;
+        // Stopped: no closing commit and no closing message; the batch learns it.
+        restoreAfterRun();
+        p_napaka = true;
+        main.pExecuteScriptNapaka = true;
+        if (autoRunning_)
+            automaticRunEnded();
+        return;
+    }
+    restoreAfterRun();
+    guarded([this] { main.osOracle->commit(); });
+    pendingResets_.clear();
+    grid_->setTransactionButtons(false);
+    // Failed statements are reported to the batch, also when the run went on, and so is
+    // one that failed in an earlier run and has not been run again or reset since.
+    reportFailures();
+    if (errors == 0 && failedStatements_.isEmpty()) {
+        if (!p_auto)
+            platform::showMessage(nizExecOk);
+    } else {
+        p_auto = false;
+        platform::showMessage(nizExecNok);
     }
     if (!self)
-        return false;
-    const script::Outcome outcome = script::outcomeOf(prepared, error, nizEmpty);
-    const QString key = currentStatementKey();
-    writeBack(outcome);
-    if (outcome.success)
-        failedStatements_.remove(key);
-    else
-        failedStatements_.insert(key);
-    return outcome.success;
+        return;
+    ui->edSkripta->clear();
+    if (autoRunning_)
+        automaticRunEnded();
+}
+
+void TfmScript::restoreAfterRun()
+{
+    enDisButtons(true);
+    showRunViews(false);
+    quSkripte->enableControls();
+    zadnjaSkripta = QStringLiteral("\x01");
+    running_ = false;
+    guarded([this] { napolniSkriptoIzTabele(); });
 }
 
 QString TfmScript::currentStatementKey() const
@@ -1121,118 +1306,6 @@ QSet<QString> TfmScript::failuresOf(const QString& script) const
 }
 
 void TfmScript::reportFailures() { main.pExecuteScriptNapaka = !failedStatements_.isEmpty(); }
-
-void TfmScript::writeBack(const script::Outcome& outcome)
-{
-    writeCurrentRow({QStringLiteral("SCRIPT_STAT"), QStringLiteral("SCRIPT_ERR")}, {outcome.stat, outcome.err});
-}
-
-std::optional<QString> TfmScript::runHere(const QString& statement)
-{
-    quDyn->setSql(statement);
-    return script::runWithRetries([this]() -> std::optional<QString> {
-        try {
-            quDyn->execute();
-            return std::nullopt;
-        } catch (const ora::OracleError& e) {
-            return e.message();
-        }
-    });
-}
-
-void TfmScript::TExecSqlThread::Create(TfmScript* AForm, const QString& statement)
-{
-    AForm->quDyn->setSql(statement);
-    const OracleStatement::Prepared prepared = AForm->quDyn->prepare();
-    auto error = std::make_shared<std::optional<QString>>();
-    // Execute: the statement with the same retries as on the interface thread.
-    AForm->runner()->run(
-        AForm->main.osOracle,
-        [prepared, error] {
-            *error = script::runWithRetries([&prepared]() -> std::optional<QString> {
-                const OracleStatement::Outcome outcome = OracleStatement::run(prepared);
-                if (outcome.error)
-                    return outcome.error->message();
-                return std::nullopt;
-            });
-        },
-        [AForm, error](const RunOutcome& outcome) {
-            AForm->DeloKoncano(outcome.ok ? error->value_or(QString()) : outcome.errorMessage);
-        });
-}
-
-void TfmScript::DeloKoncano(const QString& error)
-{
-    threadSQLErr = error;
-    threadNadaljuj = true;
-    if (waiting_)
-        waiting_->quit();
-}
-
-std::optional<QString> TfmScript::runOnWorker(const QString& statement)
-{
-    QPointer<TfmScript> self = this;
-    threadSQLErr.clear();
-    threadNadaljuj = false;
-    // Execute All keeps the buttons disabled for its whole run.
-    const bool toggle = !running_;
-    if (toggle)
-        enDisButtons(false);
-    try {
-        TExecSqlThread::Create(this, statement);
-    } catch (const ora::OracleError& e) {
-        threadNadaljuj = true;
-        if (toggle)
-            enDisButtons(true);
-        return e.message();
-    }
-    // A short statement is waited for here: its outcome comes without a turn of the event
-    // loop, which would cost more than the statement. A longer one is waited for with the
-    // window's messages running.
-    if (!threadNadaljuj)
-        runner()->waitFor(kShortStatementMs);
-    QEventLoop wait;
-    waiting_ = &wait;
-    if (!threadNadaljuj)
-        wait.exec();
-    if (!self)
-        return std::nullopt;
-    waiting_ = nullptr;
-    if (toggle)
-        enDisButtons(true);
-    if (threadSQLErr.isEmpty())
-        return std::nullopt;
-    return threadSQLErr;
-}
-
-std::optional<QString> TfmScript::enableDisable(const QString& imeFile, const QString& stat)
-{
-    const script::TableRef ref = script::tableRefOf(imeFile, connectedUser());
-    quFK->close();
-    quFK->setVariable(QStringLiteral("upor"), ref.owner);
-    quFK->setVariable(QStringLiteral("tabela"), ref.table);
-    quFK->open();
-    QStringList alters;
-    for (quFK->first(); !quFK->eof(); quFK->next())
-        alters << QStringLiteral("alter table ") + shell::sqlName(quFK->field(0).asString()) + u'.' +
-                      shell::sqlName(quFK->field(1).asString()) + u' ' + stat + QStringLiteral(" constraint ") +
-                      shell::sqlName(quFK->field(2).asString()) + u' ';
-    quFK->close();
-    // A switch that failed is recorded, not taken for success.
-    QStringList errors;
-    for (const QString& alter : alters) {
-        try {
-            quChange->deleteVariables();
-            quChange->setSql(alter);
-            quChange->execute();
-        } catch (const ora::OracleError& e) {
-            errors << e.message();
-        }
-    }
-    if (errors.isEmpty())
-        return std::nullopt;
-    return errors.join(QStringLiteral("\r\n"));
-}
 
 void TfmScript::enDisButtons(bool kind)
 {

@@ -9,10 +9,11 @@
 //     (a failed insert leaves no row of the load). A registered name is never loaded again.
 //   - The execution page lists the statements of the script in the header's box, shows
 //     the current one (editable), runs all not-executed ones ("Execute All", with
-//     Stop) or the current one, writes each outcome back to its row and commits. A
-//     statement runs on the interface thread, or, with "Thread" ticked, on a worker
-//     (TExecSqlThread) while the window stays responsive; both ways retry the two
-//     transient errors and record the same outcome.
+//     Stop) or the current one and writes each outcome back to its row. The loop of
+//     statements is one run on the window's worker (script::RowRun), with or without
+//     "Thread" ticked, while the window shows its progress and refuses to close; it
+//     retries the two transient errors and commits the outcomes in batches (see
+//     script::kCommitIntervalMs).
 //   - The search, statistics and delete pages, status changes and deletions.
 //   - Owner mode (p_owner: the database hosts several installations): every list,
 //     status change, deletion and run concerns only the connected user's rows.
@@ -38,12 +39,12 @@ class OracleDataSet;
 class OracleDataSetModel;
 class OracleQuery;
 class QComboBox;
-class QEventLoop;
 class QLineEdit;
 class QTimer;
 
 namespace shell {
 class GridBinding;
+class StepRun;
 }
 
 namespace Ui {
@@ -56,13 +57,6 @@ class TfmScript : public shell::ToolWindow, public shell::ScriptChoice {
 public:
     explicit TfmScript(MainContext& context, QWidget* parent = nullptr);
     ~TfmScript() override;
-
-    // The statement run by the worker thread: it runs the window's prepared statement
-    // on the main session and reports back on the interface thread (DeloKoncano).
-    class TExecSqlThread {
-    public:
-        static void Create(TfmScript* AForm, const QString& statement);
-    };
 
     // --- Fields other windows and the batch command set ------------------------------------
     QComboBox* cbAllScripts = nullptr;  // the active script
@@ -81,10 +75,8 @@ public:
     OracleDataSet* quGetLong = nullptr;       // a statement's full text by its row
     OracleDataSet* quScriptDateOwner = nullptr;
     OracleDataSet* quLargeRB = nullptr;
-    OracleDataSet* quFK = nullptr;            // foreign keys referencing a table
     OracleDataSet* quCondition = nullptr;     // a directive's condition
     OracleQuery* quInsert = nullptr;          // registers a statement
-    OracleQuery* quDyn = nullptr;             // the statement run
     OracleQuery* quChange = nullptr;          // reset, delete, ALTER of a foreign key
     OracleDataSetModel* dsSkripte = nullptr;
     OracleDataSetModel* dsFind = nullptr;
@@ -95,8 +87,7 @@ public:
     bool p_scriptDateOwner = false;  // SCRIPT_OWNER and SCRIPT_DATE exist
     bool p_napaka = false;           // the last run stopped on an error, or the registration failed
     bool konec = false;              // stop request of Execute All
-    bool threadNadaljuj = true;      // no worker thread runs
-    QString threadSQLErr;            // the worker's error, empty after success
+    bool threadNadaljuj = true;      // no statements run on the worker
     bool brezVprasanja = false;      // delete without asking
     QString currFile;                // the loaded file
     QString zadnjaSkripta;           // key of the statement shown (name + counter)
@@ -126,15 +117,11 @@ public:
     bool shraniVTabelo(QObject* Sender = nullptr);
     // Lists the current script's statements with the header's filters.
     void listStatements();
-    // Execute All: every not-executed statement of the script, in order.
+    // Execute All: every not-executed statement of the script, in order. The run goes on
+    // after the click returns.
     void spExecAllScriptClick();
-    // Execute Current Script, with its message and commit.
+    // Execute Current Script: the current row, then its message and commit.
     void spExecOneClick();
-    // Runs the current row and writes its outcome; true for success.
-    bool ExecScript(QObject* Sender = nullptr);
-    // Enables or disables the foreign keys that reference the table; the messages of
-    // the ALTER statements that failed, or nothing.
-    std::optional<QString> enableDisable(const QString& imeFile, const QString& stat);
     bool DopustnaNapaka(const QString& napaka) const { return script::DopustnaNapaka(napaka); }
     QString f_pocistiNiz(const QString& niz) const { return script::f_pocistiNiz(niz); }
     void enDisButtons(bool kind);
@@ -173,11 +160,15 @@ private:
     QString currentStatusLetter() const;
     QString statementText();
     bool currentRowOk() const;
-    void writeBack(const script::Outcome& outcome);
     void writeCurrentRow(const QStringList& fields, const QStringList& values);
-    std::optional<QString> runHere(const QString& statement);
-    std::optional<QString> runOnWorker(const QString& statement);
-    void DeloKoncano(const QString& error);
+    // A run of rows on the worker (script::RowRun) and what it came to.
+    struct RowsRun;
+    script::RunRow listedRow(RowsRun& run);
+    void startRows(const std::shared_ptr<RowsRun>& run, std::vector<script::RunRow> rows);
+    void showProgress();
+    void rowsEnded(RowsRun& run, const std::optional<QString>& failure);
+    void restoreAfterRun();
+    void automaticRunEnded();
     void showPage(QWidget* page, bool header);
     void showRunViews(bool running);
     void fillScriptBox(const QString& select);
@@ -199,7 +190,10 @@ private:
     QString loadedFile_;      // the exact file the memo was read from
     bool autoStarted_ = false;
     bool running_ = false;    // Execute All runs
-    QEventLoop* waiting_ = nullptr;
+    bool autoRunning_ = false;  // the automatic run's Execute All runs
+    shell::StepRun* steps_ = nullptr;
+    QTimer* progress_ = nullptr;
+    std::shared_ptr<RowsRun> rowsRun_;  // the run under way
     bool findRun_ = false;
     QSet<QString> failedStatements_;
     QSet<QString> pendingResets_;  // failures a reset to N forgot, until it is committed

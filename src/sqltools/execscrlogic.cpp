@@ -1,5 +1,6 @@
 #include "sqltools/execscrlogic.h"
 
+#include "oracle/common/error.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -303,6 +304,99 @@ Outcome outcomeOf(const PreparedStatement& prepared, const std::optional<QString
     }
     o.err = o.err.left(kMaxErrorLength);
     return o;
+}
+
+// --- A run of rows ----------------------------------------------------------------------------
+
+bool keepsTheTransaction(const QString& statement)
+{
+    // The first word, past blanks and comments.
+    qsizetype i = 0;
+    const qsizetype n = statement.size();
+    for (;;) {
+        while (i < n && (statement[i].isSpace() || statement[i] < u' '))
+            ++i;
+        if (statement.mid(i, 2) == QLatin1String("--")) {
+            i = statement.indexOf(u'\n', i);
+            if (i < 0)
+                return false;
+        } else if (statement.mid(i, 2) == QLatin1String("/*")) {
+            i = statement.indexOf(QLatin1String("*/"), i + 2);
+            if (i < 0)
+                return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < n && statement[end].isLetter())
+        ++end;
+    const QString word = statement.mid(i, end - i).toUpper();
+    return word == QLatin1String("INSERT") || word == QLatin1String("UPDATE") || word == QLatin1String("DELETE") ||
+           word == QLatin1String("MERGE") || word == QLatin1String("SELECT");
+}
+
+void RowRun::commitPending()
+{
+    if (!pending_)
+        return;
+    db_.commit();
+    pending_ = false;
+}
+
+RowRun::Result RowRun::run(const std::vector<RunRow>& rows, const std::atomic<bool>& stop,
+                           const std::function<void(int index, const QString& text)>& started)
+{
+    Result result;
+    try {
+        for (size_t index = 0; index < rows.size() && !stop.load(); ++index) {
+            const RunRow& row = rows[index];
+            const QString text = row.stored.size() < options_.longStatement ? row.stored : db_.longText(row.rowid);
+            result.lastText = text;
+            if (started)
+                started(int(index), text);
+            const PreparedStatement prepared = prepareStatement(text, options_.retarget, options_.texts);
+            std::optional<QString> error;
+            bool keeps = true;
+            switch (prepared.kind) {
+            case PreparedStatement::Kind::Run:
+                keeps = keepsTheTransaction(prepared.text);
+                if (!keeps)
+                    commitPending();
+                error = runWithRetries([&] { return db_.run(prepared.text); });
+                break;
+            case PreparedStatement::Kind::EnableDisable:
+                keeps = false;
+                commitPending();
+                error = db_.enableDisable(prepared.reference, prepared.mode);
+                break;
+            default:
+                break;
+            }
+            const Outcome outcome = outcomeOf(prepared, error, options_.emptyText);
+            db_.write(row.rowid, outcome);
+            result.outcomes.push_back(outcome);
+            if (!pending_)
+                oldestPending_ = db_.clock();
+            pending_ = true;
+            if (!keeps || !outcome.success || db_.clock() - oldestPending_ >= kCommitIntervalMs)
+                commitPending();
+            if (!outcome.success && options_.stopOnError) {
+                result.failedAndStopped = true;
+                break;
+            }
+        }
+        commitPending();
+    } catch (const ora::OracleError& e) {
+        result.error = e.message();
+        // What was written before the failure is kept, if the session still can.
+        try {
+            commitPending();
+        } catch (const ora::OracleError&) {
+        }
+    }
+    return result;
 }
 
 // --- Statistics ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 //   #DISABLE#owner.table       reference the table's primary key
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -169,6 +170,70 @@ constexpr int kMaxErrorLength = 2000;
 // after success. Both ways of running record the same.
 Outcome outcomeOf(const PreparedStatement& prepared, const std::optional<QString>& error,
                   const QString& emptyText);
+
+// --- A run of rows ----------------------------------------------------------------------------
+
+// Whether a statement leaves the transaction as it found it apart from its own changes,
+// so that the outcomes written before it may stay uncommitted while it runs: plain DML
+// (INSERT, UPDATE, DELETE, MERGE) and queries. Anything else (DDL, PL/SQL, COMMIT,
+// ROLLBACK, SAVEPOINT, ...) may end the transaction or undo what it holds.
+bool keepsTheTransaction(const QString& statement);
+
+// A registry row a run takes.
+struct RunRow {
+    QString rowid;
+    QString stored;  // the statement as listed; from longStatement characters on it is read whole by its row
+};
+
+// The outcomes of a run are written to their rows at once and committed in batches:
+// at most kCommitIntervalMs after the oldest uncommitted one, before and after every
+// statement that does not keep the transaction, after a failure, when the run ends
+// (also by a stop, a failure of the database or the window going). Until then an
+// outcome shares the transaction with its statement's own changes, so that a crash
+// loses both together and the row stays "N", to be run again.
+constexpr int kCommitIntervalMs = 200;
+
+class RowRun {
+public:
+    // The database work, on the thread the run runs on. Errors are ora::OracleError.
+    struct Database {
+        std::function<QString(const QString& rowid)> longText;           // the stored text whole
+        std::function<std::optional<QString>(const QString& text)> run;  // one attempt: the message of a failure
+        // Switches the foreign keys that reference a table: the messages of the switches that failed.
+        std::function<std::optional<QString>(const QString& reference, const QString& mode)> enableDisable;
+        std::function<void(const QString& rowid, const Outcome& outcome)> write;
+        std::function<void()> commit;
+        std::function<qint64()> clock;  // milliseconds, for the commit interval
+    };
+    struct Options {
+        bool stopOnError = true;
+        int longStatement = 1900;
+        std::function<QString(const QString&)> retarget;  // multi-installation mode; empty: none
+        PrepareTexts texts;
+        QString emptyText;
+    };
+    struct Result {
+        std::vector<Outcome> outcomes;  // of the rows run, in order from the first
+        bool failedAndStopped = false;  // a failure ended it (stopOnError); the last outcome is that failure
+        std::optional<QString> error;   // the database failed (the run ended there; nothing was committed after it)
+        QString lastText;               // the statement of the last row run
+    };
+
+    RowRun(Database database, Options options) : db_(std::move(database)), options_(std::move(options)) {}
+
+    // Runs the rows in order until the last, a stop request (seen between rows), or a
+    // failure with stopOnError. started(index, text) comes before each row runs.
+    Result run(const std::vector<RunRow>& rows, const std::atomic<bool>& stop,
+               const std::function<void(int index, const QString& text)>& started = {});
+
+private:
+    void commitPending();
+
+    Database db_;
+    Options options_;
+    bool pending_ = false;
+    qint64 oldestPending_ = 0;
+};
 
 // --- Statistics ----------------------------------------------------------------------------
 

@@ -39,8 +39,7 @@ TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
     // Windows still waiting in a loop of their own, until they move onto StepRun; the list
     // only shrinks.
     const QStringList stillToMove{
-        "shell/mainwindows.cpp",
-        "sqltools/execScr.cpp"};
+        "shell/mainwindows.cpp"};
     EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "support/testenv.h"
 
@@ -120,6 +121,44 @@ QStringList wrongIncludes(const QString& srcDir)
     }
     wrong.sort();
     return wrong;
+}
+
+// The tool windows (the layers above the shell) that include the main window's class
+// instead of reaching its fields and switches through their context.
+QStringList windowsIncludingTheMainWindow(const QString& srcDir)
+{
+    static const QRegularExpression mainWindow(QStringLiteral(R"re(^\s*#\s*include\s*["<]shell/main\.h[">])re"),
+                                               QRegularExpression::MultilineOption);
+    QStringList found;
+    for (const char* layer : {"sqltools", "schematools", "admin"}) {
+        QDirIterator files(srcDir + u'/' + QLatin1String(layer), {"*.h", "*.cpp"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(mainWindow))
+                found << file.mid(srcDir.size() + 1);
+        }
+    }
+    found.sort();
+    return found;
+}
+
+TEST(Layers, NoToolWindowIncludesTheMainWindow)
+{
+    EXPECT_EQ(windowsIncludingTheMainWindow(testsupport::sourceDir() + "/src"), QStringList());
+    // The test's own eyes.
+    QTemporaryDir dir;
+    for (const auto& [path, text] : {std::pair{"sqltools/a.cpp", "#include \"shell/main.h\"\n"},
+                                     std::pair{"admin/b.h", "  #  include <shell/main.h>\n"},
+                                     std::pair{"schematools/c.cpp", "#include \"shell/maincontext.h\"\n"},
+                                     std::pair{"shell/d.cpp", "#include \"shell/main.h\"\n"}}) {
+        QDir().mkpath(QFileInfo(dir.path() + "/" + path).path());
+        QFile f(dir.path() + "/" + path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    EXPECT_EQ(windowsIncludingTheMainWindow(dir.path()), (QStringList{"admin/b.h", "sqltools/a.cpp"}));
 }
 
 TEST(Layers, IncludesGoOnlyDownward)

@@ -25,6 +25,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -80,7 +81,18 @@ protected:
         server->hooks().faults.push_back({QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption),
                                           times, code, text});
     }
-    static void executeAll(TfmScript* w) { part<QToolButton>(w, "spExecAllScript")->click(); }
+    // Execute All, waited for to its end.
+    static void executeAll(TfmScript* w)
+    {
+        part<QToolButton>(w, "spExecAllScript")->click();
+        EXPECT_TRUE(stepsEnded(w));
+    }
+    // Execute Current Script, waited for to its end.
+    static void executeOne(TfmScript* w)
+    {
+        part<QToolButton>(w, "spExecOne")->click();
+        EXPECT_TRUE(stepsEnded(w));
+    }
     static void check(TfmScript* w, const char* box, bool on) { part<QCheckBox>(w, box)->setChecked(on); }
 };
 
@@ -325,16 +337,21 @@ TEST_F(Script, StopEndsTheRunAfterTheRunningStatement)
 {
     auto* w = registered("STOP", "create table APP.S1 (a number)\r\n/\r\ncreate table APP.S2 (a number)\r\n/\r\n"
                                  "create table APP.S3 (a number)\r\n/\r\n");
+    // Another session holds the first row: the run waits there to write the outcome of
+    // its first statement, which has run.
+    OracleSession other;
+    logOn(other);
+    OracleQuery lock(&other);
+    lock.setSql("select script_stat from zaqi_util.zaqi_exs where script_name='STOP' and script_counter=1 for update");
+    lock.execute();
     auto* stop = part<QPushButton>(w, "btStop");
-    bool pressed = false;
-    QObject::connect(w->quSkripte, &OracleDataSet::afterPost, w, [&] {
-        if (!pressed && stop->isEnabled()) {
-            pressed = true;
-            stop->click();
-        }
-    });
     ScriptedMessages answers{platform::mr::OK};
-    executeAll(w);
+    part<QToolButton>(w, "spExecAllScript")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("update zaqi_util\\.zaqi_exs set script_stat"); }, 10000));
+    EXPECT_TRUE(stop->isEnabled());
+    stop->click();
+    other.rollback();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("STOP", "script_stat"), (QStringList{"X", "N", "N"}));
     EXPECT_EQ(answers.texts(), QStringList{"SCRIPTS EXECUTED OK"});
 }
@@ -381,7 +398,7 @@ TEST_F(Script, RowsThatCannotRunAreFailures)
     w->cbAllScriptsClick();
     check(w, "cbStopOnError", false);
     ScriptedMessages answers{platform::mr::OK};
-    part<QToolButton>(w, "spExecOne")->click();
+    executeOne(w);
     EXPECT_EQ(answers.texts(), QStringList{"SCRIPT EXECUTED NOK"});
     EXPECT_EQ(rows("EMPTY"), QStringList{"1 E EMPTY STATEMENT"});
 }
@@ -656,6 +673,36 @@ TEST_F(Script, Slovenian)
     EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8("USPEŠNO IZVEDENE SKRIPTE"), "SKRIPTA NI PRAZNA :1 ZAPISOV"}));
 }
 
+// "Large RB" switches the large rollback segment as the main window's item does: the
+// button shows the switch's mark and the label the segment's state; an activation shows
+// the mark however it was switched meanwhile.
+TEST_F(Script, LargeRBSwitchesTheSegmentAndShowsItsState)
+{
+    main->currLargeRBName = "LARGERB";
+    auto* w = open<TfmScript>();
+    auto* button = part<QToolButton>(w, "tbLargeRB");
+    auto* state = part<QLabel>(w, "laLargeRB");
+    EXPECT_EQ(state->text(), "OFFLINE");
+    const QString status = "select status from dba_rollback_segs where segment_name = 'LARGERB'";
+    ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+    button->click();
+    EXPECT_TRUE(main->largeRBMarked());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(state->text(), "ONLINE");
+    EXPECT_EQ(rowsOf(status), QList<QStringList>{{"ONLINE"}});
+    button->click();
+    EXPECT_FALSE(main->largeRBMarked());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(state->text(), "OFFLINE");
+    EXPECT_EQ(rowsOf(status), QList<QStringList>{{"OFFLINE"}});
+    EXPECT_EQ(answers.texts(), (QStringList{"LARGERB :ONLINE", "LARGERB :OFFLINE"}));
+    for (bool marked : {true, false}) {
+        main->setLargeRBMarked(marked);
+        static_cast<shell::ToolWindow*>(w)->FormActivate();
+        EXPECT_EQ(button->isChecked(), marked);
+    }
+}
+
 // The main window's side of the batch command: a modal window is waited for.
 class ScriptHost : public shell::BatchHost {
 public:
@@ -773,7 +820,7 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
          [this](TfmScript* w) {
              sql("create table APP.HF2 (a number)");
              ScriptedMessages answers{platform::mr::OK};
-             part<QToolButton>(w, "spExecOne")->click();
+             executeOne(w);
              EXPECT_EQ(answers.texts(), QStringList{"SCRIPT EXECUTED OK"});
              sql("drop table APP.HF2");
          },

@@ -1,10 +1,13 @@
 // The script window's logic without widgets: the splitter, the directives, the
 // statement a row stands for, the tolerance test and retries, the outcome a run records,
 // the statistics table.
+#include "oracle/common/error.h"
 #include "platform/textfile.h"
 #include "sqltools/execscrlogic.h"
 
 #include <QDir>
+#include <QHash>
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include "support/testenv.h"
@@ -344,3 +347,206 @@ TEST(ScriptStatistics, CountsAddUpPerScriptAndTheBoxesKeepRows)
 }
 
 }  // namespace
+
+namespace {
+
+// A run's database as a log of what reached it: "run <text>", "write <row> <stat>",
+// "commit"; failures by statement text, and a clock the test moves.
+struct FakeRegistry {
+    QStringList log;
+    QHash<QString, QString> failures;  // statement -> message
+    QString failWriteOf;               // the row whose write fails
+    qint64 now = 0;
+    int stepPerStatement = 0;          // milliseconds each statement takes
+
+    script::RowRun::Database database()
+    {
+        script::RowRun::Database db;
+        db.longText = [this](const QString& rowid) {
+            log << "long " + rowid;
+            return QStringLiteral("insert into t values (0)");
+        };
+        db.run = [this](const QString& text) -> std::optional<QString> {
+            log << "run " + text;
+            now += stepPerStatement;
+            if (failures.contains(text))
+                return failures.value(text);
+            return std::nullopt;
+        };
+        db.enableDisable = [this](const QString& reference, const QString& mode) -> std::optional<QString> {
+            log << mode + " " + reference;
+            return std::nullopt;
+        };
+        db.write = [this](const QString& rowid, const script::Outcome& outcome) {
+            if (rowid == failWriteOf)
+                throw ora::OracleError(3113, "ORA-03113: end-of-file on communication channel");
+            log << "write " + rowid + " " + outcome.stat;
+        };
+        db.commit = [this] { log << "commit"; };
+        db.clock = [this] { return now; };
+        return db;
+    }
+};
+
+std::vector<script::RunRow> runRows(const QStringList& statements)
+{
+    std::vector<script::RunRow> rows;
+    for (int i = 0; i < statements.size(); ++i)
+        rows.push_back({QString("r%1").arg(i + 1), statements[i]});
+    return rows;
+}
+
+script::RowRun::Options runOptions(bool stopOnError = true)
+{
+    script::RowRun::Options options;
+    options.stopOnError = stopOnError;
+    options.emptyText = "EMPTY STATEMENT";
+    return options;
+}
+
+}  // namespace
+
+TEST(ScriptRowRun, StatementsThatMayEndTheTransactionAreNotShared)
+{
+    const struct {
+        const char* statement;
+        bool keeps;
+    } cases[] = {
+        {"insert into t values (1)", true},
+        {"  UPDATE t set a = 1", true},
+        {"-- why\r\ndelete t", true},
+        {"/* all */ merge into t using s on (1=1) when matched then update set a = 1", true},
+        {"select * from t", true},
+        {"create table t (a number)", false},
+        {"begin null; end;", false},
+        {"declare a number; begin null; end;", false},
+        {"commit", false},
+        {"rollback", false},
+        {"savepoint a", false},
+        {"with x as (select 1 a from dual) select a from x", false},
+        {"/* never closed", false},
+        {"-- only a comment", false},
+        {"insertion", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(script::keepsTheTransaction(c.statement), c.keeps) << c.statement;
+}
+
+// Outcomes share the transaction of the statements that keep it and are committed
+// before and after any other statement, after a failure, after the interval and at the end.
+TEST(ScriptRowRun, OutcomesAreCommittedInBatches)
+{
+    const struct {
+        const char* name;
+        QStringList statements;
+        int stepMs;
+        QStringList log;
+    } cases[] = {
+        {"dml",
+         {"insert into t values (1)", "insert into t values (2)"},
+         0,
+         {"run insert into t values (1)", "write r1 X", "run insert into t values (2)", "write r2 X", "commit"}},
+        {"ddl between",
+         {"insert into t values (1)", "create table u (a number)", "insert into t values (2)"},
+         0,
+         {"run insert into t values (1)", "write r1 X", "commit", "run create table u (a number)", "write r2 X",
+          "commit", "run insert into t values (2)", "write r3 X", "commit"}},
+        {"keys between",
+         {"insert into t values (1)", "#DISABLE#APP.P", "insert into t values (2)"},
+         0,
+         {"run insert into t values (1)", "write r1 X", "commit", "DISABLE APP.P", "write r2 X", "commit",
+          "run insert into t values (2)", "write r3 X", "commit"}},
+        {"interval",
+         {"insert into t values (1)", "insert into t values (2)", "insert into t values (3)", "insert into t values (4)"},
+         script::kCommitIntervalMs / 2,
+         {"run insert into t values (1)", "write r1 X", "run insert into t values (2)", "write r2 X",
+          "run insert into t values (3)", "write r3 X", "commit", "run insert into t values (4)", "write r4 X",
+          "commit"}},
+        {"a tolerated failure",
+         {"drop table tmp_x", "insert into t values (1)"},
+         0,
+         {"run drop table tmp_x", "write r1 E", "commit", "run insert into t values (1)", "write r2 X", "commit"}},
+    };
+    for (const auto& c : cases) {
+        FakeRegistry db;
+        db.stepPerStatement = c.stepMs;
+        db.failures.insert("drop table tmp_x", "ORA-00942: table or view does not exist");
+        const std::atomic<bool> stop{false};
+        const script::RowRun::Result result = script::RowRun(db.database(), runOptions()).run(runRows(c.statements), stop);
+        EXPECT_EQ(db.log, c.log) << c.name;
+        EXPECT_EQ(result.outcomes.size(), size_t(c.statements.size())) << c.name;
+        EXPECT_FALSE(result.failedAndStopped) << c.name;
+        EXPECT_FALSE(result.error) << c.name;
+    }
+}
+
+TEST(ScriptRowRun, AFailureIsCommittedAndStopsTheRunWhenAsked)
+{
+    const QStringList statements{"insert into t values (1)", "insert into nothing values (1)", "insert into t values (2)"};
+    for (bool stopOnError : {true, false}) {
+        FakeRegistry db;
+        db.failures.insert("insert into nothing values (1)", "ORA-00942: table or view does not exist");
+        const std::atomic<bool> stop{false};
+        const script::RowRun::Result result =
+            script::RowRun(db.database(), runOptions(stopOnError)).run(runRows(statements), stop);
+        QStringList expected{"run insert into t values (1)", "write r1 X", "run insert into nothing values (1)",
+                             "write r2 E", "commit"};
+        if (!stopOnError)
+            expected << "run insert into t values (2)" << "write r3 X" << "commit";
+        EXPECT_EQ(db.log, expected) << stopOnError;
+        EXPECT_EQ(result.failedAndStopped, stopOnError);
+        ASSERT_EQ(result.outcomes.size(), stopOnError ? 2u : 3u);
+        EXPECT_EQ(result.outcomes[1].err, "ORA-00942: table or view does not exist");
+        EXPECT_EQ(result.lastText, statements[stopOnError ? 1 : 2]);
+    }
+}
+
+// A stop asked for while a statement runs ends the run after it, with its outcome
+// written and committed.
+TEST(ScriptRowRun, AStopTakesEffectAfterTheRunningStatement)
+{
+    FakeRegistry db;
+    std::atomic<bool> stop{false};
+    QList<int> started;
+    const script::RowRun::Result result =
+        script::RowRun(db.database(), runOptions())
+            .run(runRows({"insert into t values (1)", "insert into t values (2)", "insert into t values (3)"}), stop,
+                 [&](int index, const QString&) {
+                     started << index;
+                     if (index == 1)
+                         stop = true;
+                 });
+    EXPECT_EQ(started, (QList<int>{0, 1}));
+    EXPECT_EQ(db.log, (QStringList{"run insert into t values (1)", "write r1 X", "run insert into t values (2)",
+                                   "write r2 X", "commit"}));
+    EXPECT_EQ(result.outcomes.size(), 2u);
+    EXPECT_FALSE(result.failedAndStopped);
+}
+
+// A failure of the registry itself ends the run; what was written before it is committed.
+TEST(ScriptRowRun, AFailingWriteEndsTheRunAndKeepsTheOutcomesBeforeIt)
+{
+    FakeRegistry db;
+    db.failWriteOf = "r2";
+    const std::atomic<bool> stop{false};
+    const script::RowRun::Result result =
+        script::RowRun(db.database(), runOptions())
+            .run(runRows({"insert into t values (1)", "insert into t values (2)", "insert into t values (3)"}), stop);
+    EXPECT_EQ(db.log, (QStringList{"run insert into t values (1)", "write r1 X", "run insert into t values (2)", "commit"}));
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(*result.error, "ORA-03113: end-of-file on communication channel");
+    EXPECT_EQ(result.outcomes.size(), 1u);
+}
+
+// A statement from the length that the list cuts on is read whole by its row.
+TEST(ScriptRowRun, LongStatementsAreReadByTheirRow)
+{
+    FakeRegistry db;
+    script::RowRun::Options options = runOptions();
+    options.longStatement = 12;
+    const std::atomic<bool> stop{false};
+    script::RowRun(db.database(), options).run(runRows({"insert into", "select 1 from dual"}), stop);
+    EXPECT_EQ(db.log, (QStringList{"run insert into", "write r1 X", "long r2", "run insert into t values (0)",
+                                   "write r2 X", "commit"}));
+}
