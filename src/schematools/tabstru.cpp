@@ -1130,21 +1130,36 @@ void TfmTableStru::btPrepareClick()
     quAllFK->close();
     quAllFK->setVariable(QStringLiteral("upor"), currOwner);
     quAllFK->setVariable(QStringLiteral("tabela"), currTableName);
-    quAllFK->open();
-    std::vector<ForeignKeyColumn> rows;
-    for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
-        rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
-                        fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
-                        fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
-                        fieldText(quAllFK, "DEFERRED")});
-    quAllFK->close();
-    const ForeignKeyScripts scripts = foreignKeyScripts(rows, currOwner, currTableName, ui->cbDrop->isChecked());
+    // The keys that reference the table are read on the worker. The button stays on (a
+    // button turned off hands the focus on, which may take the current table anew and
+    // empty the scripts); a second press reads them anew.
+    steps_->start(shell::StepRun::open(quAllFK, [this, owner = currOwner, table = currTableName](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        std::vector<ForeignKeyColumn> rows;
+        for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
+            rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
+                            fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
+                            fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
+                            fieldText(quAllFK, "DEFERRED")});
+        quAllFK->close();
+        writeForeignKeyScripts(rows, owner, table);
+        return true;
+    }));
+}
+
+void TfmTableStru::writeForeignKeyScripts(const std::vector<ForeignKeyColumn>& rows, const QString& owner,
+                                          const QString& table)
+{
+    const ForeignKeyScripts scripts = foreignKeyScripts(rows, owner, table, ui->cbDrop->isChecked());
     ui->meBrisi->setPlainText(scripts.forward.join(QLatin1Char('\n')));
     ui->meNazaj->setPlainText(scripts.back.join(QLatin1Char('\n')));
 
     // A back script of this table that differs from the new one (its keys may be dropped
     // by now) is not overwritten without a question.
-    const QString file = backScriptFile(main.currCommentsFile, currOwner, currTableName);
+    const QString file = backScriptFile(main.currCommentsFile, owner, table);
     const std::optional<QStringList> old = platform::readTextLines(file);
     if (old && !old->isEmpty() && *old != scripts.back &&
         platform::messageBox(nizOverwrite.arg(file), platform::DialogType::Confirmation,

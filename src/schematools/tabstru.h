@@ -9,7 +9,7 @@
 // favourite tables (MONITOR.INI, section [SELECTED]).
 //
 // Everything runs on the main window's shared session, on the interface thread, except
-// the foreign-key scripts, which run a statement a step on the window's worker
+// the foreign-key scripts, read and run a statement a step on the window's worker
 // (shell::StepRun) so that the window stays responsive; closing it breaks them. A page
 // loads only when it is shown and its table changed since its last load (the page
 // memory, keyed by owner, table and link); the Columns page follows every change of the
@@ -166,6 +166,10 @@ private:
     // failures and the button's caption with "SUCCESFULL" when all succeeded,
     // "UNSUCCESFULL" when any failed, nothing when there was none to run, and calls after.
     void runScript(QPlainTextEdit* memo, QPushButton* button, std::function<void()> after);
+    // The scripts of the keys read for the table: shown, and the back script saved (a
+    // different one already saved only after a question).
+    void writeForeignKeyScripts(const std::vector<tabstru::ForeignKeyColumn>& rows, const QString& owner,
+                                const QString& table);
     int currentFavourite() const;  // the selected favourite when it is the current table
     void showCelMemo();
 

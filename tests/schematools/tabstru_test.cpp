@@ -539,6 +539,7 @@ TEST_F(TableStru, ForeignKeyScriptsOfAnyNameComeBackWhole)
             child<QCheckBox>(w, "cbDrop")->setChecked(drop);
             ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
             w->btPrepareClick();
+            ASSERT_TRUE(stepsEnded(w));
             w->btDisableClick();
             ASSERT_TRUE(stepsEnded(w));
             EXPECT_TRUE(answers.texts().value(1).endsWith("References  SUCCESFULL")) << answers.texts().value(1).toStdString();
@@ -869,6 +870,7 @@ TEST_F(FkScriptsPage, DisableAndEnableTheKeysOfTwoSchemas)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btPrepareClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"Script is saved into " + file + "!"});
     }
     EXPECT_EQ(memoLines(w, "meBrisi"), (QStringList{
@@ -909,6 +911,7 @@ TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
     {
         ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
         w->btPrepareClick();
+        ASSERT_TRUE(stepsEnded(w));
         w->btDisableClick();
         ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts()[1], "Drop References  SUCCESFULL");
@@ -930,11 +933,13 @@ TEST_F(FkScriptsPage, DropAndRecreateKeepsTheDeleteRule)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btPrepareClick();  // the keys exist again: the same script, no question
+        ASSERT_TRUE(stepsEnded(w));
     }
     sql("alter table kornab.pogodbe drop constraint pogodbe_partnerji_fk");
     {
         ScriptedMessages answers{platform::mr::No};
         w->btPrepareClick();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(answers.texts().size(), 1u);
         EXPECT_TRUE(answers.texts()[0].contains("holds another script"));
     }
@@ -948,6 +953,7 @@ TEST_F(FkScriptsPage, AFailedStatementMakesTheRunUnsuccessful)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btPrepareClick();
+        ASSERT_TRUE(stepsEnded(w));
     }
     auto* memo = child<QPlainTextEdit>(w, "meBrisi");
     QStringList lines = memoLines(w, "meBrisi");
@@ -970,11 +976,14 @@ TEST_F(FkScriptsPage, TheWindowAnswersWhileAScriptRunsAndClosingBreaksIt)
 {
     TfmTableStru* w = open();
     w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     execute(w, "VLMR", "PARTNERJI");
     showPage(w, "tabEnDis");
     {
         ScriptedMessages answers{platform::mr::OK};
-        w->btPrepareClick();
+        QTest::mouseClick(child<QPushButton>(w, "btPrepare"), Qt::LeftButton);
+        ASSERT_TRUE(stepsEnded(w));
     }
     blockStatements("disable constraint \\\"NAROCILA");
     ScriptedMessages answers;
