@@ -144,15 +144,15 @@ public:
 
     // --- Operations ----------------------------------------------------------------------
     void refreshJob();      // reads the job row again, now
-    void btStartClick();    // Start
+    // Start. Its rights test passes for VLMR, else when the user holds EXECUTE ANY
+    // PROCEDURE, granted to him or to a role he holds; a failure shows nizStartGrant.
+    void btStartClick();
     void btStopJobClick();  // Kill
     void btStopClick();     // Stop server (windows that have one)
-    // The rights test of Start passes for VLMR, else when the user holds EXECUTE ANY
-    // PROCEDURE, granted to him or to a role he holds; a failure shows nizStartGrant.
 
     // A button's work is under way.
     bool busy() const;
-    // The kill waits for the server's run to end: one more reading decides.
+    // Ends the kill's wait for the server's run: one more reading decides what is said.
     void stopWaiting();
     // The steps of the job's buttons (the window's other step-wise work may share them).
     shell::StepRun& steps() const { return *steps_; }
