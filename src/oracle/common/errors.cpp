@@ -375,6 +375,7 @@ constexpr Entry kCatalogue[] = {
     {30005, "missing or invalid WAIT interval"},
     {30006, "resource busy; acquire with WAIT timeout expired"},
     {30076, "invalid extract field for extract source"},
+    {30481, "GROUPING function only supported with GROUP BY CUBE or ROLLUP"},
     {30483, "window  functions are not allowed here"},
     {30485, "missing ORDER BY expression in the window specification"},
     {30486, "invalid window aggregation group in the window specification"},

@@ -235,6 +235,18 @@ CExpr Compiler::Impl::call(const CallExpr& e, Level& lv)
     if ((parts.size() == 2 && parts[0].text == QLatin1String("DBMS_LOB"))
         || (parts.size() == 3 && parts[0].text == QLatin1String("SYS") && parts[1].text == QLatin1String("DBMS_LOB")))
         return dbmsLob(e, lv);
+    if (parts.size() == 1 && fn == QLatin1String("GROUPING")) {
+        // Without ROLLUP and CUBE (which replace it) every row is of its whole group.
+        if (e.args.size() != 1 || e.star)
+            fail(909, e.pos);
+        if (!lv.grouped)
+            fail(30481, e.pos);
+        CExpr r;
+        r.sql = QStringLiteral("0");
+        r.type = SqlType::number();
+        r.constant = true;
+        return r;
+    }
     if (parts.size() == 1 && fn == QLatin1String("SYS_CONNECT_BY_PATH")) {
         // The path the hierarchy built for the row (a select-list or ORDER BY item only).
         if (e.args.size() != 2 || e.star)

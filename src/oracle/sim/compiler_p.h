@@ -84,6 +84,9 @@ struct Compiler::Impl {
     std::vector<ParamSource> params;
     QStringList ctes;
     QHash<QString, Cte> cteMap;
+    // Queries the compiler wrote itself (the grouping sets of ROLLUP and CUBE), kept while
+    // it compiles.
+    std::vector<sql::QueryPtr> written;
     int aliasCounter = 0;
     QSet<qint64> tablesRead;
     // The ROWIDs of the tables read with the session's own changes: coalesce(_o,rowid),
@@ -120,6 +123,7 @@ struct Compiler::Impl {
     std::optional<QString> rownumLimit(const sql::Expr& c);
     QueryOut query(const sql::Query& q, Level* parent, bool top);
     QueryOut select(const sql::SelectQuery& q, Level* parent, bool top);
+    const sql::Query* groupingSets(const sql::SelectQuery& q);
     QString resultName(const sql::SelectItem& item) const;
 
     // Expressions (compiler_expr.cpp).

@@ -6,6 +6,7 @@
 #include "oracle/sim/session.h"
 #include "oracle/sim/sqlitedb.h"
 #include "oracle/sim/sql/parser.h"
+#include "oracle/sim/sql/printer.h"
 #include "oracle/sim/stackguard.h"
 
 #include <initializer_list>
@@ -325,8 +326,144 @@ QStringList Compiler::Impl::siblingKeys(const SelectQuery& q, Level& lv)
     return keys;
 }
 
+namespace {
+
+bool isGroupingCall(const Expr& e, const char* name)
+{
+    const auto* c = e.as<CallExpr>();
+    return c && c->name.parts.size() == 1 && c->name.parts[0].text == QLatin1String(name) && !c->over;
+}
+
+// In the select list or HAVING of one grouping set: a group expression rolled up in it is
+// NULL, GROUPING(x) is 1 for such an x and 0 otherwise; arguments of aggregates stay.
+void forGroupingSet(ExprPtr& e, const QSet<QString>& rolledUp)
+{
+    if (!e)
+        return;
+    if (isGroupingCall(*e, "GROUPING") && e->as<CallExpr>()->args.size() == 1) {
+        auto lit = std::make_unique<LiteralExpr>();
+        lit->type = LiteralExpr::Type::Number;
+        lit->value = rolledUp.contains(printExpr(*e->as<CallExpr>()->args[0].value)) ? QStringLiteral("1") : QStringLiteral("0");
+        lit->pos = e->pos;
+        lit->end = e->end;
+        e = std::move(lit);
+        return;
+    }
+    if (rolledUp.contains(printExpr(*e))) {
+        auto null = std::make_unique<LiteralExpr>();
+        null->type = LiteralExpr::Type::Null;
+        null->pos = e->pos;
+        null->end = e->end;
+        e = std::move(null);
+        return;
+    }
+    if (const auto* c = e->as<CallExpr>(); c && c->name.parts.size() == 1 && Compiler::Impl::isAggregateName(c->name.parts[0].text))
+        return;
+    forEachChild(*e, [&](ExprPtr& child) { forGroupingSet(child, rolledUp); });
+}
+
+}  // namespace
+
+// GROUP BY ROLLUP (a, b) / CUBE (a, b) beside plain group expressions: the query once for
+// each grouping set, UNION ALL, the rolled-up expressions NULL in the sets without them;
+// ordered by the group expressions of the select list (subtotals after their rows) unless
+// the query orders it. Null when the query has neither.
+const Query* Compiler::Impl::groupingSets(const SelectQuery& q)
+{
+    bool any = false;
+    for (const ExprPtr& g : q.groupBy)
+        any = any || isGroupingCall(*g, "ROLLUP") || isGroupingCall(*g, "CUBE");
+    if (!any)
+        return nullptr;
+    std::vector<std::vector<const Expr*>> sets(1);
+    std::vector<const Expr*> all;
+    for (const ExprPtr& g : q.groupBy) {
+        const bool rollup = isGroupingCall(*g, "ROLLUP");
+        if (!rollup && !isGroupingCall(*g, "CUBE")) {
+            for (auto& s : sets)
+                s.push_back(g.get());
+            all.push_back(g.get());
+            continue;
+        }
+        const auto& args = g->as<CallExpr>()->args;
+        if (args.empty() || args.size() > 12)
+            fail(909, g->pos);
+        std::vector<std::vector<const Expr*>> grown;
+        for (const auto& s : sets) {
+            const int n = int(args.size());
+            // ROLLUP: the first k for k = n .. 0; CUBE: every subset, the whole first.
+            for (int k = rollup ? n : (1 << n) - 1; k >= 0; --k) {
+                std::vector<const Expr*> next = s;
+                for (int i = 0; i < n; ++i)
+                    if (rollup ? i < k : (k & (1 << i)) != 0)
+                        next.push_back(args[size_t(i)].value.get());
+                grown.push_back(std::move(next));
+            }
+        }
+        sets = std::move(grown);
+        for (const CallArg& a : args)
+            all.push_back(a.value.get());
+    }
+    QSet<QString> allText;
+    for (const Expr* e : all)
+        allText.insert(printExpr(*e));
+    QueryPtr result;
+    for (const auto& set : sets) {
+        auto s = std::unique_ptr<SelectQuery>(static_cast<SelectQuery*>(q.clone().release()));
+        s->with.clear();
+        s->orderBy.clear();
+        s->groupBy.clear();
+        QSet<QString> rolledUp = allText;
+        for (const Expr* e : set) {
+            s->groupBy.emplace_back(e->clone());
+            rolledUp.remove(printExpr(*e));
+        }
+        for (SelectItem& item : s->items) {
+            // A rolled-up column keeps its name.
+            if (!item.alias && rolledUp.contains(printExpr(*item.expr)))
+                if (const auto* n = item.expr->as<NameExpr>())
+                    item.alias = n->name.last();
+            forGroupingSet(item.expr, rolledUp);
+        }
+        forGroupingSet(s->having, rolledUp);
+        if (!result) {
+            result = std::move(s);
+            continue;
+        }
+        auto c = std::make_unique<CompoundQuery>();
+        c->op = CompoundQuery::Op::UnionAll;
+        c->pos = q.pos;
+        c->end = q.end;
+        c->left = std::move(result);
+        c->right = std::move(s);
+        result = std::move(c);
+    }
+    result->orderBy = q.orderBy;
+    if (q.orderBy.empty()) {
+        QSet<int> used;
+        for (const Expr* e : all)
+            for (size_t i = 0; i < q.items.size(); ++i)
+                if (!used.contains(int(i)) && printExpr(*q.items[i].expr) == printExpr(*e)) {
+                    used.insert(int(i));
+                    OrderItem o;
+                    auto lit = std::make_unique<LiteralExpr>();
+                    lit->type = LiteralExpr::Type::Number;
+                    lit->value = QString::number(i + 1);
+                    o.expr = std::move(lit);
+                    o.nulls = OrderItem::Nulls::Last;
+                    o.pos = q.pos;
+                    result->orderBy.push_back(std::move(o));
+                    break;
+                }
+    }
+    written.push_back(std::move(result));
+    return written.back().get();
+}
+
 Compiler::Impl::QueryOut Compiler::Impl::select(const SelectQuery& q, Level* parent, bool top)
 {
+    if (const Query* sets = groupingSets(q))
+        return query(*sets, parent, top);
     Level lv;
     lv.parent = parent;
 

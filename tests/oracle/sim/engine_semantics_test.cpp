@@ -211,6 +211,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select id from t where sys_connect_by_path(name, '/') is not null connect by prior id = parent",
              "ORA-30002: SYS_CONNECT_BY_PATH function is not allowed here"}));
 
+// GROUP BY ROLLUP and CUBE: the subtotals of each grouping set, with GROUPING telling
+// the rolled-up NULLs from the data's.
+INSTANTIATE_TEST_SUITE_P(
+    GroupingSets, Semantics,
+    ::testing::Values(
+        Case{"select parent, id, sum(amount), grouping(parent), grouping(id) from t where parent is not null "
+             "group by rollup(parent, id)",
+             "1|2|20|0|0\n1|3||0|0\n1||20|0|1\n2|4|-3.25|0|0\n2||-3.25|0|1\n||16.75|1|1"},
+        Case{"select parent, grouping(parent), count(*) from t group by cube(parent) order by 2, 1", "1|0|2\n2|0|1\n|0|1\n|1|4"},
+        Case{"select nvl(to_char(parent), 'none'), decode(grouping(parent), 1, 'all', 'one') g, count(*) from t "
+             "group by rollup(parent) order by g, 1",
+             "none|all|4\n1|one|2\n2|one|1\nnone|one|1"},
+        Case{"select parent, sum(amount) from t group by rollup(parent) having sum(amount) > 15", "1|20\n|27.25"},
+        Case{"select parent, grouping(parent) from t where parent = 2 group by parent", "2|0"},
+        Case{"select grouping(parent) from t", "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP"},
+        Case{"select parent, id from t group by grouping sets ((parent), (id))", "ORA-00439: feature not enabled: GROUPING SETS"}));
+
 INSTANTIATE_TEST_SUITE_P(
     RegularExpressions, Semantics,
     ::testing::Values(

@@ -1212,7 +1212,12 @@ QueryPtr Parser::selectBlock()
             next();
             expectWord("BY", 924);
             group = true;
-            q->groupBy = valueList();
+            // ROLLUP (...) and CUBE (...) are read as calls; GROUPING SETS is not carried out.
+            do {
+                if (peek().isWord("GROUPING") && peek(1).isWord("SETS"))
+                    refuse(peek(), QStringLiteral("GROUPING SETS"));
+                q->groupBy.push_back(expression());
+            } while (acceptOp(","));
         } else if (!having && peek().isWord("HAVING")) {
             next();
             having = true;
