@@ -13,6 +13,7 @@
 #include "ui_mastDeta.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -169,6 +170,7 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
         connect(ed, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });
     ui->cbTabela->installEventFilter(this);
     ui->cbMaster->installEventFilter(this);
+    steps_ = new shell::StepRun(this);
 
     // Creation.
     applyLanguage();
@@ -194,13 +196,15 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
         if (QFileInfo::exists(platform::localPath(path))) {
             if (const std::optional<Definitions> levels = readDefinitions(path)) {
                 aQuerry = *levels;
-                if (const std::optional<LevelFailure> failure = replayLevels()) {
+                replayLevels([this, path](const std::optional<LevelFailure>& failure) {
+                    if (!failure)
+                        return;
                     // Not again in the next browser: the file is no longer the one
                     // remembered.
                     clearAll();
                     main.CurrentMDQLast.clear();
                     reportLevelFailure(path, *failure);
-                }
+                });
             }
         }
     }
@@ -238,6 +242,8 @@ void TfmMasterDetail::tbD3Click()
 
 void TfmMasterDetail::editLevel(int n)
 {
+    if (isReplaying())
+        return;
     currAction = n;
     currQuery = level(n);
     currGrid = grid(n);
@@ -279,10 +285,20 @@ void TfmMasterDetail::cbTabelaEnter()
 
 void TfmMasterDetail::fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
 {
+    prepareList(list, binds);
+    list->open();
+    takeTables(list);
+}
+
+void TfmMasterDetail::prepareList(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
+{
     list->close();
     for (const auto& [name, value] : binds)
         list->setVariable(name, value);
-    list->open();
+}
+
+void TfmMasterDetail::takeTables(OracleDataSet* list)
+{
     QStringList tables;
     for (list->first(); !list->eof(); list->next())
         tables.append(list->field(0).asString());
@@ -306,11 +322,20 @@ void TfmMasterDetail::BtKoloneClick()
 
 void TfmMasterDetail::fillColumns()
 {
-    ui->sgMastCol->setRowCount(0);
-    quTabCol->close();
-    quTabCol->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
-    quTabCol->setVariable(QStringLiteral("tabela"), ui->cbTabela->currentText());
+    prepareColumns();
     quTabCol->open();
+    takeColumns();
+}
+
+void TfmMasterDetail::prepareColumns()
+{
+    ui->sgMastCol->setRowCount(0);
+    prepareList(quTabCol, {{QStringLiteral("upor"), ui->cbUser->currentText()},
+                           {QStringLiteral("tabela"), ui->cbTabela->currentText()}});
+}
+
+void TfmMasterDetail::takeColumns()
+{
     for (quTabCol->first(); !quTabCol->eof(); quTabCol->next()) {
         const int row = ui->sgMastCol->rowCount();
         ui->sgMastCol->insertRow(row);
@@ -334,19 +359,30 @@ QString TfmMasterDetail::linkToMaster()
 {
     if (currAction == 1)
         return {};
-    OracleDataSet* d = currQuery;
-    d->deleteVariables();
+    prepareKey();
+    if (!ui->cbMaster->currentText().isEmpty())
+        quPKFields->open();
+    return takeKey();
+}
+
+void TfmMasterDetail::prepareKey()
+{
+    currQuery->deleteVariables();
+    prepareList(quPKFields, {{QStringLiteral("upor"), ui->cbUser->currentText()},
+                             {QStringLiteral("tabela"), ui->cbMaster->currentText()}});
+}
+
+QString TfmMasterDetail::takeKey()
+{
+    // Without a master the key is not read: no key, no link.
     const QString master = ui->cbMaster->currentText();
     std::vector<KeyColumn> key;
-    if (!master.isEmpty()) {
-        quPKFields->close();
-        quPKFields->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
-        quPKFields->setVariable(QStringLiteral("tabela"), master);
-        quPKFields->open();
+    if (quPKFields->isActive()) {
         for (quPKFields->first(); !quPKFields->eof(); quPKFields->next())
             key.push_back({quPKFields->field(0).asString(), quPKFields->field(1).asString()});
         quPKFields->close();
     }
+    OracleDataSet* d = currQuery;
     for (const KeyColumn& k : key)
         d->declareVariable(k.name, k.integer() ? VariableType::Integer : VariableType::String);
     // Detail I. follows the master; Detail II the master or Detail I., whichever table
@@ -384,7 +420,11 @@ bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------
 // Executing a level
 
-void TfmMasterDetail::btMastExecuteClick() { executeLevel(); }
+void TfmMasterDetail::btMastExecuteClick()
+{
+    if (!isReplaying())
+        executeLevel();
+}
 
 std::optional<QString> TfmMasterDetail::parseVariables()
 {
@@ -426,6 +466,20 @@ bool TfmMasterDetail::executeLevel()
 
 std::optional<QString> TfmMasterDetail::openLevel()
 {
+    if (std::optional<QString> error = prepareLevel())
+        return error;
+    std::optional<QString> error;
+    try {
+        currQuery->open();
+    } catch (const ora::OracleError& e) {
+        error = e.message();
+    }
+    levelOpened(error);
+    return error;
+}
+
+std::optional<QString> TfmMasterDetail::prepareLevel()
+{
     const int n = currAction;
     OracleDataSet* d = currQuery;
     d->close();
@@ -438,20 +492,20 @@ std::optional<QString> TfmMasterDetail::openLevel()
     const bool editable = selectsRowid(query);
     d->setCachedUpdates(editable);
     setEditable(n, editable);
-    std::optional<QString> error;
-    try {
-        d->open();
+    return std::nullopt;
+}
+
+void TfmMasterDetail::levelOpened(const std::optional<QString>& error)
+{
+    const int n = currAction;
+    if (!error)
         ui->pcMain->setCurrentWidget(ui->tsGrid);
-    } catch (const ora::OracleError& e) {
-        error = e.message();
-    }
     aQuerry[size_t(n - 1)] = {ui->cbUser->currentText(), n == 1 ? QString() : ui->cbMaster->currentText(),
-                             ui->cbTabela->currentText(), query};
+                             ui->cbTabela->currentText(), ui->meMastQuery->textLf()};
     showDetails();
     updateLevelButtons();
     if (n == 1)
         showBottomBar();
-    return error;
 }
 
 void TfmMasterDetail::setEditable(int n, bool editable)
@@ -497,7 +551,7 @@ void TfmMasterDetail::closeLevel(int n)
 
 void TfmMasterDetail::tbCloseQueryClick()
 {
-    if (!settlePendingChanges())
+    if (isReplaying() || !settlePendingChanges())
         return;
     closeLevel(currAction);
     ui->pcMain->setCurrentWidget(ui->tsGrid);
@@ -513,20 +567,32 @@ void TfmMasterDetail::spLiveClick()
 
 void TfmMasterDetail::btRefreshClick()
 {
-    for (int k = 0; k < iQVariables; ++k) {
-        const QString& name = aQVariables[k];
-        if (quD1->variableType(name) == VariableType::Integer && !isIntegerText(edGet_[size_t(k)]->text())) {
-            platform::showMessage(nizErrInteger.arg(name));
-            edGet_[size_t(k)]->setFocus();
-            return;
-        }
+    if (isReplaying())
+        return;
+    if (const int k = invalidVariable(); k >= 0) {
+        platform::showMessage(nizErrInteger.arg(aQVariables[k]));
+        edGet_[size_t(k)]->setFocus();
+        return;
     }
     if (!settlePendingChanges())
         return;
     quD1->close();
+    setVariablesFromFields();
+    guarded([this] { quD1->open(); });
+}
+
+int TfmMasterDetail::invalidVariable() const
+{
+    for (int k = 0; k < iQVariables; ++k)
+        if (quD1->variableType(aQVariables[k]) == VariableType::Integer && !isIntegerText(edGet_[size_t(k)]->text()))
+            return k;
+    return -1;
+}
+
+void TfmMasterDetail::setVariablesFromFields()
+{
     for (int k = 0; k < iQVariables; ++k)
         quD1->setVariable(aQVariables[k], edGet_[size_t(k)]->text().trimmed());
-    guarded([this] { quD1->open(); });
 }
 
 void TfmMasterDetail::setTransactionButtons(bool on)
@@ -627,7 +693,7 @@ void TfmMasterDetail::tbHelpClick() { ui->pcMain->setCurrentWidget(ui->tsHelp); 
 
 void TfmMasterDetail::tbClearClick()
 {
-    if (!settlePendingChanges())
+    if (isReplaying() || !settlePendingChanges())
         return;
     clearAll();
 }
@@ -673,6 +739,8 @@ void TfmMasterDetail::rememberFile(const QString& path)
 
 void TfmMasterDetail::tbLoadClick()
 {
+    if (isReplaying())
+        return;
     const QString path = platform::openFileName({QString(), main.CurrentMDQInitDir, QLatin1String(kLoadFilter),
                                                  QLatin1String(kDefaultExt), QString()});
     if (!path.isEmpty())
@@ -689,12 +757,15 @@ std::optional<Definitions> TfmMasterDetail::readDefinitions(const QString& path)
     return levels;
 }
 
-bool TfmMasterDetail::loadMdqFile(const QString& path)
+void TfmMasterDetail::loadMdqFile(const QString& path)
 {
+    mdqLoaded_ = false;
+    if (isReplaying())
+        return;
     // The file is read whole before anything changes.
     const std::optional<Definitions> levels = readDefinitions(path);
     if (!levels || !settlePendingChanges())
-        return false;
+        return;
     const Definitions previous = aQuerry;
     QStringList values;
     for (int k = 0; k < iQVariables; ++k)
@@ -702,95 +773,185 @@ bool TfmMasterDetail::loadMdqFile(const QString& path)
     clearAll();
     ui->paBott->hide();
     aQuerry = *levels;
-    if (const std::optional<LevelFailure> failure = replayLevels()) {
+    replayLevels([this, path, previous, values](const std::optional<LevelFailure>& failure) {
+        if (!failure) {
+            rememberFile(path);
+            mdqLoaded_ = true;
+            return;
+        }
         // The levels that were open stay: the file's go and those are opened again, with
         // the values the user had typed for their variables.
         clearAll();
         aQuerry = previous;
-        const std::optional<LevelFailure> reopened = replayLevels();
-        if (!reopened && iQVariables == values.size() && iQVariables > 0) {
-            for (int k = 0; k < iQVariables; ++k)
-                edGet_[size_t(k)]->setText(values[k]);
-            btRefreshClick();
-        }
-        reportLevelFailure(path, *failure);
-        return false;
-    }
-    rememberFile(path);
-    return true;
+        replayLevels(
+            [this, path, failed = *failure](const std::optional<LevelFailure>&) {
+                ui->pcMain->setCurrentWidget(ui->tsGrid);
+                reportLevelFailure(path, failed);
+            },
+            values);
+    });
 }
 
 void TfmMasterDetail::reportLevelFailure(const QString& path, const LevelFailure& failure)
 {
+    // A read that could not start has said why.
+    if (failure.message.isEmpty())
+        return;
     const QToolButton* levelButtons[] = {ui->tbD1, ui->tbD2, ui->tbD3};
     platform::showMessage(
         nizLoadFailed.arg(platform::displayPath(path), levelButtons[failure.level - 1]->toolTip(), failure.message));
 }
 
-std::optional<TfmMasterDetail::LevelFailure> TfmMasterDetail::replayLevels()
-{
+// The replay of the levels: per level its master's key (levels 2 and 3), the tables that
+// have the key's first column, the table's columns, then the level itself, each read a
+// step on the worker.
+struct TfmMasterDetail::Replay {
+    enum class Stage { NextLevel, Key, Tables, Columns, Open };
+    Definitions levels;
+    QStringList values;  // for the master's variables
+    int n = 0;           // the level under way
+    Stage stage = Stage::NextLevel;
+    QString keyColumn;  // the first column of the master's key
     std::optional<LevelFailure> failure;
+
+    // Takes a read's outcome: go on?
+    bool read(const RunOutcome& outcome)
+    {
+        if (!outcome.ok)
+            failure = LevelFailure{n, outcome.errorMessage};
+        return outcome.ok;
+    }
+};
+
+void TfmMasterDetail::replayLevels(Replayed then, const QStringList& values)
+{
+    auto replay = std::make_shared<Replay>();
+    replay->levels = aQuerry;
+    replay->values = values;
     filling_ = true;
     ui->cbMaster->clear();
     filling_ = false;
-    const Definitions levels = aQuerry;
-    for (int n = 1; n <= 3; ++n) {
-        const LevelDef& def = levels[size_t(n - 1)];
-        if (def.owner.isEmpty() || def.query.isEmpty())
-            continue;
-        currAction = n;
-        currQuery = level(n);
-        currGrid = grid(n);
-        OracleDataSet* d = currQuery;
-        d->close();
-        const bool editable = selectsRowid(def.query);
-        d->setCachedUpdates(editable);
-        setEditable(n, editable);
-        filling_ = true;
-        ui->meMastQuery->setText(def.query);
-        d->setSql(def.query);
-        ui->cbUser->setCurrentText(def.owner);
-        ui->cbTabela->setCurrentText(def.table);
-        ui->cbMaster->addItem(def.table);
-        currWherePogoj = whereOf(def.query);
-        ui->laMaster->setVisible(n > 1);
-        ui->cbMaster->setVisible(n > 1);
-        if (n > 1) {
-            int at = ui->cbMaster->findText(def.master);
-            if (at < 0) {
-                ui->cbMaster->addItem(def.master);
-                at = ui->cbMaster->count() - 1;
-            }
-            ui->cbMaster->setCurrentIndex(at);
-        }
-        filling_ = false;
-        try {
-            if (n > 1)
-                cbMasterExit();
-            fillColumns();
-        } catch (const ora::OracleError& e) {
-            failure = LevelFailure{n, e.message()};
-        }
-        if (!failure && n == 1) {
-            if (std::optional<QString> error = openLevel())
-                failure = LevelFailure{n, *error};
-        } else if (!failure) {
-            aQuerry[size_t(n - 1)] = def;
-            try {
-                d->open();
-            } catch (const ora::OracleError& e) {
-                failure = LevelFailure{n, e.message()};
-            }
-        }
-        showDetails();
-        if (failure)
+    steps_->start([this, replay] { return replayStep(replay); },
+                  [this, replay, then = std::move(then)](bool completed) {
+                      // A read that could not start, or a stop, ends the replay as a
+                      // failure does.
+                      if (!completed && !replay->failure)
+                          replay->failure = LevelFailure{std::max(replay->n, 1), QString()};
+                      aQuerry = replay->levels;
+                      currAction = 1;
+                      currQuery = quD1;
+                      currGrid = ui->dbgD1;
+                      showBottomBar();
+                      updateLevelButtons();
+                      if (then)
+                          then(replay->failure);
+                  });
+}
+
+std::optional<shell::StepRun::Step> TfmMasterDetail::replayStep(const std::shared_ptr<Replay>& replay)
+{
+    using Stage = Replay::Stage;
+    Replay& r = *replay;
+    while (!r.failure) {
+        switch (r.stage) {
+        case Stage::NextLevel:
+            do
+                ++r.n;
+            while (r.n <= 3 && (r.levels[size_t(r.n - 1)].owner.isEmpty() || r.levels[size_t(r.n - 1)].query.isEmpty()));
+            if (r.n > 3)
+                return std::nullopt;
+            startLevel(r);
+            r.stage = r.n > 1 ? Stage::Key : Stage::Columns;
             break;
+        case Stage::Key:
+            // Linked as when the Master box is left.
+            prepareKey();
+            r.stage = Stage::Tables;
+            if (ui->cbMaster->currentText().isEmpty()) {
+                r.keyColumn = takeKey();
+                break;
+            }
+            return shell::StepRun::open(quPKFields, [this, replay](const RunOutcome& outcome) {
+                if (replay->read(outcome))
+                    replay->keyColumn = takeKey();
+                return outcome.ok;
+            });
+        case Stage::Tables:
+            r.stage = Stage::Columns;
+            if (r.keyColumn.isEmpty())
+                break;
+            prepareList(quPK, {{QStringLiteral("upor"), ui->cbUser->currentText()}, {QStringLiteral("kolona"), r.keyColumn}});
+            return shell::StepRun::open(quPK, [this, replay](const RunOutcome& outcome) {
+                if (replay->read(outcome))
+                    takeTables(quPK);
+                return outcome.ok;
+            });
+        case Stage::Columns:
+            // The column grid, without the query built again.
+            prepareColumns();
+            r.stage = Stage::Open;
+            return shell::StepRun::open(quTabCol, [this, replay](const RunOutcome& outcome) {
+                if (replay->read(outcome))
+                    takeColumns();
+                return outcome.ok;
+            });
+        case Stage::Open:
+            r.stage = Stage::NextLevel;
+            if (r.n == 1) {
+                // Executed as Execute does, with the variables' fields.
+                if (std::optional<QString> error = prepareLevel()) {
+                    r.failure = LevelFailure{1, *error};
+                    return std::nullopt;
+                }
+                if (!r.values.isEmpty() && r.values.size() == iQVariables) {
+                    for (int k = 0; k < iQVariables; ++k)
+                        edGet_[size_t(k)]->setText(r.values[k]);
+                    if (invalidVariable() < 0)
+                        setVariablesFromFields();
+                }
+            } else {
+                aQuerry[size_t(r.n - 1)] = r.levels[size_t(r.n - 1)];
+            }
+            return shell::StepRun::open(currQuery, [this, replay](const RunOutcome& outcome) {
+                replay->read(outcome);
+                if (replay->n == 1)
+                    levelOpened(outcome.ok ? std::nullopt : std::optional<QString>(outcome.errorMessage));
+                showDetails();
+                return outcome.ok;
+            });
+        }
     }
-    aQuerry = levels;
-    currAction = 1;
-    currQuery = quD1;
-    currGrid = ui->dbgD1;
-    showBottomBar();
-    updateLevelButtons();
-    return failure;
+    return std::nullopt;
+}
+
+void TfmMasterDetail::startLevel(Replay& replay)
+{
+    const int n = replay.n;
+    const LevelDef& def = replay.levels[size_t(n - 1)];
+    currAction = n;
+    currQuery = level(n);
+    currGrid = grid(n);
+    OracleDataSet* d = currQuery;
+    d->close();
+    const bool editable = selectsRowid(def.query);
+    d->setCachedUpdates(editable);
+    setEditable(n, editable);
+    filling_ = true;
+    ui->meMastQuery->setText(def.query);
+    d->setSql(def.query);
+    ui->cbUser->setCurrentText(def.owner);
+    ui->cbTabela->setCurrentText(def.table);
+    ui->cbMaster->addItem(def.table);
+    currWherePogoj = whereOf(def.query);
+    ui->laMaster->setVisible(n > 1);
+    ui->cbMaster->setVisible(n > 1);
+    if (n > 1) {
+        int at = ui->cbMaster->findText(def.master);
+        if (at < 0) {
+            ui->cbMaster->addItem(def.master);
+            at = ui->cbMaster->count() - 1;
+        }
+        ui->cbMaster->setCurrentIndex(at);
+    }
+    filling_ = false;
 }

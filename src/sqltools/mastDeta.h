@@ -11,18 +11,24 @@
 //
 // The definitions of the three levels (owner, master table, table, query) are saved to
 // and loaded from a .mdq file (mastdetalogic.h); every new browser reloads the file last
-// saved or loaded (CurrentMDQInitDir + CurrentMDQLast) and replays it.
+// saved or loaded (CurrentMDQInitDir + CurrentMDQLast) and replays it. The replay opens
+// the levels on the window's worker a read at a time (shell::StepRun), so the window
+// answers meanwhile; closing it ends the replay without a word. While the levels are
+// being opened, the commands that change them start nothing.
 //
 // Changes are never dropped silently: a level that is queried again, cleared or closed
 // while changes are pending, and the window closing with uncommitted changes of its own,
 // ask whether to commit (Yes applies the changes and commits, No discards them and rolls
 // the session back). A detail that follows its master sends its pending changes first;
 // they stay in the session's open transaction until Commit or Rollback.
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 #include "sqltools/mastdetalogic.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class OracleDataSet;
 class OracleDataSetModel;
@@ -103,18 +109,27 @@ public:
     void tbSaveClick();
     void tbLoadClick();
 
-    // Saving and loading a definition file (the dialogs' work; false when the file could
-    // not be written, or is no definition file, or one of its levels cannot be opened:
-    // then the levels open before stay, and the file is not remembered).
+    // Saving a definition file (the dialog's work; false when the file could not be
+    // written).
     bool saveMdqFile(const QString& path);
-    bool loadMdqFile(const QString& path);
+    // Loading one (the dialog's work): the file is read whole, then its levels are opened
+    // on the worker. mdqLoaded() tells once they are: false when the file is no
+    // definition file or one of its levels cannot be opened; then the levels open before
+    // are opened again, and the file is not remembered.
+    void loadMdqFile(const QString& path);
+    bool mdqLoaded() const { return mdqLoaded_; }
     // A level that could not be opened, and the server's (or the variables') message.
     struct LevelFailure {
         int level = 0;
         QString message;
     };
-    // Opens the loaded levels again with their master links, up to the first that fails.
-    std::optional<LevelFailure> replayLevels();
+    using Replayed = std::function<void(const std::optional<LevelFailure>& failure)>;
+    // Opens the levels of aQuerry again with their master links, a read at a time on the
+    // worker, up to the first that fails; then tells how it went (not when the window
+    // closed meanwhile). The master's variables take `values` (as typed in their fields)
+    // when it has as many.
+    void replayLevels(Replayed then, const QStringList& values = {});
+    bool isReplaying() const { return steps_->isRunning(); }
 
     // The level's dataset and grid (1 to 3).
     OracleDataSet* level(int n) const;
@@ -134,12 +149,30 @@ private:
     bool executeLevel();  // the level's message shown when it cannot be opened
     // The current level opened from the query page; its message when it cannot be.
     std::optional<QString> openLevel();
+    // openLevel in two halves: the level made ready to open (the variables' message when
+    // it cannot be), and what follows its opening (with the server's message).
+    std::optional<QString> prepareLevel();
+    void levelOpened(const std::optional<QString>& error);
+    // The field of the first variable whose text is no value for it, or -1.
+    int invalidVariable() const;
+    void setVariablesFromFields();
+    struct Replay;
+    std::optional<shell::StepRun::Step> replayStep(const std::shared_ptr<Replay>& replay);
+    void startLevel(Replay& replay);
     // The master query's variables into fields; the message when the query names bad ones.
     std::optional<QString> parseVariables();
     // The message of a level of a definition file that cannot be opened, naming both.
     void reportLevelFailure(const QString& path, const LevelFailure& failure);
     void fillColumns();
     void fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
+    // The halves of the reads above and of linking to the master: the read made ready,
+    // and its rows taken from the open dataset (which is then closed).
+    void prepareColumns();
+    void takeColumns();
+    static void prepareList(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
+    void takeTables(OracleDataSet* list);
+    void prepareKey();
+    QString takeKey();  // the first key column, or ""
     void closeLevel(int n);
     void showDetails();
     void showBottomBar();
@@ -163,4 +196,6 @@ private:
     std::array<QLineEdit*, 3> edGet_{};
     bool tableChanged_ = false;  // the Table box changed since the query was built
     bool filling_ = false;       // the boxes are being filled by the window
+    shell::StepRun* steps_ = nullptr;  // the replay of a definition file
+    bool mdqLoaded_ = false;
 };

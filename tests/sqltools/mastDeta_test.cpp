@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -359,6 +361,7 @@ TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
     EXPECT_EQ(main->CurrentMDQInitDir, dataDir() + "/");
 
     auto* again = open<TfmMasterDetail>();
+    ASSERT_TRUE(stepsEnded(again));
     ASSERT_TRUE(again->quD1->isActive());
     ASSERT_TRUE(again->quD2->isActive());
     ASSERT_TRUE(again->quD3->isActive());
@@ -382,6 +385,7 @@ TEST_F(MasterDetail, LoadingAsksForAFileAndAlwaysStartsFromClearLevels)
     // The file defines level 1 only: the details the browser had open are gone.
     answers.add(path);
     w->tbLoadClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.shown()[0].filter, "Master/Detail FILES |*.mdq;*.MDQ");
     EXPECT_EQ(answers.shown()[0].initialDir, dataDir() + "/");
     EXPECT_TRUE(w->quD1->isActive());
@@ -402,7 +406,9 @@ TEST_F(MasterDetail, AFaultyFileChangesNothing)
     lines.removeLast();
     ASSERT_TRUE(platform::writeTextLines(path, lines));
     const masterdetail::Definitions before = w->aQuerry;
-    EXPECT_FALSE(w->loadMdqFile(path));
+    w->loadMdqFile(path);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->mdqLoaded());
     EXPECT_EQ(answers.texts(), QStringList{path + " is not a master-detail file"});
     EXPECT_EQ(w->aQuerry, before);
     EXPECT_TRUE(w->quD3->isActive());
@@ -436,7 +442,9 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
     const QString path = tempPath("bad.mdq");
     ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
     answers.add(platform::mr::OK);
-    EXPECT_FALSE(w->loadMdqFile(path));
+    w->loadMdqFile(path);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->mdqLoaded());
     EXPECT_EQ(answers.texts(), QStringList{path + ": the level Master cannot be opened:\n"
                                                   "ORA-00942: table or view does not exist"});
     // The levels open before stay, linked as they were; the good file stays remembered.
@@ -451,6 +459,7 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
     // A new browser opens the good file; the bad one, remembered all the same, is shown
     // once, named with its level, and then forgotten.
     auto* next = open<TfmMasterDetail>();
+    ASSERT_TRUE(stepsEnded(next));
     EXPECT_TRUE(next->quD3->isActive());
     bad = before;
     bad[1].query = "SELECT\n*\nFROM VLMR.POSTAVKE\nWHERE NO_COLUMN=:NAROCILO_ID";
@@ -458,12 +467,13 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
     main->CurrentMDQLast = "bad.mdq";
     answers.add(platform::mr::OK);
     auto* third = open<TfmMasterDetail>();
+    ASSERT_TRUE(stepsEnded(third));
     ASSERT_EQ(answers.texts().size(), 2);
     EXPECT_TRUE(answers.texts()[1].startsWith(path + ": the level Detail I. cannot be opened:\nORA-00904"))
         << answers.texts()[1].toStdString();
     EXPECT_FALSE(third->quD1->isActive());
     EXPECT_EQ(main->CurrentMDQLast, "");
-    open<TfmMasterDetail>();
+    ASSERT_TRUE(stepsEnded(open<TfmMasterDetail>()));
     EXPECT_EQ(answers.texts().size(), 2);
 }
 
@@ -479,9 +489,33 @@ TEST_F(MasterDetail, AFailedLoadKeepsTheValuesTypedForTheVariables)
     bad[0].query = "SELECT * FROM VLMR.NO_SUCH_TABLE";
     const QString path = tempPath("bad.mdq");
     ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
-    EXPECT_FALSE(w->loadMdqFile(path));
+    w->loadMdqFile(path);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->mdqLoaded());
     EXPECT_EQ(part<QLineEdit>(w, "edGet1")->text(), "A%");
     EXPECT_EQ(values(w->quD1, "NAZIV"), typed);
+}
+
+// Closing the browser while it opens the levels of its definition file breaks the read
+// under way: no message, the later levels are never read, the window goes.
+TEST_F(MasterDetail, ClosingWhileADefinitionFileIsReplayedEndsQuietly)
+{
+    auto* w = open<TfmMasterDetail>();
+    defineThree(w);
+    ASSERT_TRUE(w->saveMdqFile(tempPath("orders.mdq")));
+    const QString detail = "FROM VLMR\\.POSTAVKE";
+    blockStatements(detail);
+    ScriptedMessages none;  // any message fails the test
+    statements();
+    QPointer<TfmMasterDetail> again = open<TfmMasterDetail>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(detail); }, 10000));
+    EXPECT_TRUE(again->isReplaying()) << "the window answers while a level opens";
+    EXPECT_TRUE(again->quD1->isActive());
+    EXPECT_FALSE(again->quD2->isActive());
+    again->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(again.isNull());
+    EXPECT_FALSE(received("AUD_POSTAVKE"));
 }
 
 TEST_F(MasterDetail, TheLiveButtonMakesTheQueryEditable)
