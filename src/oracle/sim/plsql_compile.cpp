@@ -2,6 +2,7 @@
 // packages, stored routines, built-in packages, the SQL the unit holds) and records
 // what it means for the interpreter, with the errors Oracle's compiler reports.
 #include "oracle/common/errors.h"
+#include "oracle/sim/engine.h"
 #include "oracle/sim/plsql_builtin.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
@@ -2116,6 +2117,17 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, c
                 info->currentOf = (*currentOf)->text;
                 info->currentOfCursor = sym->ref;
             }
+            break;
+        }
+        case sql::StatementKind::Merge: {
+            // The names of its UPDATE and INSERT, which the run compiles.
+            MergeParts parts = mergeParts(static_cast<const MergeStatement&>(st));
+            for (const sql::StatementPtr* part : {&parts.update, &parts.insert})
+                if (*part) {
+                    const auto sub = prepare(**part, at);
+                    info->names.insert(sub->names);
+                    info->bindNames.insert(sub->bindNames);
+                }
             break;
         }
         case sql::StatementKind::LockTable: {

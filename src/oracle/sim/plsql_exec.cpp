@@ -1567,7 +1567,8 @@ void Interpreter::execStatement(const ast::Statement& st)
             extra.push_back({QStringLiteral("$R%1").arg(i), res.into[i].type ? res.into[i].type->oraType() : ora::Type::Varchar2,
                              ora::BindDirection::Out, ora::Value()});
         ora::ExecResult r = runSql(*res.sql, std::move(extra));
-        if (kind == sql::StatementKind::Insert || kind == sql::StatementKind::Update || kind == sql::StatementKind::Delete) {
+        if (kind == sql::StatementKind::Insert || kind == sql::StatementKind::Update || kind == sql::StatementKind::Delete
+            || kind == sql::StatementKind::Merge) {
             setSqlResult(r.rowsProcessed, r.rowsProcessed > 0);
             for (size_t i = 0; i < res.into.size(); ++i)
                 for (const ora::Bind& b : lastBinds_)

@@ -274,6 +274,8 @@ ora::ExecResult Session::runStatement(const Statement& st, const QString& text, 
             return runUpdate(*this, static_cast<const UpdateStatement&>(st), text, binds);
         case StatementKind::Delete:
             return runDelete(*this, static_cast<const DeleteStatement&>(st), text, binds);
+        case StatementKind::Merge:
+            return runMerge(*this, static_cast<const MergeStatement&>(st), text, binds);
         case StatementKind::Commit:
             commitWork();
             return {};

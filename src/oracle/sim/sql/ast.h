@@ -494,7 +494,7 @@ struct CompoundQuery : NodeOf<CompoundQuery, Query, QueryKind::Compound> {
 
 enum class StatementKind {
     // queries and DML
-    Select, Insert, Update, Delete,
+    Select, Insert, Update, Delete, Merge,
     // tables and other schema objects
     CreateTable, AlterTable, Drop, CreateIndex, CreateView, CreateSequence, AlterSequence,
     CreateSynonym, Truncate, Comment, Rename, AlterObject,
@@ -555,6 +555,23 @@ struct UpdateStatement : NodeOf<UpdateStatement, Statement, StatementKind::Updat
     ExprPtr where;
     std::optional<Ident> currentOf;  // WHERE CURRENT OF cursor
     std::optional<Returning> returning;
+};
+
+// MERGE INTO target USING source ON (condition)
+//   [WHEN MATCHED THEN UPDATE SET ... [WHERE ...]]
+//   [WHEN NOT MATCHED THEN INSERT [(columns)] VALUES (...) [WHERE ...]]
+struct MergeStatement : NodeOf<MergeStatement, Statement, StatementKind::Merge> {
+    QString hint;
+    TableRefPtr target;  // a TableName with its alias
+    TableRefPtr source;  // a table or a subquery, with its alias
+    ExprPtr on;
+    bool matched = false;  // WHEN MATCHED THEN UPDATE
+    std::vector<SetClause> set;
+    ExprPtr updateWhere;
+    bool notMatched = false;  // WHEN NOT MATCHED THEN INSERT
+    std::vector<Ident> insertColumns;
+    std::vector<ExprPtr> insertValues;
+    ExprPtr insertWhere;
 };
 
 struct DeleteStatement : NodeOf<DeleteStatement, Statement, StatementKind::Delete> {

@@ -1427,6 +1427,8 @@ StatementPtr Parser::statement()
         return updateStatement();
     if (w == QLatin1String("DELETE"))
         return deleteStatement();
+    if (w == QLatin1String("MERGE"))
+        return mergeStatement();
     if (w == QLatin1String("CREATE"))
         return createStatement();
     if (w == QLatin1String("ALTER"))
@@ -1564,31 +1566,99 @@ StatementPtr Parser::updateStatement()
         finish(*s, start);
         return s;
     }
-    do {
-        SetClause c;
-        Pos itemStart = here();
-        if (acceptOp("(")) {
-            c.rowForm = true;
-            do
-                c.columns.push_back(dottedName(3));
-            while (acceptOp(","));
-            expectOp(")", 907);
-            expectOp("=", 927);
-            Pos subStart = here();
-            auto sub = std::make_unique<SubqueryExpr>();
-            sub->query = parenthesisedSubquery();
-            finish(*sub, subStart);
-            c.value = std::move(sub);
-        } else {
-            c.columns.push_back(dottedName(3));
-            expectOp("=", 927);
-            c.value = expression();
-        }
-        finish(c, itemStart);
-        s->set.push_back(std::move(c));
-    } while (acceptOp(","));
+    do
+        s->set.push_back(setClause());
+    while (acceptOp(","));
     whereOrCurrentOf(s->where, s->currentOf);
     s->returning = returningClause();
+    finish(*s, start);
+    return s;
+}
+
+// One SET item: column = value, or (c1, c2) = (subquery).
+SetClause Parser::setClause()
+{
+    SetClause c;
+    Pos itemStart = here();
+    if (acceptOp("(")) {
+        c.rowForm = true;
+        do
+            c.columns.push_back(dottedName(3));
+        while (acceptOp(","));
+        expectOp(")", 907);
+        expectOp("=", 927);
+        Pos subStart = here();
+        auto sub = std::make_unique<SubqueryExpr>();
+        sub->query = parenthesisedSubquery();
+        finish(*sub, subStart);
+        c.value = std::move(sub);
+    } else {
+        c.columns.push_back(dottedName(3));
+        expectOp("=", 927);
+        c.value = expression();
+    }
+    finish(c, itemStart);
+    return c;
+}
+
+StatementPtr Parser::mergeStatement()
+{
+    auto s = std::make_unique<MergeStatement>();
+    Pos start = next().pos;  // MERGE
+    s->hint = hint();
+    expectWord("INTO", 925);
+    {
+        Pos targetStart = here();
+        auto t = std::make_unique<TableName>();
+        t->name = objectName(903);
+        if (!peek().isWord("USING"))
+            t->alias = tableAlias();
+        finish(*t, targetStart);
+        s->target = std::move(t);
+    }
+    expectWord("USING", 905);
+    s->source = tablePrimary();
+    expectWord("ON", 969);
+    expectOp("(", 906);
+    s->on = condition();
+    expectOp(")", 907);
+    while (acceptWord("WHEN")) {
+        if (!s->matched && acceptWord("MATCHED")) {
+            expectWord("THEN", 905);
+            expectWord("UPDATE", 905);
+            expectWord("SET", 971);
+            s->matched = true;
+            do
+                s->set.push_back(setClause());
+            while (acceptOp(","));
+            if (acceptWord("WHERE"))
+                s->updateWhere = condition();
+            if (peek().isWord("DELETE"))
+                refuse(peek(), QStringLiteral("DELETE WHERE"));
+        } else if (!s->notMatched && acceptWord("NOT")) {
+            expectWord("MATCHED", 905);
+            expectWord("THEN", 905);
+            expectWord("INSERT", 905);
+            s->notMatched = true;
+            if (acceptOp("(")) {
+                // Columns of the target, which may be qualified by its name or alias.
+                do
+                    s->insertColumns.push_back(dottedName(3).last());
+                while (acceptOp(","));
+                expectOp(")", 907);
+            }
+            expectWord("VALUES", 926);
+            expectOp("(", 906);
+            s->insertValues = valueList();
+            expectOp(")", 907);
+            if (acceptWord("WHERE"))
+                s->insertWhere = condition();
+        } else {
+            fail(905);
+        }
+    }
+    if (!s->matched && !s->notMatched)
+        fail(905);
     finish(*s, start);
     return s;
 }

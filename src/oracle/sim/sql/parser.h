@@ -179,6 +179,8 @@ protected:
     StatementPtr insertStatement();
     StatementPtr updateStatement();
     StatementPtr deleteStatement();
+    StatementPtr mergeStatement();
+    SetClause setClause();
     TableRefPtr dmlTarget();
     void whereOrCurrentOf(ExprPtr& where, std::optional<Ident>& currentOf);
     std::optional<Returning> returningClause();

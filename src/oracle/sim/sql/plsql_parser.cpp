@@ -747,7 +747,7 @@ std::unique_ptr<Statement> PlsqlParser::statement()
     }
     if (t.isWord("SELECT") || t.isWord("WITH") || (t.isOp("(") && startsQuery()))
         return done(selectInto(), true);
-    if (t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE") || t.isWord("COMMIT")
+    if (t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE") || t.isWord("MERGE") || t.isWord("COMMIT")
         || t.isWord("ROLLBACK") || t.isWord("SAVEPOINT") || t.isWord("LOCK")
         || (t.isWord("SET") && peek(1).isWord("TRANSACTION"))) {
         auto sq = std::make_unique<SqlStatement>();
