@@ -1,6 +1,7 @@
 #include "shell/batch.h"
 
 #include <QStringList>
+#include <QtGlobal>
 #include <algorithm>
 
 namespace shell {
@@ -68,6 +69,13 @@ QString buildBatchFileName(const QString& path, const QString& prefix, const QSt
     if (prefix == QLatin1String("DF"))
         name += QStringLiteral("!.txt");
     return name;
+}
+
+int closeTimerInterval()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("PLSQLED_CLOSE_TIMER_MS", &ok);
+    return ok && ms > 0 && ms < 1000 ? ms : 1000;
 }
 
 }  // namespace shell

@@ -38,4 +38,10 @@ bool isBatchKeyword(const QString& keyword);
 // results to the folder of its statement file + "QU" + number + ".txt".
 QString buildBatchFileName(const QString& path, const QString& prefix, const QString& registrationNumber);
 
+// The interval of the timers that close a window after a batch run (the main window's
+// and the script window's): a second, or less where the environment variable
+// PLSQLED_CLOSE_TIMER_MS asks for it (the tests of the whole program, which wait for it
+// to end).
+int closeTimerInterval();
+
 }  // namespace shell

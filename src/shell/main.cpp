@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/batch.h"
 #include "shell/language.h"
 #include "shell/locallists.h"
 #include "shell/macros.h"
@@ -27,16 +28,6 @@
 TfmMain* fmMain = nullptr;
 
 namespace {
-
-// The close timer's interval: a second, or less where the environment variable
-// PLSQLED_CLOSE_TIMER_MS asks for it (the tests of the whole program, which wait for it
-// to end).
-int closeTimerInterval()
-{
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("PLSQLED_CLOSE_TIMER_MS", &ok);
-    return ok && ms > 0 && ms < 1000 ? ms : 1000;
-}
 
 // Captions and hints of the menu and toolbar in Slovenian.
 const shell::SlovenianText slovenianTexts[] = {
@@ -154,7 +145,7 @@ void TfmMain::create(const QStringList& arguments)
 
     tiCloseForm = new QTimer(this);
     tiCloseForm->setObjectName(QStringLiteral("tiCloseForm"));
-    tiCloseForm->setInterval(closeTimerInterval());
+    tiCloseForm->setInterval(shell::closeTimerInterval());
     connect(tiCloseForm, &QTimer::timeout, this, [this] {
         // A window that a batch command opened and that still works keeps the program
         // open: the timer looks again a second later.

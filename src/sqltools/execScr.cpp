@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/batch.h"
 #include "shell/gridbinding.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
@@ -298,7 +299,7 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     progress_->setInterval(kProgressTurn);
     connect(progress_, &QTimer::timeout, this, &TfmScript::showProgress);
     tiClose = new QTimer(this);
-    tiClose->setInterval(1000);
+    tiClose->setInterval(shell::closeTimerInterval());
     tiClose->setSingleShot(true);
     connect(tiClose, &QTimer::timeout, this, &QWidget::close);
 
