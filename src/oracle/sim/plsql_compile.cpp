@@ -171,7 +171,8 @@ private:
     void checkBoolean(const Expr& e);
 
     // SQL.
-    std::shared_ptr<SqlInfo> prepare(const sql::Statement& st, const Pos& at);
+    std::shared_ptr<SqlInfo> prepare(const sql::Statement& st, const Pos& at,
+                                     const QHash<int, const sql::CallExpr*>* elements = nullptr);
     void elementsToBinds(SqlInfo& info, sql::Statement& st);
     std::vector<ExprPtr> fieldsOf(const Expr& record);
     void recordFields(Compiler& c, sql::Statement& st);
@@ -1972,6 +1973,15 @@ void UnitCompiler::elementsToBinds(SqlInfo& info, sql::Statement& st)
         elementsToBinds(info, u->where);
     } else if (auto* d = st.as<DeleteStatement>()) {
         elementsToBinds(info, d->where);
+    } else if (auto* m = st.as<MergeStatement>()) {
+        if (auto* sq = m->source->as<SubqueryTable>())
+            elementsToBinds(info, *sq->query);
+        for (SetClause& sc : m->set)
+            elementsToBinds(info, sc.value);
+        for (ExprPtr& v : m->insertValues)
+            elementsToBinds(info, v);
+        for (ExprPtr* e : {&m->on, &m->updateWhere, &m->insertWhere})
+            elementsToBinds(info, *e);
     }
 }
 
@@ -2008,9 +2018,12 @@ std::optional<ExternalName> UnitCompiler::sqlName(SqlInfo& info, const Name& n)
     return x;
 }
 
-std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, const Pos& at)
+std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, const Pos& at,
+                                               const QHash<int, const sql::CallExpr*>* elements)
 {
     auto info = std::make_shared<SqlInfo>();
+    if (elements)
+        info->elements = *elements;
     info->statement = sql::StatementPtr(original.clone());
     QHash<QString, ora::Type> bindTypes;
     if (opt_.hostBinds)
@@ -2124,7 +2137,7 @@ std::shared_ptr<SqlInfo> UnitCompiler::prepare(const sql::Statement& original, c
             MergeParts parts = mergeParts(static_cast<const MergeStatement&>(st));
             for (const sql::StatementPtr* part : {&parts.update, &parts.insert})
                 if (*part) {
-                    const auto sub = prepare(**part, at);
+                    const auto sub = prepare(**part, at, &info->elements);
                     info->names.insert(sub->names);
                     info->bindNames.insert(sub->bindNames);
                 }

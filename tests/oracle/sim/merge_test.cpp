@@ -78,6 +78,12 @@ TEST_F(MergeInPlsql, TakesTheBlocksVariables)
                                "  r := sql%rowcount;\n  insert into dst values (100, r);\nend;")),
               QStringLiteral("OK"));
     EXPECT_EQ(q(QStringLiteral("select id, n from dst order by id")), QStringLiteral("1|5\n2|10\n100|2"));
+    // Elements of collections, also under FORALL.
+    EXPECT_EQ(q(QStringLiteral("declare type nums is table of number; ids nums := nums(2, 3); begin\n"
+                               "  forall i in 1..ids.count merge into dst d using (select ids(i) id from dual) s on (d.id = s.id)\n"
+                               "  when matched then update set n = ids(i) * 100 when not matched then insert (id, n) values (s.id, 0);\nend;")),
+              QStringLiteral("OK"));
+    EXPECT_EQ(q(QStringLiteral("select id, n from dst order by id")), QStringLiteral("1|5\n2|200\n3|0\n100|2"));
 }
 
 }  // namespace

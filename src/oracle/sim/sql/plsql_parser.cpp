@@ -914,8 +914,8 @@ std::unique_ptr<Statement> PlsqlParser::forAllStatement()
         f->saveExceptions = true;
     }
     const Token& t = peek();
-    if (!t.isWord("INSERT") && !t.isWord("UPDATE") && !t.isWord("DELETE"))
-        failHere(QStringLiteral("select update delete insert save"));
+    if (!t.isWord("INSERT") && !t.isWord("UPDATE") && !t.isWord("DELETE") && !t.isWord("MERGE"))
+        failHere(QStringLiteral("select update delete insert merge save"));
     const Pos start = here();
     auto sq = std::make_unique<SqlStatement>();
     sq->statement = Parser::statement();
