@@ -219,13 +219,17 @@ void TfmMain::chooseOrOpen(const QString& prefix, int offset, std::function<void
 
 bool TfmMain::chooseWindow(const QString& prefix, int offset)
 {
-    QCoreApplication::processEvents();
+    // A window that has closed may still wait for its deletion: its frame is hidden, or
+    // it has left its frame, or it has closed while its frame stays; none of them is
+    // offered.
     pmOkna->clear();
     trenOkna = 0;
     aTrenOkna.clear();
     for (QMdiSubWindow* sub : ui->mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         QWidget* w = sub->widget();
         if (!w || sub->isHidden() || !w->objectName().startsWith(prefix))
+            continue;
+        if (const auto* tool = qobject_cast<const shell::ToolWindow*>(w); tool && tool->isClosed())
             continue;
         QAction* item = pmOkna->addAction(itemText(sub->windowTitle()));
         item->setObjectName(w->objectName());

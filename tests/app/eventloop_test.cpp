@@ -36,11 +36,7 @@ QStringList filesThatTurnTheLoop(const QString& srcDir)
 
 TEST(WindowLoops, OnlyTheKitTurnsTheEventLoop)
 {
-    // Windows still waiting in a loop of their own, until they move onto StepRun; the list
-    // only shrinks.
-    const QStringList stillToMove{
-        "shell/mainwindows.cpp"};
-    EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), stillToMove);
+    EXPECT_EQ(filesThatTurnTheLoop(testsupport::sourceDir() + "/src"), QStringList());
 }
 
 }  // namespace

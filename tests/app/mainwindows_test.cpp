@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -68,6 +69,22 @@ TEST_F(RealWindows, TheChoosersOfferTheOpenWindowsOfTheirKind)
         main->pmOkna->hide();
         EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2) << c.className << ": nothing opened before a choice";
     }
+}
+
+// A tool window that has just closed, its deletion still waiting for the event loop, is
+// not offered by its chooser.
+TEST_F(RealWindows, TheChooserLeavesOutAWindowThatHasJustClosed)
+{
+    QWidget* first = main->showToolWindow("TfmErrors");
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(main->showToolWindow("TfmErrors"));
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(first->parentWidget());
+    ASSERT_TRUE(frame);
+    first->close();
+    ASSERT_TRUE(frame) << "the frame waits for the event loop to be deleted";
+    main->tbErrorsClick();
+    EXPECT_EQ(offered(), (QStringList{"fmErrors", "New"}));
+    main->pmOkna->hide();
 }
 
 // The script window's "Large RB" button is pressed while the segment is online, as the

@@ -274,6 +274,12 @@ TEST_F(MainMenu, WindowChooserAndList)
     EXPECT_EQ(offered(main), (QStringList{"WorkSheet 1/1", "WorkSheet 2/2", "fmErrors 1/0", "fmErrors 2/0"}));
     main.pmOkna->hide();
 
+    // A window closed just now, before the event loop has turned, is no longer offered.
+    main.mdiArea()->subWindowList()[1]->close();
+    item(main, "tbWorkSheet")->trigger();
+    EXPECT_EQ(offered(main), (QStringList{"WorkSheet 1/1", "New"}));
+    main.pmOkna->hide();
+
     // A class the program has no window for opens nothing.
     item(main, "tbStructures")->trigger();
     EXPECT_EQ(main.mdiArea()->subWindowList().size(), 4);
