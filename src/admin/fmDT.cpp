@@ -73,7 +73,7 @@ TFmDolTabel::TFmDolTabel(MainContext& context, QWidget* parent)
     };
     connect(ui->paJob, &JobPanel::jobRefreshed, this, [this] { guarded([this] { refreshParam(); }); });
 
-    ui->edTabela->setValidator(new shell::UpperCaseValidator(ui->edTabela));
+    shell::typedInCapitals(ui->edTabela);
     ui->sgRez->setColumnCount(5);
     QStringList headings;
     for (const char* h : kHeadings)

@@ -438,8 +438,7 @@ void TfmMoreUsers::brisanjeInstance()
     const Installation row = installationOf(quInstal);
     if (!row.valid)
         return;
-    if (platform::messageBox(QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"), platform::DialogType::Warning,
-                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+    if (!platform::askYesNo(QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"), platform::DialogType::Warning))
         return;
     const ora::Value index = ora::Value::integer(row.userIndex);
     guarded([&] {

@@ -84,8 +84,7 @@ void TfmPipes::btDeleteClick()
 {
     if (quPipes->isEmpty())
         return;
-    if (messageDialog(nizDeletePipe, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No, 0) !=
-        6)
+    if (!messageDialogYes(nizDeletePipe, platform::DialogType::Confirmation))
         return;
     quDelete->setVariable(QStringLiteral("pipa"), quPipes->fieldByName(QStringLiteral("NAME")).asString());
     try {

@@ -50,11 +50,7 @@ namespace app {
 void registerToolWindows()
 {
     shell::registerWindowClass<TfmWorkSheet>();
-    shell::registerWindowClass(QStringLiteral("TfmSistemskiParametri"),
-                               [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
-                                   // A dialog over the main window.
-                                   return new TfmSistemskiParametri(context, dynamic_cast<QWidget*>(&context));
-                               });
+    shell::registerWindowClass<TfmSistemskiParametri>();
     shell::registerWindowClass<TfmTableStru>();
     shell::registerWindowClass<TfmAly>();
     shell::registerWindowClass<TfmLock>();
@@ -73,10 +69,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmErrors>();
     shell::registerBatchCommand(QStringLiteral("ERRORS"), TfmErrors::batchErrors);
     shell::registerWindowClass<TfmtableUtil>();
-    shell::registerWindowClass(QStringLiteral("TfmComments"),
-                               [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
-                                   return new TfmComments(context, dynamic_cast<QWidget*>(&context));
-                               });
+    shell::registerWindowClass<TfmComments>();
     shell::registerWindowClass<TfmInstUsers>();
     shell::registerWindowClass<TfmMoreUsers>();
     shell::registerWindowClass<TfmAbout>();
@@ -87,10 +80,7 @@ void registerToolWindows()
     shell::registerWindowClass<TfmRef>();
     shell::registerWindowClass<TfmGetPict>();
     shell::registerWindowClass<TfmSQLUtl>();
-    shell::registerWindowClass(QStringLiteral("TFmSetup"), [](MainContext& context, const shell::WindowRequest&) -> QWidget* {
-        // A dialog over the main window.
-        return new TFmSetup(context, dynamic_cast<QWidget*>(&context));
-    });
+    shell::registerWindowClass<TFmSetup>();
     shell::registerWindowClass<TfmRefresh>();
     shell::registerBatchCommand(QStringLiteral("REFRESH"), TfmRefresh::batchRefresh);
     shell::registerWindowClass<TfmMasterDetail>();

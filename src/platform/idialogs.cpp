@@ -250,6 +250,11 @@ int messageDialog(const QString& text, DialogType dialogType, Buttons buttons, i
     return messageDialogAt(text, dialogType, buttons, helpContext, -1, -1);
 }
 
+bool messageDialogYes(const QString& text, DialogType dialogType)
+{
+    return messageDialog(text, dialogType, Btn::Yes | Btn::No, 0) == platform::mr::Yes;
+}
+
 void setMessageLanguage(const QString& language) { currentLanguage = language; }
 
 QString messageLanguage() { return currentLanguage; }

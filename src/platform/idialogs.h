@@ -60,6 +60,8 @@ std::unique_ptr<TMessageForm> createMessageForm(const QString& text, platform::D
 // Shows the box centred on the screen and returns the modal result.
 int messageDialog(const QString& text, platform::DialogType dialogType, platform::Buttons buttons,
                   int helpContext);
+// The own box with Yes and No, centred: true for Yes.
+bool messageDialogYes(const QString& text, platform::DialogType dialogType);
 // The same at a position: a left or top of 0 or more replaces the centred one.
 int messageDialogAt(const QString& text, platform::DialogType dialogType, platform::Buttons buttons,
                     int helpContext, int left, int top);

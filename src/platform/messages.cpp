@@ -251,6 +251,8 @@ int messageBox(const QString& text, DialogType type, Buttons buttons)
 
 void showMessage(const QString& text) { messageBox(text, DialogType::Custom, Btn::OK); }
 
+bool askYesNo(const QString& text, DialogType type) { return messageBox(text, type, Btn::Yes | Btn::No) == mr::Yes; }
+
 QString openFileName(const FileDialog& dialog)
 {
     return runFileDialog(MessageKind::OpenFile, dialog, QFileDialog::AcceptOpen, QFileDialog::ExistingFile)

@@ -168,6 +168,9 @@ QString applicationTitle();
 int messageBox(const QString& text, DialogType type, Buttons buttons);
 // The plain message box: the text, no icon, OK.
 void showMessage(const QString& text);
+// The question with Yes and No (the confirmation box unless another type is given):
+// true for Yes.
+bool askYesNo(const QString& text, DialogType type = DialogType::Confirmation);
 
 // File dialogs. `filter` uses the program's form "Text|*.a;*.b|Other|*.c" (a
 // filter without "|" is a pattern list); paths may be Windows paths. They return

@@ -7,7 +7,7 @@
 #include "shell/ikript.h"
 #include "shell/language.h"
 #include "shell/locallists.h"
-#include "shell/main.h"
+#include "shell/maincontext.h"
 #include "shell/settings.h"
 #include "shell/toolwindow.h"
 #include "ui_connect.h"
@@ -28,10 +28,10 @@ QString ownerAfterLogon(const QString& currOwner, const QString& user)
 
 }  // namespace shell
 
-TfmConnect::TfmConnect(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfmConnect>())
+TfmConnect::TfmConnect(MainContext& context, QWidget* parent)
+    : ToolDialog(context, parent), ui(std::make_unique<Ui::TfmConnect>())
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
     cbConnect = ui->cbConnect;
 
     tiAuto = new QTimer(this);
@@ -43,11 +43,7 @@ TfmConnect::TfmConnect(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
     });
 
     // The user name is typed in capitals.
-    connect(ui->edUser, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = ui->edUser->cursorPosition();
-        ui->edUser->setText(text.toUpper());
-        ui->edUser->setCursorPosition(at);
-    });
+    shell::typedInCapitals(ui->edUser);
     connect(ui->btConnect, &QPushButton::clicked, this, &TfmConnect::btConnectClick);
     connect(ui->btExit, &QPushButton::clicked, this, &TfmConnect::btExitClick);
     connect(ui->btCancel, &QPushButton::clicked, this, &TfmConnect::btCancelClick);
@@ -68,14 +64,14 @@ void TfmConnect::applyLanguage()
     static const shell::MessageText<TfmConnect> messages[] = {
         {&TfmConnect::napakaConn, "ACCESS DENIED ", "NEDOVOLJEN DOSTOP "},
     };
-    shell::applyLanguage(this, fmMain && fmMain->slovenian(), slovenian, messages);
+    shell::applyLanguage(this, main.slovenian(), slovenian, messages);
 }
 
-bool TfmConnect::mainSession() const { return fmMain && doaOracle == fmMain->osOracle; }
+bool TfmConnect::mainSession() const { return doaOracle == main.osOracle; }
 
 void TfmConnect::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ToolDialog::showEvent(event);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
     FormActivate();
@@ -83,7 +79,7 @@ void TfmConnect::showEvent(QShowEvent* event)
 
 void TfmConnect::changeEvent(QEvent* event)
 {
-    QDialog::changeEvent(event);
+    ToolDialog::changeEvent(event);
     if (event->type() != QEvent::ActivationChange)
         return;
     // Back from another window of the program (a message box): the fields show the
@@ -98,13 +94,13 @@ void TfmConnect::changeEvent(QEvent* event)
 
 void TfmConnect::FormActivate()
 {
-    const QString user = fmMain ? fmMain->connUser : QString();
+    const QString user = main.connUser;
     ui->edUser->setText(user);
     // The main user's password only for the main session: a window's own logon starts
     // with an empty one, so that it never goes to another account unasked.
-    if (fmMain && mainSession())
-        ui->edPassword->setText(user.toUpper() == QLatin1String("ZAQI_UTIL") ? fmMain->connPasswordUtil
-                                                                              : fmMain->connPassword);
+    if (mainSession())
+        ui->edPassword->setText(user.toUpper() == QLatin1String("ZAQI_UTIL") ? main.connPasswordUtil
+                                                                              : main.connPassword);
     else
         ui->edPassword->clear();
     ui->cbDatabases->clear();
@@ -113,7 +109,7 @@ void TfmConnect::FormActivate()
     ui->cbDatabases->setCurrentIndex(ui->cbDatabases->count() > 0 ? 0 : -1);
     if (!offeredAlias.isEmpty() && ui->cbDatabases->findText(offeredAlias, Qt::MatchFixedString) < 0)
         ui->cbDatabases->addItem(offeredAlias);
-    const QString server = fmMain ? fmMain->connServer : QString();
+    const QString server = main.connServer;
     if (!server.isEmpty())
         ui->cbDatabases->setCurrentIndex(ui->cbDatabases->findText(server, Qt::MatchFixedString));
     if (!ui->edUser->text().isEmpty())
@@ -124,7 +120,7 @@ void TfmConnect::btConnectClick()
 {
     const QString alias = ui->cbDatabases->currentText();
     const QString database =
-        alias.isEmpty() ? QString() : shell::aliasConnectString(fmMain ? fmMain->currVELMORADir : QString(), alias);
+        alias.isEmpty() ? QString() : shell::aliasConnectString(main.currVELMORADir, alias);
     const QString user = ui->edUser->text();
     const QString password = ui->edPassword->text();
     doaOracle->setLogonUsername(user);
@@ -148,22 +144,21 @@ void TfmConnect::btConnectClick()
     if (!connected)
         return;
 
-    if (fmMain)
-        fmMain->currOwner = shell::ownerAfterLogon(fmMain->currOwner, user);
+    main.currOwner = shell::ownerAfterLogon(main.currOwner, user);
     if (ui->cbConnect->isChecked()) {
         const bool keys = shell::writeLogonKeys(user, alias);
-        const bool saved = TKript::shraniGeslo(alias, user, fmMain ? fmMain->connUser : QString(), password);
+        const bool saved = TKript::shraniGeslo(alias, user, main.connUser, password);
         if (!keys || !saved)
             shell::reportSettingsNotWritten();
     }
     if (mainSession()) {
-        fmMain->setWindowTitle(fmMain->mainString + shell::connectionSuffix(user, alias));
-        fmMain->connUser = user.toUpper();
-        if (fmMain->connUser == QLatin1String("ZAQI_UTIL"))
-            fmMain->connPasswordUtil = password;
+        main.showMainConnection(user, alias);
+        main.connUser = user.toUpper();
+        if (main.connUser == QLatin1String("ZAQI_UTIL"))
+            main.connPasswordUtil = password;
         else
-            fmMain->connPassword = password;
-        fmMain->connServer = alias;
+            main.connPassword = password;
+        main.connServer = alias;
     } else if (auto* window = qobject_cast<shell::ToolWindow*>(connForm.data())) {
         window->showConnection(user, alias);
     } else if (connForm) {
@@ -199,14 +194,14 @@ void TfmConnect::reject()
         logon_->cancel();
         return;
     }
-    QDialog::reject();
+    ToolDialog::reject();
 }
 
 void TfmConnect::btExitClick()
 {
     const bool endProgram = mainSession();
     logon_->cancel();
-    QDialog::reject();
+    ToolDialog::reject();
     if (endProgram)
-        fmMain->closeWithoutQuestion();
+        main.closeWithoutQuestion();
 }

@@ -2,18 +2,18 @@
 // The login dialog: every logon of the program goes through it, that of the main
 // session osOracle and that of a worksheet's own session.
 //
-// The caller creates the dialog, sets doaOracle (the session to log on) and connForm
-// (the window whose caption shows the new connection), and shows it modally with
-// exec(); afterwards it reads only doaOracle's state. The dialog frees itself when it
-// closes. The main window also starts tiAuto when its pAutoG is set (the dialog then
+// The caller creates the dialog with the application context, sets doaOracle (the
+// session to log on) and connForm (the window whose caption shows the new connection),
+// and shows it modally with exec(); afterwards it reads only doaOracle's state. The
+// dialog frees itself when it closes. The main window also starts tiAuto when its pAutoG is set (the dialog then
 // presses Connect by itself one second later) and disables cbConnect ("Save") then;
 // it starts tiAuto too in an unattended run (platform::unattended()), where a failed
 // logon makes the dialog give up as Exit does. A logon to an alias of instance.txt
 // offers that alias as it is written (offeredAlias) also when the client does not list
 // it.
 //
-// The dialog always shows the main window's identity (fmMain's connUser, password and
-// connServer). Connect logs doaOracle on with the typed user and password, the logon
+// The dialog always shows the main window's identity (the context's connUser, password
+// and connServer). Connect logs doaOracle on with the typed user and password, the logon
 // database that the alias map TNSNAMES.INI gives for the chosen alias, and SYSDBA when
 // that box is ticked. A failure shows "ACCESS DENIED " (Slovenian "NEDOVOLJEN DOSTOP "),
 // two line breaks and the server's message, and the dialog stays open. On success:
@@ -28,7 +28,8 @@
 // Connect are disabled, a progress bar runs and Cancel (also Esc or closing the dialog)
 // gives the logon up, the session stays logged off and the dialog stays open for
 // another try; Exit gives it up and then exits as above.
-#include <QDialog>
+#include "shell/tooldialog.h"
+
 #include <QPointer>
 #include <memory>
 
@@ -41,10 +42,10 @@ namespace Ui {
 class TfmConnect;
 }
 
-class TfmConnect : public QDialog {
+class TfmConnect : public shell::ToolDialog {
     Q_OBJECT
 public:
-    explicit TfmConnect(QWidget* parent = nullptr);
+    explicit TfmConnect(MainContext& context, QWidget* parent = nullptr);
     ~TfmConnect() override;
 
     OracleSession* doaOracle = nullptr;

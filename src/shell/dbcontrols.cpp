@@ -231,12 +231,6 @@ void DbFieldLink::updateRecord()
     pending_ = false;
 }
 
-QValidator::State UpperCaseValidator::validate(QString& input, int&) const
-{
-    input = input.toUpper();
-    return Acceptable;
-}
-
 DbFieldLink* DbFieldLinks::add(QWidget* control, OracleDataSet* dataSet, const QString& fieldName)
 {
     auto* link = new DbFieldLink(control, dataSet, fieldName, control);

@@ -20,7 +20,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QValidator>
 
 #include <vector>
 
@@ -69,13 +68,6 @@ private:
     bool pending_ = false;  // the control holds a text the field does not have yet
     bool showsPicture_ = false;  // a label shows the picture of picture_
     QByteArray picture_;
-};
-
-// Turns what is typed into a line edit into capitals as it is typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
 };
 
 // The links of a window's controls to one dataset.

@@ -200,8 +200,7 @@ bool GridBinding::askToCommit(const QString& question)
     OracleSession* session = dataSet_->session();
     if (!session || !session->isConnected() || !(session->inTransaction() || transactionButtons()))
         return false;
-    if (messageDialog(question, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-        platform::mr::Yes) {
+    if (messageDialogYes(question, platform::DialogType::Notice)) {
         // The grid's cached changes go with the commit, as Commit sends them.
         session->applyUpdates({dataSet_}, true);
         return false;

@@ -15,6 +15,11 @@
 //   };
 //   shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
 //
+// The captions several windows share stand once, in shell::shared (the main window's
+// nizSave, nizExit, ... in Slovenian), and a window's table names them:
+//
+//       {"btExit", shell::shared::exit},
+//
 // A caption goes to the component's text (labels, buttons, check boxes, actions) or
 // title (menus, group boxes); the caption of a page of a tab widget is its tab's text.
 // A hint goes to the component's tool tip. Names the window lacks are a fault of the
@@ -25,6 +30,14 @@
 #include <type_traits>
 
 namespace shell {
+
+namespace shared {
+inline constexpr const char* save = "&Shrani";
+inline constexpr const char* exit = "&Izhod";
+inline constexpr const char* commit = "POTRDI";
+inline constexpr const char* rollback = "NAZAJ";
+inline constexpr const char* refresh = "&Osveži";
+}  // namespace shared
 
 struct SlovenianText {
     const char* name;              // the component; "" for the window itself

@@ -333,6 +333,18 @@ void TfmMain::closeWithoutQuestion()
     closeWithoutQuestion_ = false;
 }
 
+void TfmMain::showMainConnection(const QString& user, const QString& alias)
+{
+    setWindowTitle(mainString + shell::connectionSuffix(user, alias));
+}
+
+std::optional<QPoint> TfmMain::toolbarOnlyPosition() const
+{
+    if (!ui->mdiArea->isHidden())
+        return std::nullopt;
+    return pos();
+}
+
 void TfmMain::closeEvent(QCloseEvent* event)
 {
     // A close asked for while the questions are open (a timer, a second Exit) waits for

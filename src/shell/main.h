@@ -94,7 +94,9 @@ public:
     // --- Batch ---------------------------------------------------------------------------
     // Closes the main window without the question about the main session's open
     // transaction (the tool windows are still asked what they would lose).
-    void closeWithoutQuestion();
+    void closeWithoutQuestion() override;
+    void showMainConnection(const QString& user, const QString& alias) override;
+    std::optional<QPoint> toolbarOnlyPosition() const override;
 
     // The program's exit status after a batch run: 0 when every line did its work, 1
     // when a command failed, 2 when the command file or the arguments were unusable (a

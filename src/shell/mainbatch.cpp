@@ -170,8 +170,7 @@ bool TfmMain::batchRestrictedLogin(const shell::CommandLine& line)
         listUnrestrictedSessions(QStringLiteral("K"), list);
         if (list.isEmpty())
             return false;
-        if (platform::messageBox(nizRestricted + QStringLiteral("\r\n\r\n") + list, platform::DialogType::Warning,
-                                 platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes) {
+        if (platform::askYesNo(nizRestricted + QStringLiteral("\r\n\r\n") + list, platform::DialogType::Warning)) {
             setRestrictedSession(QStringLiteral("DISABLE"));
             // The lines after this one did not run.
             batchCommandFailed();

@@ -445,9 +445,14 @@ bool MainContext::mmActivateLargeRBClick(QObject* /*Sender*/)
 
 bool MainContext::sporocilo(const QString& niz) const
 {
-    return platform::messageBox(niz, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No) ==
-           platform::mr::Yes;
+    return platform::askYesNo(niz);
 }
+
+void MainContext::showMainConnection(const QString&, const QString&) {}
+
+void MainContext::closeWithoutQuestion() {}
+
+std::optional<QPoint> MainContext::toolbarOnlyPosition() const { return std::nullopt; }
 
 bool MainContext::SessionInTransaction() const
 {

@@ -11,6 +11,7 @@
 #include "shell/toolwindows.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -161,6 +162,19 @@ public:
     // another, shown: the main window shows it in its MDI area; the context alone shows
     // it as a window of its own. nullptr when the class has none.
     virtual QWidget* showToolWindow(const QString& className, const shell::WindowRequest& request = {});
+
+    // --- The main window ------------------------------------------------------------------
+    // What belongs to the main window itself; a bare context has no window: there they do
+    // nothing and answer nothing.
+    // The main window's caption shows the main session's connection: the caption it had
+    // when it was made, then "  (USER@ALIAS)".
+    virtual void showMainConnection(const QString& user, const QString& alias);
+    // Closes the main window, and so the program, without the question about the main
+    // session's open transaction (the tool windows are still asked what they would lose).
+    virtual void closeWithoutQuestion();
+    // Where the main window stands while it shows its toolbar only; nothing while it
+    // shows its area.
+    virtual std::optional<QPoint> toolbarOnlyPosition() const;
 
 protected:
     // Whether a table exists (errors reach the caller).

@@ -17,7 +17,7 @@
 
 bool TfmMain::openConnectDialog()
 {
-    auto* dialog = new TfmConnect(this);
+    auto* dialog = new TfmConnect(*this);
     dialog->doaOracle = osOracle;
     dialog->connForm = this;
     dialog->offeredAlias = instanceAlias_;

@@ -1,5 +1,7 @@
 #include "shell/mainstate.h"
 
+#include "shell/language.h"
+
 namespace {
 
 struct SharedText {
@@ -10,13 +12,13 @@ struct SharedText {
 
 const SharedText sharedTexts[] = {
     {&MainState::nizMain, "PL/SQL Editor", "PL/SQL urejevalnik"},
-    {&MainState::nizSave, "&Save", "&Shrani"},
-    {&MainState::nizExit, "E&xit", "&Izhod"},
-    {&MainState::nizCommit, "COMMIT", "POTRDI"},
-    {&MainState::nizRollback, "ROLLBACK", "NAZAJ"},
+    {&MainState::nizSave, "&Save", shell::shared::save},
+    {&MainState::nizExit, "E&xit", shell::shared::exit},
+    {&MainState::nizCommit, "COMMIT", shell::shared::commit},
+    {&MainState::nizRollback, "ROLLBACK", shell::shared::rollback},
     {&MainState::nizStart, "Start", "Začni"},
     {&MainState::nizStop, "STOP", "STOP"},
-    {&MainState::nizRefresh, "&Refresh", "&Osveži"},
+    {&MainState::nizRefresh, "&Refresh", shell::shared::refresh},
     {&MainState::nizError, "ERROR", "NAPAKA"},
     {&MainState::nizDone, "Done", "Narejeno."},
     {&MainState::nizErrorRB, "ERROR ON PUTING", "NAPAKA PRI POSTAVLJANJU"},

@@ -10,7 +10,7 @@
 #include "shell/ikript.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
-#include "shell/main.h"
+#include "shell/maincontext.h"
 #include "shell/settings.h"
 #include "shell/statements.h"
 #include "shell/toolwindow.h"
@@ -24,7 +24,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIntValidator>
-#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QShowEvent>
 #include <QKeyEvent>
@@ -158,20 +157,13 @@ protected:
 }  // namespace
 
 TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
-    : QDialog(parent), main(context), ui(std::make_unique<Ui::TFmSetup>())
+    : ToolDialog(context, parent), ui(std::make_unique<Ui::TFmSetup>())
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
 
-    auto make = [this](const char* name) {
-        auto statement = shell::newStatement<OracleQuery>(shell::statementDef(statements, name), main.osOracle);
-        statement->setParent(this);
-        return statement.release();
-    };
-    quCount = shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quCount"), main.osOracle).release();
-    quCount->setParent(this);
-    quUpdate = make("quUpdate");
-    quInsert = make("quInsert");
+    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
+    quUpdate = makeStatement<OracleQuery>(statements, "quUpdate", main.osOracle);
+    quInsert = makeStatement<OracleQuery>(statements, "quInsert", main.osOracle);
 
     tiAutoSave = new QTimer(this);
     tiAutoSave->setObjectName(QStringLiteral("tiAutoSave"));
@@ -191,7 +183,7 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
     connect(ui->mmShortCuts, &QAction::triggered, this, [this] { showMacroGrid(Grid::Shortcuts); });
     connect(ui->mmMacrosPopUp, &QAction::triggered, this, [this] { showMacroGrid(Grid::Popups); });
     connect(ui->mmSpecial, &QAction::triggered, this, [this] { showSpecialPage(); });
-    connect(ui->mmExit, &QAction::triggered, this, &QDialog::reject);
+    connect(ui->mmExit, &QAction::triggered, this, &ToolDialog::reject);
 
     // The parameters page.
     connect(ui->btChange, &QPushButton::clicked, this, [this] {
@@ -199,7 +191,7 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
             accept();
     });
     connect(ui->btSave, &QPushButton::clicked, this, [this] { saveSettings(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btExit, &QPushButton::clicked, this, &ToolDialog::reject);
     connect(ui->edDesc, &QLineEdit::editingFinished, this, [this] { checkDescriptor(); });
     connect(ui->cbSmall, &QCheckBox::clicked, this, [this](bool checked) {
         main.currMinimizedMain = checked ? QStringLiteral("D") : QStringLiteral("N");
@@ -275,6 +267,11 @@ TFmSetup::~TFmSetup() = default;
 void TFmSetup::applyLanguage()
 {
     static const shell::SlovenianText slovenian[] = {
+        {"btSave", shell::shared::save},
+        {"btSaveSpecial", shell::shared::save},
+        {"btSaveMacro", shell::shared::save, shell::shared::save},
+        {"btExit", shell::shared::exit},
+        {"mmExit", shell::shared::exit},
         {"mmFile", "&Datoteka"},
         {"mmSave", "&Shrani"},
         {"mmSpecial", "&Specialne nastavitve"},
@@ -341,14 +338,6 @@ void TFmSetup::applyLanguage()
         label->setText(nizTrenDir);
     for (QLabel* label : {ui->laMDQFile, ui->laPartFile, ui->laScriptFile})
         label->setText(nizTrenDat);
-    if (main.slovenian()) {
-        for (QPushButton* button : {ui->btSave, ui->btSaveSpecial})
-            button->setText(main.nizSave);
-        ui->btSaveMacro->setText(main.nizSave);
-        ui->btSaveMacro->setToolTip(main.nizSave);
-        ui->btExit->setText(main.nizExit);
-        ui->mmExit->setText(main.nizExit);
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -369,9 +358,9 @@ void TFmSetup::fillControls()
     // the window's own while it shows the toolbar only.
     int top = main.currMinTop;
     int left = main.currMinLeft;
-    if (const auto* mainWindow = dynamic_cast<const TfmMain*>(&main); mainWindow && mainWindow->mdiArea()->isHidden()) {
-        top = mainWindow->y();
-        left = mainWindow->x();
+    if (const std::optional<QPoint> at = main.toolbarOnlyPosition()) {
+        top = at->y();
+        left = at->x();
     }
     ui->edTop->setText(QString::number(top));
     ui->edLeft->setText(QString::number(left));
@@ -463,7 +452,7 @@ void TFmSetup::reject()
         if (answer != platform::mr::No)
             return;
     }
-    QDialog::reject();
+    ToolDialog::reject();
 }
 
 void TFmSetup::checkDescriptor()
@@ -523,7 +512,7 @@ bool TFmSetup::saveSystemParameter(const QString& name, const QString& value, co
 
 void TFmSetup::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ToolDialog::showEvent(event);
     if (event->spontaneous() || shown_)
         return;
     shown_ = true;

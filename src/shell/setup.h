@@ -17,8 +17,8 @@
 //     once; with an open transaction on the main session it refuses (the commit would
 //     take other work with it).
 #include "shell/macros.h"
+#include "shell/tooldialog.h"
 
-#include <QDialog>
 #include <memory>
 
 class MainContext;
@@ -31,7 +31,7 @@ namespace Ui {
 class TFmSetup;
 }
 
-class TFmSetup : public QDialog {
+class TFmSetup : public shell::ToolDialog {
     Q_OBJECT
     Q_PROPERTY(bool autoSave MEMBER autoSave)
 public:
@@ -93,7 +93,6 @@ private:
     void newMacro();
     void deleteMacro();
 
-    MainContext& main;
     std::unique_ptr<Ui::TFmSetup> ui;
     OracleDataSet* quCount = nullptr;
     OracleQuery* quUpdate = nullptr;

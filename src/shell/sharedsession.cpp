@@ -10,8 +10,7 @@ bool commitOpenWorkFirst(OracleSession& session, const QString& question)
 {
     if (!session.inTransaction())
         return true;
-    if (messageDialog(question, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) !=
-        platform::mr::Yes)
+    if (!messageDialogYes(question, platform::DialogType::Notice))
         return false;
     session.commit();
     return true;

@@ -22,25 +22,21 @@ const QString nizComCur = QStringLiteral("Shrani trenutno transakcijo?");
 }  // namespace
 
 TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* parent)
-    : QDialog(parent), context_(context), ui(std::make_unique<Ui::TfmSistemskiParametri>())
+    : ToolDialog(context, parent), ui(std::make_unique<Ui::TfmSistemskiParametri>())
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
 
-    quSisPar = shell::newStatement<OracleDataSet>(shell::statementDef(sispar::statements, "quSisPar"),
-                                                  context_.osOracle)
-                   .release();
-    quSisPar->setParent(this);
+    quSisPar = makeStatement<OracleDataSet>(sispar::statements, "quSisPar", main.osOracle);
     quSisPar->setCommitOnPost(true);
     quSisPar->setBeforePost([this](OracleDataSet&) { return beforePost(); });
     quSisPar->setBeforeDelete(
-        [this](OracleDataSet&) { return shell::commitOpenWorkFirst(*context_.osOracle, nizComCur); });
+        [this](OracleDataSet&) { return shell::commitOpenWorkFirst(*main.osOracle, nizComCur); });
     connect(quSisPar, &OracleDataSet::newRecord, this, [this] {
         quSisPar->fieldByName(QStringLiteral("PARAM_PARTNER")).setAsString(sispar::kTemplatePartner);
         quSisPar->fieldByName(QStringLiteral("DATUMIPL")).setValue(ora::Value::date(ora::DateTime::fromParts(2011, 1, 1)));
         quSisPar->fieldByName(QStringLiteral("USER_IPL")).setAsString(QStringLiteral("VEL"));
     });
-    copy_ = std::make_unique<sispar::TemplateCopy>(context_.osOracle);
+    copy_ = std::make_unique<sispar::TemplateCopy>(main.osOracle);
     quPreveri = copy_->quPreveri;
     quInsert = copy_->quInsert;
     quUpdate = copy_->quUpdate;
@@ -135,16 +131,16 @@ void TfmSistemskiParametri::btVnosOsveziClick()
 
 void TfmSistemskiParametri::btOsveziPartnerClick()
 {
-    if (!leaveEditing() || !shell::commitOpenWorkFirst(*context_.osOracle, nizComCur))
+    if (!leaveEditing() || !shell::commitOpenWorkFirst(*main.osOracle, nizComCur))
         return;
     try {
         openOn(sispar::kTemplatePartner, QString());
         copy_->copy(ui->edPartnerVnos->text(), *quSisPar);
-        context_.osOracle->commit();
+        main.osOracle->commit();
     } catch (const ora::OracleError& e) {
         // The session held nothing else: only the copy's own rows go.
-        if (context_.osOracle->inTransaction())
-            context_.osOracle->rollback();
+        if (main.osOracle->inTransaction())
+            main.osOracle->rollback();
         shell::ToolWindow::reportError(e);
     }
     btVnosOsveziClick();
@@ -166,7 +162,7 @@ bool TfmSistemskiParametri::beforePost()
         if (!messages.isEmpty())
             return false;
     }
-    return !quSisPar->isModified() || shell::commitOpenWorkFirst(*context_.osOracle, nizComCur);
+    return !quSisPar->isModified() || shell::commitOpenWorkFirst(*main.osOracle, nizComCur);
 }
 
 bool TfmSistemskiParametri::leaveEditing() { return shell::leaveEditing(*quSisPar); }
@@ -186,7 +182,7 @@ void TfmSistemskiParametri::pageChanged(int index)
 
 void TfmSistemskiParametri::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    ToolDialog::showEvent(event);
     // The user types the partner first.
     if (!event->spontaneous())
         ui->edPartnerVnos->setFocus();
@@ -196,7 +192,7 @@ void TfmSistemskiParametri::done(int result)
 {
     if (!leaveEditing())
         return;
-    QDialog::done(result);
+    ToolDialog::done(result);
 }
 
 // --- What the window shows ---------------------------------------------------------------------

@@ -18,8 +18,8 @@
 // posted.
 #include "shell/dbcontrols.h"
 #include "shell/sistemskiparametrilogic.h"
+#include "shell/tooldialog.h"
 
-#include <QDialog>
 #include <memory>
 
 class MainContext;
@@ -31,7 +31,7 @@ namespace Ui {
 class TfmSistemskiParametri;
 }
 
-class TfmSistemskiParametri : public QDialog {
+class TfmSistemskiParametri : public shell::ToolDialog {
     Q_OBJECT
 public:
     // The window works on the context's shared session osOracle.
@@ -62,7 +62,6 @@ private:
     bool leaveEditing();
     void pageChanged(int index);
 
-    MainContext& context_;
     std::unique_ptr<Ui::TfmSistemskiParametri> ui;
     std::unique_ptr<sispar::TemplateCopy> copy_;
     shell::DbFieldLinks links_;

@@ -9,7 +9,7 @@
 //       {"quError", {}, {{"trenCas", VariableType::Date}}},
 //       {"quRestricted", {"select ... :grupa ..."}, {{"grupa", VariableType::String, "QPN"}}},
 //   };
-//   quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);  // ToolWindow
+//   quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);  // ToolWindow, ToolDialog
 #include "oracle/oraclestatement.h"
 
 #include <QStringList>
@@ -52,6 +52,15 @@ std::unique_ptr<T> newStatement(const StatementDef& def, OracleSession* session)
         if (v.value)
             statement->setVariable(QString::fromLatin1(v.name), QString::fromUtf8(v.value));
     }
+    return statement;
+}
+
+// The same, a child of `parent`, from the table's definition of `name`.
+template <class T>
+T* newChildStatement(QObject* parent, const Statements& table, const char* name, OracleSession* session)
+{
+    T* statement = newStatement<T>(statementDef(table, name), session).release();
+    statement->setParent(parent);
     return statement;
 }
 

@@ -141,9 +141,7 @@ protected:
     template <class T>
     T* makeStatement(const Statements& table, const char* name, OracleSession* session)
     {
-        T* statement = newStatement<T>(statementDef(table, name), session).release();
-        statement->setParent(this);
-        return statement;
+        return newChildStatement<T>(this, table, name, session);
     }
     // FormActivate() from the event loop, once however often it is asked for in a turn.
     void scheduleActivate();

@@ -3,21 +3,20 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "shell/language.h"
-#include "shell/mainstate.h"
+#include "shell/maincontext.h"
 #include "shell/usercommlogic.h"
 #include "ui_usercomm.h"
 
 #include <QFontDatabase>
 
-TfmComments::TfmComments(MainState& context, QWidget* parent)
-    : QDialog(parent), context_(context), ui(std::make_unique<Ui::TfmComments>())
+TfmComments::TfmComments(MainContext& context, QWidget* parent)
+    : ToolDialog(context, parent), ui(std::make_unique<Ui::TfmComments>())
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
     applyLanguage();
     ui->meComments->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
-    file_ = usercomm::commentsFile(context_.currCommentsFile);
+    file_ = usercomm::commentsFile(main.currCommentsFile);
     saved_ = usercomm::readComments(file_).value_or(QString());
     ui->meComments->setPlainText(saved_);
     ui->meComments->setFocus();
@@ -34,13 +33,12 @@ void TfmComments::applyLanguage()
         {&TfmComments::nizSaveChanges, "Save Changes", "Shrani spremembe?"},
         {&TfmComments::nizCannotWrite, "Cannot create file \"%1\".", "Ne morem zapisati datoteke \"%1\"."},
     };
-    const shell::SlovenianText slovenian[] = {{"", "Uporabniške pripombe"}};
-    shell::applyLanguage(this, context_.slovenian(), slovenian, messages);
-    if (!context_.slovenian())
-        return;
-    // The buttons take the main window's shared texts.
-    ui->btSave->setText(context_.nizSave);
-    ui->btExit->setText(context_.nizExit);
+    const shell::SlovenianText slovenian[] = {
+        {"", "Uporabniške pripombe"},
+        {"btSave", shell::shared::save},
+        {"btExit", shell::shared::exit},
+    };
+    shell::applyLanguage(this, main.slovenian(), slovenian, messages);
 }
 
 bool TfmComments::btSaveClick()
@@ -57,9 +55,8 @@ bool TfmComments::btSaveClick()
 void TfmComments::done(int result)
 {
     if (ui->meComments->toPlainText() != saved_ &&
-        platform::messageBox(nizSaveChanges, platform::DialogType::Confirmation,
-                             platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes &&
+        platform::askYesNo(nizSaveChanges) &&
         !btSaveClick())
         return;
-    QDialog::done(result);
+    ToolDialog::done(result);
 }

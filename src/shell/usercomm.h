@@ -4,19 +4,18 @@
 // "Save" writes the memo back; "Exit" closes, first asking whether to save text that
 // was changed since it was loaded or saved. Modal; Slovenian texts when the language
 // is "SLO".
-#include <QDialog>
-#include <memory>
+#include "shell/tooldialog.h"
 
-struct MainState;
+#include <memory>
 
 namespace Ui {
 class TfmComments;
 }
 
-class TfmComments : public QDialog {
+class TfmComments : public shell::ToolDialog {
     Q_OBJECT
 public:
-    explicit TfmComments(MainState& context, QWidget* parent = nullptr);
+    explicit TfmComments(MainContext& context, QWidget* parent = nullptr);
     ~TfmComments() override;
 
     QString nizSaveChanges;  // the question before text that was changed is dropped
@@ -33,7 +32,6 @@ protected:
 private:
     void applyLanguage();
 
-    MainState& context_;
     std::unique_ptr<Ui::TfmComments> ui;
     QString file_;
     QString saved_;  // the text as it was loaded or saved last

@@ -38,10 +38,8 @@ TfmInstUsers::TfmInstUsers(MainContext& context, QWidget* parent)
     quInstUsers->setBeforeDelete([this](OracleDataSet&) { return shell::commitOpenWorkFirst(*main.osOracle, nizComCur); });
     ui->dbnInst->setDataSet(quInstUsers);
 
-    auto* upper = new shell::UpperCaseValidator(this);
-    ui->edDesc->setValidator(upper);
-    ui->edInstance->setValidator(upper);
-    ui->edFilter->setValidator(upper);
+    for (QLineEdit* edit : {ui->edDesc, ui->edInstance, ui->edFilter})
+        shell::typedInCapitals(edit);
     const std::pair<QWidget*, const char*> fields[] = {
         {ui->edDesc, "INST_DESC"},       {ui->edInstance, "INST_INSTANCE"}, {ui->edVersion, "INST_VERSION"},
         {ui->edCurrent, "INST_CURRENT"}, {ui->edLast, "INST_LAST"},         {ui->meFiles, "INST_FILES"},

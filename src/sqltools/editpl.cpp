@@ -541,8 +541,7 @@ void TfmEditPL::lbHistFileDblClick(int index)
     hideHistoryList();
     if (!naloziFile(entry.dir + entry.ime)) {
         // A file that is gone: its entry may go too (the text and the current file stay).
-        if (platform::messageBox(nizDropEntry, platform::DialogType::Confirmation,
-                                 platform::Btn::Yes | platform::Btn::No) == platform::mr::Yes)
+        if (platform::askYesNo(nizDropEntry))
             history.remove(index);
         return;
     }

@@ -89,7 +89,6 @@ void TfmSQLUtl::btRefreshClick()
 
 bool TfmSQLUtl::btDropClick()
 {
-    using platform::Btn;
     if (!quDropIndexes->isActive() || quDropIndexes->isEmpty())
         return false;
     // Only the owner the field names: an empty field lists every owner's indexes, and one
@@ -108,12 +107,11 @@ bool TfmSQLUtl::btDropClick()
         platform::showMessage(nizNoneOfOwner.arg(owner));
         return false;
     }
-    if (platform::messageBox(sqlutl::dropQuestion(int(indexes.size()), owner), platform::DialogType::Confirmation,
-                             Btn::Yes | Btn::No) != platform::mr::Yes)
+    if (!platform::askYesNo(sqlutl::dropQuestion(int(indexes.size()), owner)))
         return false;
     // Dropping an index commits the main session's open transaction (other windows' work).
     if ((main.SessionInTransaction() || main.osOracle->inTransaction()) &&
-        platform::messageBox(nizVTrans, platform::DialogType::Confirmation, Btn::Yes | Btn::No) != platform::mr::Yes)
+        !platform::askYesNo(nizVTrans))
         return false;
     shell::BusyCursor busy;
     for (const QString& index : indexes) {

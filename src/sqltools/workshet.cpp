@@ -1009,7 +1009,7 @@ void TfmWorkSheet::mmConnectClick()
     if (!guarded([&] { grid_->askToCommit(nizComCur); }))
         return;
     // The dialog shows the main window's identity; the main window's fields stay as they are.
-    auto* dialog = new TfmConnect(this);
+    auto* dialog = new TfmConnect(main, this);
     tmpDataBase->setThreadSafe(true);
     dialog->doaOracle = tmpDataBase;
     dialog->connForm = this;

@@ -239,7 +239,7 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
     form.setWindowTitle("WorkSheet");
     form.showConnection("KORNAB", "QPN");
 
-    auto* dialog = new TfmConnect;
+    auto* dialog = new TfmConnect(main);
     dialog->doaOracle = &own;
     dialog->connForm = &form;
     whenModalShown([&](QWidget* shown) {
@@ -256,7 +256,7 @@ TEST_F(LoginDialog, OwnSessionOfAnotherWindow)
     EXPECT_EQ(main.connPassword, "kornabpw");
     EXPECT_FALSE(main.osOracle->isConnected());
 
-    dialog = new TfmConnect;
+    dialog = new TfmConnect(main);
     dialog->doaOracle = &own;
     dialog->connForm = &form;
     whenModalShown([&](QWidget* shown) { child<QPushButton>(shown, "btExit")->click(); });
@@ -276,7 +276,7 @@ TEST_F(LoginDialog, Texts)
     for (const auto& c : cases) {
         writeConfigFile("MONITOR.INI", QByteArray("[PL/SQL]\r\nCURR_LANGUAGE=") + c.language + "\r\n");
         TfmMain main;
-        TfmConnect dialog;
+        TfmConnect dialog(main);
         const QStringList got{child<QLabel>(&dialog, "laUser")->text(),
                               child<QLabel>(&dialog, "laPassword")->text(),
                               child<QLabel>(&dialog, "laDatabase")->text(),

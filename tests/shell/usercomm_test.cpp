@@ -1,7 +1,7 @@
 // The user's comments window and its file.
 #include "shell/usercomm.h"
 
-#include "shell/mainstate.h"
+#include "shell/maincontext.h"
 #include "shell/usercommlogic.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ protected:
     }
     void writeFile(const QByteArray& bytes) { writeConfigFile(QStringLiteral("comm/sqlComm.txt"), bytes); }
 
-    MainState state;
+    MainContext state;
     QPointer<TfmComments> window;
 };
 
