@@ -44,7 +44,6 @@ TfmZaqiLog::TfmZaqiLog(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmZaqiLog>())
 {
     ui->setupUi(this);
-    cbKind = ui->cbKind;
     quBeri = makeStatement<OracleQuery>(statements, "quBeri", main.osOracle);
     quLogDirPath = makeStatement<OracleDataSet>(statements, "quLogDirPath", main.osOracle);
 
@@ -89,6 +88,7 @@ void TfmZaqiLog::applyLanguage()
         {"laMonth", "Mesec:"},
         {"btRefresh", "Osveži"},
         {"btSave", "Shrani"},
+        {"btExit", shell::shared::exit},
     };
     static const shell::MessageText<TfmZaqiLog> messages[] = {
         {&TfmZaqiLog::nizDecrease,
@@ -100,7 +100,6 @@ void TfmZaqiLog::applyLanguage()
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
     if (main.slovenian()) {
-        ui->btExit->setText(main.nizExit);
         ui->sgPrikaz->setHorizontalHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Uporabnik"),
                                                  QStringLiteral("Akcija")});
     }
@@ -228,7 +227,7 @@ void TfmZaqiLog::batchShowLog(shell::BatchCall& call)
     auto* w = call.create<TfmZaqiLog>(QStringLiteral("TfmZaqiLog"));
     if (!w)
         return;
-    w->cbKind->setCurrentText(call.line.p1);
+    w->ui->cbKind->setCurrentText(call.line.p1);
     w->autoStart = true;
     call.show(w, shell::Shown::Modal);
 }

@@ -39,7 +39,6 @@ public:
     static void batchShowLog(shell::BatchCall& call);
 
     bool autoStart = false;  // read once at the next activation (set by the batch command)
-    QComboBox* cbKind = nullptr;
     OracleQuery* quBeri = nullptr;
     OracleDataSet* quLogDirPath = nullptr;
     QString nizDecrease, nizCapped, nizNotSaved;

@@ -28,8 +28,6 @@
 #include <QToolButton>
 #include <cstdio>
 
-QPointer<TfmCmpStru> fmCmpStru;
-
 namespace {
 
 constexpr int kStartDelayMs = 1000;
@@ -83,39 +81,17 @@ TfmCmpStru::TfmCmpStru(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCmpStru>()), cancel_(std::make_shared<std::atomic<bool>>(false))
 {
     ui->setupUi(this);
-    fmCmpStru = this;
-    pcPages = ui->pcPages;
-    laKind = ui->laKind;
-    edUser = ui->edUser;
-    edName = ui->edName;
-    cbType = ui->cbType;
-    btCreate = ui->btCreate;
-    spSave = ui->spSave;
-    laStatus = ui->laStatus;
-    meTemp = ui->meTemp;
-    edFileSource = ui->edFileSource;
-    edFileDest = ui->edFileDest;
-    meSource = ui->meSource;
-    meDest = ui->meDest;
-    edfSource = ui->edfSource;
-    edfDest = ui->edfDest;
-    btCompare = ui->btCompare;
-    btSaveDiff = ui->btSaveDiff;
-    btPrint = ui->btPrint;
-    sgError = ui->sgError;
-    meError = ui->meError;
-
-    shell::typedInCapitals(edUser);
-    cbType->addItems({"ALL", "TABLE", "TRIGGER ", "PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "SEQUENCE",
+    shell::typedInCapitals(ui->edUser);
+    ui->cbType->addItems({"ALL", "TABLE", "TRIGGER ", "PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "SEQUENCE",
                       "INDEX"});
-    cbType->setCurrentText(QStringLiteral("TABLE"));
+    ui->cbType->setCurrentText(QStringLiteral("TABLE"));
 
-    sgError->setColumnCount(3);
-    sgError->setColumnWidth(0, 80);
-    sgError->setColumnWidth(1, 89);
-    sgError->setColumnWidth(2, 506);
-    sgError->verticalHeader()->hide();
-    sgError->horizontalHeader()->setStretchLastSection(true);
+    ui->sgError->setColumnCount(3);
+    ui->sgError->setColumnWidth(0, 80);
+    ui->sgError->setColumnWidth(1, 89);
+    ui->sgError->setColumnWidth(2, 506);
+    ui->sgError->verticalHeader()->hide();
+    ui->sgError->horizontalHeader()->setStretchLastSection(true);
 
     tiStart = new QTimer(this);
     tiStart->setObjectName(QStringLiteral("tiStart"));
@@ -133,24 +109,24 @@ TfmCmpStru::TfmCmpStru(MainContext& context, QWidget* parent)
     connect(ui->mmCompare, &QAction::triggered, this, [this] { showPage(ComparePage); });
     connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
 
-    connect(btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
-    connect(spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
+    connect(ui->btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
+    connect(ui->spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
     connect(ui->btFileSource, &QPushButton::clicked, this, [this] { loadSource(); });
     connect(ui->btFileDest, &QPushButton::clicked, this, [this] { loadDest(); });
     connect(ui->btfSource, &QPushButton::clicked, this, [this] { loadSource(); });
     connect(ui->btfDest, &QPushButton::clicked, this, [this] { loadDest(); });
-    connect(btCompare, &QPushButton::clicked, this, [this] { btCompareClick(); });
-    connect(btSaveDiff, &QPushButton::clicked, this, [this] { btSaveDiffClick(); });
-    connect(btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
-    connect(sgError, &QTableWidget::currentCellChanged, this, [this](int row) { showEntry(row); });
-    connectEditorTools(meSource, QStringLiteral("S"));
-    connectEditorTools(meDest, QStringLiteral("D"));
+    connect(ui->btCompare, &QPushButton::clicked, this, [this] { btCompareClick(); });
+    connect(ui->btSaveDiff, &QPushButton::clicked, this, [this] { btSaveDiffClick(); });
+    connect(ui->btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
+    connect(ui->sgError, &QTableWidget::currentCellChanged, this, [this](int row) { showEntry(row); });
+    connectEditorTools(ui->meSource, QStringLiteral("S"));
+    connectEditorTools(ui->meDest, QStringLiteral("D"));
 
     applyLanguage();
-    pcPages->hide();
-    laKind->clear();
-    laStatus->clear();
-    edUser->setText(main.connUser.toUpper());
+    ui->pcPages->hide();
+    ui->laKind->clear();
+    ui->laStatus->clear();
+    ui->edUser->setText(main.connUser.toUpper());
     fillGrid();
     showConnection(main.connUser, main.connServer);
     ActiveControl = ui->tbCompare;
@@ -166,7 +142,7 @@ void TfmCmpStru::applyLanguage()
 void TfmCmpStru::connectEditorTools(platform::Editor* editor, const QString& s)
 {
     auto tool = [this, &s](const char* name) { return findChild<QToolButton*>(QLatin1String(name) + s); };
-    auto* nameEdit = editor == meSource ? edFileSource : edFileDest;
+    auto* nameEdit = editor == ui->meSource ? ui->edFileSource : ui->edFileDest;
     connect(tool("tbSave"), &QToolButton::clicked, this, [this, editor, nameEdit] { saveEditor(editor, nameEdit); });
     auto report = [editor, nameEdit] {
         platform::Report r;
@@ -191,9 +167,9 @@ void TfmCmpStru::showPage(Page page)
 {
     static constexpr QString TfmCmpStru::*titles[] = {&TfmCmpStru::nizCreateSource, &TfmCmpStru::nizSource,
                                                       &TfmCmpStru::nizDestination, &TfmCmpStru::nizCompare};
-    pcPages->setCurrentIndex(int(page));
-    pcPages->show();
-    laKind->setText(this->*titles[page]);
+    ui->pcPages->setCurrentIndex(int(page));
+    ui->pcPages->show();
+    ui->laKind->setText(this->*titles[page]);
 }
 
 bool TfmCmpStru::snapshotRunning() const { return runner()->isRunning(); }
@@ -202,14 +178,14 @@ void TfmCmpStru::btCreateClick()
 {
     if (snapshotRunning())
         return;
-    meTemp->clear();
-    meTemp->hide();
-    laStatus->setText(nizCreating);
-    spSave->setEnabled(false);
-    btCreate->setEnabled(false);
+    ui->meTemp->clear();
+    ui->meTemp->hide();
+    ui->laStatus->setText(nizCreating);
+    ui->spSave->setEnabled(false);
+    ui->btCreate->setEnabled(false);
     snapshotLines_.clear();
 
-    cmpstru::SnapshotRequest request{edUser->text(), edName->text(), cbType->currentText()};
+    cmpstru::SnapshotRequest request{ui->edUser->text(), ui->edName->text(), ui->cbType->currentText()};
     auto lines = std::make_shared<QStringList>();
     auto cancel = cancel_;
     QPointer<TfmCmpStru> self = this;
@@ -225,7 +201,7 @@ void TfmCmpStru::btCreateClick()
                         self.data(),
                         [self, preparing, count] {
                             if (self)
-                                self->laStatus->setText(count == 0 ? preparing
+                                self->ui->laStatus->setText(count == 0 ? preparing
                                                                    : preparing + QStringLiteral(" %1").arg(count));
                         },
                         Qt::QueuedConnection);
@@ -233,7 +209,7 @@ void TfmCmpStru::btCreateClick()
                 cancel.get());
         },
         [this, lines](const RunOutcome& outcome) {
-            btCreate->setEnabled(true);
+            ui->btCreate->setEnabled(true);
             if (!outcome.ok) {
                 if (pAuto)
                     autoFailure_ = outcome.errorMessage;
@@ -243,10 +219,10 @@ void TfmCmpStru::btCreateClick()
                 return;
             }
             snapshotLines_ = *lines;
-            meTemp->setPlainText(snapshotLines_.join(u'\n'));
-            spSave->setEnabled(true);
-            laStatus->clear();
-            meTemp->show();
+            ui->meTemp->setPlainText(snapshotLines_.join(u'\n'));
+            ui->spSave->setEnabled(true);
+            ui->laStatus->clear();
+            ui->meTemp->show();
             emit snapshotTaken(true);
         });
 }
@@ -266,7 +242,7 @@ void TfmCmpStru::fileFailure(const QString& text)
 
 bool TfmCmpStru::spSaveClick()
 {
-    QString path = pAuto ? edfDest->text()
+    QString path = pAuto ? ui->edfDest->text()
                          : platform::saveFileName({QString(), main.CurrentCheckInitDir, sfgFilter, QStringLiteral("sfg"), QString()});
     if (path.isEmpty())
         return false;
@@ -277,9 +253,9 @@ bool TfmCmpStru::spSaveClick()
     }
     if (!pAuto)
         rememberFolder(local);
-    pcPages->hide();
-    laKind->clear();
-    spSave->setEnabled(false);
+    ui->pcPages->hide();
+    ui->laKind->clear();
+    ui->spSave->setEnabled(false);
     return true;
 }
 
@@ -297,15 +273,15 @@ bool TfmCmpStru::loadInto(platform::Editor* editor, QLineEdit* nameEdit, const Q
         return false;
     }
     nameEdit->setText(QFileInfo(platform::localPath(path)).fileName());
-    if (editor == meSource && edfSource->text() != path && !pAuto)
-        edfSource->setText(platform::displayPath(platform::localPath(path)));
-    if (editor == meDest && edfDest->text() != path && !pAuto)
-        edfDest->setText(platform::displayPath(platform::localPath(path)));
+    if (editor == ui->meSource && ui->edfSource->text() != path && !pAuto)
+        ui->edfSource->setText(platform::displayPath(platform::localPath(path)));
+    if (editor == ui->meDest && ui->edfDest->text() != path && !pAuto)
+        ui->edfDest->setText(platform::displayPath(platform::localPath(path)));
     return true;
 }
 
-bool TfmCmpStru::loadSource(const QString& path) { return loadInto(meSource, edFileSource, path); }
-bool TfmCmpStru::loadDest(const QString& path) { return loadInto(meDest, edFileDest, path); }
+bool TfmCmpStru::loadSource(const QString& path) { return loadInto(ui->meSource, ui->edFileSource, path); }
+bool TfmCmpStru::loadDest(const QString& path) { return loadInto(ui->meDest, ui->edFileDest, path); }
 
 void TfmCmpStru::saveEditor(platform::Editor* editor, QLineEdit* nameEdit)
 {
@@ -327,8 +303,8 @@ void TfmCmpStru::btCompareClick()
     stNapak = 0;
     pNapake = false;
     fillGrid();
-    const QString current = meDest->textLf();
-    const QString reference = meSource->textLf();
+    const QString current = ui->meDest->textLf();
+    const QString reference = ui->meSource->textLf();
     if (current.size() < 3) {
         platform::showMessage(nizDestEmpty);
         return;
@@ -360,28 +336,28 @@ void TfmCmpStru::btCompareClick()
 
 void TfmCmpStru::fillGrid()
 {
-    sgError->clearContents();
-    sgError->setHorizontalHeaderLabels({nizHeadType, nizHeadName, nizHeadDiff});
-    sgError->setRowCount(std::max(1, stNapak));
+    ui->sgError->clearContents();
+    ui->sgError->setHorizontalHeaderLabels({nizHeadType, nizHeadName, nizHeadDiff});
+    ui->sgError->setRowCount(std::max(1, stNapak));
     for (int i = 0; i < stNapak; ++i) {
         const cmpstru::tipError& e = bError[size_t(i)];
-        sgError->setItem(i, 0, new QTableWidgetItem(e.tip));
-        sgError->setItem(i, 1, new QTableWidgetItem(e.ime));
-        sgError->setItem(i, 2, new QTableWidgetItem(cmpstru::gridText(e)));
+        ui->sgError->setItem(i, 0, new QTableWidgetItem(e.tip));
+        ui->sgError->setItem(i, 1, new QTableWidgetItem(e.ime));
+        ui->sgError->setItem(i, 2, new QTableWidgetItem(cmpstru::gridText(e)));
     }
-    btSaveDiff->setEnabled(stNapak > 0);
-    meError->clear();
+    ui->btSaveDiff->setEnabled(stNapak > 0);
+    ui->meError->clear();
     if (stNapak > 0)
-        sgError->setCurrentCell(0, 0);
+        ui->sgError->setCurrentCell(0, 0);
 }
 
 void TfmCmpStru::showEntry(int row)
 {
     if (row < 0 || row >= stNapak) {
-        meError->clear();
+        ui->meError->clear();
         return;
     }
-    meError->setPlainText(cmpstru::memoText(bError[size_t(row)]));
+    ui->meError->setPlainText(cmpstru::memoText(bError[size_t(row)]));
 }
 
 bool TfmCmpStru::btSaveDiffClick()
@@ -394,10 +370,10 @@ bool TfmCmpStru::btSaveDiffClick()
         fileFailure(QStringLiteral("Cannot write %1").arg(path));
         return false;
     }
-    pcPages->hide();
-    laKind->clear();
-    spSave->setEnabled(false);
-    btSaveDiff->setEnabled(false);
+    ui->pcPages->hide();
+    ui->laKind->clear();
+    ui->spSave->setEnabled(false);
+    ui->btSaveDiff->setEnabled(false);
     return true;
 }
 
@@ -420,9 +396,9 @@ void TfmCmpStru::showEvent(QShowEvent* event)
 void TfmCmpStru::tiStartTimer()
 {
     tiStart->stop();
-    edUser->setText(QStringLiteral("VLMR"));
-    edName->setText(QStringLiteral("%"));
-    cbType->setCurrentText(QStringLiteral("TABLE"));
+    ui->edUser->setText(QStringLiteral("VLMR"));
+    ui->edName->setText(QStringLiteral("%"));
+    ui->cbType->setCurrentText(QStringLiteral("TABLE"));
     showPage(CreatePage);
     connect(this, &TfmCmpStru::snapshotTaken, this, &TfmCmpStru::autoAfterSnapshot, Qt::SingleShotConnection);
     btCreateClick();
@@ -435,7 +411,7 @@ void TfmCmpStru::autoAfterSnapshot(bool ok)
         return;
     }
     showPage(ComparePage);
-    if (!loadSource(edfSource->text()) || !loadDest(edfDest->text())) {
+    if (!loadSource(ui->edfSource->text()) || !loadDest(ui->edfDest->text())) {
         endAuto(autoFailure_);
         return;
     }
@@ -468,8 +444,8 @@ void TfmCmpStru::batchCompare(shell::BatchCall& call)
     if (!w)
         return;
     w->pAuto = true;
-    w->edfSource->setText(call.line.p1);
-    w->edfDest->setText(call.line.p2);
+    w->ui->edfSource->setText(call.line.p1);
+    w->ui->edfDest->setText(call.line.p2);
     const QString p3 = call.line.p3.isEmpty() ? QStringLiteral("a:\\razlike.txt") : call.line.p3;
     w->pShraniDir = call.batchFileName(p3, QStringLiteral("DF"));
     bool failed = false;

@@ -44,26 +44,6 @@ public:
     ~TfmCmpStru() override;
 
     // --- Components --------------------------------------------------------------------
-    QStackedWidget* pcPages = nullptr;
-    QLabel* laKind = nullptr;
-    QLineEdit* edUser = nullptr;
-    QLineEdit* edName = nullptr;
-    QComboBox* cbType = nullptr;
-    QPushButton* btCreate = nullptr;
-    QPushButton* spSave = nullptr;
-    QLabel* laStatus = nullptr;
-    QPlainTextEdit* meTemp = nullptr;
-    QLineEdit* edFileSource = nullptr;
-    QLineEdit* edFileDest = nullptr;
-    platform::Editor* meSource = nullptr;
-    platform::Editor* meDest = nullptr;
-    QLineEdit* edfSource = nullptr;
-    QLineEdit* edfDest = nullptr;
-    QPushButton* btCompare = nullptr;
-    QPushButton* btSaveDiff = nullptr;
-    QPushButton* btPrint = nullptr;
-    QTableWidget* sgError = nullptr;
-    QPlainTextEdit* meError = nullptr;
     QTimer* tiStart = nullptr;
 
     // --- State -------------------------------------------------------------------------
@@ -130,6 +110,3 @@ public:
     QString nizCreateSource, nizSource, nizDestination, nizCompare, nizSourceEmpty, nizDestEmpty, nizCreating,
         nizPreparing, nizEqual, nizTooMany, nizHeadType, nizHeadName, nizHeadDiff;
 };
-
-// The newest structure comparison window (nullptr when it has closed).
-extern QPointer<TfmCmpStru> fmCmpStru;

@@ -18,8 +18,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-QPointer<TfmGenReplProc> fmGenReplProc;
-
 namespace {
 
 // The owner list :lastniki is ",OWNER,A,B,": a column's owner must be one whole name of it.
@@ -87,65 +85,41 @@ TfmGenReplProc::TfmGenReplProc(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
-    fmGenReplProc = this;
-    edLastnik = ui->edLastnik;
-    edTabela = ui->edTabela;
-    edLastniki = ui->edLastniki;
-    edPolje = ui->edPolje;
-    edPK = ui->edPK;
-    edType = ui->edType;
-    edLength = ui->edLength;
-    edOldNiz = ui->edOldNiz;
-    edNewNiz = ui->edNewNiz;
-    edFilter = ui->edFilter;
-    sgTab = ui->sgTab;
-    btRefresh = ui->btRefresh;
-    spDelete = ui->spDelete;
-    spInsert = ui->spInsert;
-    spSaveInsert = ui->spSaveInsert;
-    spSave = ui->spSave;
-    btDodat = ui->btDodat;
-    cbDodatno = ui->cbDodatno;
-    spPrenos = ui->spPrenos;
-    btPripraviProc = ui->btPripraviProc;
-    btExit = ui->btExit;
-    meBeri = ui->meBeri;
-
-    for (QLineEdit* e : {edLastnik, edTabela, edLastniki, edPolje})
+    for (QLineEdit* e : {ui->edLastnik, ui->edTabela, ui->edLastniki, ui->edPolje})
         shell::typedInCapitals(e);
     quKey = makeStatement<OracleDataSet>(statements, "quKey", main.osOracle);
     quKolone = makeStatement<OracleDataSet>(statements, "quKolone", main.osOracle);
     quDodatno = makeStatement<OracleDataSet>(statements, "quDodatno", main.osOracle);
 
-    sgTab->setColumnCount(3);
-    sgTab->verticalHeader()->hide();
-    sgTab->horizontalHeader()->setStretchLastSection(true);
-    cbDodatno->hide();
-    spPrenos->hide();
-    meBeri->hide();
-    btDodat->setText(QString());
+    ui->sgTab->setColumnCount(3);
+    ui->sgTab->verticalHeader()->hide();
+    ui->sgTab->horizontalHeader()->setStretchLastSection(true);
+    ui->cbDodatno->hide();
+    ui->spPrenos->hide();
+    ui->meBeri->hide();
+    ui->btDodat->setText(QString());
 
-    connect(edTabela, &QLineEdit::textChanged, this, [this] {
-        edPolje->clear();
-        edPK->clear();
-        sgTab->setRowCount(0);
+    connect(ui->edTabela, &QLineEdit::textChanged, this, [this] {
+        ui->edPolje->clear();
+        ui->edPK->clear();
+        ui->sgTab->setRowCount(0);
     });
-    connect(edTabela, &QLineEdit::editingFinished, this, [this] { guarded([this] { edTabelaExit(); }); });
-    edPolje->installEventFilter(this);
-    connect(btRefresh, &QToolButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(spDelete, &QPushButton::clicked, this, [this] { spDeleteClick(); });
-    connect(spInsert, &QPushButton::clicked, this, [this] { spInsertClick(); });
-    connect(spSaveInsert, &QPushButton::clicked, this, [this] { spSaveInsertClick(); });
-    connect(spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
-    connect(btDodat, &QToolButton::clicked, this, [this] { guarded([this] { btDodatClick(); }); });
-    connect(spPrenos, &QPushButton::clicked, this, [this] { spPrenosClick(); });
-    connect(btPripraviProc, &QPushButton::clicked, this, [this] { btPripraviProcClick(); });
-    connect(btExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->edTabela, &QLineEdit::editingFinished, this, [this] { guarded([this] { edTabelaExit(); }); });
+    ui->edPolje->installEventFilter(this);
+    connect(ui->btRefresh, &QToolButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    connect(ui->spDelete, &QPushButton::clicked, this, [this] { spDeleteClick(); });
+    connect(ui->spInsert, &QPushButton::clicked, this, [this] { spInsertClick(); });
+    connect(ui->spSaveInsert, &QPushButton::clicked, this, [this] { spSaveInsertClick(); });
+    connect(ui->spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
+    connect(ui->btDodat, &QToolButton::clicked, this, [this] { guarded([this] { btDodatClick(); }); });
+    connect(ui->spPrenos, &QPushButton::clicked, this, [this] { spPrenosClick(); });
+    connect(ui->btPripraviProc, &QPushButton::clicked, this, [this] { btPripraviProcClick(); });
+    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 
     applyLanguage();
-    edLastnik->setText(main.currOwner.toUpper());
+    ui->edLastnik->setText(main.currOwner.toUpper());
     showList();
-    ActiveControl = edTabela;
+    ActiveControl = ui->edTabela;
 }
 
 TfmGenReplProc::~TfmGenReplProc() = default;
@@ -154,28 +128,28 @@ void TfmGenReplProc::applyLanguage()
 {
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
     const bool slo = main.slovenian();
-    sgTab->setHorizontalHeaderLabels(slo ? QStringList{"Lastnik", "Tabela", "Kolona"}
+    ui->sgTab->setHorizontalHeaderLabels(slo ? QStringList{"Lastnik", "Tabela", "Kolona"}
                                          : QStringList{"OWNER", "TABLE", "COLUMN"});
 }
 
 bool TfmGenReplProc::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edPolje && event->type() == QEvent::FocusIn)
+    if (watched == ui->edPolje && event->type() == QEvent::FocusIn)
         guarded([this] { lookupKey(); });
     return ToolWindow::eventFilter(watched, event);
 }
 
-genrepl::ColumnRef TfmGenReplProc::base() const { return {edLastnik->text(), edTabela->text(), edPolje->text()}; }
+genrepl::ColumnRef TfmGenReplProc::base() const { return {ui->edLastnik->text(), ui->edTabela->text(), ui->edPolje->text()}; }
 
-genrepl::KeyInfo TfmGenReplProc::key() const { return {edPK->text(), edPolje->text(), edType->text(), edLength->text()}; }
+genrepl::KeyInfo TfmGenReplProc::key() const { return {ui->edPK->text(), ui->edPolje->text(), ui->edType->text(), ui->edLength->text()}; }
 
 void TfmGenReplProc::lookupKey()
 {
-    if (!edPolje->text().isEmpty())
+    if (!ui->edPolje->text().isEmpty())
         return;
     quKey->close();
-    quKey->setVariable(QStringLiteral("lastnik"), edLastnik->text());
-    quKey->setVariable(QStringLiteral("tabela"), edTabela->text());
+    quKey->setVariable(QStringLiteral("lastnik"), ui->edLastnik->text());
+    quKey->setVariable(QStringLiteral("tabela"), ui->edTabela->text());
     quKey->open();
     genrepl::KeyInfo k = genrepl::placeholderKey();
     if (!quKey->isEmpty()) {
@@ -185,29 +159,29 @@ void TfmGenReplProc::lookupKey()
         k.length = quKey->fieldByName(QStringLiteral("DATA_PRECISION")).asString();
     }
     quKey->close();
-    edPK->setText(k.pk);
-    edPolje->setText(k.column);
-    edType->setText(k.type);
-    edLength->setText(k.length);
+    ui->edPK->setText(k.pk);
+    ui->edPolje->setText(k.column);
+    ui->edType->setText(k.type);
+    ui->edLength->setText(k.length);
 }
 
 QString TfmGenReplProc::rplPath() const
 {
-    return platform::besideProgram(genrepl::rplFileName(edLastnik->text(), edTabela->text()));
+    return platform::besideProgram(genrepl::rplFileName(ui->edLastnik->text(), ui->edTabela->text()));
 }
 
 QString TfmGenReplProc::sqlPath() const
 {
-    return platform::besideProgram(genrepl::sqlFileName(edLastnik->text(), edTabela->text()));
+    return platform::besideProgram(genrepl::sqlFileName(ui->edLastnik->text(), ui->edTabela->text()));
 }
 
 void TfmGenReplProc::edTabelaExit()
 {
-    meBeri->clear();
+    ui->meBeri->clear();
     lookupKey();
     // A missing or unreadable file is an empty list.
-    meBeri->setPlainText(platform::readTextLines(rplPath()).value_or(QStringList()).join(u'\n'));
-    lists.readRpl(platform::splitLines(meBeri->toPlainText()));
+    ui->meBeri->setPlainText(platform::readTextLines(rplPath()).value_or(QStringList()).join(u'\n'));
+    lists.readRpl(platform::splitLines(ui->meBeri->toPlainText()));
 }
 
 std::vector<genrepl::Candidate> TfmGenReplProc::candidates(OracleDataSet* ds)
@@ -226,10 +200,10 @@ std::vector<genrepl::Candidate> TfmGenReplProc::candidates(OracleDataSet* ds)
 void TfmGenReplProc::btRefreshClick()
 {
     lookupKey();
-    quKolone->setVariable(QStringLiteral("lastnik"), edLastnik->text());
-    quKolone->setVariable(QStringLiteral("kljuc"), edPK->text());
-    quKolone->setVariable(QStringLiteral("kolona"), edPolje->text());
-    quKolone->setVariable(QStringLiteral("lastniki"), genrepl::ownerListValue(edLastnik->text(), edLastniki->text()));
+    quKolone->setVariable(QStringLiteral("lastnik"), ui->edLastnik->text());
+    quKolone->setVariable(QStringLiteral("kljuc"), ui->edPK->text());
+    quKolone->setVariable(QStringLiteral("kolona"), ui->edPolje->text());
+    quKolone->setVariable(QStringLiteral("lastniki"), genrepl::ownerListValue(ui->edLastnik->text(), ui->edLastniki->text()));
     std::vector<genrepl::Candidate> found;
     {
         shell::BusyCursor busy;
@@ -242,61 +216,61 @@ void TfmGenReplProc::btRefreshClick()
 void TfmGenReplProc::showList()
 {
     const std::vector<genrepl::ColumnRef> rows = lists.shown();
-    sgTab->setRowCount(int(rows.size()));
+    ui->sgTab->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
-        sgTab->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].owner));
-        sgTab->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].table));
-        sgTab->setItem(i, 2, new QTableWidgetItem(rows[size_t(i)].column));
+        ui->sgTab->setItem(i, 0, new QTableWidgetItem(rows[size_t(i)].owner));
+        ui->sgTab->setItem(i, 1, new QTableWidgetItem(rows[size_t(i)].table));
+        ui->sgTab->setItem(i, 2, new QTableWidgetItem(rows[size_t(i)].column));
     }
 }
 
 void TfmGenReplProc::spDeleteClick()
 {
-    const int row = sgTab->currentRow();
+    const int row = ui->sgTab->currentRow();
     if (row < 0 || inserting_)
         return;
     lists.remove(row);
     showList();
-    sgTab->setCurrentCell(std::min(row, sgTab->rowCount() - 1), 0);
+    ui->sgTab->setCurrentCell(std::min(row, ui->sgTab->rowCount() - 1), 0);
 }
 
 void TfmGenReplProc::spInsertClick()
 {
     inserting_ = true;
-    const int row = sgTab->rowCount();
-    sgTab->setRowCount(row + 1);
+    const int row = ui->sgTab->rowCount();
+    ui->sgTab->setRowCount(row + 1);
     for (int c = 0; c < 3; ++c)
-        sgTab->setItem(row, c, new QTableWidgetItem());
-    sgTab->setSelectionBehavior(QAbstractItemView::SelectItems);
-    sgTab->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    sgTab->setCurrentCell(row, 0);
-    spInsert->setEnabled(false);
-    spDelete->setEnabled(false);
-    spSaveInsert->setEnabled(true);
+        ui->sgTab->setItem(row, c, new QTableWidgetItem());
+    ui->sgTab->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui->sgTab->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    ui->sgTab->setCurrentCell(row, 0);
+    ui->spInsert->setEnabled(false);
+    ui->spDelete->setEnabled(false);
+    ui->spSaveInsert->setEnabled(true);
 }
 
 void TfmGenReplProc::spSaveInsertClick()
 {
     if (!inserting_)
         return;
-    if (QWidget* editor = sgTab->focusWidget(); editor && editor != sgTab)
-        sgTab->setFocus();  // ends the cell's editing
-    const int row = sgTab->rowCount() - 1;
+    if (QWidget* editor = ui->sgTab->focusWidget(); editor && editor != ui->sgTab)
+        ui->sgTab->setFocus();  // ends the cell's editing
+    const int row = ui->sgTab->rowCount() - 1;
     // An incomplete row is dropped.
-    lists.include({cell(sgTab, row, 0), cell(sgTab, row, 1), cell(sgTab, row, 2)});
+    lists.include({cell(ui->sgTab, row, 0), cell(ui->sgTab, row, 1), cell(ui->sgTab, row, 2)});
     inserting_ = false;
-    spInsert->setEnabled(true);
-    spDelete->setEnabled(true);
-    spSaveInsert->setEnabled(false);
-    sgTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgTab->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->spInsert->setEnabled(true);
+    ui->spDelete->setEnabled(true);
+    ui->spSaveInsert->setEnabled(false);
+    ui->sgTab->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->sgTab->setSelectionBehavior(QAbstractItemView::SelectRows);
     showList();
 }
 
 bool TfmGenReplProc::spSaveClick()
 {
-    meBeri->setPlainText(lists.rplLines().join(u'\n'));
-    if (!platform::writeTextLines(platform::localPathForWrite(rplPath()), platform::splitLines(meBeri->toPlainText()))) {
+    ui->meBeri->setPlainText(lists.rplLines().join(u'\n'));
+    if (!platform::writeTextLines(platform::localPathForWrite(rplPath()), platform::splitLines(ui->meBeri->toPlainText()))) {
         platform::showMessage(QStringLiteral("Cannot write %1").arg(rplPath()));
         return false;
     }
@@ -305,46 +279,46 @@ bool TfmGenReplProc::spSaveClick()
 
 void TfmGenReplProc::btDodatClick()
 {
-    cbDodatno->clear();
-    cbDodatno->show();
-    quDodatno->setVariable(QStringLiteral("lastniki"), genrepl::ownerListValue(edLastnik->text(), edLastniki->text()));
-    quDodatno->setVariable(QStringLiteral("kolona"), edFilter->text());
+    ui->cbDodatno->clear();
+    ui->cbDodatno->show();
+    quDodatno->setVariable(QStringLiteral("lastniki"), genrepl::ownerListValue(ui->edLastnik->text(), ui->edLastniki->text()));
+    quDodatno->setVariable(QStringLiteral("kolona"), ui->edFilter->text());
     std::vector<genrepl::Candidate> found;
     {
         shell::BusyCursor busy;
         found = candidates(quDodatno);
     }
     for (const QString& text : lists.similar(found, base(), key())) {
-        auto* item = new QListWidgetItem(text, cbDodatno);
+        auto* item = new QListWidgetItem(text, ui->cbDodatno);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    if (cbDodatno->count() > 0)
-        spPrenos->show();
+    if (ui->cbDodatno->count() > 0)
+        ui->spPrenos->show();
     else
-        cbDodatno->hide();
+        ui->cbDodatno->hide();
 }
 
 void TfmGenReplProc::spPrenosClick()
 {
-    for (int i = 0; i < cbDodatno->count(); ++i)
-        if (cbDodatno->item(i)->checkState() == Qt::Checked)
-            lists.include(genrepl::parseEntry(cbDodatno->item(i)->text()));
+    for (int i = 0; i < ui->cbDodatno->count(); ++i)
+        if (ui->cbDodatno->item(i)->checkState() == Qt::Checked)
+            lists.include(genrepl::parseEntry(ui->cbDodatno->item(i)->text()));
     showList();
-    edFilter->setText(QStringLiteral("%"));
-    cbDodatno->clear();
-    cbDodatno->hide();
-    spPrenos->hide();
+    ui->edFilter->setText(QStringLiteral("%"));
+    ui->cbDodatno->clear();
+    ui->cbDodatno->hide();
+    ui->spPrenos->hide();
 }
 
 bool TfmGenReplProc::btPripraviProcClick()
 {
-    const QStringList lines = genrepl::procedureLines(key(), edOldNiz->text(), edNewNiz->text(), lists.all);
-    meBeri->setPlainText(lines.join(u'\n'));
+    const QStringList lines = genrepl::procedureLines(key(), ui->edOldNiz->text(), ui->edNewNiz->text(), lists.all);
+    ui->meBeri->setPlainText(lines.join(u'\n'));
     if (!platform::writeTextLines(platform::localPathForWrite(sqlPath()), lines)) {
         platform::showMessage(QStringLiteral("Cannot write %1").arg(sqlPath()));
         return false;
     }
-    platform::showMessage(nizCreated1 + edLastnik->text() + u'_' + edTabela->text() + nizCreated2);
+    platform::showMessage(nizCreated1 + ui->edLastnik->text() + u'_' + ui->edTabela->text() + nizCreated2);
     return true;
 }

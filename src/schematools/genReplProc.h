@@ -31,28 +31,6 @@ public:
     ~TfmGenReplProc() override;
 
     // --- Components --------------------------------------------------------------------
-    QLineEdit* edLastnik = nullptr;
-    QLineEdit* edTabela = nullptr;
-    QLineEdit* edLastniki = nullptr;
-    QLineEdit* edPolje = nullptr;
-    QLineEdit* edPK = nullptr;
-    QLineEdit* edType = nullptr;
-    QLineEdit* edLength = nullptr;
-    QLineEdit* edOldNiz = nullptr;
-    QLineEdit* edNewNiz = nullptr;
-    QLineEdit* edFilter = nullptr;
-    QTableWidget* sgTab = nullptr;
-    QToolButton* btRefresh = nullptr;
-    QPushButton* spDelete = nullptr;
-    QPushButton* spInsert = nullptr;
-    QPushButton* spSaveInsert = nullptr;
-    QPushButton* spSave = nullptr;
-    QToolButton* btDodat = nullptr;
-    QListWidget* cbDodatno = nullptr;
-    QPushButton* spPrenos = nullptr;
-    QPushButton* btPripraviProc = nullptr;
-    QPushButton* btExit = nullptr;
-    QPlainTextEdit* meBeri = nullptr;
     OracleDataSet* quKey = nullptr;
     OracleDataSet* quKolone = nullptr;
     OracleDataSet* quDodatno = nullptr;
@@ -92,6 +70,3 @@ private:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
-
-// The newest key-value replacement generator (nullptr when it has gone).
-extern QPointer<TfmGenReplProc> fmGenReplProc;

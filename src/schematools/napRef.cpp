@@ -15,8 +15,6 @@
 #include <QGuiApplication>
 #include <QStyle>
 
-QPointer<TfmDisRef> fmDisRef;
-
 namespace {
 
 const shell::Statements statements = {
@@ -80,16 +78,9 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmDisRef>())
 {
     ui->setupUi(this);
-    fmDisRef = this;
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
-    edUser = ui->edUser;
-    dbgDisabled = ui->dbgDisabled;
-    dbgNapake = ui->dbgNapake;
-    laTabela = ui->laTabela;
-    laKolone = ui->laKolone;
-    laStat = ui->laStat;
-    ActiveControl = dbgDisabled;
-    shell::typedInCapitals(edUser);
+    ActiveControl = ui->dbgDisabled;
+    shell::typedInCapitals(ui->edUser);
     ui->spCapture->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
     quConsNap = makeStatement<OracleDataSet>(statements, "quConsNap", main.osOracle);
@@ -98,22 +89,22 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
     quEnable = new OracleQuery(main.osOracle, this);
     steps_ = new shell::StepRun(this);
-    disabledGrid_ = new shell::GridBinding(quConsNap, dbgDisabled, QStringLiteral("dsConsNap"), this);
-    new shell::GridBinding(quNapake, dbgNapake, QStringLiteral("dsNapake"), this);
+    disabledGrid_ = new shell::GridBinding(quConsNap, ui->dbgDisabled, QStringLiteral("dsConsNap"), this);
+    new shell::GridBinding(quNapake, ui->dbgNapake, QStringLiteral("dsNapake"), this);
 
     connect(ui->btRefrNap, &QPushButton::clicked, this, [this] { guarded([this] { btRefrNapClick(); }); });
-    connect(edUser, &QLineEdit::returnPressed, ui->btRefrNap, &QPushButton::click);
+    connect(ui->edUser, &QLineEdit::returnPressed, ui->btRefrNap, &QPushButton::click);
     connect(ui->btNapake, &QPushButton::clicked, this, [this] { guarded([this] { btNapakeClick(); }); });
-    connect(dbgDisabled, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { btNapakeClick(); }); });
+    connect(ui->dbgDisabled, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { btNapakeClick(); }); });
     connect(ui->spCapture, &QToolButton::clicked, this, [this] { spCaptureClick(); });
     connect(ui->btEnable, &QPushButton::clicked, this, [this] { guarded([this] { btEnableClick(); }); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
     connect(disabledGrid_->model(), &OracleDataSetModel::currentRowChanged, this,
             [this] { guarded([this] { buildOrphanQuery(); }); });
 
-    edUser->setText(main.currOwner.isEmpty() ? QString() : main.connUser.toUpper());
-    laTabela->clear();
-    laStat->clear();
+    ui->edUser->setText(main.currOwner.isEmpty() ? QString() : main.connUser.toUpper());
+    ui->laTabela->clear();
+    ui->laStat->clear();
     applyLanguage();
     guarded([this] { btRefrNapClick(); });
 }
@@ -125,7 +116,7 @@ void TfmDisRef::applyLanguage() { shell::applyLanguage(this, main.slovenian(), s
 void TfmDisRef::btRefrNapClick()
 {
     quConsNap->close();
-    quConsNap->setVariable(QStringLiteral("upor"), edUser->text());
+    quConsNap->setVariable(QStringLiteral("upor"), ui->edUser->text());
     quConsNap->open();
     buildOrphanQuery();
 }
@@ -134,11 +125,11 @@ QString TfmDisRef::orphanQueryText() const { return quNapake->sql(); }
 
 void TfmDisRef::buildOrphanQuery()
 {
-    dbgNapake->hide();
+    ui->dbgNapake->hide();
     quNapake->close();
     quNapake->setSql(QString());
-    laKolone->setText(QStringLiteral(" "));
-    laTabela->clear();
+    ui->laKolone->setText(QStringLiteral(" "));
+    ui->laTabela->clear();
     if (!quConsNap->isActive() || quConsNap->isEmpty())
         return;
     const QString owner = quConsNap->fieldByName(QStringLiteral("OWNER")).asString();
@@ -154,8 +145,8 @@ void TfmDisRef::buildOrphanQuery()
     for (quCol->first(); !quCol->eof(); quCol->next())
         columns << quCol->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
     quCol->close();
-    laKolone->setText(QStringLiteral(" ") + columns.join(u' ') + u' ');
-    laTabela->setText(owner + u'.' + table);
+    ui->laKolone->setText(QStringLiteral(" ") + columns.join(u' ') + u' ');
+    ui->laTabela->setText(owner + u'.' + table);
     if (rName.isEmpty())
         return;
 
@@ -177,15 +168,15 @@ void TfmDisRef::btNapakeClick()
 {
     if (quNapake->sql().isEmpty())
         return;
-    laStat->setText(nizWorking);
+    ui->laStat->setText(nizWorking);
     quNapake->close();
     steps_->start(shell::StepRun::open(quNapake, [this](const RunOutcome& outcome) {
-        laStat->clear();
+        ui->laStat->clear();
         if (!outcome.ok) {
             platform::showMessage(outcome.errorMessage);
             return false;
         }
-        dbgNapake->show();
+        ui->dbgNapake->show();
         return true;
     }));
 }
@@ -201,10 +192,10 @@ void TfmDisRef::btEnableClick()
                               shell::sqlName(quConsNap->fieldByName(QStringLiteral("TABLE_NAME")).asString()) +
                               QStringLiteral(" ENABLE constraint ") +
                               shell::sqlName(quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString());
-    laStat->setText(nizEnabling);
+    ui->laStat->setText(nizEnabling);
     quEnable->setSql(statement);
     steps_->start(shell::StepRun::execute(quEnable, [this](const RunOutcome& outcome) {
-        laStat->clear();
+        ui->laStat->clear();
         if (!outcome.ok)
             platform::showMessage(outcome.errorMessage);
         guarded([this] { btRefrNapClick(); });

@@ -43,12 +43,6 @@ public:
     ~TfmDisRef() override;
 
     // --- Components ----------------------------------------------------------------------
-    QLineEdit* edUser = nullptr;
-    QTableView* dbgDisabled = nullptr;
-    QTableView* dbgNapake = nullptr;
-    QLabel* laTabela = nullptr;
-    QLabel* laKolone = nullptr;
-    QLabel* laStat = nullptr;
     OracleDataSet* quConsNap = nullptr;  // the disabled foreign keys
     OracleDataSet* quCol = nullptr;      // the selected key's columns
     OracleDataSet* quColName = nullptr;  // the referenced key's table and columns
@@ -71,6 +65,3 @@ private:
     std::unique_ptr<Ui::TfmDisRef> ui;
     shell::GridBinding* disabledGrid_ = nullptr;
 };
-
-// The newest disabled-foreign-keys window.
-extern QPointer<TfmDisRef> fmDisRef;

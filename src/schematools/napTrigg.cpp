@@ -10,8 +10,6 @@
 #include "shell/textops.h"
 #include "ui_napTrigg.h"
 
-QPointer<TfmDisTrigg> fmDisTrigg;
-
 namespace {
 
 const shell::Statements statements = {
@@ -44,26 +42,18 @@ TfmDisTrigg::TfmDisTrigg(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmDisTrigg>())
 {
     ui->setupUi(this);
-    fmDisTrigg = this;
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
-    edOwner = ui->edOwner;
-    rbDisabled = ui->rbDisabled;
-    rbEnabled = ui->rbEnabled;
-    cbShowMemo = ui->cbShowMemo;
-    cbAll = ui->cbAll;
-    dbgTrigg = ui->dbgTrigg;
-    DBMemo = ui->DBMemo;
-    ActiveControl = dbgTrigg;
-    shell::typedInCapitals(edOwner);
+    ActiveControl = ui->dbgTrigg;
+    shell::typedInCapitals(ui->edOwner);
 
     quTrigg = makeStatement<OracleDataSet>(statements, "quTrigg", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
-    new shell::GridBinding(quTrigg, dbgTrigg, QStringLiteral("dsTrigg"), this);
-    (new shell::DbFieldLink(DBMemo, quTrigg, QStringLiteral("TRIGGER_BODY"), this))->setReadOnly(true);
+    new shell::GridBinding(quTrigg, ui->dbgTrigg, QStringLiteral("dsTrigg"), this);
+    (new shell::DbFieldLink(ui->DBMemo, quTrigg, QStringLiteral("TRIGGER_BODY"), this))->setReadOnly(true);
 
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(edOwner, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
-    for (QRadioButton* rb : {rbDisabled, rbEnabled})
+    connect(ui->edOwner, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
+    for (QRadioButton* rb : {ui->rbDisabled, ui->rbEnabled})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 guarded([this] { btRefreshClick(); });
@@ -71,11 +61,11 @@ TfmDisTrigg::TfmDisTrigg(MainContext& context, QWidget* parent)
     connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
     connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
     connect(ui->btEnd, &QPushButton::clicked, this, &QWidget::close);
-    connect(cbShowMemo, &QCheckBox::toggled, DBMemo, &QWidget::setVisible);
+    connect(ui->cbShowMemo, &QCheckBox::toggled, ui->DBMemo, &QWidget::setVisible);
 
-    edOwner->setText(main.currOwner);
-    cbShowMemo->setChecked(false);
-    DBMemo->hide();
+    ui->edOwner->setText(main.currOwner);
+    ui->cbShowMemo->setChecked(false);
+    ui->DBMemo->hide();
     applyLanguage();
 }
 
@@ -92,15 +82,15 @@ void TfmDisTrigg::FormActivate()
 void TfmDisTrigg::btRefreshClick()
 {
     quTrigg->close();
-    quTrigg->setVariable(QStringLiteral("upor"), edOwner->text());
-    quTrigg->setVariable(QStringLiteral("status"), rbDisabled->isChecked() ? QStringLiteral("DISABLED")
+    quTrigg->setVariable(QStringLiteral("upor"), ui->edOwner->text());
+    quTrigg->setVariable(QStringLiteral("status"), ui->rbDisabled->isChecked() ? QStringLiteral("DISABLED")
                                                                           : QStringLiteral("ENABLED"));
     quTrigg->open();
 }
 
 void TfmDisTrigg::switchTrigger(const QString& trigger, const QString& action)
 {
-    quDyn->setSql(QStringLiteral("alter trigger ") + shell::sqlName(edOwner->text()) + u'.' + shell::sqlName(trigger) +
+    quDyn->setSql(QStringLiteral("alter trigger ") + shell::sqlName(ui->edOwner->text()) + u'.' + shell::sqlName(trigger) +
                   u' ' + action);
     quDyn->execute();
 }
@@ -109,7 +99,7 @@ void TfmDisTrigg::switchTriggers(const QString& action)
 {
     if (!quTrigg->isActive() || quTrigg->isEmpty())
         return;
-    if (cbAll->isChecked()) {
+    if (ui->cbAll->isChecked()) {
         if (main.sporocilo(nizAllQuestion.arg(action)))
             switchAllTriggers(action);
         return;

@@ -29,13 +29,6 @@ public:
     ~TfmDisTrigg() override;
 
     // --- Components ----------------------------------------------------------------------
-    QLineEdit* edOwner = nullptr;
-    QRadioButton* rbDisabled = nullptr;
-    QRadioButton* rbEnabled = nullptr;
-    QCheckBox* cbShowMemo = nullptr;
-    QCheckBox* cbAll = nullptr;
-    QTableView* dbgTrigg = nullptr;
-    QPlainTextEdit* DBMemo = nullptr;
     OracleDataSet* quTrigg = nullptr;
     OracleQuery* quDyn = nullptr;
 
@@ -57,6 +50,3 @@ private:
     void switchTriggers(const QString& action);
     std::unique_ptr<Ui::TfmDisTrigg> ui;
 };
-
-// The newest triggers window.
-extern QPointer<TfmDisTrigg> fmDisTrigg;

@@ -12,8 +12,6 @@
 #include <QFontDatabase>
 #include <algorithm>
 
-QPointer<TfmtableUtil> fmtableUtil;
-
 namespace {
 
 // The window's datasets and queries. The owner and the table prefix are bound, so that
@@ -93,7 +91,6 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmtableUtil>())
 {
     ui->setupUi(this);
-    fmtableUtil = this;
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
     ActiveControl = ui->edOwner;
     shell::typedInCapitals(ui->edOwner);

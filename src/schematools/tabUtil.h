@@ -53,6 +53,3 @@ private:
     void applyLanguage();
     std::unique_ptr<Ui::TfmtableUtil> ui;
 };
-
-// The newest table-utilities window.
-extern QPointer<TfmtableUtil> fmtableUtil;

@@ -17,8 +17,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-QPointer<TfmplSQLStru> fmplSQLStru;
-
 namespace {
 
 const shell::Statements statements = {
@@ -44,6 +42,8 @@ const shell::SlovenianText slovenianTexts[] = {
     {"", "PL/SQL bloki"},
     {"laUpor", "Upor.:"},
     {"laObjekt", "Ime:"},
+    {"btRefresh", shell::shared::refresh},
+    {"btExit", shell::shared::exit},
 };
 
 }  // namespace
@@ -54,25 +54,19 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
     ui->setupUi(this);
     // The name the main window's chooser looks for.
     setObjectName(QStringLiteral("fmplSQLStru"));
-    fmplSQLStru = this;
-    cbUpor = ui->cbUpor;
-    edObjekt = ui->edObjekt;
-    edFilter = ui->edFilter;
-    tvSQL = ui->tvSQL;
-    meSource = ui->meSource;
-    meSource->setReadOnly(true);
-    shell::typedInCapitals(edObjekt);
+    ui->meSource->setReadOnly(true);
+    shell::typedInCapitals(ui->edObjekt);
     ui->spSource->setStretchFactor(1, 3);
     ui->spSource->setSizes({220, 600});
-    ActiveControl = tvSQL;
+    ActiveControl = ui->tvSQL;
 
     for (const char* root : {"PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "TRIGGER"})
-        new QTreeWidgetItem(tvSQL, {QString::fromLatin1(root)});
-    tnProc = tvSQL->topLevelItem(0);
-    tnFunc = tvSQL->topLevelItem(1);
-    tnpack = tvSQL->topLevelItem(2);
-    tnPackB = tvSQL->topLevelItem(3);
-    tnTrigger = tvSQL->topLevelItem(4);
+        new QTreeWidgetItem(ui->tvSQL, {QString::fromLatin1(root)});
+    tnProc = ui->tvSQL->topLevelItem(0);
+    tnFunc = ui->tvSQL->topLevelItem(1);
+    tnpack = ui->tvSQL->topLevelItem(2);
+    tnPackB = ui->tvSQL->topLevelItem(3);
+    tnTrigger = ui->tvSQL->topLevelItem(4);
 
     quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
     quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
@@ -81,26 +75,26 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
 
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(tvSQL, &QTreeWidget::currentItemChanged, this,
+    connect(ui->tvSQL, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { guarded([this, node] { showSource(node); }); });
     connect(ui->spButton, &QToolButton::clicked, this, [this] { spButtonClick(); });
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(ui->spCopy, &QToolButton::clicked, meSource, &platform::Editor::copy);
-    connect(ui->spSelectAll, &QToolButton::clicked, this, [this] { meSource->selectAll(true); });
+    connect(ui->spCopy, &QToolButton::clicked, ui->meSource, &platform::Editor::copy);
+    connect(ui->spSelectAll, &QToolButton::clicked, this, [this] { ui->meSource->selectAll(true); });
     connect(ui->spFind, &QToolButton::clicked, this, [this] { findText(); });
     connect(ui->edFind, &QLineEdit::returnPressed, this, [this] { findText(); });
     // The font size as a zoom of the view's own size (10 points).
-    connect(ui->seFontSize, &QSpinBox::valueChanged, this, [this](int size) { meSource->zoomTo(size - 10); });
+    connect(ui->seFontSize, &QSpinBox::valueChanged, this, [this](int size) { ui->meSource->zoomTo(size - 10); });
 
     applyLanguage();
     guarded([this] {
         quUsers->open();
         for (quUsers->first(); !quUsers->eof() && !quUsers->isEmpty(); quUsers->next())
-            cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
+            ui->cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
         quUsers->close();
     });
-    cbUpor->setCurrentText(main.currOwner.toUpper());
-    meSource->clear();
+    ui->cbUpor->setCurrentText(main.currOwner.toUpper());
+    ui->meSource->clear();
     guarded([this] { btRefreshClick(); });
 }
 
@@ -108,10 +102,6 @@ TfmplSQLStru::~TfmplSQLStru() = default;
 
 void TfmplSQLStru::applyLanguage()
 {
-    if (main.slovenian()) {
-        ui->btRefresh->setText(main.nizRefresh);
-        ui->btExit->setText(main.nizExit);
-    }
     shell::applyLanguage(this, main.slovenian(), slovenianTexts);
 }
 
@@ -121,9 +111,9 @@ void TfmplSQLStru::btRefreshClick()
         qDeleteAll(root->takeChildren());
     shell::BusyCursor busy;
     quObjekti->close();
-    quObjekti->setVariable(QStringLiteral("upor"), cbUpor->currentText());
-    quObjekti->setVariable(QStringLiteral("objekt"), edObjekt->text() + u'%');
-    quObjekti->setVariable(QStringLiteral("filter"), plstru::textFilter(edFilter->text()));
+    quObjekti->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
+    quObjekti->setVariable(QStringLiteral("objekt"), ui->edObjekt->text() + u'%');
+    quObjekti->setVariable(QStringLiteral("filter"), plstru::textFilter(ui->edFilter->text()));
     quObjekti->open();
     for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
         const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
@@ -140,20 +130,20 @@ void TfmplSQLStru::btRefreshClick()
 void TfmplSQLStru::showSource(QTreeWidgetItem* node)
 {
     if (!node || !node->parent()) {
-        meSource->clear();
+        ui->meSource->clear();
         return;
     }
     const QString type = node->parent()->text(0).toUpper();
     zacLista.clear();
-    meSource->setUpdatesEnabled(false);
+    ui->meSource->setUpdatesEnabled(false);
     struct Shown {
         platform::Editor* view;
         ~Shown() { view->setUpdatesEnabled(true); }
-    } shownAgain{meSource};
+    } shownAgain{ui->meSource};
     shell::BusyCursor busy;
     if (type == QLatin1String("TRIGGER")) {
         quTrigger->close();
-        quTrigger->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+        quTrigger->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
         quTrigger->setVariable(QStringLiteral("objekt"), node->text(0));
         quTrigger->open();
         if (!quTrigger->isEmpty()) {
@@ -165,7 +155,7 @@ void TfmplSQLStru::showSource(QTreeWidgetItem* node)
         quTrigger->close();
     } else {
         quSource->close();
-        quSource->setVariable(QStringLiteral("upor"), cbUpor->currentText());
+        quSource->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
         quSource->setVariable(QStringLiteral("objekt"), node->text(0));
         quSource->setVariable(QStringLiteral("tip"), type);
         quSource->open();
@@ -178,7 +168,7 @@ void TfmplSQLStru::showSource(QTreeWidgetItem* node)
         }
         quSource->close();
     }
-    meSource->setLines(zacLista);
+    ui->meSource->setLines(zacLista);
 }
 
 void TfmplSQLStru::spButtonClick()
@@ -190,7 +180,7 @@ void TfmplSQLStru::spButtonClick()
     const QString file = platform::saveFileName(dialog);
     if (file.isEmpty())
         return;
-    if (!platform::writeTextLines(file, meSource->lines()))
+    if (!platform::writeTextLines(file, ui->meSource->lines()))
         platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(platform::displayPath(file)));
 }
 
@@ -200,7 +190,7 @@ QWidget* TfmplSQLStru::SpeedButton1Click()
     if (!editor)
         return nullptr;
     if (auto* text = editor->findChild<platform::Editor*>(QStringLiteral("mePLSQL")))
-        text->setLines(plstru::editableSource(meSource->lines(), cbUpor->currentText()));
+        text->setLines(plstru::editableSource(ui->meSource->lines(), ui->cbUpor->currentText()));
     return editor;
 }
 
@@ -208,5 +198,5 @@ void TfmplSQLStru::findText()
 {
     const QString text = ui->edFind->text();
     if (!text.isEmpty())
-        meSource->findFirst(text, false, false, false, true);
+        ui->meSource->findFirst(text, false, false, false, true);
 }

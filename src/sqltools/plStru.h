@@ -30,11 +30,6 @@ public:
     ~TfmplSQLStru() override;
 
     // --- Components --------------------------------------------------------------------
-    QComboBox* cbUpor = nullptr;
-    QLineEdit* edObjekt = nullptr;
-    QLineEdit* edFilter = nullptr;
-    QTreeWidget* tvSQL = nullptr;
-    platform::Editor* meSource = nullptr;
     QTreeWidgetItem* tnProc = nullptr;
     QTreeWidgetItem* tnFunc = nullptr;
     QTreeWidgetItem* tnpack = nullptr;
@@ -63,6 +58,3 @@ private:
     std::unique_ptr<Ui::TfmplSQLStru> ui;
     QStringList zacLista;  // the source being assembled
 };
-
-// The newest source browser (nullptr when it has closed).
-extern QPointer<TfmplSQLStru> fmplSQLStru;

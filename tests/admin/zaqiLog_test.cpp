@@ -63,7 +63,7 @@ protected:
     }
     void readMonth(const char* kind, const char* year, const char* month)
     {
-        window->cbKind->setCurrentText(QLatin1String(kind));
+        part<QComboBox>(window, "cbKind")->setCurrentText(QLatin1String(kind));
         part<QLineEdit>(window, "edYear")->setText(QLatin1String(year));
         part<QLineEdit>(window, "edMonth")->setText(QLatin1String(month));
         refresh();
@@ -101,8 +101,8 @@ TEST_F(ZaqiLog, ReadsAMonthWithMultiLineEntriesInPieces)
                                 "'##28 23:59/USER3/LOGOUT/'", "'last line'"});
     TfmZaqiLog& w = open();
     EXPECT_EQ(w.windowTitle(), "Show VELMORA Log File     pot: /VAR/LOG/VLMR");
-    EXPECT_EQ(w.cbKind->count(), 3);
-    EXPECT_EQ(w.cbKind->itemText(1), "APP");
+    EXPECT_EQ(part<QComboBox>(&w, "cbKind")->count(), 3);
+    EXPECT_EQ(part<QComboBox>(&w, "cbKind")->itemText(1), "APP");
     statements();
     readMonth("APP", "2015", "03");
     EXPECT_EQ(calls(), 3) << "two pieces and END";
@@ -242,7 +242,7 @@ TEST_F(ZaqiLog, BatchShowLog)
     window = host.shown;
     EXPECT_TRUE(window->isVisible()) << "it stays open";
     EXPECT_FALSE(window->autoStart);
-    EXPECT_EQ(window->cbKind->currentText(), "SHORT");
+    EXPECT_EQ(part<QComboBox>(window, "cbKind")->currentText(), "SHORT");
     EXPECT_EQ(grid(), QStringList{QStringLiteral(" 01.%1.%2  00:05|  BATCH|  RUN")
                                       .arg(today.month(), 2, 10, QLatin1Char('0'))
                                       .arg(today.year())});

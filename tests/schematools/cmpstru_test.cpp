@@ -52,9 +52,9 @@ protected:
     TfmCmpStru* snapshotOf(const QString& user, const QString& name, const QString& type = "TABLE")
     {
         auto* w = open<TfmCmpStru>();
-        w->edUser->setText(user);
-        w->edName->setText(name);
-        w->cbType->setCurrentText(type);
+        part<QLineEdit>(w, "edUser")->setText(user);
+        part<QLineEdit>(w, "edName")->setText(name);
+        part<QComboBox>(w, "cbType")->setCurrentText(type);
         EXPECT_TRUE(takeSnapshot(w));
         return w;
     }
@@ -69,16 +69,16 @@ TEST_F(CmpStru, StartsWithThePagesHidden)
 {
     auto* w = open<TfmCmpStru>();
     EXPECT_EQ(w->windowTitle(), "Compare structure  (SYSTEM@sim:memory)");
-    EXPECT_TRUE(w->pcPages->isHidden());
-    EXPECT_EQ(w->edUser->text(), "SYSTEM");
-    EXPECT_EQ(w->cbType->currentText(), "TABLE");
-    EXPECT_EQ(w->cbType->count(), 9);
-    EXPECT_FALSE(w->btSaveDiff->isEnabled());
-    EXPECT_FALSE(w->spSave->isEnabled());
-    EXPECT_EQ(w->sgError->horizontalHeaderItem(2)->text(), "SOURCE   -->  ORIGINAL");
+    EXPECT_TRUE(part<QStackedWidget>(w, "pcPages")->isHidden());
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "SYSTEM");
+    EXPECT_EQ(part<QComboBox>(w, "cbType")->currentText(), "TABLE");
+    EXPECT_EQ(part<QComboBox>(w, "cbType")->count(), 9);
+    EXPECT_FALSE(part<QPushButton>(w, "btSaveDiff")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "spSave")->isEnabled());
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->horizontalHeaderItem(2)->text(), "SOURCE   -->  ORIGINAL");
     w->showPage(TfmCmpStru::ComparePage);
-    EXPECT_FALSE(w->pcPages->isHidden());
-    EXPECT_EQ(w->laKind->text(), "COMPARE STRUCTURE");
+    EXPECT_FALSE(part<QStackedWidget>(w, "pcPages")->isHidden());
+    EXPECT_EQ(part<QLabel>(w, "laKind")->text(), "COMPARE STRUCTURE");
 }
 
 // With the pages hidden the toolbar stays under the menu, not in the middle.
@@ -95,14 +95,14 @@ TEST_F(CmpStru, TheToolbarStaysAtTheTopWithThePagesHidden)
     w->showPage(TfmCmpStru::ComparePage);
     QCoreApplication::processEvents();
     EXPECT_EQ(first->mapTo(w, QPoint(0, 0)).y(), top);
-    EXPECT_GT(w->pcPages->height(), 300) << "the pages take the room";
+    EXPECT_GT(part<QStackedWidget>(w, "pcPages")->height(), 300) << "the pages take the room";
 }
 
 TEST_F(CmpStru, EachEditorsFindAndReplaceButtonsOpenTheEditorsDialogs)
 {
     auto* w = open<TfmCmpStru>();
     w->showPage(TfmCmpStru::ComparePage);
-    for (const auto& [suffix, editor] : {std::pair{QString("S"), w->meSource}, std::pair{QString("D"), w->meDest}}) {
+    for (const auto& [suffix, editor] : {std::pair{QString("S"), part<platform::Editor>(w, "meSource")}, std::pair{QString("D"), part<platform::Editor>(w, "meDest")}}) {
         w->findChild<QToolButton*>("tbFind" + suffix)->click();
         auto* find = editor->findChild<platform::FindDialog*>();
         ASSERT_NE(find, nullptr) << suffix.toStdString();
@@ -119,10 +119,10 @@ TEST_F(CmpStru, SlovenianTexts)
     main->currLanguage = "SLO";
     auto* w = open<TfmCmpStru>();
     EXPECT_TRUE(w->windowTitle().startsWith("Primerjanje struktur"));
-    EXPECT_EQ(w->sgError->horizontalHeaderItem(2)->text(), "NEPRAVILNO   -->  PRAVILNO");
-    EXPECT_EQ(w->btSaveDiff->text(), "Shrani razlike");
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->horizontalHeaderItem(2)->text(), "NEPRAVILNO   -->  PRAVILNO");
+    EXPECT_EQ(part<QPushButton>(w, "btSaveDiff")->text(), "Shrani razlike");
     w->showPage(TfmCmpStru::CreatePage);
-    EXPECT_EQ(w->laKind->text(), "KREIRAJ PRIMERJALNO SHEMO");
+    EXPECT_EQ(part<QLabel>(w, "laKind")->text(), "KREIRAJ PRIMERJALNO SHEMO");
 }
 
 // The demo schema's tables: a snapshot saved with CR LF, loaded as reference and as
@@ -130,11 +130,11 @@ TEST_F(CmpStru, SlovenianTexts)
 TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
 {
     auto* w = snapshotOf("VLMR", "%");
-    const QStringList lines = testsupport::WindowTest::memoLines(w->meTemp);
+    const QStringList lines = testsupport::WindowTest::memoLines(part<QPlainTextEdit>(w, "meTemp"));
     ASSERT_GT(lines.size(), 20);
     EXPECT_TRUE(lines.contains("###TABLE#PR107PAR#"));
     EXPECT_EQ(lines.last(), "###END##");
-    EXPECT_TRUE(w->spSave->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(w, "spSave")->isEnabled());
 
     const QString ref = dataDir() + "/cmp/ref.sfg";
     {
@@ -143,8 +143,8 @@ TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
         ASSERT_TRUE(w->spSaveClick());
         EXPECT_EQ(answers.shown()[0].filter, "SFG|*.sfg");
     }
-    EXPECT_TRUE(w->pcPages->isHidden());
-    EXPECT_FALSE(w->spSave->isEnabled());
+    EXPECT_TRUE(part<QStackedWidget>(w, "pcPages")->isHidden());
+    EXPECT_FALSE(part<QPushButton>(w, "spSave")->isEnabled());
     EXPECT_EQ(bytesOf(ref), (lines.join("\r\n") + "\r\n").toUtf8());
     EXPECT_EQ(main->CurrentCheckInitDir, dataDir() + "/cmp");
 
@@ -152,7 +152,7 @@ TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
         testsupport::ScriptedMessages answers{ref, ref, OK};
         ASSERT_TRUE(w->loadSource());
         ASSERT_TRUE(w->loadDest());
-        EXPECT_EQ(w->edFileSource->text(), "ref.sfg");
+        EXPECT_EQ(part<QLineEdit>(w, "edFileSource")->text(), "ref.sfg");
         w->btCompareClick();
         EXPECT_EQ(answers.texts().last(), "SHEMAS ARE EQUAL");
     }
@@ -160,7 +160,7 @@ TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
     EXPECT_FALSE(w->pNapake);
 
     sql("alter table VLMR.PR107PAR modify (VAL1_107 varchar2(300))");
-    w->cbType->setCurrentText("ALL");
+    part<QComboBox>(w, "cbType")->setCurrentText("ALL");
     ASSERT_TRUE(takeSnapshot(w));
     const QString cur = dataDir() + "/cmp/cur.sfg";
     {
@@ -172,8 +172,8 @@ TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
     ASSERT_EQ(w->stNapak, 1);
     EXPECT_EQ(w->bError[0], (cmpstru::tipError{"TABLE", "PR107PAR", "VAL1_107 VARCHAR2(200)  -->  VAL1_107 VARCHAR2(300)"}));
     EXPECT_TRUE(w->pNapake);
-    EXPECT_TRUE(w->btSaveDiff->isEnabled());
-    EXPECT_EQ(w->sgError->item(0, 1)->text(), "PR107PAR");
+    EXPECT_TRUE(part<QPushButton>(w, "btSaveDiff")->isEnabled());
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->item(0, 1)->text(), "PR107PAR");
 
     main->meVhod = {"ACME", "Ljubljana"};
     const QString dfr = dataDir() + "/cmp/x.dfr";
@@ -183,7 +183,7 @@ TEST_F(CmpStru, ASnapshotRoundTripsThroughAFileAndFindsAChangedColumn)
         EXPECT_EQ(answers.shown()[0].filter, "DFR|*.dfr");
     }
     EXPECT_EQ(bytesOf(dfr), "ACME\r\nLjubljana\r\nTABLE PR107PAR  \r\n      VAL1_107 VARCHAR2(200)  -->  VAL1_107 VARCHAR2(300)\r\n");
-    EXPECT_FALSE(w->btSaveDiff->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "btSaveDiff")->isEnabled());
 }
 
 TEST_F(CmpStru, EmptyTextsAreNotCompared)
@@ -191,7 +191,7 @@ TEST_F(CmpStru, EmptyTextsAreNotCompared)
     auto* w = open<TfmCmpStru>();
     testsupport::ScriptedMessages answers{OK, OK};
     w->btCompareClick();
-    w->meDest->setText("###TABLE#T#\nA NUMBER\n###END##\n");
+    part<platform::Editor>(w, "meDest")->setText("###TABLE#T#\nA NUMBER\n###END##\n");
     w->btCompareClick();
     EXPECT_EQ(answers.texts(), (QStringList{"DESTINATION IS EMPTY", "SOURCE IS EMPTY"}));
     EXPECT_EQ(w->stNapak, 0);
@@ -202,17 +202,17 @@ TEST_F(CmpStru, EmptyTextsAreNotCompared)
 TEST_F(CmpStru, TheGridShowsTheFirstLineAndTheMemoTheWhole)
 {
     auto* w = open<TfmCmpStru>();
-    w->meSource->setText("###TABLE#T#\r\nA NUMBER\r\nB NUMBER\r\nC DATE\r\n###TABLE#U#\r\nX NUMBER\r\n###END##\r\n");
-    w->meDest->setText("###TABLE#T#\nA NUMBER(5)\n###TABLE#U#\nX NUMBER(3)\n###END##\n");
+    part<platform::Editor>(w, "meSource")->setText("###TABLE#T#\r\nA NUMBER\r\nB NUMBER\r\nC DATE\r\n###TABLE#U#\r\nX NUMBER\r\n###END##\r\n");
+    part<platform::Editor>(w, "meDest")->setText("###TABLE#T#\nA NUMBER(5)\n###TABLE#U#\nX NUMBER(3)\n###END##\n");
     w->btCompareClick();
     ASSERT_EQ(w->stNapak, 2);
-    EXPECT_EQ(w->sgError->rowCount(), 2);
-    EXPECT_EQ(w->sgError->item(0, 2)->text(), "A NUMBER  -->  A NUMBER(5) .....");
-    EXPECT_EQ(w->sgError->item(1, 2)->text(), "X NUMBER  -->  X NUMBER(3)");
-    w->sgError->setCurrentCell(0, 1);
-    EXPECT_EQ(w->meError->toPlainText(), "A NUMBER  -->  A NUMBER(5)\nB  DOES NOT EXISTS\nC  DOES NOT EXISTS");
-    w->sgError->setCurrentCell(1, 1);
-    EXPECT_EQ(w->meError->toPlainText(), "X NUMBER  -->  X NUMBER(3)");
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->rowCount(), 2);
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->item(0, 2)->text(), "A NUMBER  -->  A NUMBER(5) .....");
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->item(1, 2)->text(), "X NUMBER  -->  X NUMBER(3)");
+    part<QTableWidget>(w, "sgError")->setCurrentCell(0, 1);
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meError")->toPlainText(), "A NUMBER  -->  A NUMBER(5)\nB  DOES NOT EXISTS\nC  DOES NOT EXISTS");
+    part<QTableWidget>(w, "sgError")->setCurrentCell(1, 1);
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meError")->toPlainText(), "X NUMBER  -->  X NUMBER(3)");
 
     main->meVhod = {"ACME"};
     testsupport::ScriptedMessages answers{OK};
@@ -246,14 +246,14 @@ TEST_F(CmpStru, MoreThan500DifferencesStopTheComparison)
     QString reference;
     for (int i = 1; i <= 600; ++i)
         reference += QString("###TABLE#T%1#\nA NUMBER\n").arg(i);
-    w->meSource->setText(reference);
-    w->meDest->setText("###END##\n");
+    part<platform::Editor>(w, "meSource")->setText(reference);
+    part<platform::Editor>(w, "meDest")->setText("###END##\n");
     testsupport::ScriptedMessages answers{OK};
     w->btCompareClick();
     EXPECT_EQ(answers.texts(), QStringList{"MORE THAN 500 ERRORS"});
     EXPECT_EQ(w->stNapak, 500);
-    EXPECT_EQ(w->sgError->rowCount(), 500);
-    EXPECT_TRUE(w->btSaveDiff->isEnabled());
+    EXPECT_EQ(part<QTableWidget>(w, "sgError")->rowCount(), 500);
+    EXPECT_TRUE(part<QPushButton>(w, "btSaveDiff")->isEnabled());
 }
 
 class CompareHost : public shell::BatchHost {

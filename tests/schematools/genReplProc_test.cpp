@@ -41,7 +41,7 @@ protected:
     TfmGenReplProc* generator(const QString& table = "KEYT")
     {
         auto* w = open<TfmGenReplProc>();
-        w->edTabela->setText(table);
+        part<QLineEdit>(w, "edTabela")->setText(table);
         w->edTabelaExit();
         return w;
     }
@@ -58,27 +58,27 @@ TEST_F(GenReplProc, FindsTheKeyAndTheColumnsThatHoldIt)
 {
     auto* w = generator();
     EXPECT_EQ(w->windowTitle(), "fmGenReplProc");
-    EXPECT_EQ(w->edLastnik->text(), "RK_OWN");
-    EXPECT_EQ(w->edPolje->text(), "KID");
-    EXPECT_EQ(w->edType->text(), "VARCHAR2");
-    EXPECT_EQ(w->edLength->text(), "10");
-    EXPECT_FALSE(w->edPK->text().isEmpty());
-    w->edLastniki->setText("OTHER_O");
+    EXPECT_EQ(part<QLineEdit>(w, "edLastnik")->text(), "RK_OWN");
+    EXPECT_EQ(part<QLineEdit>(w, "edPolje")->text(), "KID");
+    EXPECT_EQ(part<QLineEdit>(w, "edType")->text(), "VARCHAR2");
+    EXPECT_EQ(part<QLineEdit>(w, "edLength")->text(), "10");
+    EXPECT_FALSE(part<QLineEdit>(w, "edPK")->text().isEmpty());
+    part<QLineEdit>(w, "edLastniki")->setText("OTHER_O");
     w->btRefreshClick();
     // OWN is the end of RK_OWN but not listed; LONGER is VARCHAR2(12); KEYT is the table itself.
-    EXPECT_EQ(gridRows(w->sgTab),
+    EXPECT_EQ(gridRows(part<QTableWidget>(w, "sgTab")),
               (QStringList{"OTHER_O.T2.KID", "RK_OWN.REF1.KID", "RK_OWN.REF2.KEY_REF", "RK_OWN.SAME_C.KID"}));
 }
 
 TEST_F(GenReplProc, ATableWithoutKeyGetsThePlaceholder)
 {
     auto* w = generator("NOKEY");
-    EXPECT_EQ(w->edPK->text(), "******");
-    EXPECT_EQ(w->edPolje->text(), "*****");
-    EXPECT_EQ(w->edType->text(), "NUMBER");
-    EXPECT_EQ(w->edLength->text(), "6");
+    EXPECT_EQ(part<QLineEdit>(w, "edPK")->text(), "******");
+    EXPECT_EQ(part<QLineEdit>(w, "edPolje")->text(), "*****");
+    EXPECT_EQ(part<QLineEdit>(w, "edType")->text(), "NUMBER");
+    EXPECT_EQ(part<QLineEdit>(w, "edLength")->text(), "6");
     w->btRefreshClick();
-    EXPECT_EQ(w->sgTab->rowCount(), 0);
+    EXPECT_EQ(part<QTableWidget>(w, "sgTab")->rowCount(), 0);
 }
 
 TEST_F(GenReplProc, ExclusionsAndInclusionsOutliveTheWindow)
@@ -86,23 +86,23 @@ TEST_F(GenReplProc, ExclusionsAndInclusionsOutliveTheWindow)
     {
         auto* w = generator();
         w->btRefreshClick();
-        ASSERT_EQ(w->sgTab->rowCount(), 3);
-        w->sgTab->setCurrentCell(2, 0);  // RK_OWN.SAME_C.KID
+        ASSERT_EQ(part<QTableWidget>(w, "sgTab")->rowCount(), 3);
+        part<QTableWidget>(w, "sgTab")->setCurrentCell(2, 0);  // RK_OWN.SAME_C.KID
         w->spDeleteClick();
         w->spInsertClick();
-        EXPECT_FALSE(w->spInsert->isEnabled());
-        EXPECT_TRUE(w->spSaveInsert->isEnabled());
-        const int row = w->sgTab->rowCount() - 1;
-        w->sgTab->item(row, 0)->setText("ghost");
-        w->sgTab->item(row, 1)->setText("gone");
-        w->sgTab->item(row, 2)->setText("kid");
+        EXPECT_FALSE(part<QPushButton>(w, "spInsert")->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(w, "spSaveInsert")->isEnabled());
+        const int row = part<QTableWidget>(w, "sgTab")->rowCount() - 1;
+        part<QTableWidget>(w, "sgTab")->item(row, 0)->setText("ghost");
+        part<QTableWidget>(w, "sgTab")->item(row, 1)->setText("gone");
+        part<QTableWidget>(w, "sgTab")->item(row, 2)->setText("kid");
         w->spSaveInsertClick();
-        EXPECT_TRUE(w->spInsert->isEnabled());
-        EXPECT_EQ(gridRows(w->sgTab), (QStringList{"RK_OWN.REF1.KID", "RK_OWN.REF2.KEY_REF", "GHOST.GONE.KID"}));
+        EXPECT_TRUE(part<QPushButton>(w, "spInsert")->isEnabled());
+        EXPECT_EQ(gridRows(part<QTableWidget>(w, "sgTab")), (QStringList{"RK_OWN.REF1.KID", "RK_OWN.REF2.KEY_REF", "GHOST.GONE.KID"}));
         // An empty inserted row is dropped.
         w->spInsertClick();
         w->spSaveInsertClick();
-        EXPECT_EQ(w->sgTab->rowCount(), 3);
+        EXPECT_EQ(part<QTableWidget>(w, "sgTab")->rowCount(), 3);
         ASSERT_TRUE(w->spSaveClick());
         EXPECT_EQ(platform::readTextLines(w->rplPath()),
                   (QStringList{"-RK_OWN SAME_C KID", "+GHOST GONE KID"}));
@@ -111,9 +111,9 @@ TEST_F(GenReplProc, ExclusionsAndInclusionsOutliveTheWindow)
     // dictionary never returns.
     auto* w = generator();
     w->btRefreshClick();
-    EXPECT_EQ(gridRows(w->sgTab), (QStringList{"RK_OWN.REF1.KID", "RK_OWN.REF2.KEY_REF", "GHOST.GONE.KID"}));
+    EXPECT_EQ(gridRows(part<QTableWidget>(w, "sgTab")), (QStringList{"RK_OWN.REF1.KID", "RK_OWN.REF2.KEY_REF", "GHOST.GONE.KID"}));
     // Deleting the inclusion saves it only as an exclusion.
-    w->sgTab->setCurrentCell(2, 0);
+    part<QTableWidget>(w, "sgTab")->setCurrentCell(2, 0);
     w->spDeleteClick();
     ASSERT_TRUE(w->spSaveClick());
     EXPECT_EQ(platform::readTextLines(w->rplPath()), (QStringList{"-RK_OWN SAME_C KID", "-GHOST GONE KID"}));
@@ -123,33 +123,33 @@ TEST_F(GenReplProc, SimilarColumnsAreTransferred)
 {
     auto* w = generator();
     w->btRefreshClick();
-    w->edFilter->setText("KID%");
+    part<QLineEdit>(w, "edFilter")->setText("KID%");
     w->btDodatClick();
-    EXPECT_FALSE(w->cbDodatno->isHidden());
-    EXPECT_FALSE(w->spPrenos->isHidden());
+    EXPECT_FALSE(part<QListWidget>(w, "cbDodatno")->isHidden());
+    EXPECT_FALSE(part<QPushButton>(w, "spPrenos")->isHidden());
     // KID_X is a NUMBER; the listed KID columns are not offered again.
-    ASSERT_EQ(w->cbDodatno->count(), 1);
-    EXPECT_EQ(w->cbDodatno->item(0)->text(), "RK_OWN SIMILAR KID_OLD");
-    w->cbDodatno->item(0)->setCheckState(Qt::Checked);
+    ASSERT_EQ(part<QListWidget>(w, "cbDodatno")->count(), 1);
+    EXPECT_EQ(part<QListWidget>(w, "cbDodatno")->item(0)->text(), "RK_OWN SIMILAR KID_OLD");
+    part<QListWidget>(w, "cbDodatno")->item(0)->setCheckState(Qt::Checked);
     w->spPrenosClick();
-    EXPECT_TRUE(w->cbDodatno->isHidden());
-    EXPECT_EQ(w->edFilter->text(), "%");
-    EXPECT_EQ(gridRows(w->sgTab).last(), "RK_OWN.SIMILAR.KID_OLD");
+    EXPECT_TRUE(part<QListWidget>(w, "cbDodatno")->isHidden());
+    EXPECT_EQ(part<QLineEdit>(w, "edFilter")->text(), "%");
+    EXPECT_EQ(gridRows(part<QTableWidget>(w, "sgTab")).last(), "RK_OWN.SIMILAR.KID_OLD");
 
-    w->edFilter->setText("NOTHING%");
+    part<QLineEdit>(w, "edFilter")->setText("NOTHING%");
     w->btDodatClick();
-    EXPECT_TRUE(w->cbDodatno->isHidden());
-    EXPECT_TRUE(w->spPrenos->isHidden());
+    EXPECT_TRUE(part<QListWidget>(w, "cbDodatno")->isHidden());
+    EXPECT_TRUE(part<QPushButton>(w, "spPrenos")->isHidden());
 }
 
 TEST_F(GenReplProc, WritesTheBlockWithoutDeletedEntries)
 {
     auto* w = generator();
     w->btRefreshClick();
-    w->sgTab->setCurrentCell(1, 0);  // RK_OWN.REF2.KEY_REF
+    part<QTableWidget>(w, "sgTab")->setCurrentCell(1, 0);  // RK_OWN.REF2.KEY_REF
     w->spDeleteClick();
-    w->edOldNiz->setText("'1'");
-    w->edNewNiz->setText("'2'");
+    part<QLineEdit>(w, "edOldNiz")->setText("'1'");
+    part<QLineEdit>(w, "edNewNiz")->setText("'2'");
     testsupport::ScriptedMessages answers{OK};
     ASSERT_TRUE(w->btPripraviProcClick());
     EXPECT_EQ(answers.texts(), QStringList{"PROCEDURE RK_OWN_KEYT.sql  IS CREATED !"});
@@ -163,8 +163,8 @@ TEST_F(GenReplProc, SlovenianTexts)
 {
     main->currLanguage = "SLO";
     auto* w = generator();
-    EXPECT_EQ(w->btPripraviProc->text(), "&Pripravi proceduro");
-    EXPECT_EQ(w->sgTab->horizontalHeaderItem(0)->text(), "Lastnik");
+    EXPECT_EQ(part<QPushButton>(w, "btPripraviProc")->text(), "&Pripravi proceduro");
+    EXPECT_EQ(part<QTableWidget>(w, "sgTab")->horizontalHeaderItem(0)->text(), "Lastnik");
     testsupport::ScriptedMessages answers{OK};
     w->btPripraviProcClick();
     EXPECT_EQ(answers.texts(), QStringList{"PROCEDURA RK_OWN_KEYT.sql  JE KREIRANA !"});

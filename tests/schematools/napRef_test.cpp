@@ -72,20 +72,20 @@ protected:
 TEST_F(DisRef, ATwoColumnKeyFindsOnlyTheRowsWithoutParent)
 {
     auto* w = open<TfmDisRef>();
-    EXPECT_EQ(w->edUser->text(), "SYSTEM");
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "SYSTEM");
     EXPECT_TRUE(listed(w).contains("DR_C_FK"));
     EXPECT_FALSE(listed(w).contains("DR_Y_FK")) << "another owner's key";
     ASSERT_TRUE(select(w, "DR_C_FK"));
-    EXPECT_EQ(w->laTabela->text(), "SYSTEM.DR_C");
-    EXPECT_EQ(w->laKolone->text(), " PA PB ");
+    EXPECT_EQ(part<QLabel>(w, "laTabela")->text(), "SYSTEM.DR_C");
+    EXPECT_EQ(part<QLabel>(w, "laKolone")->text(), " PA PB ");
     EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_C tbl  where PA is not null and PB is not null and not "
                                     "exists   (select * from SYSTEM.DR_P where  A=tbl.PA and B=tbl.PB)");
-    EXPECT_TRUE(w->dbgNapake->isHidden());
+    EXPECT_TRUE(part<QTableView>(w, "dbgNapake")->isHidden());
     w->btNapakeClick();
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_FALSE(w->dbgNapake->isHidden());
-    ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << "a NULL in any key column is no orphan";
-    EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "2");
+    EXPECT_FALSE(part<QTableView>(w, "dbgNapake")->isHidden());
+    ASSERT_EQ(part<QTableView>(w, "dbgNapake")->model()->rowCount(), 1) << "a NULL in any key column is no orphan";
+    EXPECT_EQ(part<QTableView>(w, "dbgNapake")->model()->index(0, 0).data().toString(), "2");
     w->spCaptureClick();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), w->orphanQueryText());
 }
@@ -115,17 +115,17 @@ TEST_F(DisRef, KeysOfAnyNameAreQueriedAndEnabledByTheirNames)
         return names;
     };
     auto* w = open<TfmDisRef>();
-    w->edUser->setText("QT");
+    part<QLineEdit>(w, "edUser")->setText("QT");
     w->btRefrNapClick();
     QStringList left = disabled();
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);
         ASSERT_TRUE(select(w, n.name));
-        EXPECT_EQ(w->laTabela->text(), "QT." + n.name + " C");
+        EXPECT_EQ(part<QLabel>(w, "laTabela")->text(), "QT." + n.name + " C");
         w->btNapakeClick();
         ASSERT_TRUE(stepsEnded(w));
-        ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1) << w->orphanQueryText().toStdString();
-        EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), QString::number(100 + all.indexOf(n.name)));
+        ASSERT_EQ(part<QTableView>(w, "dbgNapake")->model()->rowCount(), 1) << w->orphanQueryText().toStdString();
+        EXPECT_EQ(part<QTableView>(w, "dbgNapake")->model()->index(0, 0).data().toString(), QString::number(100 + all.indexOf(n.name)));
         sql(QString("delete QT.%1 where \"Ref Id\" > 1").arg(shell::sqlName(n.name + " C")));
         sql("commit");
         ASSERT_TRUE(select(w, n.name));
@@ -144,24 +144,24 @@ TEST_F(DisRef, ACrossSchemaKeyReadsItsParentInTheParentsSchema)
                                     "from DR_OTHER.DR_Q where  ID=tbl.QID)");
     w->btNapakeClick();
     ASSERT_TRUE(stepsEnded(w));
-    ASSERT_EQ(w->dbgNapake->model()->rowCount(), 1);
-    EXPECT_EQ(w->dbgNapake->model()->index(0, 0).data().toString(), "11");
+    ASSERT_EQ(part<QTableView>(w, "dbgNapake")->model()->rowCount(), 1);
+    EXPECT_EQ(part<QTableView>(w, "dbgNapake")->model()->index(0, 0).data().toString(), "11");
 }
 
 TEST_F(DisRef, AnEmptyOwnerListsEveryOwnersKeysEachInItsOwnSchema)
 {
     main->currOwner.clear();
     auto* w = open<TfmDisRef>();
-    EXPECT_TRUE(w->edUser->text().isEmpty());
+    EXPECT_TRUE(part<QLineEdit>(w, "edUser")->text().isEmpty());
     const QStringList names = listed(w);
     EXPECT_TRUE(names.contains("DR_C_FK"));
     EXPECT_TRUE(names.contains("DR_Y_FK"));
     ASSERT_TRUE(select(w, "DR_Y_FK"));
-    EXPECT_EQ(w->laTabela->text(), "DR_OTHER.DR_Y");
+    EXPECT_EQ(part<QLabel>(w, "laTabela")->text(), "DR_OTHER.DR_Y");
     ScriptedMessages answers;
     w->btNapakeClick();
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_EQ(w->dbgNapake->model()->rowCount(), 0);
+    EXPECT_EQ(part<QTableView>(w, "dbgNapake")->model()->rowCount(), 0);
 }
 
 TEST_F(DisRef, EnableFailsWhileOrphansRemain)

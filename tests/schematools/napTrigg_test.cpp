@@ -62,8 +62,8 @@ protected:
 TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
 {
     auto* w = listedWindow();
-    EXPECT_EQ(w->edOwner->text(), "SYSTEM");
-    EXPECT_TRUE(w->rbDisabled->isChecked());
+    EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "SYSTEM");
+    EXPECT_TRUE(part<QRadioButton>(w, "rbDisabled")->isChecked());
     EXPECT_EQ(listed(w), (QStringList{"DT_TR1", "DT_TR2", "DT_TR3"}));
     w->quTrigg->first();
     const QString current = w->quTrigg->fieldByName("TRIGGER_NAME").asString();
@@ -75,7 +75,7 @@ TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
     w->btRefreshClick();
     EXPECT_EQ(listed(w).size(), 2);
 
-    w->rbEnabled->setChecked(true);  // lists the enabled ones
+    part<QRadioButton>(w, "rbEnabled")->setChecked(true);  // lists the enabled ones
     EXPECT_EQ(listed(w), QStringList{current});
     w->quTrigg->first();
     w->btDisableClick();
@@ -101,8 +101,8 @@ TEST_F(DisTrigg, TriggersOfAnyNameAreSwitchedByTheirNames)
     };
     const QStringList all = enabled();
     auto* w = open<TfmDisTrigg>();
-    w->edOwner->setText("Q T");
-    w->rbEnabled->setChecked(true);
+    part<QLineEdit>(w, "edOwner")->setText("Q T");
+    part<QRadioButton>(w, "rbEnabled")->setChecked(true);
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);
         w->btRefreshClick();
@@ -114,18 +114,18 @@ TEST_F(DisTrigg, TriggersOfAnyNameAreSwitchedByTheirNames)
         QStringList others = all;
         others.removeOne(n.name);
         EXPECT_EQ(enabled(), others);
-        w->rbDisabled->setChecked(true);
+        part<QRadioButton>(w, "rbDisabled")->setChecked(true);
         ASSERT_EQ(listed(w), QStringList{n.name});
         w->btEnableClick();
         EXPECT_EQ(enabled(), all);
-        w->rbEnabled->setChecked(true);
+        part<QRadioButton>(w, "rbEnabled")->setChecked(true);
     }
 }
 
 TEST_F(DisTrigg, AllAsksFirstAndSwitchesEveryListedTrigger)
 {
     auto* w = listedWindow();
-    w->cbAll->setChecked(true);
+    part<QCheckBox>(w, "cbAll")->setChecked(true);
     {
         ScriptedMessages answers{7};
         w->btEnableClick();
@@ -143,7 +143,7 @@ TEST_F(DisTrigg, AllAsksFirstAndSwitchesEveryListedTrigger)
 TEST_F(DisTrigg, AFailingTriggerDoesNotStopTheOthers)
 {
     auto* w = listedWindow();
-    w->cbAll->setChecked(true);
+    part<QCheckBox>(w, "cbAll")->setChecked(true);
     {
         std::lock_guard<std::mutex> g(server->hooks().m);
         server->hooks().faults.push_back({QRegularExpression("DT_TR2 ENABLE"), 1, 4098, {}});
@@ -159,7 +159,7 @@ TEST_F(DisTrigg, AFailingTriggerDoesNotStopTheOthers)
 TEST_F(DisTrigg, EscapeSwitchesNothing)
 {
     auto* w = listedWindow();
-    w->cbAll->setChecked(true);
+    part<QCheckBox>(w, "cbAll")->setChecked(true);
     w->show();
     statements();
     QTest::keyClick(w, Qt::Key_Escape);
@@ -172,13 +172,13 @@ TEST_F(DisTrigg, EscapeSwitchesNothing)
 TEST_F(DisTrigg, TheMemoShowsTheBodyWhenAsked)
 {
     auto* w = listedWindow();
-    EXPECT_FALSE(w->cbShowMemo->isChecked());
-    EXPECT_TRUE(w->DBMemo->isHidden());
+    EXPECT_FALSE(part<QCheckBox>(w, "cbShowMemo")->isChecked());
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "DBMemo")->isHidden());
     w->show();
-    w->cbShowMemo->setChecked(true);
-    EXPECT_FALSE(w->DBMemo->isHidden());
+    part<QCheckBox>(w, "cbShowMemo")->setChecked(true);
+    EXPECT_FALSE(part<QPlainTextEdit>(w, "DBMemo")->isHidden());
     w->quTrigg->first();
-    EXPECT_TRUE(w->DBMemo->toPlainText().contains(":new.a := 1")) << w->DBMemo->toPlainText().toStdString();
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "DBMemo")->toPlainText().contains(":new.a := 1")) << part<QPlainTextEdit>(w, "DBMemo")->toPlainText().toStdString();
 }
 
 }  // namespace

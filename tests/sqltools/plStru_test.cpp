@@ -97,8 +97,8 @@ protected:
     static QStringList tree(TfmplSQLStru* w)
     {
         QStringList out;
-        for (int i = 0; i < w->tvSQL->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* root = w->tvSQL->topLevelItem(i);
+        for (int i = 0; i < part<QTreeWidget>(w, "tvSQL")->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* root = part<QTreeWidget>(w, "tvSQL")->topLevelItem(i);
             QString line = root->text(0) + ":";
             for (int c = 0; c < root->childCount(); ++c)
                 line += " " + root->child(c)->text(0);
@@ -108,8 +108,8 @@ protected:
     }
     static QTreeWidgetItem* node(TfmplSQLStru* w, const QString& root, const QString& name)
     {
-        for (int i = 0; i < w->tvSQL->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* r = w->tvSQL->topLevelItem(i);
+        for (int i = 0; i < part<QTreeWidget>(w, "tvSQL")->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* r = part<QTreeWidget>(w, "tvSQL")->topLevelItem(i);
             for (int c = 0; r->text(0) == root && c < r->childCount(); ++c)
                 if (r->child(c)->text(0) == name)
                     return r->child(c);
@@ -121,8 +121,8 @@ protected:
 TEST_F(plSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
 {
     auto* w = open<TfmplSQLStru>();
-    EXPECT_EQ(w->cbUpor->currentText(), "PS");
-    EXPECT_GE(w->cbUpor->findText("PS_OTHER"), 0);
+    EXPECT_EQ(part<QComboBox>(w, "cbUpor")->currentText(), "PS");
+    EXPECT_GE(part<QComboBox>(w, "cbUpor")->findText("PS_OTHER"), 0);
     EXPECT_EQ(tree(w), (QStringList{"PROCEDURE: GET_X P_INS", "FUNCTION: F_ONE", "PACKAGE: PCK_A",
                                     "PACKAGE BODY: PCK_A", "TRIGGER: T_BI"}));
 }
@@ -144,9 +144,9 @@ TEST_F(plSQLStru, FiltersTable)
         {"ps", "", "%", {"PROCEDURE:", "FUNCTION:", "PACKAGE:", "PACKAGE BODY:", "TRIGGER:"}},
     };
     for (const Case& c : cases) {
-        w->cbUpor->setCurrentText(c.owner);
-        w->edObjekt->setText(c.name);
-        w->edFilter->setText(c.filter);
+        part<QComboBox>(w, "cbUpor")->setCurrentText(c.owner);
+        part<QLineEdit>(w, "edObjekt")->setText(c.name);
+        part<QLineEdit>(w, "edFilter")->setText(c.filter);
         w->btRefreshClick();
         EXPECT_EQ(tree(w), c.tree) << c.owner << " / " << c.name << " / " << c.filter;
     }
@@ -155,24 +155,24 @@ TEST_F(plSQLStru, FiltersTable)
 TEST_F(plSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
 {
     auto* w = open<TfmplSQLStru>();
-    w->tvSQL->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
-    EXPECT_EQ(w->meSource->lines(), (QStringList{"procedure GET_X(P in number) is", "begin", "  null;", "end;"}));
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
+    EXPECT_EQ(part<platform::Editor>(w, "meSource")->lines(), (QStringList{"procedure GET_X(P in number) is", "begin", "  null;", "end;"}));
 
-    w->tvSQL->setCurrentItem(node(w, "TRIGGER", "T_BI"));
-    const QStringList trigger = w->meSource->lines();
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "TRIGGER", "T_BI"));
+    const QStringList trigger = part<platform::Editor>(w, "meSource")->lines();
     ASSERT_FALSE(trigger.isEmpty());
     EXPECT_TRUE(trigger[0].startsWith("CREATE OR REPLACE TRIGGER ")) << trigger[0].toStdString();
     EXPECT_TRUE(trigger.join("\n").contains("T2", Qt::CaseInsensitive)) << trigger.join("\n").toStdString();
     EXPECT_TRUE(trigger.join("\n").contains("-- mine")) << "the owner's own trigger, not the one on its table";
 
-    w->tvSQL->setCurrentItem(w->tnProc);
-    EXPECT_EQ(w->meSource->textLf(), "");
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(w->tnProc);
+    EXPECT_EQ(part<platform::Editor>(w, "meSource")->textLf(), "");
 }
 
 TEST_F(plSQLStru, SavesTheSource)
 {
     auto* w = open<TfmplSQLStru>();
-    w->tvSQL->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
     const QString file = dataDir() + "/f_one.sql";
     testsupport::ScriptedMessages answers{file};
     w->spButtonClick();
@@ -188,8 +188,8 @@ TEST_F(plSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
 {
     auto* first = open<TfmplSQLStru>();
     auto* second = open<TfmplSQLStru>();
-    first->tvSQL->setCurrentItem(node(first, "PROCEDURE", "GET_X"));
-    second->tvSQL->setCurrentItem(node(second, "PACKAGE BODY", "PCK_A"));
+    part<QTreeWidget>(first, "tvSQL")->setCurrentItem(node(first, "PROCEDURE", "GET_X"));
+    part<QTreeWidget>(second, "tvSQL")->setCurrentItem(node(second, "PACKAGE BODY", "PCK_A"));
 
     auto* editor = qobject_cast<TfmEditPL*>(first->SpeedButton1Click());
     ASSERT_TRUE(editor);
