@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <cstdio>
 
-QPointer<TfmGrantAll> fmGrantAll;
-
 namespace {
 
 constexpr int kAutoDelayMs = 1000;
@@ -187,7 +185,6 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     ui->setupUi(this);
     // The name the main window's chooser looks for.
     setObjectName(QStringLiteral("fmGrantAll"));
-    fmGrantAll = this;
     edOwner = ui->edOwner;
     edFilter = ui->edFilter;
     edTip = ui->edTip;

@@ -106,6 +106,3 @@ private:
     shell::StepRun* steps_ = nullptr;
     QString lastResult_;
 };
-
-// The newest grants window (nullptr when it has closed).
-extern QPointer<TfmGrantAll> fmGrantAll;

@@ -809,8 +809,7 @@ bool TfmRefresh::stopAndWait()
 bool TfmRefresh::askToClose()
 {
     if (busy()) {
-        if (messageDialog(QStringLiteral("The refresh is running. Stop it?"), platform::DialogType::Confirmation,
-                          platform::Btn::Yes | platform::Btn::No, 0) != platform::mr::Yes)
+        if (!messageDialogYes(QStringLiteral("The refresh is running. Stop it?"), platform::DialogType::Confirmation))
             return false;
         if (!stopAndWait())
             return false;

@@ -17,8 +17,6 @@
 #include <QStyle>
 #include <QTabBar>
 
-QPointer<TfmRepairTable> fmRepairTable;
-
 namespace {
 
 const QString adminTablesBlock = QStringLiteral(
@@ -98,7 +96,6 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmRepairTable>())
 {
     ui->setupUi(this);
-    fmRepairTable = this;
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
     edUser = ui->edUser;
     edTabela = ui->edTabela;

@@ -106,6 +106,3 @@ private:
     shell::StepRun* steps_ = nullptr;
     QString checkedTable_;
 };
-
-// The newest table-repair window.
-extern QPointer<TfmRepairTable> fmRepairTable;

@@ -184,19 +184,8 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     ui->spUpdate->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ui->cbColOrder->addItems({"Column_name", "Column_id", "Data_length", "Data_type", "Nullable"});
     ui->cbColOrder->setCurrentText(QStringLiteral("Column_id"));
-    for (QLineEdit* upper : {ui->edTabela, ui->edKolona})
-        connect(upper, &QLineEdit::textEdited, upper, [upper](const QString& t) {
-            const int pos = upper->cursorPosition();
-            upper->setText(t.toUpper());
-            upper->setCursorPosition(pos);
-        });
-    for (QComboBox* upper : {ui->cbUser, ui->cbDBLink})
-        connect(upper->lineEdit(), &QLineEdit::textEdited, upper, [upper](const QString& t) {
-            QLineEdit* e = upper->lineEdit();
-            const int pos = e->cursorPosition();
-            e->setText(t.toUpper());
-            e->setCursorPosition(pos);
-        });
+    for (QLineEdit* upper : {ui->edTabela, ui->edKolona, ui->cbUser->lineEdit(), ui->cbDBLink->lineEdit()})
+        shell::typedInCapitals(upper);
     ui->cbUser->setInsertPolicy(QComboBox::NoInsert);
     for (QComboBox* box : {ui->cbUser, ui->cbDBLink})
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -918,8 +907,7 @@ bool TfmTableStru::dataPostAllowed(OracleDataSet& ds)
                 for (size_t k = 0; k < fields.size(); ++k)
                     changed = changed || !(quRowNow_->field(int(k)).value() == ds.field(fields[k]).oldValue());
             quRowNow_->close();
-            if (changed && platform::messageBox(nizConflict, platform::DialogType::Confirmation,
-                                                platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes) {
+            if (changed && !platform::askYesNo(nizConflict)) {
                 ds.cancel();
                 ds.refreshRecord();
                 return false;
@@ -1162,8 +1150,7 @@ void TfmTableStru::writeForeignKeyScripts(const std::vector<ForeignKeyColumn>& r
     const QString file = backScriptFile(main.currCommentsFile, owner, table);
     const std::optional<QStringList> old = platform::readTextLines(file);
     if (old && !old->isEmpty() && *old != scripts.back &&
-        platform::messageBox(nizOverwrite.arg(file), platform::DialogType::Confirmation,
-                             platform::Btn::Yes | platform::Btn::No) != platform::mr::Yes)
+        !platform::askYesNo(nizOverwrite.arg(file)))
         return;
     if (!platform::writeTextLines(platform::localPathForWrite(file), scripts.back)) {
         platform::showMessage(nizNotSaved + file);

@@ -653,8 +653,7 @@ bool TfmMasterDetail::settlePendingChanges()
 {
     if (!anyPending())
         return true;
-    if (messageDialog(nizCommit, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-        platform::mr::Yes)
+    if (messageDialogYes(nizCommit, platform::DialogType::Notice))
         return guarded([this] { commitChanges(); });
     spRollbackClick();
     return true;
@@ -677,8 +676,7 @@ bool TfmMasterDetail::FormCloseQuery()
 {
     if (!main.osOracle->isConnected() || !(anyPending() || ui->spCommit->isEnabled()))
         return true;
-    if (messageDialog(nizCommit, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-        platform::mr::Yes)
+    if (messageDialogYes(nizCommit, platform::DialogType::Notice))
         return guarded([this] { commitChanges(); });  // a failed commit keeps the window open
     discardChanges();
     return true;
