@@ -185,15 +185,6 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     ui->setupUi(this);
     // The name the main window's chooser looks for.
     setObjectName(QStringLiteral("fmGrantAll"));
-    edOwner = ui->edOwner;
-    edFilter = ui->edFilter;
-    edTip = ui->edTip;
-    edPravice = ui->edPravice;
-    edUporabnik = ui->edUporabnik;
-    rbGrant = ui->rbGrant;
-    rbRevoke = ui->rbRevoke;
-    laAction = ui->laAction;
-    meError = ui->meError;
     ActiveControl = ui->edFilter;
 
     quPravice = makeStatement<OracleQuery>(statements, "quPravice", main.osOracle);
@@ -211,8 +202,8 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
 
     showFailures(false);
     applyLanguage();
-    if (edOwner->text().isEmpty())
-        edOwner->setText(main.currOwner.toUpper());
+    if (ui->edOwner->text().isEmpty())
+        ui->edOwner->setText(main.currOwner.toUpper());
 }
 
 TfmGrantAll::~TfmGrantAll() = default;
@@ -236,10 +227,10 @@ void TfmGrantAll::startRun(std::function<void()> ended)
 {
     // Owner and grantee are read as the server reads a name typed into a statement:
     // in capitals, or exactly as written between double quotes.
-    const QString owner = shell::typedName(edOwner->text());
+    const QString owner = shell::typedName(ui->edOwner->text());
     const bool ownObjects = owner == main.connUser.toUpper();
 
-    meError->clear();
+    ui->meError->clear();
     showFailures(false);
 
     if (owner.isEmpty()) {
@@ -251,16 +242,16 @@ void TfmGrantAll::startRun(std::function<void()> ended)
     OracleQuery* q = ownObjects ? quPravice : quPraviceRazlicenUser;
     if (!ownObjects)
         q->setSqlLines(grants::blockForOwner(statementDef(statements, "quPraviceRazlicenUser").sql, owner));
-    q->setVariable(QStringLiteral("vFilter"), edFilter->text());
-    q->setVariable(QStringLiteral("vTip"), edTip->text());
-    q->setVariable(QStringLiteral("vPravice"), edPravice->text());
+    q->setVariable(QStringLiteral("vFilter"), ui->edFilter->text());
+    q->setVariable(QStringLiteral("vTip"), ui->edTip->text());
+    q->setVariable(QStringLiteral("vPravice"), ui->edPravice->text());
     q->setVariable(QStringLiteral("vLastnik"), owner);
-    q->setVariable(QStringLiteral("vUporabnik"), shell::sqlName(shell::typedName(edUporabnik->text())));
-    q->setVariable(QStringLiteral("vAkcija"), rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
+    q->setVariable(QStringLiteral("vUporabnik"), shell::sqlName(shell::typedName(ui->edUporabnik->text())));
+    q->setVariable(QStringLiteral("vAkcija"), ui->rbGrant->isChecked() ? QStringLiteral("GRANT") : QStringLiteral("REVOKE"));
 
     // The block runs on the worker; the window stays responsive and shows that it works.
     // A second Start waits for the first run's end.
-    laAction->setText(QStringLiteral("WORKING"));
+    ui->laAction->setText(QStringLiteral("WORKING"));
     ui->btGrantee->setEnabled(false);
     steps_->start(shell::StepRun::execute(q,
                                           [this, q](const RunOutcome& outcome) {
@@ -281,11 +272,11 @@ void TfmGrantAll::showResult(const QString& result)
 {
     lastResult_ = result;
     if (result == QLatin1String("OK")) {
-        laAction->setText(QStringLiteral("OK"));
+        ui->laAction->setText(QStringLiteral("OK"));
         return;
     }
-    laAction->setText(QStringLiteral("ERRORS"));
-    meError->setPlainText(grants::resultLines(result));
+    ui->laAction->setText(QStringLiteral("ERRORS"));
+    ui->meError->setPlainText(grants::resultLines(result));
     showFailures(true);
 }
 
@@ -293,7 +284,7 @@ void TfmGrantAll::showResult(const QString& result)
 // grows and shrinks with the window.
 void TfmGrantAll::showFailures(bool on)
 {
-    meError->setVisible(on);
+    ui->meError->setVisible(on);
     ui->spFill->changeSize(0, 0, QSizePolicy::Minimum, on ? QSizePolicy::Fixed : QSizePolicy::Expanding);
     ui->layMain->invalidate();
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
@@ -337,10 +328,10 @@ void TfmGrantAll::batchGrant(shell::BatchCall& call)
     auto* w = call.create<TfmGrantAll>(QStringLiteral("TfmGrantAll"));
     if (!w)
         return;
-    w->edFilter->setText(QStringLiteral("%"));
-    w->rbGrant->setChecked(true);
-    w->edOwner->setText(call.line.p1);
-    w->edUporabnik->setText(call.line.p2);
+    w->ui->edFilter->setText(QStringLiteral("%"));
+    w->ui->rbGrant->setChecked(true);
+    w->ui->edOwner->setText(call.line.p1);
+    w->ui->edUporabnik->setText(call.line.p2);
     w->pAuto = true;
     w->pCloseAlways = call.hosted;
     bool ended = false;

@@ -58,15 +58,6 @@ public:
     ~TfmGrantAll() override;
 
     // --- Components --------------------------------------------------------------------
-    QLineEdit* edOwner = nullptr;
-    QLineEdit* edFilter = nullptr;
-    QLineEdit* edTip = nullptr;
-    QLineEdit* edPravice = nullptr;
-    QLineEdit* edUporabnik = nullptr;
-    QRadioButton* rbGrant = nullptr;
-    QRadioButton* rbRevoke = nullptr;
-    QLabel* laAction = nullptr;
-    QPlainTextEdit* meError = nullptr;
     QTimer* tiAuto = nullptr;
     OracleQuery* quPravice = nullptr;               // the block for the connected user's objects
     OracleQuery* quPraviceRazlicenUser = nullptr;   // the block for another owner's objects

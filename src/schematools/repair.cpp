@@ -97,27 +97,10 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
-    edUser = ui->edUser;
-    edTabela = ui->edTabela;
-    edNewTable = ui->edNewTable;
-    edUseIndex = ui->edUseIndex;
-    edIndexFields = ui->edIndexFields;
-    edRownum = ui->edRownum;
-    btCreateNew = ui->btCreateNew;
-    btFIndErrorRepair = ui->btFIndErrorRepair;
-    laTrenutna = ui->laTrenutna;
-    laPK = ui->laPK;
-    laPKKljuc = ui->laPKKljuc;
-    laZapisi = ui->laZapisi;
-    laNapaka = ui->laNapaka;
-    laStatus = ui->laStatus;
-    laPoprZap = ui->laPoprZap;
-    laPoprIndex = ui->laPoprIndex;
-    pcRepair = ui->pcRepair;
-    ActiveControl = edTabela;
-    for (QLineEdit* field : {edUser, edTabela, edNewTable, edUseIndex, edIndexFields})
+    ActiveControl = ui->edTabela;
+    for (QLineEdit* field : {ui->edUser, ui->edTabela, ui->edNewTable, ui->edUseIndex, ui->edIndexFields})
         shell::typedInCapitals(field);
-    edRownum->setValidator(new QIntValidator(1, 999999999, edRownum));
+    ui->edRownum->setValidator(new QIntValidator(1, 999999999, ui->edRownum));
     ui->btOsvezi->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
     quPK = makeStatement<OracleDataSet>(statements, "quPK", main.osOracle);
@@ -139,29 +122,29 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
         });
     };
     on(ui->btOsvezi, &TfmRepairTable::btOsveziClick);
-    for (QLineEdit* field : {edUser, edTabela})
+    for (QLineEdit* field : {ui->edUser, ui->edTabela})
         connect(field, &QLineEdit::returnPressed, ui->btOsvezi, &QPushButton::click);
     on(ui->btFindError, &TfmRepairTable::btFindErrorClick);
-    on(btCreateNew, &TfmRepairTable::btCreateNewClick);
+    on(ui->btCreateNew, &TfmRepairTable::btCreateNewClick);
     on(ui->btAddRec, &TfmRepairTable::btAddRecClick);
-    on(btFIndErrorRepair, &TfmRepairTable::btFIndErrorRepairClick);
+    on(ui->btFIndErrorRepair, &TfmRepairTable::btFIndErrorRepairClick);
     on(ui->btFix, &TfmRepairTable::btFixClick);
     connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
 
     applyLanguage();
-    edUser->setText(main.currOwner.toUpper());
-    for (QLabel* label : {laTrenutna, laPK, laPKKljuc, laZapisi, laNapaka, laStatus, laPoprZap, laPoprIndex})
+    ui->edUser->setText(main.currOwner.toUpper());
+    for (QLabel* label : {ui->laTrenutna, ui->laPK, ui->laPKKljuc, ui->laZapisi, ui->laNapaka, ui->laStatus, ui->laPoprZap, ui->laPoprIndex})
         label->clear();
     // The method pages can be chosen after the first good check.
-    pcRepair->setCurrentWidget(ui->tsEmpty);
-    pcRepair->tabBar()->hide();
+    ui->pcRepair->setCurrentWidget(ui->tsEmpty);
+    ui->pcRepair->tabBar()->hide();
 
     if (main.connUser.toUpper() == QLatin1String("SYS")) {
         // The administration tables, on the worker; a failure says they are there already.
         quDyn->setSql(adminTablesBlock);
         steps_->start(shell::StepRun::execute(quDyn, [](const RunOutcome&) { return true; }));
     } else {
-        btFIndErrorRepair->setEnabled(false);
+        ui->btFIndErrorRepair->setEnabled(false);
     }
 }
 
@@ -169,9 +152,9 @@ TfmRepairTable::~TfmRepairTable() = default;
 
 void TfmRepairTable::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
 
-void TfmRepairTable::showStatus(const QString& text) { laStatus->setText(text); }
+void TfmRepairTable::showStatus(const QString& text) { ui->laStatus->setText(text); }
 
-bool TfmRepairTable::methodsShown() const { return !pcRepair->tabBar()->isHidden(); }
+bool TfmRepairTable::methodsShown() const { return !ui->pcRepair->tabBar()->isHidden(); }
 
 bool TfmRepairTable::isRunning() const { return steps_->isRunning(); }
 
@@ -216,7 +199,7 @@ shell::StepRun::Step TfmRepairTable::countStep(const QString& sql, std::function
     return shell::StepRun::open(quDSDyn, [this, then = std::move(then)](const RunOutcome& outcome) {
         if (outcome.ok) {
             p_zapisov = int(quDSDyn->fieldByName(QStringLiteral("VSEH")).asInteger());
-            laZapisi->setText(QString::number(p_zapisov));
+            ui->laZapisi->setText(QString::number(p_zapisov));
         }
         quDSDyn->close();
         then(outcome.ok);
@@ -234,19 +217,19 @@ shell::StepRun::Step TfmRepairTable::endTransactionStep(bool commit, shell::Step
 
 void TfmRepairTable::btOsveziClick()
 {
-    btCreateNew->setEnabled(false);
+    ui->btCreateNew->setEnabled(false);
     P_nizPK.clear();
     p_nizPKKljuc.clear();
     p_napaka = 0;
-    laNapaka->clear();
-    p_trenTabela = shell::sqlName(edUser->text()) + u'.' + shell::sqlName(edTabela->text());
-    checkedTable_ = edTabela->text();
-    edUseIndex->clear();
-    edIndexFields->clear();
+    ui->laNapaka->clear();
+    p_trenTabela = shell::sqlName(ui->edUser->text()) + u'.' + shell::sqlName(ui->edTabela->text());
+    checkedTable_ = ui->edTabela->text();
+    ui->edUseIndex->clear();
+    ui->edIndexFields->clear();
     p_tabelaOK = true;
     p_pkOK = true;
-    const QString owner = edUser->text();
-    const QString table = edTabela->text();
+    const QString owner = ui->edUser->text();
+    const QString table = ui->edTabela->text();
 
     // The check a step at a time on the worker: is the table there, its primary-key index
     // and the index's columns, the count (through the index when the plain count fails).
@@ -276,11 +259,11 @@ void TfmRepairTable::btOsveziClick()
                                         check->stage = Stage::Done;
                                         return true;
                                     }
-                                    pcRepair->tabBar()->show();
-                                    pcRepair->setTabVisible(pcRepair->indexOf(ui->tsEmpty), false);
-                                    if (pcRepair->currentWidget() == ui->tsEmpty)
-                                        pcRepair->setCurrentWidget(ui->tsRepair);
-                                    laStatus->clear();
+                                    ui->pcRepair->tabBar()->show();
+                                    ui->pcRepair->setTabVisible(ui->pcRepair->indexOf(ui->tsEmpty), false);
+                                    if (ui->pcRepair->currentWidget() == ui->tsEmpty)
+                                        ui->pcRepair->setCurrentWidget(ui->tsRepair);
+                                    ui->laStatus->clear();
                                     check->stage = Stage::Index;
                                     return true;
                                 });
@@ -294,7 +277,7 @@ void TfmRepairTable::btOsveziClick()
                     if (!quPK->isEmpty())
                         P_nizPK = quPK->fieldByName(QStringLiteral("INDEX_NAME")).asString();
                     quPK->close();
-                    edUseIndex->setText(P_nizPK);
+                    ui->edUseIndex->setText(P_nizPK);
                     check->stage = P_nizPK.isEmpty() ? Stage::Count : Stage::IndexColumns;
                     return true;
                 });
@@ -308,7 +291,7 @@ void TfmRepairTable::btOsveziClick()
                     for (quPKKljuc->first(); !quPKKljuc->eof(); quPKKljuc->next())
                         p_nizPKKljuc += u' ' + quPKKljuc->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
                     quPKKljuc->close();
-                    edIndexFields->setText(p_nizPKKljuc);
+                    ui->edIndexFields->setText(p_nizPKKljuc);
                     check->stage = Stage::Count;
                     return true;
                 });
@@ -317,7 +300,7 @@ void TfmRepairTable::btOsveziClick()
                 // never works with the count of an earlier table.
                 showStatus(nizCount);
                 p_zapisov = 0;
-                laZapisi->clear();
+                ui->laZapisi->clear();
                 check->counted = true;
                 return countStep(QStringLiteral("select count(*) vseh from ") + p_trenTabela, [this, check](bool counted) {
                     check->stage = Stage::Done;
@@ -348,9 +331,9 @@ void TfmRepairTable::btOsveziClick()
                 return;
             if (check->counted)
                 showStatus(check->status);
-            laTrenutna->setText(p_trenTabela);
-            laPK->setText(P_nizPK);
-            laPKKljuc->setText(p_nizPKKljuc);
+            ui->laTrenutna->setText(p_trenTabela);
+            ui->laPK->setText(P_nizPK);
+            ui->laPKKljuc->setText(p_nizPKKljuc);
         });
 }
 
@@ -376,30 +359,30 @@ void TfmRepairTable::btFindErrorClick()
                 return;
             if (const std::optional<int> first = search->result()) {
                 p_napaka = *first;
-                laNapaka->setText(QStringLiteral("Napaka se začne pri zapisu : ") + QString::number(p_napaka));
-                edRownum->setText(QString::number(p_napaka));
-                btCreateNew->setEnabled(true);
+                ui->laNapaka->setText(QStringLiteral("Napaka se začne pri zapisu : ") + QString::number(p_napaka));
+                ui->edRownum->setText(QString::number(p_napaka));
+                ui->btCreateNew->setEnabled(true);
             } else {
                 p_napaka = 0;
-                laNapaka->setText(nizNoError);
-                edRownum->clear();
-                btCreateNew->setEnabled(false);
+                ui->laNapaka->setText(nizNoError);
+                ui->edRownum->clear();
+                ui->btCreateNew->setEnabled(false);
             }
         });
 }
 
 void TfmRepairTable::btCreateNewClick()
 {
-    const std::optional<int> rownum = repair::rowNumber(edRownum->text());
-    if (edNewTable->text().isEmpty() || !rownum || p_trenTabela.isEmpty()) {
+    const std::optional<int> rownum = repair::rowNumber(ui->edRownum->text());
+    if (ui->edNewTable->text().isEmpty() || !rownum || p_trenTabela.isEmpty()) {
         platform::showMessage(nizNiNi);
         return;
     }
     if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitFirst))
         return;
     const QString before = QStringLiteral(" where rownum<") + QString::number(*rownum);
-    const QString create = QStringLiteral(" create table ") + shell::sqlName(edUser->text()) + u'.' +
-                           shell::sqlName(edNewTable->text()) + QStringLiteral(" as select * from ") + p_trenTabela +
+    const QString create = QStringLiteral(" create table ") + shell::sqlName(ui->edUser->text()) + u'.' +
+                           shell::sqlName(ui->edNewTable->text()) + QStringLiteral(" as select * from ") + p_trenTabela +
                            before;
     const QString remove = QStringLiteral(" delete ") + p_trenTabela + before;
     // The copy, the delete of the copied rows, then commit; a delete that fails or
@@ -432,7 +415,7 @@ void TfmRepairTable::btCreateNewClick()
             });
         case 2:
             return endTransactionStep(copy->failure.isEmpty(), [this, copy](const RunOutcome& outcome) {
-                laStatus->clear();
+                ui->laStatus->clear();
                 if (!succeeded(outcome))
                     return false;
                 platform::showMessage(copy->failure.isEmpty() ? nizCrEnd : nizNotDeleted + u'\n' + copy->failure);
@@ -446,7 +429,7 @@ void TfmRepairTable::btCreateNewClick()
 
 void TfmRepairTable::btAddRecClick()
 {
-    if (edUseIndex->text().isEmpty() || edIndexFields->text().trimmed().isEmpty() || edNewTable->text().isEmpty() ||
+    if (ui->edUseIndex->text().isEmpty() || ui->edIndexFields->text().trimmed().isEmpty() || ui->edNewTable->text().isEmpty() ||
         p_trenTabela.isEmpty()) {
         platform::showMessage(nizNiNi);
         return;
@@ -454,9 +437,9 @@ void TfmRepairTable::btAddRecClick()
     if (!shell::commitOpenWorkFirst(*main.osOracle, nizCommitFirst))
         return;
     showStatus(nizCopy);
-    const QString newTable = shell::sqlName(edUser->text()) + u'.' + shell::sqlName(edNewTable->text());
-    quDyn->setSqlLines(repair::addRecordsBlock(p_trenTabela, checkedTableName(), edUseIndex->text(), newTable,
-                                               repair::indexColumns(edIndexFields->text())));
+    const QString newTable = shell::sqlName(ui->edUser->text()) + u'.' + shell::sqlName(ui->edNewTable->text());
+    quDyn->setSqlLines(repair::addRecordsBlock(p_trenTabela, checkedTableName(), ui->edUseIndex->text(), newTable,
+                                               repair::indexColumns(ui->edIndexFields->text())));
     auto stage = std::make_shared<int>(0);
     steps_->start([this, stage]() -> std::optional<shell::StepRun::Step> {
         switch ((*stage)++) {
@@ -464,12 +447,12 @@ void TfmRepairTable::btAddRecClick()
             return shell::StepRun::execute(quDyn, [this](const RunOutcome& outcome) {
                 if (outcome.ok)
                     return true;
-                laStatus->clear();
+                ui->laStatus->clear();
                 return succeeded(outcome);
             });
         case 1:
             return endTransactionStep(true, [this](const RunOutcome& outcome) {
-                laStatus->clear();
+                ui->laStatus->clear();
                 if (succeeded(outcome))
                     platform::showMessage(nizCopyEnd);
                 return outcome.ok;
@@ -482,21 +465,21 @@ void TfmRepairTable::btAddRecClick()
 
 void TfmRepairTable::btFIndErrorRepairClick()
 {
-    quFindErrorRepair->setVariable(QStringLiteral("upor"), edUser->text());
-    quFindErrorRepair->setVariable(QStringLiteral("tabela"), edTabela->text());
+    quFindErrorRepair->setVariable(QStringLiteral("upor"), ui->edUser->text());
+    quFindErrorRepair->setVariable(QStringLiteral("tabela"), ui->edTabela->text());
     steps_->start(shell::StepRun::execute(quFindErrorRepair, [this](const RunOutcome& outcome) {
         if (succeeded(outcome))
-            laNapaka->setText(quFindErrorRepair->variableText(QStringLiteral("napak")));
+            ui->laNapaka->setText(quFindErrorRepair->variableText(QStringLiteral("napak")));
         return outcome.ok;
     }));
 }
 
 void TfmRepairTable::btFixClick()
 {
-    laPoprIndex->clear();
+    ui->laPoprIndex->clear();
     for (OracleQuery* q : {quFixCorrupted, quIndexError, quFreelists, quSkipCorruptBlocks}) {
-        q->setVariable(QStringLiteral("upor"), edUser->text());
-        q->setVariable(QStringLiteral("tabela"), edTabela->text());
+        q->setVariable(QStringLiteral("upor"), ui->edUser->text());
+        q->setVariable(QStringLiteral("tabela"), ui->edTabela->text());
     }
     // The damaged blocks marked; when there were any, the indexes checked, the free lists
     // rebuilt and full scans set to pass over the marked blocks, a statement a step.
@@ -510,11 +493,11 @@ void TfmRepairTable::btFixClick()
                 return false;
             if (q == quFixCorrupted) {
                 const QString fixed = quFixCorrupted->variableText(QStringLiteral("popravljeno"));
-                laPoprZap->setText(fixed);
+                ui->laPoprZap->setText(fixed);
                 if (fixed.toLongLong() > 0)
                     *left << quIndexError << quFreelists << quSkipCorruptBlocks;
             } else if (q == quIndexError && quIndexError->variableText(QStringLiteral("napak")).toLongLong() > 0) {
-                laPoprIndex->setText(nizPoprIndex);
+                ui->laPoprIndex->setText(nizPoprIndex);
             }
             return true;
         });

@@ -41,23 +41,6 @@ public:
     ~TfmRepairTable() override;
 
     // --- Components ----------------------------------------------------------------------
-    QLineEdit* edUser = nullptr;
-    QLineEdit* edTabela = nullptr;
-    QLineEdit* edNewTable = nullptr;
-    QLineEdit* edUseIndex = nullptr;
-    QLineEdit* edIndexFields = nullptr;
-    QLineEdit* edRownum = nullptr;
-    QPushButton* btCreateNew = nullptr;
-    QPushButton* btFIndErrorRepair = nullptr;
-    QLabel* laTrenutna = nullptr;
-    QLabel* laPK = nullptr;
-    QLabel* laPKKljuc = nullptr;
-    QLabel* laZapisi = nullptr;
-    QLabel* laNapaka = nullptr;
-    QLabel* laStatus = nullptr;
-    QLabel* laPoprZap = nullptr;
-    QLabel* laPoprIndex = nullptr;
-    QTabWidget* pcRepair = nullptr;
     OracleDataSet* quPK = nullptr;
     OracleDataSet* quPKKljuc = nullptr;
     OracleQuery* quFindErrorRepair = nullptr;

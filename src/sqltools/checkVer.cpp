@@ -17,8 +17,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-QPointer<TfmCheckVersion> fmCheckVersion;
-
 namespace {
 
 constexpr int kEndDelayMs = 100;
@@ -71,7 +69,6 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCheckVersion>())
 {
     ui->setupUi(this);
-    fmCheckVersion = this;
     edOwner = ui->edOwner;
     edVerFile = ui->edVerFile;
     edType = ui->edType;
@@ -353,8 +350,7 @@ void TfmCheckVersion::btCrVerFileClick()
         platform::showMessage(nizNoFile);
         return;
     }
-    if (messageDialog(MessCre, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) !=
-        platform::mr::Yes)
+    if (!messageDialogYes(MessCre, platform::DialogType::Notice))
         return;
     laStat->setText(nizCreating);
     readDatabase([this, file](bool read) {

@@ -97,6 +97,3 @@ private:
     std::unique_ptr<Ui::TfmCheckVersion> ui;
     shell::StepRun* steps_ = nullptr;
 };
-
-// The newest version-check window (nullptr when it has closed).
-extern QPointer<TfmCheckVersion> fmCheckVersion;

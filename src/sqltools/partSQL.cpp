@@ -24,8 +24,6 @@
 
 using namespace scriptsheet;
 
-QPointer<TfmSQLPart> fmSQLPart;
-
 namespace {
 
 const shell::Statements statements = {
@@ -40,6 +38,9 @@ const char* const kLoadFilter = "*.SQL *.sql";
 const char* const kSaveFilter = "*.sql *.SQL";
 
 const shell::SlovenianText slovenianTexts[] = {
+    {"mmExit", shell::shared::exit},
+    {"btCommit", shell::shared::commit},
+    {"btRollback", shell::shared::rollback},
     {"mmFile", "&Datoteka"},
     {"mmLoad", "Naloži"},
     {"mmSaveAs", "Shrani kot"},
@@ -70,7 +71,6 @@ TfmSQLPart::TfmSQLPart(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmSQLPart"));
-    fmSQLPart = this;
     ActiveControl = ui->mePart;
 
     const QStyle* s = style();
@@ -142,11 +142,6 @@ TfmSQLPart::~TfmSQLPart() = default;
 void TfmSQLPart::applyLanguage()
 {
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
-    if (main.slovenian()) {
-        ui->mmExit->setText(main.nizExit);
-        ui->btCommit->setText(main.nizCommit);
-        ui->btRollback->setText(main.nizRollback);
-    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -217,8 +212,7 @@ bool TfmSQLPart::settleGridChanges()
                          quDyn->state() == OracleDataSet::State::Insert;
     if (!quDyn->updatesPending() && !(editing && quDyn->isModified()))
         return true;
-    if (messageDialog(nizCommit, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-        platform::mr::Yes)
+    if (messageDialogYes(nizCommit, platform::DialogType::Notice))
         return guarded([this] { grid_->commit(); });
     grid_->rollback();
     return true;
@@ -465,8 +459,7 @@ void TfmSQLPart::rememberFile(const QString& path)
 bool TfmSQLPart::mayDropText()
 {
     return !ui->mePart->isModified() || ui->mePart->textLf().trimmed().isEmpty() ||
-           messageDialog(nizClear, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-               platform::mr::Yes;
+           messageDialogYes(nizClear, platform::DialogType::Notice);
 }
 
 void TfmSQLPart::mmLoadClick()
@@ -507,8 +500,7 @@ void TfmSQLPart::spClearMemoClick()
 {
     if (busy())
         return;
-    if (messageDialog(nizClear, platform::DialogType::Notice, platform::Btn::Yes | platform::Btn::No, 0) ==
-        platform::mr::Yes)
+    if (messageDialogYes(nizClear, platform::DialogType::Notice))
         ui->mePart->clear();
 }
 

@@ -151,6 +151,3 @@ private:
     int lastRan_ = 0;         // how the last statement went (ran, failed, skipped)
     QString partFile_;        // the file the text was loaded from or saved to last
 };
-
-// The newest script sheet (nullptr when it has closed).
-extern QPointer<TfmSQLPart> fmSQLPart;

@@ -30,8 +30,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-QPointer<TfmProject> fmProject;
-
 namespace {
 
 // Compile-all stops after this many failed files.
@@ -93,7 +91,6 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmProject>())
 {
     ui->setupUi(this);
-    fmProject = this;
     cbActiveProject = ui->cbActiveProject;
     cbType = ui->cbType;
     edName = ui->edName;

@@ -169,6 +169,3 @@ private:
     QString compileFailures_;
     bool searching_ = false;
 };
-
-// The newest projects window (nullptr when it has closed).
-extern QPointer<TfmProject> fmProject;

@@ -64,8 +64,8 @@ protected:
     TfmGrantAll* grants(const QString& filter, const QString& grantee)
     {
         auto* w = open<TfmGrantAll>();
-        w->edFilter->setText(filter);
-        w->edUporabnik->setText(grantee);
+        part<QLineEdit>(w, "edFilter")->setText(filter);
+        part<QLineEdit>(w, "edUporabnik")->setText(grantee);
         return w;
     }
 };
@@ -73,14 +73,14 @@ protected:
 TEST_F(GrantAll, StartsWithTheDefaults)
 {
     auto* w = open<TfmGrantAll>();
-    EXPECT_EQ(w->edOwner->text(), "SYSTEM") << "the tools' owner, in capitals";
-    EXPECT_FALSE(w->edOwner->isEnabled());
-    EXPECT_EQ(w->edFilter->text(), "%");
-    EXPECT_EQ(w->edTip->text(), "TABLE,PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY");
-    EXPECT_EQ(w->edPravice->text(), "ALL");
-    EXPECT_EQ(w->edUporabnik->text(), "QPN");
-    EXPECT_TRUE(w->rbGrant->isChecked());
-    EXPECT_TRUE(w->meError->isHidden());
+    EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "SYSTEM") << "the tools' owner, in capitals";
+    EXPECT_FALSE(part<QLineEdit>(w, "edOwner")->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(w, "edFilter")->text(), "%");
+    EXPECT_EQ(part<QLineEdit>(w, "edTip")->text(), "TABLE,PROCEDURE,FUNCTION,PACKAGE,PACKAGE BODY");
+    EXPECT_EQ(part<QLineEdit>(w, "edPravice")->text(), "ALL");
+    EXPECT_EQ(part<QLineEdit>(w, "edUporabnik")->text(), "QPN");
+    EXPECT_TRUE(part<QRadioButton>(w, "rbGrant")->isChecked());
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "meError")->isHidden());
     EXPECT_FALSE(w->pAuto);
 }
 
@@ -90,17 +90,17 @@ TEST_F(GrantAll, GrantsAndRevokesEveryTypeOfTheList)
     for (const QString grantee : {"GR_TEST", "GU_TEST"}) {
         auto* w = grants("GA_%", grantee);
         EXPECT_TRUE(start(w)) << w->lastResult().toStdString();
-        EXPECT_EQ(w->laAction->text(), "OK");
-        EXPECT_TRUE(w->meError->isHidden());
+        EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "OK");
+        EXPECT_TRUE(part<QPlainTextEdit>(w, "meError")->isHidden());
         const QStringList rights = rightsOf(grantee);
         EXPECT_EQ(namesOf(rights), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"})) << "no view: it is not in the list";
         EXPECT_TRUE(rights.contains("GA_T:SELECT")) << "ALL on the table";
         for (const char* code : {"GA_F:EXECUTE", "GA_K:EXECUTE", "GA_P:EXECUTE"})
             EXPECT_TRUE(rights.contains(code)) << code;
 
-        w->rbRevoke->setChecked(true);
+        part<QRadioButton>(w, "rbRevoke")->setChecked(true);
         EXPECT_TRUE(start(w)) << w->lastResult().toStdString();
-        EXPECT_EQ(w->laAction->text(), "OK");
+        EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "OK");
         EXPECT_TRUE(rightsOf(grantee).isEmpty());
     }
 }
@@ -108,8 +108,8 @@ TEST_F(GrantAll, GrantsAndRevokesEveryTypeOfTheList)
 TEST_F(GrantAll, TheTypeListMatchesPartsOfItsText)
 {
     auto* w = grants("GA_%", "GR_TEST");
-    w->edTip->setText("TABLE,PACKAGE BODY");
-    w->edPravice->setText("SELECT");
+    part<QLineEdit>(w, "edTip")->setText("TABLE,PACKAGE BODY");
+    part<QLineEdit>(w, "edPravice")->setText("SELECT");
     ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_EQ(rightsOf("GR_TEST"), (QStringList{"GA_K:EXECUTE", "GA_T:SELECT"}))
         << "PACKAGE is part of PACKAGE BODY";
@@ -119,7 +119,7 @@ TEST_F(GrantAll, NoMatchingObjectIsOk)
 {
     auto* w = grants("NO_SUCH_%", "GR_TEST");
     EXPECT_TRUE(start(w));
-    EXPECT_EQ(w->laAction->text(), "OK");
+    EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "OK");
 }
 
 // Another owner: each statement goes to the owner's own procedure; the owner typed in
@@ -127,11 +127,11 @@ TEST_F(GrantAll, NoMatchingObjectIsOk)
 TEST_F(GrantAll, AnotherOwnersObjectsThroughItsProcedure)
 {
     auto* w = grants("EMP", "GU_TEST");
-    w->edOwner->setText("vlmr");
-    w->edTip->setText("TABLE");
+    part<QLineEdit>(w, "edOwner")->setText("vlmr");
+    part<QLineEdit>(w, "edTip")->setText("TABLE");
     ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").contains("EMP:SELECT"));
-    w->rbRevoke->setChecked(true);
+    part<QRadioButton>(w, "rbRevoke")->setChecked(true);
     ASSERT_TRUE(start(w)) << w->lastResult().toStdString();
     EXPECT_TRUE(rightsOf("GU_TEST", "VLMR").isEmpty());
 }
@@ -141,14 +141,14 @@ TEST_F(GrantAll, FailedObjectsAreListed)
     auto* w = grants("GA_%", "NOBODY_AT_ALL");
     w->show();
     EXPECT_FALSE(start(w));
-    EXPECT_EQ(w->laAction->text(), "ERRORS");
-    EXPECT_FALSE(w->meError->isHidden());
-    EXPECT_EQ(memoLines(w->meError), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"}));
+    EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "ERRORS");
+    EXPECT_FALSE(part<QPlainTextEdit>(w, "meError")->isHidden());
+    EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meError")), (QStringList{"GA_F", "GA_K", "GA_P", "GA_T"}));
     EXPECT_EQ(w->height(), 520);
 
-    w->edUporabnik->setText("GR_TEST");
+    part<QLineEdit>(w, "edUporabnik")->setText("GR_TEST");
     EXPECT_TRUE(start(w));
-    EXPECT_TRUE(w->meError->isHidden()) << "a new run empties and hides the list";
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "meError")->isHidden()) << "a new run empties and hides the list";
     EXPECT_LT(w->height(), 520);
 }
 
@@ -159,12 +159,12 @@ TEST_F(GrantAll, TheFailureListStretchesWithTheWindow)
     w->show();
     EXPECT_FALSE(start(w));
     QCoreApplication::processEvents();
-    const int shown = w->meError->height();
+    const int shown = part<QPlainTextEdit>(w, "meError")->height();
     EXPECT_GT(shown, 150) << "the list fills the window";
     w->resize(w->width(), 800);
     QCoreApplication::processEvents();
-    EXPECT_GE(w->meError->height(), shown + 250);
-    EXPECT_GE(w->meError->geometry().bottom(), w->findChild<QWidget*>("btExit")->geometry().top() - 40);
+    EXPECT_GE(part<QPlainTextEdit>(w, "meError")->height(), shown + 250);
+    EXPECT_GE(part<QPlainTextEdit>(w, "meError")->geometry().bottom(), w->findChild<QWidget*>("btExit")->geometry().top() - 40);
 }
 
 // Names of the longest length do not overflow the list: after 51 failures it ends with
@@ -175,7 +175,7 @@ TEST_F(GrantAll, TheFailureListIsCutAfterFiftyOne)
         sql(QString("create table SYSTEM.GL_%1%2 (a number)").arg(i, 2, 10, QChar('0')).arg(QString(25, 'X')));
     auto* w = grants("GL_%", "NOBODY_AT_ALL");
     EXPECT_FALSE(start(w));
-    const QStringList lines = memoLines(w->meError);
+    const QStringList lines = memoLines(part<QPlainTextEdit>(w, "meError"));
     ASSERT_EQ(lines.size(), 52) << w->lastResult().left(300).toStdString();
     EXPECT_TRUE(lines[0].startsWith("GL_00X"));
     EXPECT_TRUE(lines[50].startsWith("GL_50X"));
@@ -186,10 +186,10 @@ TEST_F(GrantAll, TheServersMessageWhenTheBlockFails)
 {
     sql("drop procedure KORNAB.DODELIPRAVICE");
     auto* w = grants("%", "GR_TEST");
-    w->edOwner->setText("KORNAB");
+    part<QLineEdit>(w, "edOwner")->setText("KORNAB");
     EXPECT_FALSE(start(w));
-    EXPECT_EQ(w->laAction->text(), "ERRORS");
-    const QString shown = w->meError->toPlainText();
+    EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "ERRORS");
+    const QString shown = part<QPlainTextEdit>(w, "meError")->toPlainText();
     EXPECT_TRUE(shown.contains("ORA-")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("DODELIPRAVICE", Qt::CaseInsensitive)) << shown.toStdString();
 }
@@ -197,12 +197,12 @@ TEST_F(GrantAll, TheServersMessageWhenTheBlockFails)
 TEST_F(GrantAll, AnOwnerThatReadsAsSqlIsOnlyAName)
 {
     auto* w = grants("%", "GR_TEST");
-    w->edOwner->setText("KORNAB.x; drop table VLMR.EMP; --");
+    part<QLineEdit>(w, "edOwner")->setText("KORNAB.x; drop table VLMR.EMP; --");
     EXPECT_FALSE(start(w));
-    EXPECT_EQ(w->laAction->text(), "ERRORS");
+    EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "ERRORS");
     EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner = 'VLMR' and table_name = 'EMP'")[0][0], "1");
     // An empty owner does not reach the server.
-    w->edOwner->clear();
+    part<QLineEdit>(w, "edOwner")->clear();
     statements();
     EXPECT_FALSE(start(w));
     EXPECT_TRUE(statements().isEmpty());
@@ -217,7 +217,7 @@ TEST_F(GrantAll, EveryObjectIsGrantedByItsOwnName)
         for (const QString& name : testsupport::awkwardObjects())
             sql(QString("create table %1.%2 (a number)").arg(owner, shell::sqlName(name)));
         auto* w = grants("%", "GR_TEST");
-        w->edOwner->setText(owner);
+        part<QLineEdit>(w, "edOwner")->setText(owner);
         EXPECT_TRUE(start(w)) << owner << ": " << w->lastResult().toStdString();
         const QStringList granted = namesOf(rightsOf("GR_TEST", owner));
         for (const QString& name : testsupport::awkwardObjects())
@@ -245,7 +245,7 @@ TEST_F(GrantAll, TheGranteeIsReadAsATypedName)
     // A grantee that reads as SQL is one name that no user or role has.
     auto* w = grants("GA_T", "GR_TEST, PUBLIC");
     EXPECT_FALSE(start(w));
-    EXPECT_EQ(w->meError->toPlainText(), "GA_T");
+    EXPECT_EQ(part<QPlainTextEdit>(w, "meError")->toPlainText(), "GA_T");
     EXPECT_TRUE(rightsOf("PUBLIC").isEmpty());
 }
 
@@ -258,16 +258,16 @@ TEST_F(GrantAll, TheWindowAnswersWhileTheBlockRunsAndClosingBreaksIt)
     blockStatements("akcija varchar2");
     part<QPushButton>(w, "btGrantee")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("akcija varchar2"); }, 10000));
-    EXPECT_EQ(w->laAction->text(), "WORKING");
+    EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "WORKING");
     EXPECT_TRUE(w->isRunning());
     EXPECT_FALSE(part<QPushButton>(w, "btGrantee")->isEnabled()) << "one run at a time";
-    QTest::keyClicks(w->edFilter, "X");
-    EXPECT_EQ(w->edFilter->text(), "GA_%X") << "the window takes keys while the block runs";
+    QTest::keyClicks(part<QLineEdit>(w, "edFilter"), "X");
+    EXPECT_EQ(part<QLineEdit>(w, "edFilter")->text(), "GA_%X") << "the window takes keys while the block runs";
     part<QPushButton>(w, "btExit")->click();
     EXPECT_FALSE(w->isRunning()) << "closing ends the run";
     QTest::qWait(50);
     if (w) {
-        EXPECT_EQ(w->laAction->text(), "WORKING") << "a closed window hears nothing of its run";
+        EXPECT_EQ(part<QLabel>(w, "laAction")->text(), "WORKING") << "a closed window hears nothing of its run";
     }
     EXPECT_TRUE(rightsOf("GR_TEST").isEmpty());
 }
@@ -331,7 +331,7 @@ TEST_F(GrantAll, BatchGrantThatFailsIsReported)
     TfmGrantAll::batchGrant(call);
     ASSERT_TRUE(host.shown);
     EXPECT_FALSE(host.closed) << "the failures stay in view";
-    EXPECT_EQ(host.shown->laAction->text(), "ERRORS");
+    EXPECT_EQ(part<QLabel>(host.shown.data(), "laAction")->text(), "ERRORS");
     EXPECT_TRUE(call.keepsProgramOpen());
     delete host.shown.data();
 

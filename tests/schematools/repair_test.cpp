@@ -99,8 +99,8 @@ protected:
     TfmRepairTable* checked(const QString& table = "RT_T", const QString& owner = "SYSTEM")
     {
         auto* w = open<TfmRepairTable>();
-        w->edUser->setText(owner);
-        w->edTabela->setText(table);
+        part<QLineEdit>(w, "edUser")->setText(owner);
+        part<QLineEdit>(w, "edTabela")->setText(table);
         w->btOsveziClick();
         EXPECT_TRUE(stepsEnded(w));
         return w;
@@ -111,25 +111,25 @@ protected:
 TEST_F(RepairTable, ChecksASoundTable)
 {
     auto* w = open<TfmRepairTable>();
-    EXPECT_EQ(w->edUser->text(), "SYSTEM");
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "SYSTEM");
     EXPECT_FALSE(w->methodsShown());
-    w->edTabela->setText("RT_T");
+    part<QLineEdit>(w, "edTabela")->setText("RT_T");
     w->btOsveziClick();
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(w->methodsShown());
     EXPECT_EQ(w->p_trenTabela, "SYSTEM.RT_T");
     EXPECT_EQ(w->P_nizPK, "RT_T_PK");
-    EXPECT_EQ(w->edIndexFields->text(), " A");
-    EXPECT_EQ(w->laZapisi->text(), "100");
-    EXPECT_TRUE(w->laStatus->text().isEmpty());
-    EXPECT_FALSE(w->btCreateNew->isEnabled());
+    EXPECT_EQ(part<QLineEdit>(w, "edIndexFields")->text(), " A");
+    EXPECT_EQ(part<QLabel>(w, "laZapisi")->text(), "100");
+    EXPECT_TRUE(part<QLabel>(w, "laStatus")->text().isEmpty());
+    EXPECT_FALSE(part<QPushButton>(w, "btCreateNew")->isEnabled());
 }
 
 TEST_F(RepairTable, ChecksADamagedTableThroughItsIndex)
 {
     damage(71);
     auto* w = checked();
-    EXPECT_EQ(w->laStatus->text(), "POKVARJENA TABELA");
+    EXPECT_EQ(part<QLabel>(w, "laStatus")->text(), "POKVARJENA TABELA");
     EXPECT_EQ(w->p_zapisov, 100) << "counted through the index";
     EXPECT_FALSE(w->p_tabelaOK);
     EXPECT_TRUE(w->p_pkOK);
@@ -137,13 +137,13 @@ TEST_F(RepairTable, ChecksADamagedTableThroughItsIndex)
     fail("INDEX\\(RT_T,RT_T_PK\\)");
     w->btOsveziClick();
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_EQ(w->laStatus->text(), "POKVARJEN PRIMARY KEY: RT_T_PK");
+    EXPECT_EQ(part<QLabel>(w, "laStatus")->text(), "POKVARJEN PRIMARY KEY: RT_T_PK");
 }
 
 TEST_F(RepairTable, AMissingTableShowsNoMethods)
 {
     auto* w = checked("NO_SUCH_TABLE");
-    EXPECT_EQ(w->laStatus->text(), "Table does not exists");
+    EXPECT_EQ(part<QLabel>(w, "laStatus")->text(), "Table does not exists");
     EXPECT_TRUE(w->p_trenTabela.isEmpty());
     EXPECT_FALSE(w->methodsShown());
 }
@@ -157,9 +157,9 @@ TEST_F(RepairTable, FindsTheFirstUnreadableRowOnTheServer)
         w->btFindErrorClick();
         ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(w->p_napaka, bad);
-        EXPECT_EQ(w->laNapaka->text(), "Napaka se začne pri zapisu : " + QString::number(bad));
-        EXPECT_EQ(w->edRownum->text(), QString::number(bad));
-        EXPECT_TRUE(w->btCreateNew->isEnabled());
+        EXPECT_EQ(part<QLabel>(w, "laNapaka")->text(), "Napaka se začne pri zapisu : " + QString::number(bad));
+        EXPECT_EQ(part<QLineEdit>(w, "edRownum")->text(), QString::number(bad));
+        EXPECT_TRUE(part<QPushButton>(w, "btCreateNew")->isEnabled());
         w->close();
     }
     sim::repairTable(*server, server->catalog()->relation("SYSTEM", "RT_T")->obj.id);
@@ -167,8 +167,8 @@ TEST_F(RepairTable, FindsTheFirstUnreadableRowOnTheServer)
     w->btFindErrorClick();
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->p_napaka, 0);
-    EXPECT_EQ(w->laNapaka->text(), "Every row can be read");
-    EXPECT_FALSE(w->btCreateNew->isEnabled());
+    EXPECT_EQ(part<QLabel>(w, "laNapaka")->text(), "Every row can be read");
+    EXPECT_FALSE(part<QPushButton>(w, "btCreateNew")->isEnabled());
 }
 
 TEST_F(RepairTable, CopyMethodRescuesTheRows)
@@ -178,7 +178,7 @@ TEST_F(RepairTable, CopyMethodRescuesTheRows)
     w->btFindErrorClick();
     ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(w->p_napaka, 71);
-    w->edNewTable->setText("RT_N");
+    part<QLineEdit>(w, "edNewTable")->setText("RT_N");
     statements();
     {
         ScriptedMessages answers{1};
@@ -230,13 +230,13 @@ TEST_F(RepairTable, TheCopyMethodWorksOnTablesOfAnyName)
         auto* w = checked(n.name, owner);
         EXPECT_EQ(w->p_trenTabela, schema + shell::sqlName(n.name));
         EXPECT_EQ(w->P_nizPK, n.name + "_PK");
-        EXPECT_EQ(w->edIndexFields->text(), " Id");
-        EXPECT_EQ(w->laStatus->text(), "POKVARJENA TABELA");
-        EXPECT_EQ(w->laZapisi->text(), QString::number(rows)) << "counted through its own index";
+        EXPECT_EQ(part<QLineEdit>(w, "edIndexFields")->text(), " Id");
+        EXPECT_EQ(part<QLabel>(w, "laStatus")->text(), "POKVARJENA TABELA");
+        EXPECT_EQ(part<QLabel>(w, "laZapisi")->text(), QString::number(rows)) << "counted through its own index";
         w->btFindErrorClick();
         ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(w->p_napaka, 8);
-        w->edNewTable->setText(n.name + "_N");
+        part<QLineEdit>(w, "edNewTable")->setText(n.name + "_N");
         {
             ScriptedMessages answers{1, 1};
             w->btCreateNewClick();
@@ -263,30 +263,30 @@ TEST_F(RepairTable, TheWindowAnswersWhileItCountsAndClosingBreaksTheRun)
 {
     auto* w = open<TfmRepairTable>();
     w->show();
-    w->edTabela->setText("RT_T");
+    part<QLineEdit>(w, "edTabela")->setText("RT_T");
     blockStatements("^select count\\(\\*\\) vseh from SYSTEM\\.RT_T");
     QTest::mouseClick(part<QPushButton>(w, "btOsvezi"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("^select count\\(\\*\\) vseh from SYSTEM\\.RT_T"); }, 10000));
     EXPECT_TRUE(w->isRunning());
-    EXPECT_EQ(w->laStatus->text(), "Counting");
-    EXPECT_EQ(w->edIndexFields->text(), " A") << "what the steps before found is shown";
-    QTest::keyClicks(w->edNewTable, "rt_n");
-    EXPECT_EQ(w->edNewTable->text(), "RT_N") << "the window takes keys while it counts";
+    EXPECT_EQ(part<QLabel>(w, "laStatus")->text(), "Counting");
+    EXPECT_EQ(part<QLineEdit>(w, "edIndexFields")->text(), " A") << "what the steps before found is shown";
+    QTest::keyClicks(part<QLineEdit>(w, "edNewTable"), "rt_n");
+    EXPECT_EQ(part<QLineEdit>(w, "edNewTable")->text(), "RT_N") << "the window takes keys while it counts";
     statements();
     part<QPushButton>(w, "btFindError")->click();
     EXPECT_TRUE(statements().isEmpty()) << "a press while the check runs starts nothing";
     w->close();
     EXPECT_FALSE(w->isRunning()) << "closing ends the run";
     QTest::qWait(50);
-    EXPECT_TRUE(w->laTrenutna->text().isEmpty()) << "a closed window hears nothing of its run";
+    EXPECT_TRUE(part<QLabel>(w, "laTrenutna")->text().isEmpty()) << "a closed window hears nothing of its run";
 }
 
 TEST_F(RepairTable, TheRownumFieldTakesOnlyAPositiveNumber)
 {
     auto* w = checked();
-    w->edNewTable->setText("RT_N");
+    part<QLineEdit>(w, "edNewTable")->setText("RT_N");
     for (const char* text : {"5 or 1=1", "", "0", "x"}) {
-        w->edRownum->setText(text);
+        part<QLineEdit>(w, "edRownum")->setText(text);
         statements();
         ScriptedMessages answers{1};
         w->btCreateNewClick();
@@ -303,7 +303,7 @@ TEST_F(RepairTable, AFailedDeleteIsReportedAndUndone)
     auto* w = checked();
     w->btFindErrorClick();
     ASSERT_TRUE(stepsEnded(w));
-    w->edNewTable->setText("RT_N");
+    part<QLineEdit>(w, "edNewTable")->setText("RT_N");
     fail("^ delete SYSTEM.RT_T", 1031);
     ScriptedMessages answers{1};
     w->btCreateNewClick();
@@ -321,7 +321,7 @@ TEST_F(RepairTable, AsksBeforeCommittingOpenWork)
     auto* w = checked();
     w->btFindErrorClick();
     ASSERT_TRUE(stepsEnded(w));
-    w->edNewTable->setText("RT_N");
+    part<QLineEdit>(w, "edNewTable")->setText("RT_N");
     sql("insert into SYSTEM.RT_T (a) values (1000)");
     {
         ScriptedMessages answers{7};  // No: nothing happens
@@ -344,7 +344,7 @@ TEST_F(RepairTable, DbmsRepairNeedsSys)
 {
     statements();
     auto* w = open<TfmRepairTable>();
-    EXPECT_FALSE(w->btFIndErrorRepair->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "btFIndErrorRepair")->isEnabled());
     for (const QString& s : statements())
         EXPECT_FALSE(s.contains("Admin_Tables")) << s.toStdString();
 }
@@ -355,18 +355,18 @@ TEST_F(RepairTable, DbmsRepairMarksAndSkipsTheDamagedBlocks)
     damage(71);
     auto* first = open<TfmRepairTable>();
     ASSERT_TRUE(stepsEnded(first));
-    EXPECT_TRUE(first->btFIndErrorRepair->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(first, "btFIndErrorRepair")->isEnabled());
     EXPECT_EQ(rowsOf("select count(*) from dba_tables where owner='SYSTEM' and table_name in ('REPAIR_TABLE', "
                      "'ORPHAN_KEY_TABLE')"),
               (QList<QStringList>{{"2"}}));
     ASSERT_TRUE(stepsEnded(open<TfmRepairTable>()));  // the tables are there already: no message
     auto* w = first;
-    w->edTabela->setText("RT_T");
+    part<QLineEdit>(w, "edTabela")->setText("RT_T");
     w->btOsveziClick();
     ASSERT_TRUE(stepsEnded(w));
     w->btFIndErrorRepairClick();
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_EQ(w->laNapaka->text(), "1");
+    EXPECT_EQ(part<QLabel>(w, "laNapaka")->text(), "1");
     w->btFixClick();
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->findChild<QLabel*>("laPoprZap")->text(), "1");
