@@ -896,10 +896,13 @@ TEST_F(MoreUsersInvalidPage, AWindowClosedDuringThePassLeavesTheMainWindowAsItWa
     // Another window made another installation the main window's meanwhile.
     main->currUserAsVlmr = QStringLiteral("VTEP6");
     main->currPassAsVlmr = QStringLiteral("v6");
-    blockStatements(QStringLiteral("^CREATE OR REPLACE procedure"));
+    // The pass's own statement, retargeted to the installation's schema: the set-up's
+    // statement above reads VLMR's table and is in the server's log already.
+    const QString passStatement = QStringLiteral("^CREATE OR REPLACE procedure VTEP5\\.P_X .*from VTEP5\\.T_ONLY5");
+    blockStatements(passStatement);
     ScriptedMessages answers;
     part<QPushButton>(window, "btPrevediVse")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received(QStringLiteral("^CREATE OR REPLACE procedure")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(passStatement); }, 10000));
     // During the pass the schema user's installation is the main window's.
     EXPECT_EQ(main->currUserAsVlmr, QStringLiteral("VTEP5"));
     EXPECT_FALSE(part<QPushButton>(window, "btPrevediVse")->isEnabled());
