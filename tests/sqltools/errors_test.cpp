@@ -69,7 +69,7 @@ TEST_F(Errors, ListsTheOwnersInvalidObjectsInTheirOrder)
     auto* w = open<TfmErrors>();
     EXPECT_EQ(w->windowTitle(), "INVALID OBJECTS");
     EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "APP");
-    // GETSEQUENCE first, then specifications, bodies, the rest by type and name.
+    // GETSEQUENCE first, then packages, package bodies, the rest by type and name.
     EXPECT_EQ(listed(w), (QStringList{"GETSEQUENCE", "PCK", "P_BAD", "P_OK", "V_BAD"}));
     EXPECT_EQ(listed(w, "OBJECT_TYPE"), (QStringList{"FUNCTION", "PACKAGE BODY", "PROCEDURE", "PROCEDURE", "VIEW"}));
     EXPECT_TRUE(part<QToolButton>(w, "tbCompile")->isEnabled());
