@@ -1275,30 +1275,9 @@ void Interpreter::execStatement(const ast::Statement& st)
     switch (st.kind) {
     case K::Null:
         return;
-    case K::Assign: {
-        const auto& a = static_cast<const ast::AssignStatement&>(st);
-        Datum v = eval(*a.value);
-        const ExprRes& tr = resolution(*a.target);
-        if (tr.kind == ExprRes::Kind::TableElement) {
-            const auto* c = a.target->as<CallExpr>();
-            Datum* t = place(tr.ref);
-            const QString key = elementKey(*t, tr.ref.type, eval(*c->args[0].value));
-            if (!t->tab)
-                t->tab = std::make_shared<Table>();
-            if (tr.fieldPath.empty()) {
-                assignTo((*t->tab)[key], tr.ref.type->element, v);
-                return;
-            }
-            // t(i).field := ...: a new element starts with all its fields NULL.
-            auto it = t->tab->find(key);
-            if (it == t->tab->end())
-                it = t->tab->emplace(key, initialValue(tr.ref.type->element)).first;
-            assignTo(*fieldOf(&it->second, tr.fieldPath), tr.type, v);
-            return;
-        }
-        write(res.ref, v);
+    case K::Assign:
+        assign(static_cast<const ast::AssignStatement&>(st), res);
         return;
-    }
     case K::Call: {
         const auto& c = static_cast<const ast::CallStatement&>(st);
         if (!res.call) {
@@ -1308,59 +1287,130 @@ void Interpreter::execStatement(const ast::Statement& st)
         invoke(*res.call, c.call.get());
         return;
     }
-    case K::If: {
-        const auto& i = static_cast<const ast::IfStatement&>(st);
-        for (const auto& br : i.branches)
-            if (condition(*br.condition) == true) {
-                execList(br.body);
-                return;
-            }
-        if (i.hasElse)
-            execList(i.elseBody);
+    case K::If:
+        ifStatement(static_cast<const ast::IfStatement&>(st));
+        return;
+    case K::Case:
+        caseStatement(static_cast<const ast::CaseStatement&>(st));
+        return;
+    case K::Loop:
+    case K::While:
+    case K::ForRange:
+        loop(st, res);
+        return;
+    case K::ForAll:
+        forAll(static_cast<const ast::ForAllStatement&>(st), res);
+        return;
+    case K::ForCursor:
+        cursorLoop(static_cast<const ast::ForCursorStatement&>(st), res);
+        return;
+    case K::Exit:
+    case K::Continue:
+    case K::Return:
+    case K::Raise:
+        transferControl(st, res);
+        return;
+    case K::Open:
+    case K::OpenFor:
+    case K::Fetch:
+    case K::Close:
+        cursorStatement(st, res);
+        return;
+    case K::ExecuteImmediate:
+        executeImmediate(static_cast<const ast::ExecuteImmediateStatement&>(st), res);
+        return;
+    case K::Sql:
+        sqlStatement(static_cast<const ast::SqlStatement&>(st), res);
+        return;
+    case K::SelectInto:
+        selectInto(static_cast<const ast::SelectIntoStatement&>(st), res);
+        return;
+    case K::Block: {
+        const auto& b = static_cast<const ast::BlockStatement&>(st);
+        execBlock(*b.block, unit->blocks.value(b.block.get()).depth);
         return;
     }
-    case K::Case: {
-        const auto& c = static_cast<const ast::CaseStatement&>(st);
-        Datum sel;
-        if (c.selector)
-            sel = eval(*c.selector);
-        for (const auto& w : c.whens) {
-            bool hit;
-            if (c.selector) {
-                const auto m = compareData(sel, eval(*w.condition), session.dateFormat());
-                hit = m && *m == 0;
-            } else {
-                hit = condition(*w.condition) == true;
-            }
-            if (hit) {
-                execList(w.body);
-                return;
-            }
+    case K::Goto:
+        ora::raiseError(6550, {QString::number(st.pos.line), QString::number(st.pos.column),
+                               QStringLiteral("PLS-00375: illegal GOTO statement")});
+    }
+}
+
+// target := value: a variable, field or element (t(i) or t(i).field).
+void Interpreter::assign(const ast::AssignStatement& a, const StmtRes& res)
+{
+    Datum v = eval(*a.value);
+    const ExprRes& tr = resolution(*a.target);
+    if (tr.kind == ExprRes::Kind::TableElement) {
+        const auto* c = a.target->as<CallExpr>();
+        Datum* t = place(tr.ref);
+        const QString key = elementKey(*t, tr.ref.type, eval(*c->args[0].value));
+        if (!t->tab)
+            t->tab = std::make_shared<Table>();
+        if (tr.fieldPath.empty()) {
+            assignTo((*t->tab)[key], tr.ref.type->element, v);
+            return;
         }
-        if (!c.hasElse)
-            ora::raiseError(6592);
-        execList(c.elseBody);
+        // t(i).field := ...: a new element starts with all its fields NULL.
+        auto it = t->tab->find(key);
+        if (it == t->tab->end())
+            it = t->tab->emplace(key, initialValue(tr.ref.type->element)).first;
+        assignTo(*fieldOf(&it->second, tr.fieldPath), tr.type, v);
         return;
     }
-    case K::Loop: {
-        const auto& l = static_cast<const ast::LoopStatement&>(st);
-        bool stop = false;
-        while (!stop) {
-            session.checkCancel();
-            loopBody(l.body, st, stop);
+    write(res.ref, v);
+}
+
+// IF: the first branch whose condition is TRUE, else ELSE.
+void Interpreter::ifStatement(const ast::IfStatement& i)
+{
+    for (const auto& br : i.branches)
+        if (condition(*br.condition) == true) {
+            execList(br.body);
+            return;
         }
-        return;
+    if (i.hasElse)
+        execList(i.elseBody);
+}
+
+// CASE: the first WHEN equal to the selector (or TRUE without one); no ELSE: ORA-06592.
+void Interpreter::caseStatement(const ast::CaseStatement& c)
+{
+    Datum sel;
+    if (c.selector)
+        sel = eval(*c.selector);
+    for (const auto& w : c.whens) {
+        bool hit;
+        if (c.selector) {
+            const auto m = compareData(sel, eval(*w.condition), session.dateFormat());
+            hit = m && *m == 0;
+        } else {
+            hit = condition(*w.condition) == true;
+        }
+        if (hit) {
+            execList(w.body);
+            return;
+        }
     }
-    case K::While: {
+    if (!c.hasElse)
+        ora::raiseError(6592);
+    execList(c.elseBody);
+}
+
+// LOOP, WHILE and FOR i IN lo..hi: the body until EXIT (or the condition or the range ends).
+void Interpreter::loop(const ast::Statement& st, const StmtRes& res)
+{
+    bool stop = false;
+    switch (st.kind) {
+    case ast::StatementKind::While: {
         const auto& w = static_cast<const ast::WhileStatement&>(st);
-        bool stop = false;
         while (!stop && condition(*w.condition) == true) {
             session.checkCancel();
             loopBody(w.body, st, stop);
         }
         return;
     }
-    case K::ForRange: {
+    case ast::StatementKind::ForRange: {
         const auto& f = static_cast<const ast::ForRangeStatement&>(st);
         const Datum lo = eval(*f.low);
         const Datum hi = eval(*f.high);
@@ -1369,7 +1419,6 @@ void Interpreter::execStatement(const ast::Statement& st)
         // The index and its bounds are PLS_INTEGER.
         const qint64 a = plsInteger(toNumberValue(lo, session.dateFormat()));
         const qint64 b = plsInteger(toNumberValue(hi, session.dateFormat()));
-        bool stop = false;
         for (qint64 i = f.reverse ? b : a; !stop && (f.reverse ? i >= a : i <= b); f.reverse ? --i : ++i) {
             session.checkCancel();
             *place(res.ref) = Datum::scalar(ora::Value::integer(i));
@@ -1377,52 +1426,54 @@ void Interpreter::execStatement(const ast::Statement& st)
         }
         return;
     }
-    case K::ForAll:
-        forAll(static_cast<const ast::ForAllStatement&>(st), res);
+    default: {
+        const auto& l = static_cast<const ast::LoopStatement&>(st);
+        while (!stop) {
+            session.checkCancel();
+            loopBody(l.body, st, stop);
+        }
         return;
-    case K::ForCursor: {
-        const auto& f = static_cast<const ast::ForCursorStatement&>(st);
-        std::shared_ptr<CursorState> c;
-        if (f.query) {
-            c = openCursor(*res.sql);
-        } else {
-            Datum cur = read(res.ref);
-            if (cur.cursor && cur.cursor->open)
-                ora::raiseError(6511);
-            c = openDeclared(*res.cursor, f.args);
+    }
+    }
+}
+
+// FOR r IN cursor | (query): the body once for each row; the cursor is closed however it ends.
+void Interpreter::cursorLoop(const ast::ForCursorStatement& f, const StmtRes& res)
+{
+    std::shared_ptr<CursorState> c;
+    if (f.query) {
+        c = openCursor(*res.sql);
+    } else {
+        Datum cur = read(res.ref);
+        if (cur.cursor && cur.cursor->open)
+            ora::raiseError(6511);
+        c = openDeclared(*res.cursor, f.args);
+    }
+    Datum* holder = place(res.ref);
+    holder->k = Datum::K::Cursor;
+    holder->cursor = c;
+    try {
+        bool stop = false;
+        ora::Row row;
+        while (!stop) {
+            session.checkCancel();
+            if (!c->next(row))
+                break;
+            assignRow(row, res.into);
+            loopBody(f.body, f, stop);
         }
-        Datum* holder = place(res.ref);
-        holder->k = Datum::K::Cursor;
-        holder->cursor = c;
-        try {
-            bool stop = false;
-            ora::Row row;
-            while (!stop) {
-                session.checkCancel();
-                if (!c->next(row))
-                    break;
-                assignRow(row, res.into);
-                loopBody(f.body, st, stop);
-            }
-        } catch (...) {
-            c->closeCursor();
-            throw;
-        }
+    } catch (...) {
         c->closeCursor();
-        return;
+        throw;
     }
-    case K::Exit:
-    case K::Continue: {
-        const bool exit = st.kind == K::Exit;
-        const auto& target = exit ? static_cast<const ast::ExitStatement&>(st).target
-                                  : static_cast<const ast::ContinueStatement&>(st).target;
-        const ExprPtr& when = exit ? static_cast<const ast::ExitStatement&>(st).when
-                                   : static_cast<const ast::ContinueStatement&>(st).when;
-        if (when && condition(*when) != true)
-            return;
-        throw ExitSignal{target ? target->text : QString(), !exit};
-    }
-    case K::Return: {
+    c->closeCursor();
+}
+
+// EXIT and CONTINUE [label] [WHEN c], RETURN [value], RAISE [exception].
+void Interpreter::transferControl(const ast::Statement& st, const StmtRes& res)
+{
+    using K = ast::StatementKind;
+    if (st.kind == K::Return) {
         const auto& r = static_cast<const ast::ReturnStatement&>(st);
         ReturnSignal sig;
         if (r.value) {
@@ -1431,7 +1482,7 @@ void Interpreter::execStatement(const ast::Statement& st)
         }
         throw sig;
     }
-    case K::Raise: {
+    if (st.kind == K::Raise) {
         if (res.raise.empty()) {
             if (!handling)
                 throw PlsqlException::error(6510);
@@ -1453,7 +1504,21 @@ void Interpreter::execStatement(const ast::Statement& st)
         }
         throw x;
     }
-    case K::Open: {
+    const bool exit = st.kind == K::Exit;
+    const auto& target = exit ? static_cast<const ast::ExitStatement&>(st).target
+                              : static_cast<const ast::ContinueStatement&>(st).target;
+    const ExprPtr& when = exit ? static_cast<const ast::ExitStatement&>(st).when
+                               : static_cast<const ast::ContinueStatement&>(st).when;
+    if (when && condition(*when) != true)
+        return;
+    throw ExitSignal{target ? target->text : QString(), !exit};
+}
+
+// OPEN, OPEN ... FOR, FETCH (also BULK COLLECT ... LIMIT n) and CLOSE of a cursor.
+void Interpreter::cursorStatement(const ast::Statement& st, const StmtRes& res)
+{
+    switch (st.kind) {
+    case ast::StatementKind::Open: {
         const auto& o = static_cast<const ast::OpenStatement&>(st);
         Datum cur = read(res.ref);
         if (cur.cursor && cur.cursor->open)
@@ -1464,7 +1529,7 @@ void Interpreter::execStatement(const ast::Statement& st)
         holder->cursor = c;
         return;
     }
-    case K::OpenFor: {
+    case ast::StatementKind::OpenFor: {
         const auto& o = static_cast<const ast::OpenForStatement&>(st);
         std::shared_ptr<CursorState> c;
         if (o.query) {
@@ -1488,7 +1553,7 @@ void Interpreter::execStatement(const ast::Statement& st)
         write(res.ref, d);
         return;
     }
-    case K::Fetch: {
+    case ast::StatementKind::Fetch: {
         const auto& f = static_cast<const ast::FetchStatement&>(st);
         Datum cur = read(res.ref);
         if (!cur.cursor || !cur.cursor->open)
@@ -1514,116 +1579,112 @@ void Interpreter::execStatement(const ast::Statement& st)
         fetchInto(*cur.cursor, res.into, st);
         return;
     }
-    case K::Close: {
+    default: {
         Datum cur = read(res.ref);
         if (!cur.cursor || !cur.cursor->open)
             ora::raiseError(1001);
         cur.cursor->closeCursor();
         return;
     }
-    case K::ExecuteImmediate: {
-        const auto& x = static_cast<const ast::ExecuteImmediateStatement&>(st);
-        QString text = textOf(eval(*x.text).v, session.dateFormat()).trimmed();
-        std::vector<Datum> args;
-        for (size_t i = 0; i < x.usingArgs.size(); ++i) {
-            if (x.usingArgs[i].mode == ast::Parameter::Mode::Out)
-                args.push_back(Datum());
-            else if (x.usingArgs[i].mode == ast::Parameter::Mode::InOut)
-                args.push_back(read(res.usingArgs[i].ref));
-            else
-                args.push_back(eval(*x.usingArgs[i].value));
-        }
-        std::vector<ora::Bind> out;
-        ora::ExecResult r = runDynamic(text, args, &out);
-        for (size_t i = 0; i < x.usingArgs.size() && i < out.size(); ++i)
-            if (x.usingArgs[i].mode != ast::Parameter::Mode::In)
-                write(res.usingArgs[i].ref, out[i].type == ora::Type::Cursor ? cursorDatum(out[i].value)
-                                                                               : Datum::scalar(out[i].value));
-        if (!res.into.empty()) {
-            if (!r.cursor)
-                ora::raiseError(1007);
-            std::vector<ora::Row> rows;
-            r.cursor->fetch(2, rows);
-            if (rows.empty()) {
-                setSqlResult(0, false);
-                ora::raiseError(1403);
-            }
-            if (rows.size() > 1)
-                ora::raiseError(1422);
-            setSqlResult(1, true);
-            assignRow(rows[0], res.into);
-        } else if (r.kind == ora::ExecResult::Kind::Dml) {
-            setSqlResult(r.rowsProcessed, r.rowsProcessed > 0);
-        }
-        return;
     }
-    case K::Sql: {
-        const auto& q = static_cast<const ast::SqlStatement&>(st);
-        const sql::StatementKind kind = q.statement->kind;
-        if (trigger.table && (kind == sql::StatementKind::Commit || kind == sql::StatementKind::Rollback))
-            ora::raiseError(4092, {kind == sql::StatementKind::Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")});
-        std::vector<ora::Bind> extra;
-        for (size_t i = 0; i < res.into.size(); ++i)
-            extra.push_back({QStringLiteral("$R%1").arg(i), res.into[i].type ? res.into[i].type->oraType() : ora::Type::Varchar2,
-                             ora::BindDirection::Out, ora::Value()});
-        ora::ExecResult r = runSql(*res.sql, std::move(extra));
-        if (kind == sql::StatementKind::Insert || kind == sql::StatementKind::Update || kind == sql::StatementKind::Delete
-            || kind == sql::StatementKind::Merge) {
-            setSqlResult(r.rowsProcessed, r.rowsProcessed > 0);
-            for (size_t i = 0; i < res.into.size(); ++i)
-                for (const ora::Bind& b : lastBinds_)
-                    if (b.name == QStringLiteral("$R%1").arg(i))
-                        write(res.into[i], Datum::scalar(b.value));
-        }
-        return;
+}
+
+// EXECUTE IMMEDIATE text [INTO ...] [USING ...]: OUT and IN OUT binds are written back.
+void Interpreter::executeImmediate(const ast::ExecuteImmediateStatement& x, const StmtRes& res)
+{
+    QString text = textOf(eval(*x.text).v, session.dateFormat()).trimmed();
+    std::vector<Datum> args;
+    for (size_t i = 0; i < x.usingArgs.size(); ++i) {
+        if (x.usingArgs[i].mode == ast::Parameter::Mode::Out)
+            args.push_back(Datum());
+        else if (x.usingArgs[i].mode == ast::Parameter::Mode::InOut)
+            args.push_back(read(res.usingArgs[i].ref));
+        else
+            args.push_back(eval(*x.usingArgs[i].value));
     }
-    case K::SelectInto: {
-        ora::ExecResult r = runSql(*res.sql);
-        const bool bulk = static_cast<const ast::SelectIntoStatement&>(st).bulkCollect;
+    std::vector<ora::Bind> out;
+    ora::ExecResult r = runDynamic(text, args, &out);
+    for (size_t i = 0; i < x.usingArgs.size() && i < out.size(); ++i)
+        if (x.usingArgs[i].mode != ast::Parameter::Mode::In)
+            write(res.usingArgs[i].ref, out[i].type == ora::Type::Cursor ? cursorDatum(out[i].value)
+                                                                           : Datum::scalar(out[i].value));
+    if (!res.into.empty()) {
+        if (!r.cursor)
+            ora::raiseError(1007);
         std::vector<ora::Row> rows;
-        if (r.cursor) {
-            if (bulk)
-                while (r.cursor->fetch(500, rows))
-                    session.checkCancel();
-            else
-                r.cursor->fetch(2, rows);
-            r.cursor->close();
-        }
-        if (bulk) {
-            // SELECT ... BULK COLLECT INTO: every row; none leaves the collections empty
-            // (no NO_DATA_FOUND).
-            if (res.sql->hiddenRowid)
-                for (ora::Row& row : rows)
-                    if (!row.empty())
-                        row.pop_back();
-            bulkInto(rows, res.into);
-            setSqlResult(qint64(rows.size()), !rows.empty());
-            return;
-        }
+        r.cursor->fetch(2, rows);
         if (rows.empty()) {
             setSqlResult(0, false);
             ora::raiseError(1403);
         }
-        if (rows.size() > 1) {
-            setSqlResult(2, true);
+        if (rows.size() > 1)
             ora::raiseError(1422);
-        }
         setSqlResult(1, true);
-        ora::Row row = rows[0];
-        if (res.sql->hiddenRowid && !row.empty())
-            row.pop_back();
-        assignRow(row, res.into);
+        assignRow(rows[0], res.into);
+    } else if (r.kind == ora::ExecResult::Kind::Dml) {
+        setSqlResult(r.rowsProcessed, r.rowsProcessed > 0);
+    }
+}
+
+// INSERT, UPDATE, DELETE, MERGE (RETURNING ... INTO), COMMIT, ROLLBACK ... of a block.
+void Interpreter::sqlStatement(const ast::SqlStatement& q, const StmtRes& res)
+{
+    const sql::StatementKind kind = q.statement->kind;
+    if (trigger.table && (kind == sql::StatementKind::Commit || kind == sql::StatementKind::Rollback))
+        ora::raiseError(4092, {kind == sql::StatementKind::Commit ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK")});
+    std::vector<ora::Bind> extra;
+    for (size_t i = 0; i < res.into.size(); ++i)
+        extra.push_back({QStringLiteral("$R%1").arg(i), res.into[i].type ? res.into[i].type->oraType() : ora::Type::Varchar2,
+                         ora::BindDirection::Out, ora::Value()});
+    ora::ExecResult r = runSql(*res.sql, std::move(extra));
+    if (kind == sql::StatementKind::Insert || kind == sql::StatementKind::Update || kind == sql::StatementKind::Delete
+        || kind == sql::StatementKind::Merge) {
+        setSqlResult(r.rowsProcessed, r.rowsProcessed > 0);
+        for (size_t i = 0; i < res.into.size(); ++i)
+            for (const ora::Bind& b : lastBinds_)
+                if (b.name == QStringLiteral("$R%1").arg(i))
+                    write(res.into[i], Datum::scalar(b.value));
+    }
+}
+
+// SELECT ... INTO: exactly one row (ORA-01403, ORA-01422); BULK COLLECT INTO: every row.
+void Interpreter::selectInto(const ast::SelectIntoStatement& s, const StmtRes& res)
+{
+    ora::ExecResult r = runSql(*res.sql);
+    const bool bulk = s.bulkCollect;
+    std::vector<ora::Row> rows;
+    if (r.cursor) {
+        if (bulk)
+            while (r.cursor->fetch(500, rows))
+                session.checkCancel();
+        else
+            r.cursor->fetch(2, rows);
+        r.cursor->close();
+    }
+    if (bulk) {
+        // SELECT ... BULK COLLECT INTO: every row; none leaves the collections empty
+        // (no NO_DATA_FOUND).
+        if (res.sql->hiddenRowid)
+            for (ora::Row& row : rows)
+                if (!row.empty())
+                    row.pop_back();
+        bulkInto(rows, res.into);
+        setSqlResult(qint64(rows.size()), !rows.empty());
         return;
     }
-    case K::Block: {
-        const auto& b = static_cast<const ast::BlockStatement&>(st);
-        execBlock(*b.block, unit->blocks.value(b.block.get()).depth);
-        return;
+    if (rows.empty()) {
+        setSqlResult(0, false);
+        ora::raiseError(1403);
     }
-    case K::Goto:
-        ora::raiseError(6550, {QString::number(st.pos.line), QString::number(st.pos.column),
-                               QStringLiteral("PLS-00375: illegal GOTO statement")});
+    if (rows.size() > 1) {
+        setSqlResult(2, true);
+        ora::raiseError(1422);
     }
+    setSqlResult(1, true);
+    ora::Row row = rows[0];
+    if (res.sql->hiddenRowid && !row.empty())
+        row.pop_back();
+    assignRow(row, res.into);
 }
 
 // FORALL: the statement once for each index, in order; SQL%ROWCOUNT the rows of all,

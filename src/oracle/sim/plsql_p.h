@@ -531,6 +531,17 @@ struct Interpreter {
     void execList(const ast::StatementList& list);
     void exec(const ast::Statement& st);
     void execStatement(const ast::Statement& st);
+    // The statements, by kind (execStatement dispatches).
+    void assign(const ast::AssignStatement& a, const StmtRes& res);
+    void ifStatement(const ast::IfStatement& i);
+    void caseStatement(const ast::CaseStatement& c);
+    void loop(const ast::Statement& st, const StmtRes& res);
+    void cursorLoop(const ast::ForCursorStatement& f, const StmtRes& res);
+    void transferControl(const ast::Statement& st, const StmtRes& res);
+    void cursorStatement(const ast::Statement& st, const StmtRes& res);
+    void executeImmediate(const ast::ExecuteImmediateStatement& x, const StmtRes& res);
+    void sqlStatement(const ast::SqlStatement& q, const StmtRes& res);
+    void selectInto(const ast::SelectIntoStatement& s, const StmtRes& res);
     void loopBody(const ast::StatementList& body, const ast::Statement& st, bool& stop);
     Datum evalCall(const ExprRes& r, const sql::Expr& e);
     Datum invoke(const CallTarget& call, const sql::Expr* site);
