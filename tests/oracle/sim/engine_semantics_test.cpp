@@ -226,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"select parent, sum(amount) from t group by rollup(parent) having sum(amount) > 15", "1|20\n|27.25"},
         Case{"select parent, grouping(parent) from t where parent = 2 group by parent", "2|0"},
         Case{"select grouping(parent) from t", "ORA-30481: GROUPING function only supported with GROUP BY CUBE or ROLLUP"},
-        Case{"select parent, id from t group by grouping sets ((parent), (id))", "ORA-00439: feature not enabled: GROUPING SETS"}));
+        Case{"select parent, id from t group by grouping sets ((parent), (id))", "ORA-00439: feature not enabled: GROUPING SETS"},
+        Case{"select parent, grouping_id(parent) from t group by rollup(parent)", "ORA-00439: feature not enabled: GROUPING_ID"},
+        Case{"select grouping_id(parent) from t group by parent", "ORA-00439: feature not enabled: GROUPING_ID"}));
 
 INSTANTIATE_TEST_SUITE_P(
     RegularExpressions, Semantics,

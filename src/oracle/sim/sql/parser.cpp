@@ -782,6 +782,9 @@ ExprPtr Parser::nameOrCall()
 ExprPtr Parser::callRest(Name name)
 {
     Pos start = name.pos;
+    // GROUPING_ID is not carried out (GROUPING is, with ROLLUP and CUBE).
+    if (name.parts.size() == 1 && !name.parts[0].quoted && name.parts[0].text == QLatin1String("GROUPING_ID"))
+        refuse(peek(-1), QStringLiteral("GROUPING_ID"));
     auto call = std::make_unique<CallExpr>();
     call->name = std::move(name);
     next();  // "("
