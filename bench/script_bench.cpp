@@ -149,8 +149,8 @@ int main(int argc, char** argv)
         for (const bool worker : {run % 2 == 1, run % 2 == 0}) {
             const QString name = scriptName(run, worker);
             main.currentScript.clear();
-            w->edDir->setText(QStringLiteral("C:\\BENCH"));
-            w->edSkripta->setText(name);
+            w->findChild<QLineEdit*>(QStringLiteral("edDir"))->setText(QStringLiteral("C:\\BENCH"));
+            w->findChild<QLineEdit*>(QStringLiteral("edSkripta"))->setText(name);
             if (!w->btOpenFileClick()) {
                 std::fprintf(stderr, "the script %s was not loaded\n", qPrintable(name));
                 return 1;

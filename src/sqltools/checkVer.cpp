@@ -69,20 +69,14 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCheckVersion>())
 {
     ui->setupUi(this);
-    edOwner = ui->edOwner;
-    edVerFile = ui->edVerFile;
-    edType = ui->edType;
-    sgRes = ui->sgRes;
-    laStat = ui->laStat;
-    cbTimestamp = ui->cbTimestamp;
-    ActiveControl = edOwner;
-    shell::typedInCapitals(edOwner);
-    shell::typedInCapitals(edType);
-    sgRes->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sgRes->setColumnWidth(0, 120);
-    sgRes->setColumnWidth(1, 220);
-    sgRes->setColumnWidth(2, 130);
-    sgRes->verticalHeader()->setDefaultSectionSize(sgRes->fontMetrics().height() + 6);
+    ActiveControl = ui->edOwner;
+    shell::typedInCapitals(ui->edOwner);
+    shell::typedInCapitals(ui->edType);
+    ui->sgRes->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ui->sgRes->setColumnWidth(0, 120);
+    ui->sgRes->setColumnWidth(1, 220);
+    ui->sgRes->setColumnWidth(2, 130);
+    ui->sgRes->verticalHeader()->setDefaultSectionSize(ui->sgRes->fontMetrics().height() + 6);
 
     quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
     quVerObjekti = makeStatement<OracleDataSet>(statements, "quVerObjekti", main.osOracle);
@@ -106,16 +100,16 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
         MainContext* context = &main;
         connect(edit, &QLineEdit::editingFinished, edit, [context, edit, setting] { context->*setting = edit->text(); });
     };
-    keep(edOwner, &MainContext::currVerOwner);
-    keep(edVerFile, &MainContext::currVerFile);
-    keep(edType, &MainContext::currVerType);
+    keep(ui->edOwner, &MainContext::currVerOwner);
+    keep(ui->edVerFile, &MainContext::currVerFile);
+    keep(ui->edType, &MainContext::currVerType);
 
     applyLanguage();
     pUser = main.currVerOwner.toUpper();
     pFile = main.currVerFile;
     pObjects = main.currVerType;
     if (!main.currVerType.isEmpty())
-        edType->setText(main.currVerType);
+        ui->edType->setText(main.currVerType);
     resetGrid();
 }
 
@@ -125,7 +119,7 @@ void TfmCheckVersion::applyLanguage()
 {
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
     if (main.slovenian())
-        sgRes->setHorizontalHeaderLabels({QStringLiteral("Tip objekta"), QStringLiteral("Ime Objekta"),
+        ui->sgRes->setHorizontalHeaderLabels({QStringLiteral("Tip objekta"), QStringLiteral("Ime Objekta"),
                                           QString::fromUtf8("Pričakovana verzija"), QStringLiteral("Verzija")});
 }
 
@@ -143,11 +137,11 @@ void TfmCheckVersion::showEvent(QShowEvent* event)
 
 void TfmCheckVersion::firstActivation()
 {
-    laStat->clear();
-    edOwner->setText(pUser);
-    edVerFile->setText(pFile);
+    ui->laStat->clear();
+    ui->edOwner->setText(pUser);
+    ui->edVerFile->setText(pFile);
     if (!pObjects.isEmpty() && pObjects != QLatin1String("ALL"))
-        edType->setText(pObjects);
+        ui->edType->setText(pObjects);
     else
         pObjects = kAllTypes;
     resetGrid();
@@ -167,8 +161,8 @@ void TfmCheckVersion::FormClose() { tiEnd->stop(); }
 
 void TfmCheckVersion::readDatabase(std::function<void(bool read)> then)
 {
-    const QString owner = edOwner->text();
-    const QString types = edType->text();
+    const QString owner = ui->edOwner->text();
+    const QString types = ui->edType->text();
     aVerzije.clear();
     // The owner's objects, the marker lines of their sources, the trigger bodies: one
     // dataset a step, each taken in as it comes.
@@ -230,7 +224,7 @@ void TfmCheckVersion::readDatabase(std::function<void(bool read)> then)
             });
         },
         [this, then = std::move(then)](bool completed) {
-            laStat->clear();
+            ui->laStat->clear();
             then(completed);
         });
 }
@@ -239,32 +233,32 @@ void TfmCheckVersion::readDatabase(std::function<void(bool read)> then)
 
 void TfmCheckVersion::resetGrid()
 {
-    sgRes->setRowCount(0);
-    sgRes->hide();
+    ui->sgRes->setRowCount(0);
+    ui->sgRes->hide();
 }
 
 void TfmCheckVersion::showRows(const std::vector<checkver::ResultRow>& rows)
 {
-    sgRes->setRowCount(int(rows.size()));
+    ui->sgRes->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const checkver::ResultRow& r = rows[size_t(i)];
         const QString cells[] = {r.type, r.name, r.expected, r.actual};
         for (int c = 0; c < 4; ++c)
-            sgRes->setItem(i, c, new QTableWidgetItem(cells[c]));
+            ui->sgRes->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    sgRes->show();
+    ui->sgRes->show();
 }
 
 std::vector<checkver::ResultRow> TfmCheckVersion::shownRows() const
 {
     std::vector<checkver::ResultRow> rows;
-    if (sgRes->isHidden())
+    if (ui->sgRes->isHidden())
         return rows;
     auto cell = [this](int row, int column) {
-        const QTableWidgetItem* item = sgRes->item(row, column);
+        const QTableWidgetItem* item = ui->sgRes->item(row, column);
         return item ? item->text() : QString();
     };
-    for (int i = 0; i < sgRes->rowCount(); ++i)
+    for (int i = 0; i < ui->sgRes->rowCount(); ++i)
         rows.push_back({cell(i, 0), cell(i, 1), cell(i, 2), cell(i, 3)});
     return rows;
 }
@@ -281,14 +275,14 @@ void TfmCheckVersion::btStartClick()
 void TfmCheckVersion::compare(std::function<void()> done)
 {
     resetGrid();
-    const QString file = edVerFile->text().trimmed();
+    const QString file = ui->edVerFile->text().trimmed();
     if (file.isEmpty()) {
         platform::showMessage(nizNoFile);
         if (done)
             done();
         return;
     }
-    laStat->setText(nizPreparing);
+    ui->laStat->setText(nizPreparing);
     // A read that failed has said why.
     readDatabase([this, file, done](bool read) {
         if (read)
@@ -306,7 +300,7 @@ void TfmCheckVersion::compareWithFile(const QString& file)
         return;
     }
     const std::vector<checkver::ResultRow> rows =
-        checkver::compare(aVerzije, *lines, edType->text(), cbTimestamp->isChecked(), nizNeObstaja);
+        checkver::compare(aVerzije, *lines, ui->edType->text(), ui->cbTimestamp->isChecked(), nizNeObstaja);
     if (!rows.empty()) {
         showRows(rows);
         // The batch's operator learns which objects differ (the window shows them).
@@ -334,10 +328,10 @@ void TfmCheckVersion::brShowVersionClick()
     if (steps_->isRunning())
         return;
     resetGrid();
-    laStat->setText(nizPreparing);
+    ui->laStat->setText(nizPreparing);
     readDatabase([this](bool read) {
         if (read)
-            showRows(checkver::versionRows(aVerzije, edType->text()));
+            showRows(checkver::versionRows(aVerzije, ui->edType->text()));
     });
 }
 
@@ -345,18 +339,18 @@ void TfmCheckVersion::btCrVerFileClick()
 {
     if (steps_->isRunning())
         return;
-    const QString file = edVerFile->text().trimmed();
+    const QString file = ui->edVerFile->text().trimmed();
     if (file.isEmpty()) {
         platform::showMessage(nizNoFile);
         return;
     }
     if (!messageDialogYes(MessCre, platform::DialogType::Notice))
         return;
-    laStat->setText(nizCreating);
+    ui->laStat->setText(nizCreating);
     readDatabase([this, file](bool read) {
         if (!read)
             return;
-        if (!platform::writeTextLines(file, checkver::verFileLines(aVerzije, edType->text()))) {
+        if (!platform::writeTextLines(file, checkver::verFileLines(aVerzije, ui->edType->text()))) {
             platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
             return;
         }

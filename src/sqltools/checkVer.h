@@ -44,12 +44,6 @@ public:
     ~TfmCheckVersion() override;
 
     // --- Components --------------------------------------------------------------------
-    QLineEdit* edOwner = nullptr;
-    QLineEdit* edVerFile = nullptr;
-    QLineEdit* edType = nullptr;
-    QTableWidget* sgRes = nullptr;
-    QLabel* laStat = nullptr;
-    QCheckBox* cbTimestamp = nullptr;
     QTimer* tiEnd = nullptr;
     OracleDataSet* quObjekti = nullptr;     // the owner's objects (:upor)
     OracleDataSet* quVerObjekti = nullptr;  // marker lines of their sources

@@ -34,25 +34,22 @@ TfmCreateScript::TfmCreateScript(MainContext& context, ScriptSource& project, QW
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmCreateScript>())
 {
     ui->setupUi(this);
-    edName = ui->edName;
-    dlScript = ui->dlScript;
-    meCreate = ui->meCreate;
-    shell::typedInCapitals(edName);
-    dlScript->setText(main.CurrentEditInitDir);
-    ActiveControl = edName;
+    shell::typedInCapitals(ui->edName);
+    ui->dlScript->setText(main.CurrentEditInitDir);
+    ActiveControl = ui->edName;
     applyLanguage();
 
     connect(ui->btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
     connect(ui->btClose, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->spDir, &QToolButton::clicked, this, [this] {
-        const QString dir = platform::chooseFolder(ui->laDir->text(), dlScript->text());
+        const QString dir = platform::chooseFolder(ui->laDir->text(), ui->dlScript->text());
         if (!dir.isEmpty())
-            dlScript->setText(platform::displayPath(dir));
+            ui->dlScript->setText(platform::displayPath(dir));
     });
 
-    meCreate->hide();
+    ui->meCreate->hide();
     fill(project);
-    meCreate->show();
+    ui->meCreate->show();
 }
 
 TfmCreateScript::~TfmCreateScript() = default;
@@ -64,7 +61,7 @@ void TfmCreateScript::applyLanguage()
 
 void TfmCreateScript::fill(ScriptSource& project)
 {
-    meCreate->clear();
+    ui->meCreate->clear();
     std::vector<QStringList> files;
     QString unreadable;  // the file that ended the run
     const bool read = guarded([&] {
@@ -89,21 +86,21 @@ void TfmCreateScript::fill(ScriptSource& project)
     if (!unreadable.isEmpty())
         platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(unreadable));
     else if (read)
-        meCreate->setPlainText(projects::scriptText(files).join(u'\n'));
+        ui->meCreate->setPlainText(projects::scriptText(files).join(u'\n'));
 }
 
 QString TfmCreateScript::btCreateClick()
 {
-    const QString name = edName->text().toUpper();
+    const QString name = ui->edName->text().toUpper();
     if (name.isEmpty()) {
         platform::showMessage(nizDef);
         return {};
     }
-    QString dir = dlScript->text();
+    QString dir = ui->dlScript->text();
     if (!dir.isEmpty() && !dir.endsWith(u'\\') && !dir.endsWith(u'/'))
         dir += u'\\';
     const QString file = dir + name + QStringLiteral(".SQL");
-    if (!platform::writeTextLines(file, platform::splitLines(meCreate->toPlainText()))) {
+    if (!platform::writeTextLines(file, platform::splitLines(ui->meCreate->toPlainText()))) {
         platform::showMessage(QStringLiteral("Cannot create file \"%1\".").arg(file));
         return {};
     }

@@ -37,10 +37,6 @@ public:
     TfmCreateScript(MainContext& context, ScriptSource& project, QWidget* parent = nullptr);
     ~TfmCreateScript() override;
 
-    QLineEdit* edName = nullptr;
-    QLineEdit* dlScript = nullptr;  // the target directory
-    QPlainTextEdit* meCreate = nullptr;
-
     QString nizDef, nizPrep;
 
     // Generate: saves the script; the file written ("" when nothing was).

@@ -103,8 +103,7 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     ui->setupUi(this);
     // The name the main window's chooser offers open editors by.
     setObjectName(QStringLiteral("fmEditPL"));
-    mePLSQL = ui->mePLSQL;
-    ActiveControl = mePLSQL;
+    ActiveControl = ui->mePLSQL;
 
     quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
@@ -122,7 +121,7 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     connect(ui->spbNaprej, &QToolButton::clicked, this, [this] { spbNaprejClick(); });
     connect(ui->btErrCodeNr, &QPushButton::clicked, this, [this] { showError(0); });
     connect(ui->btCloseErrorScreen, &QPushButton::clicked, this, [this] { showErrorPanel(false); });
-    mePLSQL->installEventFilter(this);
+    ui->mePLSQL->installEventFilter(this);
 
     applyLanguage();
     initFilesAndTools();
@@ -131,7 +130,7 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     ui->edStatus->clear();
     ListaNapak.clear();
     showErrorPanel(false);
-    mePLSQL->setFontName(main.currEditPLFont);
+    ui->mePLSQL->setFontName(main.currEditPLFont);
     ui->cbTranslate->setChecked(main.currMoreInstall);
 
     sCaption = windowTitle();
@@ -247,30 +246,30 @@ void TfmEditPL::initFilesAndTools()
             [this](QListWidgetItem* item) { lbHistFileDblClick(lbHistFile->row(item)); });
 
     // The editor's own tool bar.
-    ui->edFontSize->setValue(mePLSQL->font().pointSize() > 0 ? mePLSQL->font().pointSize() : 10);
-    connect(ui->edFontSize, &QSpinBox::valueChanged, this, [this](int size) { mePLSQL->zoomTo(size - 10); });
-    connect(ui->spUndo, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->undo(); });
-    connect(ui->spCopy, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->copy(); });
-    connect(ui->spCut, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->cut(); });
-    connect(ui->spPaste, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->paste(); });
-    connect(ui->spSelectAll, &QToolButton::clicked, mePLSQL, [this] { mePLSQL->selectAll(); });
-    connect(ui->spFind, &QToolButton::clicked, mePLSQL, [this] { platform::showFindDialog(mePLSQL); });
-    connect(ui->spReplace, &QToolButton::clicked, mePLSQL, [this] { platform::showReplaceDialog(mePLSQL); });
+    ui->edFontSize->setValue(ui->mePLSQL->font().pointSize() > 0 ? ui->mePLSQL->font().pointSize() : 10);
+    connect(ui->edFontSize, &QSpinBox::valueChanged, this, [this](int size) { ui->mePLSQL->zoomTo(size - 10); });
+    connect(ui->spUndo, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->undo(); });
+    connect(ui->spCopy, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->copy(); });
+    connect(ui->spCut, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->cut(); });
+    connect(ui->spPaste, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->paste(); });
+    connect(ui->spSelectAll, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->selectAll(); });
+    connect(ui->spFind, &QToolButton::clicked, ui->mePLSQL, [this] { platform::showFindDialog(ui->mePLSQL); });
+    connect(ui->spReplace, &QToolButton::clicked, ui->mePLSQL, [this] { platform::showReplaceDialog(ui->mePLSQL); });
     connect(ui->spFindEQ, &QToolButton::clicked, this, [this] { spFindEQClick(); });
     connect(ui->spErrors, &QToolButton::clicked, this, [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
     connect(ui->spExit, &QToolButton::clicked, this, [this] { close(); });
-    mePLSQL->viewport()->installEventFilter(this);
+    ui->mePLSQL->viewport()->installEventFilter(this);
     ui->meCompare->viewport()->installEventFilter(this);
 
     // Macros.
     keyClock_.start();
-    mePLSQL->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->mePLSQL->setContextMenuPolicy(Qt::CustomContextMenu);
     pmMacros = new QMenu(this);
     pmMacros->setObjectName(QStringLiteral("pmMacros"));
     main.preberiMacroTipke(this, pmMacros, [this](int index) { macroClick(index); });
-    connect(mePLSQL, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(ui->mePLSQL, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (!pmMacros->isEmpty())
-            pmMacros->popup(mePLSQL->mapToGlobal(at));
+            pmMacros->popup(ui->mePLSQL->mapToGlobal(at));
     });
 
     // The tools panel.
@@ -320,7 +319,7 @@ void TfmEditPL::initFilesAndTools()
     // Files.
     CurrentFile.clear();
     currFName.clear();
-    mePLSQL->clear();
+    ui->mePLSQL->clear();
     ui->meCompare->clear();
     currCont.clear();
     ui->meCompare->setFontName(main.currEditPLFont);
@@ -332,7 +331,7 @@ void TfmEditPL::initFilesAndTools()
 
 bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mePLSQL && event->type() == QEvent::KeyPress) {
+    if (watched == ui->mePLSQL && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool ctrlEnter =
@@ -345,10 +344,10 @@ bool TfmEditPL::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, [this] { updateStatusBars(); });
         if (swallowed)
             return true;
-    } else if (watched == mePLSQL && event->type() == QEvent::KeyRelease) {
+    } else if (watched == ui->mePLSQL && event->type() == QEvent::KeyRelease) {
         macroKeyRelease(static_cast<QKeyEvent*>(event));
         updateStatusBars();
-    } else if (watched == mePLSQL->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (watched == ui->mePLSQL->viewport() && event->type() == QEvent::MouseButtonRelease) {
         QTimer::singleShot(0, this, [this] { updateStatusBars(); });
     } else if (watched == ui->meCompare->viewport() && event->type() == QEvent::MouseButtonRelease) {
         QTimer::singleShot(0, this, [this] { updateStatusBars(); });
@@ -379,7 +378,7 @@ void TfmEditPL::macroClick(int index)
 
 void TfmEditPL::insertMacroText(bool newline, const QString& text)
 {
-    mePLSQL->insertAtCaret(main.prepareInsertTemplate(newline, text));
+    ui->mePLSQL->insertAtCaret(main.prepareInsertTemplate(newline, text));
 }
 
 bool TfmEditPL::macroKeyPress(QKeyEvent* key)
@@ -412,7 +411,7 @@ void TfmEditPL::macroKeyRelease(QKeyEvent* key)
 
 void TfmEditPL::updateStatusBars()
 {
-    ui->laSbLine->setText(nizLine + QString::number(mePLSQL->caretLine() + 1));
+    ui->laSbLine->setText(nizLine + QString::number(ui->mePLSQL->caretLine() + 1));
     ui->laSbFile->setText(nizFile);
     ui->laSbCompareFile->setText(nizFile + CurrentFile);
     ui->laSbCompareLine->setText(nizLine + QString::number(ui->meCompare->caretLine() + 1));
@@ -421,7 +420,7 @@ void TfmEditPL::updateStatusBars()
 // ---------------------------------------------------------------------------------------
 // Files
 
-bool TfmEditPL::textChanged() const { return mePLSQL->lines() != currCont; }
+bool TfmEditPL::textChanged() const { return ui->mePLSQL->lines() != currCont; }
 
 bool TfmEditPL::askToSave(bool closing)
 {
@@ -445,11 +444,11 @@ bool TfmEditPL::askToSave(bool closing)
 
 bool TfmEditPL::saveTo(const QString& path)
 {
-    if (!platform::writeFileText(path, mePLSQL->textLf(), fileForm_)) {
+    if (!platform::writeFileText(path, ui->mePLSQL->textLf(), fileForm_)) {
         platform::showMessage(nizNoWrite + path);
         return false;
     }
-    currCont = mePLSQL->lines();
+    currCont = ui->mePLSQL->lines();
     return true;
 }
 
@@ -467,6 +466,19 @@ std::optional<platform::FileText> TfmEditPL::readSource(const QString& path) con
     return file;
 }
 
+bool TfmEditPL::openFile(const QString& file)
+{
+    const bool read = naloziFile(file);
+    setWindowTitle(file);
+    return read;
+}
+
+void TfmEditPL::compileAndClose()
+{
+    AutoCompile = true;
+    spCompileClick();
+}
+
 bool TfmEditPL::naloziFile(const QString& imeF)
 {
     const std::optional<platform::FileText> file = readSource(imeF);
@@ -474,10 +486,10 @@ bool TfmEditPL::naloziFile(const QString& imeF)
         return false;
     CurrentFile = imeF;
     fileForm_ = file->form;
-    mePLSQL->clear();
-    mePLSQL->setFontName(main.currEditPLFont);
-    mePLSQL->setText(file->text);
-    currCont = mePLSQL->lines();
+    ui->mePLSQL->clear();
+    ui->mePLSQL->setFontName(main.currEditPLFont);
+    ui->mePLSQL->setText(file->text);
+    currCont = ui->mePLSQL->lines();
     updateStatusBars();
     return true;
 }
@@ -518,7 +530,7 @@ void TfmEditPL::showHistoryList()
 {
     lbHistFile->clear();
     lbHistFile->addItems(history.listLines());
-    lbHistFile->setGeometry(mePLSQL->geometry());
+    lbHistFile->setGeometry(ui->mePLSQL->geometry());
     lbHistFile->show();
     lbHistFile->raise();
     lbHistFile->setCurrentRow(0);
@@ -529,7 +541,7 @@ void TfmEditPL::hideHistoryList()
 {
     if (!lbHistFile->isHidden()) {
         lbHistFile->hide();
-        mePLSQL->setFocus();
+        ui->mePLSQL->setFocus();
     }
 }
 
@@ -565,7 +577,7 @@ void TfmEditPL::spNewClick()
         return;
     CurrentFile.clear();
     fileForm_ = {};
-    mePLSQL->clear();
+    ui->mePLSQL->clear();
     currCont.clear();
     currFName.clear();
     showCaption();
@@ -622,24 +634,24 @@ bool TfmEditPL::OpenFile()
 
 void TfmEditPL::spFindEQClick()
 {
-    const int start = mePLSQL->selectionStart();
-    const int end = start + mePLSQL->selectionLength();
-    if (mePLSQL->selectionLength() <= 0)
+    const int start = ui->mePLSQL->selectionStart();
+    const int end = start + ui->mePLSQL->selectionLength();
+    if (ui->mePLSQL->selectionLength() <= 0)
         return;
-    const QStringList lines = mePLSQL->lines();
+    const QStringList lines = ui->mePLSQL->lines();
     // The line and column where the selection ends.
     int line = 0, offset = 0;
     while (line < lines.size() && offset + lines[line].size() < end) {
         offset += int(lines[line].size()) + 1;
         ++line;
     }
-    const QString selection = mePLSQL->selectedText();
+    const QString selection = ui->mePLSQL->selectedText();
     const auto twin = editpl::findTwin(lines, line, end - offset, selection);
     if (!twin)
         return;
-    mePLSQL->setFocus();
-    mePLSQL->setCaret(twin->line, twin->column);
-    mePLSQL->selectRange(mePLSQL->caretOffset(), twin->length);
+    ui->mePLSQL->setFocus();
+    ui->mePLSQL->setCaret(twin->line, twin->column);
+    ui->mePLSQL->selectRange(ui->mePLSQL->caretOffset(), twin->length);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -738,13 +750,13 @@ void TfmEditPL::spInsertClick()
     for (int row : rows)
         columns << ui->sgColumns->item(row, 0)->text();
     if (!columns.isEmpty())
-        mePLSQL->insertAtCaret(editpl::importColumns(main.getClipboard(), columns));
+        ui->mePLSQL->insertAtCaret(editpl::importColumns(main.getClipboard(), columns));
 }
 
 void TfmEditPL::sgColumnsDblClick(int row)
 {
     if (row >= 0 && row < ui->sgColumns->rowCount())
-        mePLSQL->insertAtCaret(main.getClipboard() + ui->sgColumns->item(row, 0)->text() + u',');
+        ui->mePLSQL->insertAtCaret(main.getClipboard() + ui->sgColumns->item(row, 0)->text() + u',');
 }
 
 void TfmEditPL::btConstraintsClick() { openTableWindow("TfmTableContent", "cUpor", "cTabela"); }
@@ -865,10 +877,10 @@ void TfmEditPL::spCompileClick()
     ui->edStatus->setText(QStringLiteral("COMP"));
 
     if (ui->cbTranslate->isChecked())
-        mePLSQL->setText(main.zamenjave(mePLSQL->textCrLf(), QStringLiteral("SKRIPTA")));
+        ui->mePLSQL->setText(main.zamenjave(ui->mePLSQL->textCrLf(), QStringLiteral("SKRIPTA")));
     // The lines of the blocks stay where they are while the compile runs.
-    mePLSQL->setReadOnly(true);
-    blocks_ = editpl::splitBlocks(mePLSQL->lines());
+    ui->mePLSQL->setReadOnly(true);
+    blocks_ = editpl::splitBlocks(ui->mePLSQL->lines());
     nextBlock_ = 0;
     compileNext();
 }
@@ -950,7 +962,7 @@ void TfmEditPL::compileEnded()
 {
     compiling_ = false;
     blocks_.clear();
-    mePLSQL->setReadOnly(false);
+    ui->mePLSQL->setReadOnly(false);
     ui->spCompile->setEnabled(true);
     if (ListaNapak.stNapak() > 0) {
         ui->laAllErr->setText(QString::number(ListaNapak.stNapak()));
@@ -971,7 +983,7 @@ void TfmEditPL::compileEnded()
 
 void TfmEditPL::saveTranslatedText() const
 {
-    platform::writeTextLines(platform::dataDir() + u'/' + QLatin1String(translatedTextFile), mePLSQL->lines());
+    platform::writeTextLines(platform::dataDir() + u'/' + QLatin1String(translatedTextFile), ui->mePLSQL->lines());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -994,8 +1006,8 @@ void TfmEditPL::showError(int step)
     const editpl::TNapake& e = ListaNapak.step(step);
     ui->meError->setPlainText(editpl::ErrorList::describe(e));
     ui->laError->setText(e.objekt);
-    mePLSQL->setCaret(std::max(0, e.vrsta - 1), std::max(0, e.kolona - 1));
-    mePLSQL->setFocus();
+    ui->mePLSQL->setCaret(std::max(0, e.vrsta - 1), std::max(0, e.kolona - 1));
+    ui->mePLSQL->setFocus();
     ui->btErrCodeNr->setText(QString::number(ListaNapak.trenutnaNapaka));
     ui->spbNazaj->setEnabled(ListaNapak.canGoBack());
     ui->spbNaprej->setEnabled(ListaNapak.canGoNext());
@@ -1007,7 +1019,7 @@ void TfmEditPL::showError(int step)
 void TfmEditPL::FormActivate()
 {
     if (lbHistFile->isHidden())
-        mePLSQL->setFocus();
+        ui->mePLSQL->setFocus();
 }
 
 bool TfmEditPL::FormCloseQuery() { return askToSave(true); }

@@ -52,7 +52,7 @@ namespace Ui {
 class TfmEditPL;
 }
 
-class TfmEditPL : public shell::ToolWindow {
+class TfmEditPL : public shell::ToolWindow, public editpl::FileEditor {
     Q_OBJECT
     Q_PROPERTY(bool AutoCompile MEMBER AutoCompile)
 public:
@@ -73,6 +73,10 @@ public:
     // Loads a file into the editor (the current file becomes it); "File does not exists"
     // and false, with nothing changed, when it cannot be read. Caption and history stay.
     bool naloziFile(const QString& imeF);
+    // editpl::FileEditor: naloziFile with the file's name as caption; AutoCompile and
+    // spCompileClick.
+    bool openFile(const QString& file) override;
+    void compileAndClose() override;
     // Opens a file into the side editor (true), or empties it when the dialog is
     // cancelled (false).
     bool OpenFile();
@@ -193,7 +197,6 @@ private:
     void openTableWindow(const char* className, const char* ownerField, const char* tableField);
 
     std::unique_ptr<Ui::TfmEditPL> ui;
-    platform::Editor* mePLSQL = nullptr;
     QListWidget* lbHistFile = nullptr;
     QMenu* pmMacros = nullptr;
     QMenu* pmHistory = nullptr;

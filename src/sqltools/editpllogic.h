@@ -184,4 +184,16 @@ std::optional<TwinPlace> findTwin(const QStringList& lines, int line, int column
 // column's name, joined by ", ".
 QString importColumns(const QString& prefix, const QStringList& columns);
 
+// The editor as a window that opens it knows it (the projects window creates "TfmEditPL"
+// through the window registry): a file loaded into it, and compiled as Compile does with
+// AutoCompile, which closes the editor after a clean compile.
+class FileEditor {
+public:
+    virtual ~FileEditor() = default;
+    // Loads the file (the window's caption becomes its name); false, with the editor left
+    // as it was, when it cannot be read.
+    virtual bool openFile(const QString& file) = 0;
+    virtual void compileAndClose() = 0;
+};
+
 }  // namespace editpl

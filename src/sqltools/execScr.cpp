@@ -25,11 +25,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMutex>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTimer>
 #include <atomic>
-
-QPointer<TfmScript> fmScript;
 
 // What a run of rows on the worker and the window share: the stop request, the row
 // under way and, once the run has ended, what it came to; and the window's own record
@@ -244,10 +243,6 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("fmScript"));
-    fmScript = this;
-    cbAllScripts = ui->cbAllScripts;
-    edSkripta = ui->edSkripta;
-    edDir = ui->edDir;
     ActiveControl = ui->cbAllScripts;
     const QStyle* s = style();
     ui->tbOpenF->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
@@ -1339,8 +1334,7 @@ void TfmScript::spDeleteClick()
 
 void TfmScript::sbNeizvedenoClick()
 {
-    if (messageDialog(nizChangeStatus, platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No,
-                      0) == platform::mr::No)
+    if (!messageDialogYes(nizChangeStatus, platform::DialogType::Confirmation))
         return;
     useStatement(quChange, p_owner ? "quResetOwner" : "quReset");
     quChange->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
@@ -1372,8 +1366,7 @@ void TfmScript::deleteScripts(const QStringList& names, bool ownerCondition)
 
 void TfmScript::spDeleteAllClick()
 {
-    if (!brezVprasanja && messageDialog(nizDelete, platform::DialogType::Confirmation,
-                                        platform::Btn::Yes | platform::Btn::No, 0) != platform::mr::Yes)
+    if (!brezVprasanja && !messageDialogYes(nizDelete, platform::DialogType::Confirmation))
         return;
     ui->edFilter->clear();
     if (currentStatusLetter() != QLatin1String("A")) {
@@ -1404,9 +1397,8 @@ void TfmScript::btDeleteChosenClick()
         platform::showMessage(nizNoChosen);
         return;
     }
-    if (messageDialog(nizDeleteChosen + QStringLiteral(" : ") + QString::number(names.size()) + QStringLiteral(" ?"),
-                      platform::DialogType::Confirmation, platform::Btn::Yes | platform::Btn::No,
-                      0) != platform::mr::Yes)
+    if (!messageDialogYes(nizDeleteChosen + QStringLiteral(" : ") + QString::number(names.size()) + QStringLiteral(" ?"),
+                          platform::DialogType::Confirmation))
         return;
     // In owner mode only the connected user's rows.
     deleteScripts(names, p_owner);
@@ -1554,10 +1546,10 @@ void TfmScript::batchScript(shell::BatchCall& call)
     if (!w)
         return;
     w->showPage(w->ui->tabOpenFile, true);
-    w->edSkripta->setText(call.line.p1);
+    w->ui->edSkripta->setText(call.line.p1);
     call.context.currentScript = call.line.p1;
-    w->cbAllScripts->setEditText(call.line.p1);
-    w->edDir->setText(call.line.p2);
+    w->ui->cbAllScripts->setEditText(call.line.p1);
+    w->ui->edDir->setText(call.line.p2);
     w->p_auto = true;
     call.show(w, shell::Shown::Modal);
 }

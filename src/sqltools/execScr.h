@@ -25,21 +25,18 @@
 // window keeps that flag set until it has run again successfully or the user has reset
 // it (status N or D, or deleted it): a later "Execute All", which runs only the N rows,
 // does not make a half-failed script look complete. Every opening makes a new window;
-// fmScript is the newest. Closing frees it.
+// closing frees it.
 #include "shell/batchcommands.h"
 #include "shell/scriptchoice.h"
 #include "shell/toolwindow.h"
 #include "sqltools/execscrlogic.h"
 
-#include <QPointer>
 #include <QSet>
 #include <memory>
 
 class OracleDataSet;
 class OracleDataSetModel;
 class OracleQuery;
-class QComboBox;
-class QLineEdit;
 class QTimer;
 
 namespace shell {
@@ -59,9 +56,8 @@ public:
     ~TfmScript() override;
 
     // --- Fields other windows and the batch command set ------------------------------------
-    QComboBox* cbAllScripts = nullptr;  // the active script
-    QLineEdit* edSkripta = nullptr;     // the script's name (file page)
-    QLineEdit* edDir = nullptr;         // its folder
+    // (also the form's cbAllScripts, the active script, edSkripta, the script's name on the
+    // file page, and edDir, its folder, by name)
     bool p_auto = false;                // automatic (batch) mode
 
     // --- Components --------------------------------------------------------------------
@@ -198,6 +194,3 @@ private:
     QSet<QString> failedStatements_;
     QSet<QString> pendingResets_;  // failures a reset to N forgot, until it is committed
 };
-
-// The newest script window (nullptr when it has closed).
-extern QPointer<TfmScript> fmScript;

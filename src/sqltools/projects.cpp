@@ -14,7 +14,6 @@
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
 #include "shell/steprun.h"
-#include "sqltools/editpl.h"
 #include "sqltools/editpllogic.h"
 #include "ui_projects.h"
 
@@ -91,16 +90,9 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmProject>())
 {
     ui->setupUi(this);
-    cbActiveProject = ui->cbActiveProject;
-    cbType = ui->cbType;
-    edName = ui->edName;
-    edSearch = ui->edSearch;
-    dbgProject = ui->dbgProject;
-    dbmOpis = ui->dbmOpis;
-    meFileCont = ui->meFileCont;
-    shell::typedInCapitals(edSearch);
+    shell::typedInCapitals(ui->edSearch);
     ui->spProject->setSizes({330, 170});
-    ActiveControl = dbgProject;
+    ActiveControl = ui->dbgProject;
 
     quALLProjects = makeStatement<OracleDataSet>(statements, "quALLProjects", main.osOracle);
     quZAQI_PL = makeStatement<OracleDataSet>(statements, "quZAQI_PL", main.osOracle);
@@ -115,28 +107,28 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     quZAQI_PL->setBeforeDelete(
         [this](OracleDataSet&) { return shell::commitOpenWorkFirst(*main.osOracle, nizComCur); });
     connect(quZAQI_PL, &OracleDataSet::newRecord, this, [this] {
-        quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(cbActiveProject->currentText());
-        quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(cbType->currentText());
-        if (cbActiveProject->currentText() == projects::kDirectoryProject)
+        quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(ui->cbActiveProject->currentText());
+        quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(ui->cbType->currentText());
+        if (ui->cbActiveProject->currentText() == projects::kDirectoryProject)
             quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QString::number(projects::kAliasPosition));
     });
-    connect(quZAQI_PL, &OracleDataSet::afterScroll, meFileCont, &QPlainTextEdit::clear);
+    connect(quZAQI_PL, &OracleDataSet::afterScroll, ui->meFileCont, &QPlainTextEdit::clear);
 
-    grid_ = new shell::GridBinding(quZAQI_PL, dbgProject, QStringLiteral("dsZaqi_pl"), this);
+    grid_ = new shell::GridBinding(quZAQI_PL, ui->dbgProject, QStringLiteral("dsZaqi_pl"), this);
     // Rows are added in the grid: the navigator's Insert or the Insert key, the cells
     // typed, then Post (or a move to another row); Cancel drops the new row.
     ui->dbnProject->setVisibleButtons(
         {shell::DataNavigator::nbInsert, shell::DataNavigator::nbPost, shell::DataNavigator::nbCancel});
     grid_->setNavigator(ui->dbnProject);
-    dbgProject->installEventFilter(this);
+    ui->dbgProject->installEventFilter(this);
     connect(quZAQI_PL, &OracleDataSet::afterOpen, this, [this] {
         const QStringList names = quZAQI_PL->fieldNames();
         for (int i = 0; i < names.size(); ++i) {
             static const QStringList shown = {"POSITION", "NAME", "DESCRIPTION", "FILE_DIR", "TYPE"};
-            dbgProject->setColumnHidden(i, !shown.contains(names[i]));
+            ui->dbgProject->setColumnHidden(i, !shown.contains(names[i]));
         }
     });
-    links_.add(dbmOpis, quZAQI_PL, QStringLiteral("COMMENT_LONG"));
+    links_.add(ui->dbmOpis, quZAQI_PL, QStringLiteral("COMMENT_LONG"));
 
     connect(ui->tbInsert, &QToolButton::clicked, this, [this] { guarded([this] { tbInsertClick(); }); });
     connect(ui->tbDelete, &QToolButton::clicked, this, [this] { guarded([this] { tbDeleteClick(); }); });
@@ -153,23 +145,23 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
 
-    connect(dbgProject, &QTableView::clicked, this, [this] {
+    connect(ui->dbgProject, &QTableView::clicked, this, [this] {
         if (quZAQI_PL->state() == OracleDataSet::State::Browse) {
             currentRowFile();
             showFileContents();
         }
     });
-    connect(dbgProject, &QTableView::doubleClicked, this, [this] {
+    connect(ui->dbgProject, &QTableView::doubleClicked, this, [this] {
         if (main.CurrentActiveProject != projects::kDirectoryProject)
             tbEditPLClick();
     });
-    meFileCont->viewport()->installEventFilter(this);
-    connect(dbgProject, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui->meFileCont->viewport()->installEventFilter(this);
+    connect(ui->dbgProject, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (main.CurrentActiveProject == projects::kDirectoryProject)
             return;
         QMenu menu;
         menu.addAction(QStringLiteral("Find path"), this, [this] { guarded([this] { FindPathClick(); }); });
-        menu.exec(dbgProject->viewport()->mapToGlobal(at));
+        menu.exec(ui->dbgProject->viewport()->mapToGlobal(at));
     });
 
     applyLanguage();
@@ -177,22 +169,22 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     guarded([this] {
         quALLProjects->open();
         for (quALLProjects->first(); !quALLProjects->eof() && !quALLProjects->isEmpty(); quALLProjects->next())
-            cbActiveProject->addItem(quALLProjects->fieldByName(QStringLiteral("PROJECT")).asString());
+            ui->cbActiveProject->addItem(quALLProjects->fieldByName(QStringLiteral("PROJECT")).asString());
         quALLProjects->close();
     });
     activeFile.clear();
-    cbActiveProject->setCurrentText(main.CurrentActiveProject);
-    cbType->setCurrentText(main.CurrentActiveType);
+    ui->cbActiveProject->setCurrentText(main.CurrentActiveProject);
+    ui->cbType->setCurrentText(main.CurrentActiveType);
     if (!main.CurrentActiveProject.isEmpty())
         cbActiveProjectChange(main.CurrentActiveProject);
     guarded([this] { readAliases(); });
 
-    connect(cbActiveProject, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+    connect(ui->cbActiveProject, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         guarded([this, text] { cbActiveProjectChange(text); });
     });
-    connect(cbType, &QComboBox::currentTextChanged, this,
+    connect(ui->cbType, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { guarded([this, text] { cbTypeChange(text); }); });
-    connect(edName, &QLineEdit::textChanged, this, [this] { guarded([this] { reopenList(); }); });
+    connect(ui->edName, &QLineEdit::textChanged, this, [this] { guarded([this] { reopenList(); }); });
 }
 
 TfmProject::~TfmProject() = default;
@@ -204,7 +196,7 @@ void TfmProject::applyLanguage()
 
 bool TfmProject::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dbgProject && event->type() == QEvent::KeyPress) {
+    if (watched == ui->dbgProject && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // (A cell being edited has the keys itself.)
         if (key->key() == Qt::Key_Insert && !(key->modifiers() & ~Qt::KeypadModifier)) {
@@ -212,7 +204,7 @@ bool TfmProject::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == meFileCont->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui->meFileCont->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         tbEditPLClick();
         return true;
     }
@@ -243,16 +235,16 @@ void TfmProject::readAliases()
 void TfmProject::cbActiveProjectChange(const QString& project)
 {
     const QString upper = project.toUpper();
-    if (cbActiveProject->currentText() != upper) {
-        const QSignalBlocker quiet(cbActiveProject);
-        cbActiveProject->setCurrentText(upper);
+    if (ui->cbActiveProject->currentText() != upper) {
+        const QSignalBlocker quiet(ui->cbActiveProject);
+        ui->cbActiveProject->setCurrentText(upper);
     }
     main.CurrentActiveProject = upper;
     reopenList();
-    if (upper == projects::kDirectoryProject && cbType->currentText() != QLatin1String("ALL")) {
+    if (upper == projects::kDirectoryProject && ui->cbType->currentText() != QLatin1String("ALL")) {
         {
-            const QSignalBlocker quiet(cbType);
-            cbType->setCurrentText(QStringLiteral("ALL"));
+            const QSignalBlocker quiet(ui->cbType);
+            ui->cbType->setCurrentText(QStringLiteral("ALL"));
         }
         cbTypeChange(QStringLiteral("ALL"));
     }
@@ -261,9 +253,9 @@ void TfmProject::cbActiveProjectChange(const QString& project)
 void TfmProject::cbTypeChange(const QString& type)
 {
     const QString upper = type.toUpper();
-    if (cbType->currentText() != upper) {
-        const QSignalBlocker quiet(cbType);
-        cbType->setCurrentText(upper);
+    if (ui->cbType->currentText() != upper) {
+        const QSignalBlocker quiet(ui->cbType);
+        ui->cbType->setCurrentText(upper);
     }
     main.CurrentActiveType = upper;
     reopenList();
@@ -276,11 +268,11 @@ void TfmProject::openList(const QString& type)
     quZAQI_PL->close();
     quZAQI_PL->setVariable(QStringLiteral("PROJECT"), main.CurrentActiveProject);
     quZAQI_PL->setVariable(QStringLiteral("TIP"), type);
-    quZAQI_PL->setVariable(QStringLiteral("NAME"), u'%' + edName->text() + u'%');
+    quZAQI_PL->setVariable(QStringLiteral("NAME"), u'%' + ui->edName->text() + u'%');
     quZAQI_PL->open();
 }
 
-QString TfmProject::scriptType() const { return cbType->currentText(); }
+QString TfmProject::scriptType() const { return ui->cbType->currentText(); }
 
 OracleDataSet* TfmProject::listOfType(const QString& type)
 {
@@ -316,9 +308,9 @@ void TfmProject::tbDeleteClick()
 void TfmProject::tbInsertClick()
 {
     QString missing;
-    if (cbActiveProject->currentText().isEmpty())
+    if (ui->cbActiveProject->currentText().isEmpty())
         missing = nizActP;
-    if (cbType->currentText().isEmpty())
+    if (ui->cbType->currentText().isEmpty())
         missing += nizActT;
     if (!missing.isEmpty()) {
         platform::showMessage(nizDef + missing);
@@ -333,11 +325,11 @@ void TfmProject::tbInsertClick()
         // The directory as the program shows it (a drive's folder as X:\...).
         const projects::FileRow row = projects::fileRow(platform::displayPath(file));
         quZAQI_PL->append();
-        quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(cbActiveProject->currentText());
+        quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(ui->cbActiveProject->currentText());
         quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR")).setAsString(aliases.aliasFor(row.dir));
         quZAQI_PL->fieldByName(QStringLiteral("NAME")).setAsString(row.name);
         quZAQI_PL->fieldByName(QStringLiteral("DESCRIPTION")).setAsString(QStringLiteral("desc"));
-        quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(cbType->currentText());
+        quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(ui->cbType->currentText());
         quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QStringLiteral("1"));
         quZAQI_PL->fieldByName(QStringLiteral("COMMENT_LONG")).clear();
         try {
@@ -383,31 +375,29 @@ QString TfmProject::currentRowFile()
 
 void TfmProject::showFileContents()
 {
-    meFileCont->clear();
+    ui->meFileCont->clear();
     if (activeFile.isEmpty() || !QFileInfo::exists(platform::localPath(activeFile)))
         return;
     if (const std::optional<QString> text = platform::readText(activeFile))
-        meFileCont->setPlainText(*text);
+        ui->meFileCont->setPlainText(*text);
 }
 
-TfmEditPL* TfmProject::openInEditor(const QString& file, bool compile, bool* loaded)
+QWidget* TfmProject::openInEditor(const QString& file, bool compile, bool* loaded)
 {
     if (loaded)
         *loaded = false;
-    auto* editor = qobject_cast<TfmEditPL*>(main.showToolWindow(QStringLiteral("TfmEditPL")));
+    QWidget* window = main.showToolWindow(QStringLiteral("TfmEditPL"));
+    auto* editor = dynamic_cast<editpl::FileEditor*>(window);
     if (!editor)
         return nullptr;
     // A file that cannot be read leaves the editor empty ("File does not exists") and is
     // never compiled: an empty text would compile "OK".
-    const bool read = editor->naloziFile(file);
+    const bool read = editor->openFile(file);
     if (loaded)
         *loaded = read;
-    editor->setWindowTitle(file);
-    if (read && compile) {
-        editor->AutoCompile = true;
-        editor->spCompileClick();
-    }
-    return editor;
+    if (read && compile)
+        editor->compileAndClose();
+    return window;
 }
 
 QWidget* TfmProject::tbEditPLClick()
@@ -554,7 +544,7 @@ void TfmProject::BitBtn1Click()
     for (quZAQI_PL->first(); !quZAQI_PL->eof() && !quZAQI_PL->isEmpty(); quZAQI_PL->next())
         search->rows.push_back({quZAQI_PL->fieldByName(QStringLiteral("NAME")).asString(), currentRowFile()});
     quZAQI_PL->first();
-    search->text = edSearch->text().toUpper();
+    search->text = ui->edSearch->text().toUpper();
     searching_ = true;
     searchOn(search);
 }

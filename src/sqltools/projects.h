@@ -32,7 +32,6 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableView;
-class TfmEditPL;
 
 namespace shell {
 class GridBinding;
@@ -49,13 +48,6 @@ public:
     ~TfmProject() override;
 
     // --- Components --------------------------------------------------------------------
-    QComboBox* cbActiveProject = nullptr;
-    QComboBox* cbType = nullptr;
-    QLineEdit* edName = nullptr;
-    QLineEdit* edSearch = nullptr;
-    QTableView* dbgProject = nullptr;
-    QPlainTextEdit* dbmOpis = nullptr;
-    QPlainTextEdit* meFileCont = nullptr;
     OracleDataSet* quALLProjects = nullptr;
     OracleDataSet* quZAQI_PL = nullptr;  // :PROJECT, :TIP, :NAME
     OracleDataSet* quDir = nullptr;
@@ -112,7 +104,7 @@ public:
 
     // A new editor with the file loaded (compiling it when asked); nullptr when none
     // could be made. *loaded tells whether the file was read.
-    TfmEditPL* openInEditor(const QString& file, bool compile, bool* loaded = nullptr);
+    QWidget* openInEditor(const QString& file, bool compile, bool* loaded = nullptr);
 
 signals:
     // The search opened an editor on this row and waits until it closes.

@@ -205,19 +205,19 @@ TEST_F(CheckVersion, StartsFromTheSettingsAndTakesTheFieldsAtActivation)
     main->currVerType = "PACKAGE";
     auto* w = open<TfmCheckVersion>();
     EXPECT_EQ(w->pUser, "CV");
-    EXPECT_EQ(w->edType->text(), "PACKAGE");
+    EXPECT_EQ(part<QLineEdit>(w, "edType")->text(), "PACKAGE");
     w->show();
     settle();
-    EXPECT_EQ(w->edOwner->text(), "CV");
-    EXPECT_EQ(w->edVerFile->text(), "C:\\VER\\A.VER");
-    EXPECT_EQ(w->edType->text(), "PACKAGE");
-    EXPECT_TRUE(w->sgRes->isHidden());
+    EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "CV");
+    EXPECT_EQ(part<QLineEdit>(w, "edVerFile")->text(), "C:\\VER\\A.VER");
+    EXPECT_EQ(part<QLineEdit>(w, "edType")->text(), "PACKAGE");
+    EXPECT_TRUE(part<QTableWidget>(w, "sgRes")->isHidden());
 
     auto* all = open<TfmCheckVersion>();
     all->pObjects = "ALL";
     all->show();
     settle();
-    EXPECT_EQ(all->edType->text(), "PACKAGE") << "ALL keeps the field's text";
+    EXPECT_EQ(part<QLineEdit>(all, "edType")->text(), "PACKAGE") << "ALL keeps the field's text";
     EXPECT_EQ(all->pObjects, kAll);
 }
 
@@ -235,10 +235,10 @@ TEST_F(CheckVersion, AFileWrittenAndComparedAtOnceShowsNoDifference)
                             "PROCEDURE#P_PLAIN#      #" + timestampOf("PROCEDURE", "P_PLAIN") + "#\r\n" +
                             "TRIGGER#T_BI#V02.00#" + timestampOf("TRIGGER", "T_BI") + "#\r\n")
         << "the last marker line of F_TWICE wins";
-    w->cbTimestamp->setChecked(true);
+    part<QCheckBox>(w, "cbTimestamp")->setChecked(true);
     w->btStartClick();
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_TRUE(w->sgRes->isHidden());
+    EXPECT_TRUE(part<QTableWidget>(w, "sgRes")->isHidden());
     EXPECT_EQ(answers.texts(), (QStringList{"Creating New Version File. Are You Sure?", "File is Prepared",
                                             "Object Versions are Equal"}));
     EXPECT_FALSE(main->VersionOK) << "only the automatic compare reports";
@@ -259,19 +259,19 @@ TEST_F(CheckVersion, DifferencesAreListedInTheGrid)
                "PROCEDURE#P_GONE#V01.00#x#", "FUNCTION#F_TWICE#V00.02#2000-01-01:00:00:00#", ""});
     main->currLanguage = "SLO";
     auto* w = window();
-    w->cbTimestamp->setChecked(true);
+    part<QCheckBox>(w, "cbTimestamp")->setChecked(true);
     w->btStartClick();
-    EXPECT_EQ(w->laStat->text(), "PRIPRAVLJAM") << "the status shows while the database is read";
+    EXPECT_EQ(part<QLabel>(w, "laStat")->text(), "PRIPRAVLJAM") << "the status shows while the database is read";
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_FALSE(w->sgRes->isHidden());
+    EXPECT_FALSE(part<QTableWidget>(w, "sgRes")->isHidden());
     EXPECT_EQ(w->shownRows(), (std::vector<ResultRow>{
                                   {"PACKAGE", "PCK_A", "V01.01", "V01.02"},
                                   {"PACKAGE BODY", "PCK_A", future, timestampOf("PACKAGE BODY", "PCK_A")},
                                   {"PROCEDURE", "P_GONE", "V01.00", "not EXIST"},
                                   {"TRIGGER", "T_BI", "ne OBSTAJA", "V02.00"},
                               }));
-    EXPECT_TRUE(w->laStat->text().isEmpty());
-    EXPECT_EQ(w->sgRes->horizontalHeaderItem(2)->text(), QString::fromUtf8("Pričakovana verzija"));
+    EXPECT_TRUE(part<QLabel>(w, "laStat")->text().isEmpty());
+    EXPECT_EQ(part<QTableWidget>(w, "sgRes")->horizontalHeaderItem(2)->text(), QString::fromUtf8("Pričakovana verzija"));
 }
 
 TEST_F(CheckVersion, ShowVersionListsTheChosenTypes)
@@ -290,8 +290,8 @@ TEST_F(CheckVersion, MissingOrUnnamedFilesGetAMessage)
     testsupport::ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
     w->btStartClick();  // no such file yet
     ASSERT_TRUE(stepsEnded(w));
-    EXPECT_TRUE(w->sgRes->isHidden());
-    w->edVerFile->clear();
+    EXPECT_TRUE(part<QTableWidget>(w, "sgRes")->isHidden());
+    part<QLineEdit>(w, "edVerFile")->clear();
     w->btStartClick();
     w->btCrVerFileClick();
     ASSERT_EQ(answers.texts().size(), 3);
@@ -308,7 +308,7 @@ TEST_F(CheckVersion, ClosingWhileReadingEndsQuietly)
     testsupport::ScriptedMessages answers{platform::mr::Yes};
     w->btCrVerFileClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("dba_source"); }, 10000));
-    EXPECT_EQ(w->laStat->text(), "CREATING");
+    EXPECT_EQ(part<QLabel>(w, "laStat")->text(), "CREATING");
     w->close();
     settle();
     EXPECT_FALSE(QFile::exists(file));
@@ -370,7 +370,7 @@ public:
         window->show();
         wait.exec();
         if (shown)
-            typesUsed = shown->edType->text();
+            typesUsed = shown->findChild<QLineEdit*>("edType")->text();
         delete shown.data();
     }
     void tbErrorsClick() override {}

@@ -60,7 +60,7 @@ protected:
     {
         writeScript(name, text);
         auto* w = open<TfmScript>();
-        w->edSkripta->setText(name.toUpper());
+        part<QLineEdit>(w, "edSkripta")->setText(name.toUpper());
         EXPECT_TRUE(w->btOpenFileClick());
         EXPECT_TRUE(w->btScriptPutClick());
         statements();
@@ -115,7 +115,7 @@ TEST_F(Script, RegistersOnceAndRunsInOrder)
             headers << grid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"COUNTER", "Stat"}));
     EXPECT_EQ(part<QLabel>(w, "laVerzija")->text(), "INST1");
-    EXPECT_EQ(w->cbAllScripts->currentText(), "INST1");
+    EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "INST1");
 
     // The name again: nothing is inserted.
     {
@@ -155,7 +155,7 @@ TEST_F(Script, ARegistrationThatFailsPartWayLeavesNothing)
     sql("create or replace trigger ZAQI_UTIL.EXS_FULL before insert on ZAQI_UTIL.ZAQI_EXS for each row "
         "begin if :new.script_counter = 3 then raise_application_error(-20001, 'registry full'); end if; end;");
     auto* w = open<TfmScript>();
-    w->edSkripta->setText("BROKEN");
+    part<QLineEdit>(w, "edSkripta")->setText("BROKEN");
     ASSERT_TRUE(w->btOpenFileClick());
     ScriptedMessages answers{platform::mr::OK};
     EXPECT_FALSE(w->btScriptPutClick());
@@ -394,7 +394,7 @@ TEST_F(Script, RowsThatCannotRunAreFailures)
     sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('EMPTY',1,'N',null)");
     sql("commit");
     auto* w = open<TfmScript>();
-    w->cbAllScripts->setEditText("EMPTY");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("EMPTY");
     w->cbAllScriptsClick();
     check(w, "cbStopOnError", false);
     ScriptedMessages answers{platform::mr::OK};
@@ -425,7 +425,7 @@ TEST_F(Script, LongStatementsAreShownAndRunWhole)
     }
     sql("commit");
     auto* w = open<TfmScript>();
-    w->cbAllScripts->setEditText("LONG");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("LONG");
     for (size_t i = 0; i < std::size(cases); ++i) {
         statements();
         if (i == 0)
@@ -498,7 +498,7 @@ TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
     sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('O''NEIL',1,'X','x')");
     sql("commit");
     auto* w = open<TfmScript>();
-    w->cbAllScripts->setEditText("O'NEIL");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("O'NEIL");
     w->cbAllScriptsClick();
     {
         ScriptedMessages answers{platform::mr::Yes};
@@ -526,11 +526,11 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
     auto* w = open<TfmScript>();
     EXPECT_TRUE(w->p_owner);
     QStringList names;
-    for (int i = 0; i < w->cbAllScripts->count(); ++i)
-        names << w->cbAllScripts->itemText(i);
+    for (int i = 0; i < part<QComboBox>(w, "cbAllScripts")->count(); ++i)
+        names << part<QComboBox>(w, "cbAllScripts")->itemText(i);
     EXPECT_TRUE(names.contains("OWN"));
     EXPECT_FALSE(names.contains("OTHER"));
-    w->cbAllScripts->setEditText("OWN");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("OWN");
     w->cbAllScriptsClick();
     EXPECT_EQ(w->quSkripte->recordCount(), 2);
     {
@@ -559,7 +559,7 @@ TEST_F(Script, ListFilters)
     sql("insert into zaqi_util.zaqi_exs values ('FLT', 4, 'D', 'CREATE TABLE c', null, 'SYSTEM', sysdate)");
     sql("commit");
     auto* w = open<TfmScript>();
-    w->cbAllScripts->setEditText("FLT");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("FLT");
     w->cbAllScriptsClick();
     const struct {
         int status;  // entry of the status box
@@ -607,7 +607,7 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
     EXPECT_EQ(part<QPlainTextEdit>(w, "meFindCont")->toPlainText(), "select 4 from dual");
     w->findDoubleClick();
     EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
-    EXPECT_EQ(w->cbAllScripts->currentText(), "FIND");
+    EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "FIND");
     EXPECT_EQ(w->quSkripte->recordCount(), 5) << "the found script is listed with every status";
     EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_COUNTER").asInteger(), 4);
     EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 4 from dual");
@@ -634,7 +634,7 @@ TEST_F(Script, StatisticsPerScript)
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), "ST_A");
     part<QPushButton>(w, "btShowScript")->click();
-    EXPECT_EQ(w->cbAllScripts->currentText(), "ST_A");
+    EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "ST_A");
     EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
 }
 
@@ -643,11 +643,11 @@ TEST_F(Script, TheDeleteKeyRemovesTheChosenScript)
     sql("insert into zaqi_util.zaqi_exs values ('GONE', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
     sql("commit");
     auto* w = open<TfmScript>();
-    w->cbAllScripts->setCurrentIndex(w->cbAllScripts->findText("GONE"));
+    part<QComboBox>(w, "cbAllScripts")->setCurrentIndex(part<QComboBox>(w, "cbAllScripts")->findText("GONE"));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QCoreApplication::sendEvent(w->cbAllScripts, &key);
+    QCoreApplication::sendEvent(part<QComboBox>(w, "cbAllScripts"), &key);
     EXPECT_TRUE(rows("GONE").isEmpty());
-    EXPECT_EQ(w->cbAllScripts->findText("GONE"), -1);
+    EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->findText("GONE"), -1);
 }
 
 TEST_F(Script, Slovenian)
@@ -668,7 +668,7 @@ TEST_F(Script, Slovenian)
     EXPECT_EQ(part<QComboBox>(w, "cbStat")->itemText(4), "ALL");
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
     executeAll(w);
-    w->edSkripta->setText("SLO");
+    part<QLineEdit>(w, "edSkripta")->setText("SLO");
     EXPECT_FALSE(w->btScriptPutClick());
     EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8("USPEŠNO IZVEDENE SKRIPTE"), "SKRIPTA NI PRAZNA :1 ZAPISOV"}));
 }
@@ -876,7 +876,7 @@ TEST_F(Script, SaveScriptWritesTheLoadedFileBack)
         EXPECT_EQ(answers.texts(), QStringList{"No file defined!"});
     }
     writeScript("saved", "select 1 from dual\r\n/\r\n");
-    w->edSkripta->setText("SAVED");
+    part<QLineEdit>(w, "edSkripta")->setText("SAVED");
     ASSERT_TRUE(w->btOpenFileClick());
     EXPECT_FALSE(save->isEnabled()) << "nothing to save after a load";
     auto* memo = w->findChild<platform::Editor*>("meVse");
@@ -902,7 +902,7 @@ TEST_F(Script, PutIntoTableAndStatisticsRefreshCloseTheModalWindow)
     } cases[] = {{"btScriptPut", platform::mr::OK}, {"btStatRefresh", platform::mr::Retry}};
     for (const auto& c : cases) {
         auto* w = open<TfmScript>();
-        w->edSkripta->setText("MODAL1");
+        part<QLineEdit>(w, "edSkripta")->setText("MODAL1");
         w->btOpenFileClick();
         QTimer::singleShot(0, w, [w, c] { part<QPushButton>(w, c.button)->click(); });
         QTimer::singleShot(5000, w, [w] { w->close(); });

@@ -170,20 +170,20 @@ TEST_F(Project, ListsTheActiveProjectByTypeAndName)
     addRow("P1", 1, "PCK_A", "PACKAGE");
     addRow("P1", 3, "F_X", "FUNCTION");
     auto* w = window("p1", "ALL");
-    EXPECT_EQ(w->cbActiveProject->currentText(), "P1");
-    EXPECT_GE(w->cbActiveProject->findText("DEMO"), 0);
+    EXPECT_EQ(part<QComboBox>(w, "cbActiveProject")->currentText(), "P1");
+    EXPECT_GE(part<QComboBox>(w, "cbActiveProject")->findText("DEMO"), 0);
     EXPECT_EQ(names(w), (QStringList{"PCK_A", "P_OK", "F_X"}));
-    w->cbType->setCurrentText("package");
+    part<QComboBox>(w, "cbType")->setCurrentText("package");
     EXPECT_EQ(main->CurrentActiveType, "PACKAGE");
     EXPECT_EQ(names(w), (QStringList{"PCK_A"}));
-    w->cbType->setCurrentText("ALL");
-    w->edName->setText("_X");
+    part<QComboBox>(w, "cbType")->setCurrentText("ALL");
+    part<QLineEdit>(w, "edName")->setText("_X");
     EXPECT_EQ(names(w), (QStringList{"F_X"}));
     EXPECT_TRUE(w->windowTitle().startsWith("PROJECT  (SYSTEM@")) << w->windowTitle().toStdString();
 
-    w->edName->clear();
-    w->cbActiveProject->setCurrentText("DIRECTORY");
-    EXPECT_EQ(w->cbType->currentText(), "ALL");
+    part<QLineEdit>(w, "edName")->clear();
+    part<QComboBox>(w, "cbActiveProject")->setCurrentText("DIRECTORY");
+    EXPECT_EQ(part<QComboBox>(w, "cbType")->currentText(), "ALL");
     EXPECT_TRUE(names(w).contains("#PLSQL"));
 
     auto* empty = window("P1", "");
@@ -248,7 +248,7 @@ TEST_F(Project, RowsAreAddedInTheGridWithTheInsertKeyOrTheNavigator)
     auto* w = window("DIRECTORY", "ALL");
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    QTableView* grid = w->dbgProject;
+    QTableView* grid = part<QTableView>(w, "dbgProject");
     const QStringList fields = w->quZAQI_PL->fieldNames();
     // Types a cell of the current row as a user does: F2, the text, Enter.
     const auto typeCell = [&](const QString& field, const QString& text) {
@@ -449,18 +449,18 @@ TEST_F(Project, InstallScriptByTypeAndInAllPasses)
     auto* w = window("P1", "PACKAGE");
     {
         TfmCreateScript builder(*main, *w);
-        EXPECT_EQ(builder.meCreate->toPlainText().split('\n'),
+        EXPECT_EQ(part<QPlainTextEdit>(&builder, "meCreate")->toPlainText().split('\n'),
                   (QStringList{"create or replace package SYSTEM.PCK_A is", "  procedure x;", "end;", "/"}));
-        builder.edName->setText("inst");
-        builder.dlScript->setText("C:\\OUT");
+        part<QLineEdit>(&builder, "edName")->setText("inst");
+        part<QLineEdit>(&builder, "dlScript")->setText("C:\\OUT");
         testsupport::ScriptedMessages answers{platform::mr::OK};
         EXPECT_EQ(builder.btCreateClick(), "C:\\OUT\\INST.SQL");
         EXPECT_EQ(answers.texts(), QStringList{"SCRIPT IS PREPARED"});
         EXPECT_EQ(platform::readTextLines("C:\\OUT\\INST.SQL")->size(), 4);
     }
-    w->cbType->setCurrentText("");
+    part<QComboBox>(w, "cbType")->setCurrentText("");
     TfmCreateScript all(*main, *w);
-    const QStringList lines = all.meCreate->toPlainText().split('\n');
+    const QStringList lines = part<QPlainTextEdit>(&all, "meCreate")->toPlainText().split('\n');
     QStringList heads;
     for (const QString& line : lines)
         if (line.startsWith("create"))
@@ -471,7 +471,7 @@ TEST_F(Project, InstallScriptByTypeAndInAllPasses)
     EXPECT_EQ(names(w), (QStringList{"PCK_A", "P_OK", "F_X", "P_BAD"})) << "the list shows the last pass";
 
     testsupport::ScriptedMessages answers{platform::mr::OK};
-    all.edName->clear();
+    part<QLineEdit>(&all, "edName")->clear();
     EXPECT_EQ(all.btCreateClick(), "");
     EXPECT_EQ(answers.texts(), QStringList{"DEFINE SCRIPT NAME!"});
 }
@@ -485,7 +485,7 @@ TEST_F(Project, SearchWaitsForTheEditorItOpened)
     addRow("P1", 3, "PCK_A", "PACKAGE");
     auto* older = window("P1", "ALL");
     window("P1", "ALL");  // the newest
-    older->edSearch->setText("BEGIN");
+    part<QLineEdit>(older, "edSearch")->setText("BEGIN");
     QStringList waitedOn;
     QObject::connect(older, &TfmProject::searchWaits, older, [&](QWidget* editor) {
         waitedOn << editor->windowTitle();
