@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSysInfo>
+
+#include <cstring>
+#include <elf.h>
 
 #include "platform/paths.h"
 
@@ -44,6 +48,69 @@ QHash<QString, QString> readBlock(QByteArrayView bytes)
     return values;
 }
 
+// The section that holds the version block in the programs built here (versionblock.cpp).
+constexpr char blockSection[] = ".plsqled_version";
+
+// The bytes of the named section of an ELF file (of the class of Ehdr and Shdr, in this
+// machine's byte order); empty when the headers do not describe one inside the bytes.
+template <typename Ehdr, typename Shdr>
+QByteArrayView elfSection(QByteArrayView file, QByteArrayView name)
+{
+    const auto fits = [&](quint64 offset, quint64 size) {
+        return offset <= quint64(file.size()) && size <= quint64(file.size()) - offset;
+    };
+    Ehdr eh;
+    if (!fits(0, sizeof eh))
+        return {};
+    std::memcpy(&eh, file.data(), sizeof eh);
+    // Extended numbering (e_shnum 0, e_shstrndx SHN_XINDEX) finds nothing here.
+    if (eh.e_shentsize != sizeof(Shdr) || eh.e_shstrndx >= eh.e_shnum ||
+        !fits(eh.e_shoff, quint64(eh.e_shnum) * sizeof(Shdr)))
+        return {};
+    const auto header = [&](quint64 index) {
+        Shdr sh;
+        std::memcpy(&sh, file.data() + eh.e_shoff + index * sizeof(Shdr), sizeof sh);
+        return sh;
+    };
+    const auto contents = [&](const Shdr& sh) {
+        return sh.sh_type == SHT_NOBITS || !fits(sh.sh_offset, sh.sh_size)
+                   ? QByteArrayView()
+                   : file.sliced(qsizetype(sh.sh_offset), qsizetype(sh.sh_size));
+    };
+    const QByteArrayView names = contents(header(eh.e_shstrndx));
+    for (quint64 i = 0; i < eh.e_shnum; ++i) {
+        const Shdr sh = header(i);
+        if (sh.sh_name >= quint64(names.size()))
+            continue;
+        const QByteArrayView rest = names.sliced(qsizetype(sh.sh_name));
+        if (rest.indexOf('\0') == name.size() && rest.startsWith(name))
+            return contents(sh);
+    }
+    return {};
+}
+
+// The version block section of an ELF program file; empty for other files.
+QByteArrayView blockSectionOf(QByteArrayView file)
+{
+    if (file.size() <= EI_DATA || !file.startsWith(QByteArrayView(ELFMAG, SELFMAG)) ||
+        file[EI_DATA] != (QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB))
+        return {};
+    if (file[EI_CLASS] == ELFCLASS64)
+        return elfSection<Elf64_Ehdr, Elf64_Shdr>(file, blockSection);
+    if (file[EI_CLASS] == ELFCLASS32)
+        return elfSection<Elf32_Ehdr, Elf32_Shdr>(file, blockSection);
+    return {};
+}
+
+// The version block of the file's bytes: a program file built here names the section
+// that holds it, so that only its headers and that section are read (the program's
+// title shows the version at every start); any other file is scanned for the marker.
+QHash<QString, QString> findBlock(QByteArrayView bytes)
+{
+    QHash<QString, QString> values = readBlock(blockSectionOf(bytes));
+    return values.isEmpty() ? readBlock(bytes) : values;
+}
+
 QString part(const QString& fileVersion, const QString& productVersion, int index)
 {
     if (productVersion == TIFileInfo::noFileInfo)
@@ -59,10 +126,10 @@ TIFileInfo::TIFileInfo(const QString& AFileName) : FsFileName(AFileName)
     QFile file(platform::localPath(AFileName));
     if (file.open(QIODevice::ReadOnly) && file.size() > 0) {
         if (uchar* mapped = file.map(0, file.size())) {
-            values = readBlock(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
+            values = findBlock(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
             file.unmap(mapped);
         } else {
-            values = readBlock(file.readAll());
+            values = findBlock(file.readAll());
         }
     }
     QString* fields[] = {&FsCompanyName,      &FsFileDescription, &FsFileVersion,   &FsInternalName,

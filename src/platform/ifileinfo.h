@@ -1,8 +1,10 @@
 #pragma once
 // The version block of a program file. Programs built here carry one (the object
-// library `versionblock`, texts from the project version); TIFileInfo finds it in
-// any file by scanning the file's bytes for the block's marker. A file without a
-// block, or a missing file, gives "No file info." in every text field.
+// library `versionblock`, texts from the project version); TIFileInfo reads it from
+// the section that holds it in such a program (found through the ELF section
+// headers), and finds it in any other file by scanning the file's bytes for the
+// block's marker. A file without a block, or a missing file, gives "No file info."
+// in every text field.
 #include <QDateTime>
 #include <QString>
 

@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSysInfo>
+#include <cstring>
+#include <elf.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "support/testenv.h"
@@ -92,6 +96,104 @@ TEST_F(FileInfo, ABlockAnywhereInAFileIsFound)
     EXPECT_EQ(info.aiBuild(), "12");
     EXPECT_EQ(info.aiComments(), QString::fromUtf8("š"));
     EXPECT_EQ(info.aiCompanyName(), "");  // a name the block lacks
+}
+
+// A version block holding the file version.
+QByteArray block(const char* fileVersion)
+{
+    QByteArray bytes("\x7FPLSQLED-VERSIONINFO\x01");
+    bytes += QByteArray("FileVersion", 12) + QByteArray(fileVersion, qsizetype(std::strlen(fileVersion)) + 1);
+    return bytes + '\0';
+}
+
+// A small ELF file of this machine as the linker writes one: the header, some bytes,
+// the sections (name, bytes), their name table and the section headers.
+struct Elf {
+    Elf64_Ehdr header{};
+    QByteArray before;
+    QList<std::pair<QByteArray, QByteArray>> sections;
+    QList<Elf64_Shdr> headers;
+    QByteArray names;
+
+    Elf(const QByteArray& leading, const QList<std::pair<QByteArray, QByteArray>>& named) : before(leading)
+    {
+        std::memcpy(header.e_ident, ELFMAG, SELFMAG);
+        header.e_ident[EI_CLASS] = ELFCLASS64;
+        header.e_ident[EI_DATA] = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? ELFDATA2LSB : ELFDATA2MSB;
+        header.e_ident[EI_VERSION] = EV_CURRENT;
+        header.e_shentsize = sizeof(Elf64_Shdr);
+        sections = named;
+        sections.append({QByteArray(".shstrtab"), QByteArray()});
+        names = QByteArray(1, '\0');
+        headers.append(Elf64_Shdr{});  // the null section
+        quint64 at = sizeof header + before.size();
+        for (const auto& [name, bytes] : sections) {
+            Elf64_Shdr sh{};
+            sh.sh_name = quint32(names.size());
+            sh.sh_type = SHT_PROGBITS;
+            sh.sh_offset = at;
+            names += name + '\0';
+            headers.append(sh);
+        }
+        for (qsizetype i = 0; i < sections.size(); ++i) {
+            headers[i + 1].sh_offset = at;
+            const qsizetype size = i + 1 < sections.size() ? sections[i].second.size() : names.size();
+            headers[i + 1].sh_size = quint64(size);
+            at += quint64(size);
+        }
+        header.e_shoff = at;
+        header.e_shnum = quint16(headers.size());
+        header.e_shstrndx = quint16(headers.size() - 1);
+    }
+
+    QByteArray bytes() const
+    {
+        QByteArray file(reinterpret_cast<const char*>(&header), sizeof header);
+        file += before;
+        for (qsizetype i = 0; i + 1 < sections.size(); ++i)
+            file += sections[i].second;
+        file += names;
+        for (const Elf64_Shdr& sh : headers)
+            file += QByteArray(reinterpret_cast<const char*>(&sh), sizeof sh);
+        return file;
+    }
+};
+
+// A program file names the section of its block: that block is read, even when the
+// file's bytes hold another before it. Headers that do not describe such a section
+// inside the file leave the scan of the bytes, which finds the first block.
+TEST_F(FileInfo, AProgramsVersionSectionHoldsItsBlock)
+{
+    const struct {
+        const char* name;
+        std::function<void(Elf&)> change;
+        const char* version;
+    } cases[] = {
+        {"as linked", [](Elf&) {}, "7.2.0.3"},
+        {"section of another name", [](Elf& e) { e.names.replace(".plsqled_version", ".plsqled_versiom"); }, "6.1.0.12"},
+        {"section headers past the end", [](Elf& e) { e.header.e_shoff += 1u << 20; }, "6.1.0.12"},
+        {"section headers of another size", [](Elf& e) { e.header.e_shentsize = sizeof(Elf32_Shdr); }, "6.1.0.12"},
+        {"name table out of range", [](Elf& e) { e.header.e_shstrndx = e.header.e_shnum; }, "6.1.0.12"},
+        {"name past the name table", [](Elf& e) { e.headers[2].sh_name = 1u << 30; }, "6.1.0.12"},
+        {"section past the end", [](Elf& e) { e.headers[2].sh_offset = ~quint64(0) - 4; }, "6.1.0.12"},
+        {"section longer than the file", [](Elf& e) { e.headers[2].sh_size = 1u << 30; }, "6.1.0.12"},
+        {"section without file bytes", [](Elf& e) { e.headers[2].sh_type = SHT_NOBITS; }, "6.1.0.12"},
+        {"section without a block", [](Elf& e) { e.sections[1].second = QByteArray(64, 'x'); }, "6.1.0.12"},
+        {"32-bit class", [](Elf& e) { e.header.e_ident[EI_CLASS] = ELFCLASS32; }, "6.1.0.12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Elf elf(QByteArray(300, 'c') + block("6.1.0.12"), {{".text", QByteArray(500, '\x90')},
+                                                          {".plsqled_version", block("7.2.0.3")},
+                                                          {".data", QByteArray(40, 'd')}});
+        c.change(elf);
+        const QByteArray bytes = elf.bytes();
+        EXPECT_EQ(TIFileInfo(writeConfigFile("program", bytes)).aiFileVersion(), c.version);
+        // Cut short: not even the header, or without the section headers.
+        EXPECT_EQ(TIFileInfo(writeConfigFile("program", bytes.first(40))).aiFileVersion(), noInfo);
+        EXPECT_EQ(TIFileInfo(writeConfigFile("program", bytes.chopped(sizeof(Elf64_Shdr) * 5 + 1))).aiFileVersion(),
+                  "6.1.0.12");
+    }
 }
 
 }  // namespace
