@@ -404,7 +404,6 @@ Datum Interpreter::eval(const Expr& e)
 {
     if (stackIsLow())
         throw PlsqlException::error(6500);
-    const QString& fmt = session.dateFormat();
     switch (e.kind) {
     case ExprKind::Literal:
         return Datum::scalar(literalValue(static_cast<const LiteralExpr&>(e)));
@@ -412,10 +411,8 @@ Datum Interpreter::eval(const Expr& e)
     case ExprKind::Bind: {
         const ExprRes& r = resolution(e);
         switch (r.kind) {
-        case ExprRes::Kind::Value: {
-            Datum d = read(r.ref);
-            return d;
-        }
+        case ExprRes::Kind::Value:
+            return read(r.ref);
         case ExprRes::Kind::Bool:
             return Datum::boolean(r.boolValue);
         case ExprRes::Kind::Call:
@@ -424,89 +421,133 @@ Datum Interpreter::eval(const Expr& e)
             return attribute(r);
         }
     }
-    case ExprKind::Unary: {
-        const auto& u = static_cast<const UnaryExpr&>(e);
-        if (u.op == UnaryExpr::Op::Not) {
-            const auto b = condition(*u.operand);
-            return Datum::boolean(b ? std::optional<bool>(!*b) : std::nullopt);
-        }
-        Datum a = eval(*u.operand);
-        if (a.isNull())
-            return Datum();
-        const ora::Value n = toNumberValue(a, fmt);
-        return number(u.op == UnaryExpr::Op::Minus ? ora::negateNumber(n) : n);
+    case ExprKind::Unary:
+        return unary(static_cast<const UnaryExpr&>(e));
+    case ExprKind::Binary:
+        return binary(static_cast<const BinaryExpr&>(e));
+    case ExprKind::IsNull:
+    case ExprKind::Like:
+    case ExprKind::Between:
+    case ExprKind::In:
+        return predicate(e);
+    case ExprKind::Case:
+        return caseValue(static_cast<const CaseExpr&>(e));
+    case ExprKind::Call:
+        return callValue(static_cast<const CallExpr&>(e));
+    case ExprKind::Cast:
+        return cast(static_cast<const CastExpr&>(e));
+    default:
+        break;
     }
-    case ExprKind::Binary: {
-        const auto& b = static_cast<const BinaryExpr&>(e);
-        if (b.op == BinaryOp::And || b.op == BinaryOp::Or) {
-            const auto l = condition(*b.left);
-            if (b.op == BinaryOp::And && l == false)
-                return Datum::boolean(false);
-            if (b.op == BinaryOp::Or && l == true)
-                return Datum::boolean(true);
-            const auto r = condition(*b.right);
-            if (b.op == BinaryOp::And) {
-                if (r == false)
-                    return Datum::boolean(false);
-                if (l && r)
-                    return Datum::boolean(true);
-                return Datum::boolean(std::nullopt);
-            }
-            if (r == true)
-                return Datum::boolean(true);
-            if (l && r)
-                return Datum::boolean(false);
-            return Datum::boolean(std::nullopt);
-        }
-        Datum l = eval(*b.left);
-        Datum r = eval(*b.right);
-        if (isComparison(b.op)) {
-            const auto c = compareData(l, r, fmt);
-            if (!c)
-                return Datum::boolean(std::nullopt);
-            switch (b.op) {
-            case BinaryOp::Eq: return Datum::boolean(*c == 0);
-            case BinaryOp::Ne: return Datum::boolean(*c != 0);
-            case BinaryOp::Lt: return Datum::boolean(*c < 0);
-            case BinaryOp::Gt: return Datum::boolean(*c > 0);
-            case BinaryOp::Le: return Datum::boolean(*c <= 0);
-            default: return Datum::boolean(*c >= 0);
-            }
-        }
-        if (b.op == BinaryOp::Concat) {
-            if (l.k == Datum::K::Bool || r.k == Datum::K::Bool)
-                valueError();
-            const QString t = textOf(l.v, fmt) + textOf(r.v, fmt);
-            return Datum::scalar(t.isEmpty() ? ora::Value() : ora::Value::text(t));
-        }
-        if (l.isNull() || r.isNull())
-            return Datum();
-        // Date arithmetic.
-        const bool ld = l.v.kind() == ora::Value::Kind::Date;
-        const bool rd = r.v.kind() == ora::Value::Kind::Date;
-        if (ld || rd) {
-            if (b.op == BinaryOp::Sub && ld && rd)
-                return number(ora::subtractDates(l.v.asDate(), r.v.asDate()));
-            if (b.op == BinaryOp::Add && ld != rd) {
-                const ora::Value n = toNumberValue(ld ? r : l, fmt);
-                return Datum::scalar(ora::Value::date(ora::DateTime::fromDays((ld ? l : r).v.asDate().days() + n.asReal())));
-            }
-            if (b.op == BinaryOp::Sub && ld)
-                return Datum::scalar(ora::Value::date(ora::DateTime::fromDays(l.v.asDate().days() - toNumberValue(r, fmt).asReal())));
-            ora::raiseError(932, {QStringLiteral("NUMBER"), QStringLiteral("DATE")});
-        }
-        const ora::Value x = toNumberValue(l, fmt);
-        const ora::Value y = toNumberValue(r, fmt);
-        switch (b.op) {
-        case BinaryOp::Add: return number(ora::addNumbers(x, y));
-        case BinaryOp::Sub: return number(ora::subtractNumbers(x, y));
-        case BinaryOp::Mul: return number(ora::multiplyNumbers(x, y));
-        case BinaryOp::Div: return number(ora::divideNumbers(x, y));
-        case BinaryOp::Power: return number(ora::powerNumber(x, y));
-        default: break;
-        }
+    ora::raiseError(6550, {QString::number(e.pos.line), QString::number(e.pos.column),
+                           QStringLiteral("PLS-00103: unsupported expression")});
+}
+
+// NOT (three-valued), unary minus and plus.
+Datum Interpreter::unary(const UnaryExpr& u)
+{
+    if (u.op == UnaryExpr::Op::Not) {
+        const auto b = condition(*u.operand);
+        return Datum::boolean(b ? std::optional<bool>(!*b) : std::nullopt);
+    }
+    Datum a = eval(*u.operand);
+    if (a.isNull())
         return Datum();
+    const ora::Value n = toNumberValue(a, session.dateFormat());
+    return number(u.op == UnaryExpr::Op::Minus ? ora::negateNumber(n) : n);
+}
+
+// AND and OR of three-valued conditions; the right side only when the left does not decide.
+Datum Interpreter::andOr(const BinaryExpr& b)
+{
+    const auto l = condition(*b.left);
+    if (b.op == BinaryOp::And && l == false)
+        return Datum::boolean(false);
+    if (b.op == BinaryOp::Or && l == true)
+        return Datum::boolean(true);
+    const auto r = condition(*b.right);
+    if (b.op == BinaryOp::And) {
+        if (r == false)
+            return Datum::boolean(false);
+        if (l && r)
+            return Datum::boolean(true);
+        return Datum::boolean(std::nullopt);
     }
+    if (r == true)
+        return Datum::boolean(true);
+    if (l && r)
+        return Datum::boolean(false);
+    return Datum::boolean(std::nullopt);
+}
+
+// Comparisons, || and arithmetic.
+Datum Interpreter::binary(const BinaryExpr& b)
+{
+    if (b.op == BinaryOp::And || b.op == BinaryOp::Or)
+        return andOr(b);
+    const QString& fmt = session.dateFormat();
+    Datum l = eval(*b.left);
+    Datum r = eval(*b.right);
+    if (isComparison(b.op)) {
+        const auto c = compareData(l, r, fmt);
+        if (!c)
+            return Datum::boolean(std::nullopt);
+        switch (b.op) {
+        case BinaryOp::Eq: return Datum::boolean(*c == 0);
+        case BinaryOp::Ne: return Datum::boolean(*c != 0);
+        case BinaryOp::Lt: return Datum::boolean(*c < 0);
+        case BinaryOp::Gt: return Datum::boolean(*c > 0);
+        case BinaryOp::Le: return Datum::boolean(*c <= 0);
+        default: return Datum::boolean(*c >= 0);
+        }
+    }
+    if (b.op == BinaryOp::Concat) {
+        if (l.k == Datum::K::Bool || r.k == Datum::K::Bool)
+            valueError();
+        const QString t = textOf(l.v, fmt) + textOf(r.v, fmt);
+        return Datum::scalar(t.isEmpty() ? ora::Value() : ora::Value::text(t));
+    }
+    return arithmetic(b.op, l, r);
+}
+
+// + - * / ** of numbers, and of dates: date - date, date +/- days.
+Datum Interpreter::arithmetic(BinaryOp op, const Datum& l, const Datum& r)
+{
+    const QString& fmt = session.dateFormat();
+    if (l.isNull() || r.isNull())
+        return Datum();
+    // Date arithmetic.
+    const bool ld = l.v.kind() == ora::Value::Kind::Date;
+    const bool rd = r.v.kind() == ora::Value::Kind::Date;
+    if (ld || rd) {
+        if (op == BinaryOp::Sub && ld && rd)
+            return number(ora::subtractDates(l.v.asDate(), r.v.asDate()));
+        if (op == BinaryOp::Add && ld != rd) {
+            const ora::Value n = toNumberValue(ld ? r : l, fmt);
+            return Datum::scalar(ora::Value::date(ora::DateTime::fromDays((ld ? l : r).v.asDate().days() + n.asReal())));
+        }
+        if (op == BinaryOp::Sub && ld)
+            return Datum::scalar(ora::Value::date(ora::DateTime::fromDays(l.v.asDate().days() - toNumberValue(r, fmt).asReal())));
+        ora::raiseError(932, {QStringLiteral("NUMBER"), QStringLiteral("DATE")});
+    }
+    const ora::Value x = toNumberValue(l, fmt);
+    const ora::Value y = toNumberValue(r, fmt);
+    switch (op) {
+    case BinaryOp::Add: return number(ora::addNumbers(x, y));
+    case BinaryOp::Sub: return number(ora::subtractNumbers(x, y));
+    case BinaryOp::Mul: return number(ora::multiplyNumbers(x, y));
+    case BinaryOp::Div: return number(ora::divideNumbers(x, y));
+    case BinaryOp::Power: return number(ora::powerNumber(x, y));
+    default: break;
+    }
+    return Datum();
+}
+
+// IS [NOT] NULL, [NOT] LIKE, [NOT] BETWEEN and [NOT] IN (a list): three-valued.
+Datum Interpreter::predicate(const Expr& e)
+{
+    const QString& fmt = session.dateFormat();
+    switch (e.kind) {
     case ExprKind::IsNull: {
         const auto& n = static_cast<const IsNullExpr&>(e);
         Datum d = eval(*n.operand);
@@ -541,7 +582,7 @@ Datum Interpreter::eval(const Expr& e)
             r = !*r;
         return Datum::boolean(r);
     }
-    case ExprKind::In: {
+    default: {
         const auto& in = static_cast<const InExpr&>(e);
         Datum v = eval(*in.left);
         bool unknown = false;
@@ -556,74 +597,79 @@ Datum Interpreter::eval(const Expr& e)
             return Datum::boolean(std::nullopt);
         return Datum::boolean(in.negated);
     }
-    case ExprKind::Case: {
-        const auto& c = static_cast<const CaseExpr&>(e);
-        if (c.operand) {
-            Datum v = eval(*c.operand);
-            for (const CaseWhen& w : c.whens) {
-                const auto m = compareData(v, eval(*w.when), fmt);
-                if (m && *m == 0)
-                    return eval(*w.then);
-            }
-        } else {
-            for (const CaseWhen& w : c.whens)
-                if (condition(*w.when) == true)
-                    return eval(*w.then);
-        }
-        if (c.elseExpr)
-            return eval(*c.elseExpr);
-        return Datum();
     }
-    case ExprKind::Call: {
-        const ExprRes& r = resolution(e);
-        if (r.kind == ExprRes::Kind::SqlFunction)
-            return sqlFunction(static_cast<const CallExpr&>(e));
-        if (r.kind == ExprRes::Kind::Call) {
-            if (r.fieldPath.empty())
-                return evalCall(r, e);
-            Datum result = evalCall(r, e);
-            return *fieldOf(&result, r.fieldPath);
-        }
-        if (r.kind == ExprRes::Kind::TableElement)
-            return element(r, static_cast<const CallExpr&>(e));
-        if (r.kind == ExprRes::Kind::SqlAttr)
-            return bulkAttribute(r, &static_cast<const CallExpr&>(e));
-        if (r.kind == ExprRes::Kind::Sqlerrm && static_cast<const CallExpr&>(e).args.size() == 1) {
-            // SQLERRM(code): the message of that code.
-            const Datum code = eval(*static_cast<const CallExpr&>(e).args[0].value);
-            const qint64 n = code.isNull() ? 0 : toNumberValue(code, session.dateFormat()).asInteger();
-            if (n == 0)
-                return Datum::scalar(ora::Value::text(QStringLiteral("ORA-0000: normal, successful completion")));
-            if (n == 1)
-                return Datum::scalar(ora::Value::text(QStringLiteral("User-Defined Exception")));
-            if (n > 0 && n != 100)
-                return Datum::scalar(ora::Value::text(QStringLiteral("-%1: non-ORACLE exception ").arg(n)));
-            return Datum::scalar(ora::Value::text(ora::errorMessage(n == 100 ? 1403 : int(-n))));
-        }
-        if (r.kind == ExprRes::Kind::TableMethod)
-            return tableMethod(r, &static_cast<const CallExpr&>(e));
-        if (r.kind == ExprRes::Kind::Constructor)
-            return construct(r.type, static_cast<const CallExpr&>(e));
-        return attribute(r);
-    }
-    case ExprKind::Cast: {
-        const auto& c = static_cast<const CastExpr&>(e);
+}
+
+// CASE [operand] WHEN ... THEN ... [ELSE ...] END: NULL without a match and ELSE.
+Datum Interpreter::caseValue(const CaseExpr& c)
+{
+    const QString& fmt = session.dateFormat();
+    if (c.operand) {
         Datum v = eval(*c.operand);
-        auto t = std::make_shared<Type>();
-        const QString n = c.type.name;
-        if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER"))
-            *t = *Type::number();
-        else if (n == QLatin1String("DATE"))
-            *t = *Type::date();
-        else
-            *t = *Type::varchar2();
-        return convertScalar(session, v, t);
+        for (const CaseWhen& w : c.whens) {
+            const auto m = compareData(v, eval(*w.when), fmt);
+            if (m && *m == 0)
+                return eval(*w.then);
+        }
+    } else {
+        for (const CaseWhen& w : c.whens)
+            if (condition(*w.when) == true)
+                return eval(*w.then);
     }
-    default:
-        break;
+    if (c.elseExpr)
+        return eval(*c.elseExpr);
+    return Datum();
+}
+
+// A call: a function, SQL function, element t(i), collection method or constructor,
+// SQLERRM(code), SQL%BULK_ROWCOUNT(i) ...
+Datum Interpreter::callValue(const CallExpr& e)
+{
+    const ExprRes& r = resolution(e);
+    if (r.kind == ExprRes::Kind::SqlFunction)
+        return sqlFunction(e);
+    if (r.kind == ExprRes::Kind::Call) {
+        if (r.fieldPath.empty())
+            return evalCall(r, e);
+        Datum result = evalCall(r, e);
+        return *fieldOf(&result, r.fieldPath);
     }
-    ora::raiseError(6550, {QString::number(e.pos.line), QString::number(e.pos.column),
-                           QStringLiteral("PLS-00103: unsupported expression")});
+    if (r.kind == ExprRes::Kind::TableElement)
+        return element(r, e);
+    if (r.kind == ExprRes::Kind::SqlAttr)
+        return bulkAttribute(r, &e);
+    if (r.kind == ExprRes::Kind::Sqlerrm && e.args.size() == 1) {
+        // SQLERRM(code): the message of that code.
+        const Datum code = eval(*e.args[0].value);
+        const qint64 n = code.isNull() ? 0 : toNumberValue(code, session.dateFormat()).asInteger();
+        if (n == 0)
+            return Datum::scalar(ora::Value::text(QStringLiteral("ORA-0000: normal, successful completion")));
+        if (n == 1)
+            return Datum::scalar(ora::Value::text(QStringLiteral("User-Defined Exception")));
+        if (n > 0 && n != 100)
+            return Datum::scalar(ora::Value::text(QStringLiteral("-%1: non-ORACLE exception ").arg(n)));
+        return Datum::scalar(ora::Value::text(ora::errorMessage(n == 100 ? 1403 : int(-n))));
+    }
+    if (r.kind == ExprRes::Kind::TableMethod)
+        return tableMethod(r, &e);
+    if (r.kind == ExprRes::Kind::Constructor)
+        return construct(r.type, e);
+    return attribute(r);
+}
+
+// CAST(x AS NUMBER | INTEGER | DATE | anything else as VARCHAR2).
+Datum Interpreter::cast(const CastExpr& c)
+{
+    Datum v = eval(*c.operand);
+    auto t = std::make_shared<Type>();
+    const QString n = c.type.name;
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER"))
+        *t = *Type::number();
+    else if (n == QLatin1String("DATE"))
+        *t = *Type::date();
+    else
+        *t = *Type::varchar2();
+    return convertScalar(session, v, t);
 }
 
 namespace {

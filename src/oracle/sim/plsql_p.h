@@ -513,6 +513,15 @@ struct Interpreter {
 
     // Expressions.
     Datum eval(const sql::Expr& e);
+    // The expressions, by kind (eval dispatches).
+    Datum unary(const sql::UnaryExpr& u);
+    Datum andOr(const sql::BinaryExpr& b);
+    Datum binary(const sql::BinaryExpr& b);
+    Datum arithmetic(sql::BinaryOp op, const Datum& l, const Datum& r);
+    Datum predicate(const sql::Expr& e);
+    Datum caseValue(const sql::CaseExpr& c);
+    Datum callValue(const sql::CallExpr& e);
+    Datum cast(const sql::CastExpr& c);
     std::optional<bool> condition(const sql::Expr& e);
     Datum read(const Ref& r);
     void write(const Ref& r, Datum value);
