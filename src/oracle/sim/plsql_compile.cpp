@@ -137,6 +137,13 @@ private:
     // Declarations.
     void declare(const std::vector<ast::Declaration>& decls, bool spec);
     void declareOne(const ast::Declaration& d, bool spec);
+    // Its kinds of declarations (declareOne dispatches).
+    void declareVariable(const ast::Declaration& d, bool spec);
+    void declareException(const ast::Declaration& d, bool spec);
+    void declareCursor(const ast::Declaration& d, bool spec);
+    TypeRef declaredType(const ast::Declaration& d);
+    void declareRoutine(const ast::Declaration& d, bool spec);
+    void publish(const QString& name, const Unit::Item& item, bool spec);
     Ref allocate(const TypeRef& t, bool constant);
     TypeRef typeOf(const ast::TypeSpec& t);
     TypeRef dataType(const DataType& d);
@@ -154,6 +161,12 @@ private:
     // Names and expressions.
     const Sym* lookup(const QString& name) const;
     ExprRes resolveName(const Name& n, const Pos& at, bool forSql);
+    // Its kinds of names (resolveName dispatches).
+    ExprRes bindName(const Name& n, const Pos& at);
+    std::optional<ExprRes> sqlAttribute(const Name& n, bool attr);
+    ExprRes symbolName(const Sym* sym, size_t start, const Name& n, const Pos& at, bool forSql);
+    std::optional<ExprRes> reservedName(const QString& first);
+    ExprRes storedOrBuiltin(const Name& n, const Pos& at, bool attr, bool forSql);
     std::optional<ExprRes> storedName(const Name& n, size_t from, const QString& owner, const QString& object,
                                       const Pos& at, const std::vector<CallArg>* args, bool forSql);
     ExprRes resolveCall(const CallExpr& c, bool procedure);
@@ -468,53 +481,81 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
         && scope_->names.value(name).kind != Sym::Kind::Routine)
         failAt(d.name.pos, pls(371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name)));
     switch (d.kind) {
-    case K::Variable: {
-        TypeRef t = typeOf(d.type);
-        if (d.notNull) {
-            auto c = std::make_shared<Type>(*t);
-            c->notNull = true;
-            t = c;
-            if (!d.init)
-                failAt(d.pos, pls(218, QStringLiteral("a variable declared NOT NULL must have an initialization assignment")));
-        }
-        if (d.constant && !d.init)
-            failAt(d.pos, pls(322, QStringLiteral("declaration of a constant '%1' must contain an initialization assignment").arg(name)));
-        if (d.init)
-            expr(*d.init);
-        Sym sym;
-        sym.kind = Sym::Kind::Variable;
-        sym.ref = allocate(t, d.constant);
-        scope_->names.insert(name, sym);
-        if (scope_->block)
-            scope_->block->inits.push_back({sym.ref.slot, &d});
-        else
-            packageInits_->push_back({sym.ref.slot, &d});
-        if (packageUnit_ && !scope_->block && spec) {
-            Unit::Item it;
-            it.kind = d.constant ? Unit::Item::Kind::Constant : Unit::Item::Kind::Variable;
-            it.slot = sym.ref.slot;
-            it.type = t;
-            u_.items.insert(name, it);
-        }
+    case K::Variable:
+        declareVariable(d, spec);
+        return;
+    case K::Exception:
+    case K::ExceptionInit:
+        declareException(d, spec);
+        return;
+    case K::Pragma:
+        return;
+    case K::Cursor:
+        declareCursor(d, spec);
+        return;
+    case K::RecordType:
+    case K::TableType:
+    case K::RefCursorType:
+    case K::Subtype:
+        break;
+    case K::Subprogram:
+        declareRoutine(d, spec);
         return;
     }
-    case K::Exception: {
-        Sym sym;
-        sym.kind = Sym::Kind::Exception;
-        u_.exceptionIds.push_back(std::make_unique<char>());
-        sym.exception.user = u_.exceptionIds.back().get();
-        sym.exception.name = name;
-        scope_->names.insert(name, sym);
-        u_.exceptions.insert(&d, sym.exception);
-        if (packageUnit_ && !scope_->block && spec) {
-            Unit::Item it;
-            it.kind = Unit::Item::Kind::Exception;
-            it.exception = sym.exception;
-            u_.items.insert(name, it);
-        }
-        return;
+    Sym sym;
+    sym.kind = Sym::Kind::Type;
+    sym.type = declaredType(d);
+    scope_->names.insert(name, sym);
+    Unit::Item it;
+    it.kind = Unit::Item::Kind::Type;
+    it.type = sym.type;
+    publish(name, it, spec);
+}
+
+// What a package specification declares is an item that others reach as pkg.name.
+void UnitCompiler::publish(const QString& name, const Unit::Item& item, bool spec)
+{
+    if (packageUnit_ && !scope_->block && spec)
+        u_.items.insert(name, item);
+}
+
+// A variable or constant: NOT NULL and CONSTANT need a value (PLS-00218, PLS-00322); its
+// initial value is given when the block (or package) starts.
+void UnitCompiler::declareVariable(const ast::Declaration& d, bool spec)
+{
+    const QString name = d.name.text;
+    TypeRef t = typeOf(d.type);
+    if (d.notNull) {
+        auto c = std::make_shared<Type>(*t);
+        c->notNull = true;
+        t = c;
+        if (!d.init)
+            failAt(d.pos, pls(218, QStringLiteral("a variable declared NOT NULL must have an initialization assignment")));
     }
-    case K::ExceptionInit: {
+    if (d.constant && !d.init)
+        failAt(d.pos, pls(322, QStringLiteral("declaration of a constant '%1' must contain an initialization assignment").arg(name)));
+    if (d.init)
+        expr(*d.init);
+    Sym sym;
+    sym.kind = Sym::Kind::Variable;
+    sym.ref = allocate(t, d.constant);
+    scope_->names.insert(name, sym);
+    if (scope_->block)
+        scope_->block->inits.push_back({sym.ref.slot, &d});
+    else
+        packageInits_->push_back({sym.ref.slot, &d});
+    Unit::Item it;
+    it.kind = d.constant ? Unit::Item::Kind::Constant : Unit::Item::Kind::Variable;
+    it.slot = sym.ref.slot;
+    it.type = t;
+    publish(name, it, spec);
+}
+
+// An exception, or PRAGMA EXCEPTION_INIT giving a declared one its code.
+void UnitCompiler::declareException(const ast::Declaration& d, bool spec)
+{
+    const QString name = d.name.text;
+    if (d.kind == ast::Declaration::Kind::ExceptionInit) {
         auto it = scope_->names.find(name);
         if (it == scope_->names.end() || it->kind != Sym::Kind::Exception)
             undeclared(d.name.pos, name);
@@ -525,34 +566,53 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
             u_.items[name].exception = it->exception;
         return;
     }
-    case K::Pragma:
-        return;
-    case K::Cursor: {
-        Sym sym;
-        sym.kind = Sym::Kind::Cursor;
-        if (spec && !d.query) {
-            sym.cursor = std::make_shared<CursorDecl>();
-            sym.cursor->name = name;
-        } else {
-            sym.cursor = cursorDecl(d);
-        }
-        // The open cursor's state lives in a slot of the declaring frame.
-        sym.ref = allocate(Type::of(Type::Kind::RefCursor), false);
-        sym.ref.type = sym.cursor->rowType;
-        u_.cursors.insert(&d, sym.cursor);
-        scope_->names.insert(name, sym);
-        if (packageUnit_ && !scope_->block) {
-            Unit::Item it;
-            it.kind = Unit::Item::Kind::Cursor;
-            it.slot = sym.ref.slot;
-            it.cursor = sym.cursor;
-            it.type = sym.cursor->rowType;
-            if (spec || !u_.items.contains(name))
-                u_.items.insert(name, it);
-        }
-        return;
+    Sym sym;
+    sym.kind = Sym::Kind::Exception;
+    u_.exceptionIds.push_back(std::make_unique<char>());
+    sym.exception.user = u_.exceptionIds.back().get();
+    sym.exception.name = name;
+    scope_->names.insert(name, sym);
+    u_.exceptions.insert(&d, sym.exception);
+    Unit::Item it;
+    it.kind = Unit::Item::Kind::Exception;
+    it.exception = sym.exception;
+    publish(name, it, spec);
+}
+
+// A cursor; a package specification may declare one without its query.
+void UnitCompiler::declareCursor(const ast::Declaration& d, bool spec)
+{
+    const QString name = d.name.text;
+    Sym sym;
+    sym.kind = Sym::Kind::Cursor;
+    if (spec && !d.query) {
+        sym.cursor = std::make_shared<CursorDecl>();
+        sym.cursor->name = name;
+    } else {
+        sym.cursor = cursorDecl(d);
     }
-    case K::RecordType: {
+    // The open cursor's state lives in a slot of the declaring frame.
+    sym.ref = allocate(Type::of(Type::Kind::RefCursor), false);
+    sym.ref.type = sym.cursor->rowType;
+    u_.cursors.insert(&d, sym.cursor);
+    scope_->names.insert(name, sym);
+    if (packageUnit_ && !scope_->block) {
+        Unit::Item it;
+        it.kind = Unit::Item::Kind::Cursor;
+        it.slot = sym.ref.slot;
+        it.cursor = sym.cursor;
+        it.type = sym.cursor->rowType;
+        if (spec || !u_.items.contains(name))
+            u_.items.insert(name, it);
+    }
+}
+
+// The type a TYPE or SUBTYPE declaration names: a record, a collection (index-by table,
+// nested table, VARRAY(n) with n a whole number), REF CURSOR or a subtype.
+TypeRef UnitCompiler::declaredType(const ast::Declaration& d)
+{
+    switch (d.kind) {
+    case ast::Declaration::Kind::RecordType: {
         auto t = std::make_shared<Type>(*Type::of(Type::Kind::Record));
         t->name = QStringLiteral("PL/SQL RECORD");
         for (const ast::RecordField& f : d.fields) {
@@ -564,13 +624,9 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
             }
             t->fields.push_back({f.name.text, ft});
         }
-        Sym sym;
-        sym.kind = Sym::Kind::Type;
-        sym.type = t;
-        scope_->names.insert(name, sym);
-        break;
+        return t;
     }
-    case K::TableType: {
+    case ast::Declaration::Kind::TableType: {
         auto t = std::make_shared<Type>(*Type::of(Type::Kind::Table));
         t->element = typeOf(d.type);
         if (d.indexBy && d.indexBy->type && d.indexBy->type->name.startsWith(QLatin1String("VARCHAR")))
@@ -587,70 +643,54 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
                                                                             .arg(d.varrayLimit ? d.varrayLimit->sourceIn(u_.text) : QString())));
             t->limit = n;
         }
-        Sym sym;
-        sym.kind = Sym::Kind::Type;
-        sym.type = t;
-        scope_->names.insert(name, sym);
-        break;
+        return t;
     }
-    case K::RefCursorType: {
-        Sym sym;
-        sym.kind = Sym::Kind::Type;
-        sym.type = Type::of(Type::Kind::RefCursor);
-        scope_->names.insert(name, sym);
-        break;
+    case ast::Declaration::Kind::RefCursorType:
+        return Type::of(Type::Kind::RefCursor);
+    default:
+        return typeOf(d.type);
     }
-    case K::Subtype: {
-        Sym sym;
-        sym.kind = Sym::Kind::Type;
-        sym.type = typeOf(d.type);
-        scope_->names.insert(name, sym);
-        break;
-    }
-    case K::Subprogram: {
-        auto r = routineOf(*d.subprogram);
-        Sym& sym = scope_->names[name];
-        if (sym.kind != Sym::Kind::Routine)
-            sym = Sym{};
-        sym.kind = Sym::Kind::Routine;
-        // A body completes an earlier declaration of the same heading.
-        bool completed = false;
-        for (auto& existing : sym.routines) {
-            if (existing->params.size() == r->params.size() && !existing->body) {
-                bool same = true;
-                for (size_t i = 0; i < r->params.size(); ++i)
-                    same = same && existing->params[i].name == r->params[i].name;
-                if (same) {
-                    existing->ast = r->ast;
-                    existing->body = r->body;
-                    r = existing;
-                    completed = true;
-                    break;
-                }
+}
+
+// A procedure or function; a body completes an earlier declaration of the same heading,
+// others overload the name.
+void UnitCompiler::declareRoutine(const ast::Declaration& d, bool spec)
+{
+    const QString name = d.name.text;
+    auto r = routineOf(*d.subprogram);
+    Sym& sym = scope_->names[name];
+    if (sym.kind != Sym::Kind::Routine)
+        sym = Sym{};
+    sym.kind = Sym::Kind::Routine;
+    // A body completes an earlier declaration of the same heading.
+    bool completed = false;
+    for (auto& existing : sym.routines) {
+        if (existing->params.size() == r->params.size() && !existing->body) {
+            bool same = true;
+            for (size_t i = 0; i < r->params.size(); ++i)
+                same = same && existing->params[i].name == r->params[i].name;
+            if (same) {
+                existing->ast = r->ast;
+                existing->body = r->body;
+                r = existing;
+                completed = true;
+                break;
             }
         }
-        if (!completed) {
-            r->overload = int(sym.routines.size());
-            sym.routines.push_back(r);
-            u_.routines.push_back(r);
-        }
-        r->depth = scope_->depth + 1;
-        if (packageUnit_ && !scope_->block) {
-            Unit::Item& it = u_.items[name];
-            it.kind = Unit::Item::Kind::Routine;
-            if (spec)
-                r->isPublic = true;
-            if (std::find(it.routines.begin(), it.routines.end(), r) == it.routines.end() && (spec || r->isPublic))
-                it.routines.push_back(r);
-        }
-        return;
     }
+    if (!completed) {
+        r->overload = int(sym.routines.size());
+        sym.routines.push_back(r);
+        u_.routines.push_back(r);
     }
-    if (packageUnit_ && !scope_->block && spec) {
-        Unit::Item it;
-        it.kind = Unit::Item::Kind::Type;
-        it.type = scope_->names.value(name).type;
-        u_.items.insert(name, it);
+    r->depth = scope_->depth + 1;
+    if (packageUnit_ && !scope_->block) {
+        Unit::Item& it = u_.items[name];
+        it.kind = Unit::Item::Kind::Routine;
+        if (spec)
+            r->isPublic = true;
+        if (std::find(it.routines.begin(), it.routines.end(), r) == it.routines.end() && (spec || r->isPublic))
+            it.routines.push_back(r);
     }
 }
 
@@ -1456,57 +1496,13 @@ std::optional<ExprRes> UnitCompiler::storedName(const Name& n, size_t from, cons
 ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
 {
     const QString first = n.parts[0].text;
-    ExprRes r;
     // Bind variables: :NEW.col / :OLD.col in triggers, host binds in blocks.
-    if (first.startsWith(QLatin1Char(':'))) {
-        const QString b = first.mid(1);
-        if (opt_.trigger && (b == opt_.refNew || b == opt_.refOld) && n.parts.size() == 2) {
-            const int col = opt_.triggerTable ? opt_.triggerTable->columnIndex(n.parts[1].text) : -1;
-            if (col < 0)
-                failAt(n.parts[1].pos, pls(49, QStringLiteral("bad bind variable '%1.%2'").arg(b, n.parts[1].text)));
-            r.kind = ExprRes::Kind::Value;
-            r.ref.kind = Ref::Kind::TriggerRow;
-            r.ref.isNew = b == opt_.refNew;
-            r.ref.path = {col};
-            r.ref.type = Type::fromColumn(opt_.triggerTable->columns[col]);
-            r.type = r.ref.type;
-            return r;
-        }
-        if (opt_.trigger)
-            failAt(at, pls(49, QStringLiteral("bad bind variable '%1'").arg(dotted(n).mid(1))));
-        if (n.parts.size() > 1)
-            failAt(at, pls(49, QStringLiteral("bad bind variable '%1'").arg(dotted(n).mid(1))));
-        r.kind = ExprRes::Kind::Value;
-        r.ref.kind = Ref::Kind::HostBind;
-        r.ref.bind = b;
-        ora::Type bt = ora::Type::Varchar2;
-        if (opt_.hostBinds)
-            for (const ora::Bind& hb : *opt_.hostBinds)
-                if (hb.name.compare(b, Qt::CaseInsensitive) == 0
-                    || (hb.name.startsWith(QLatin1Char(':')) && hb.name.mid(1).compare(b, Qt::CaseInsensitive) == 0))
-                    bt = hb.type;
-        r.ref.type = Type::fromOra(bt);
-        r.type = r.ref.type;
-        return r;
-    }
+    if (first.startsWith(QLatin1Char(':')))
+        return bindName(n, at);
     const bool attr = n.parts.size() >= 2 && n.last().text.startsWith(QLatin1Char('%'));
-    // SQL%BULK_EXCEPTIONS.COUNT (FIRST, LAST)
-    if (n.parts.size() == 3 && first == QLatin1String("SQL") && n.parts[1].text == QLatin1String("%BULK_EXCEPTIONS")
-        && !lookup(first)) {
-        static const QStringList methods{QStringLiteral("COUNT"), QStringLiteral("FIRST"), QStringLiteral("LAST")};
-        if (!methods.contains(n.parts[2].text))
-            failAt(n.parts[2].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(n.parts[2].text)));
-        r.kind = ExprRes::Kind::SqlAttr;
-        r.attr = QStringLiteral("BULK_EXCEPTIONS.") + n.parts[2].text;
-        r.type = Type::number();
-        return r;
-    }
-    // SQL%ROWCOUNT ...
-    if (attr && n.parts.size() == 2 && first == QLatin1String("SQL") && !lookup(first)) {
-        r.kind = ExprRes::Kind::SqlAttr;
-        r.attr = n.last().text.mid(1);
-        return r;
-    }
+    if (first == QLatin1String("SQL") && n.parts.size() >= 2 && !lookup(first))
+        if (std::optional<ExprRes> r = sqlAttribute(n, attr))
+            return *r;
     // Names of the scope; a label qualifies a name of its block.
     size_t start = 0;
     const Sym* sym = lookup(first);
@@ -1528,89 +1524,171 @@ ExprRes UnitCompiler::resolveName(const Name& n, const Pos& at, bool forSql)
             start = 1;
         }
     }
-    if (sym) {
-        switch (sym->kind) {
-        case Sym::Kind::Variable: {
-            r.kind = ExprRes::Kind::Value;
-            r.ref = sym->ref;
-            TypeRef t = sym->ref.type;
-            for (size_t i = start + 1; i < n.parts.size(); ++i) {
-                const QString part = n.parts[i].text;
-                if (part.startsWith(QLatin1Char('%')) && t && t->kind == Type::Kind::RefCursor) {
-                    r.kind = ExprRes::Kind::CursorAttr;
-                    r.attr = part.mid(1);
-                    return r;
-                }
-                if (t && t->kind == Type::Kind::Table && i + 1 == n.parts.size() && r.ref.path.empty())
-                    return tableMethod(r.ref, n.parts[i], 0, false, at);
-                if (!t || t->kind != Type::Kind::Record)
-                    failAt(n.parts[i].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(part)));
-                const int f = t->fieldIndex(part);
-                if (f < 0)
-                    failAt(n.parts[i].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(part)));
-                r.ref.path.push_back(f);
-                t = t->fields[size_t(f)].type;
-            }
-            r.ref.type = t;
-            r.type = t;
-            return r;
-        }
-        case Sym::Kind::Cursor:
-            if (start + 2 == n.parts.size() && n.last().text.startsWith(QLatin1Char('%'))) {
+    if (sym)
+        return symbolName(sym, start, n, at, forSql);
+    if (n.parts.size() == 1)
+        if (std::optional<ExprRes> r = reservedName(first))
+            return *r;
+    return storedOrBuiltin(n, at, attr, forSql);
+}
+
+// :NEW.col and :OLD.col of a trigger (PLS-00049 for another), a host bind of a block.
+ExprRes UnitCompiler::bindName(const Name& n, const Pos& at)
+{
+    const QString b = n.parts[0].text.mid(1);
+    ExprRes r;
+    if (opt_.trigger && (b == opt_.refNew || b == opt_.refOld) && n.parts.size() == 2) {
+        const int col = opt_.triggerTable ? opt_.triggerTable->columnIndex(n.parts[1].text) : -1;
+        if (col < 0)
+            failAt(n.parts[1].pos, pls(49, QStringLiteral("bad bind variable '%1.%2'").arg(b, n.parts[1].text)));
+        r.kind = ExprRes::Kind::Value;
+        r.ref.kind = Ref::Kind::TriggerRow;
+        r.ref.isNew = b == opt_.refNew;
+        r.ref.path = {col};
+        r.ref.type = Type::fromColumn(opt_.triggerTable->columns[col]);
+        r.type = r.ref.type;
+        return r;
+    }
+    if (opt_.trigger)
+        failAt(at, pls(49, QStringLiteral("bad bind variable '%1'").arg(dotted(n).mid(1))));
+    if (n.parts.size() > 1)
+        failAt(at, pls(49, QStringLiteral("bad bind variable '%1'").arg(dotted(n).mid(1))));
+    r.kind = ExprRes::Kind::Value;
+    r.ref.kind = Ref::Kind::HostBind;
+    r.ref.bind = b;
+    ora::Type bt = ora::Type::Varchar2;
+    if (opt_.hostBinds)
+        for (const ora::Bind& hb : *opt_.hostBinds)
+            if (hb.name.compare(b, Qt::CaseInsensitive) == 0
+                || (hb.name.startsWith(QLatin1Char(':')) && hb.name.mid(1).compare(b, Qt::CaseInsensitive) == 0))
+                bt = hb.type;
+    r.ref.type = Type::fromOra(bt);
+    r.type = r.ref.type;
+    return r;
+}
+
+// SQL%ROWCOUNT ... and SQL%BULK_EXCEPTIONS.COUNT (FIRST, LAST) (n: SQL and more parts).
+std::optional<ExprRes> UnitCompiler::sqlAttribute(const Name& n, bool attr)
+{
+    ExprRes r;
+    // SQL%BULK_EXCEPTIONS.COUNT (FIRST, LAST)
+    if (n.parts.size() == 3 && n.parts[1].text == QLatin1String("%BULK_EXCEPTIONS")) {
+        static const QStringList methods{QStringLiteral("COUNT"), QStringLiteral("FIRST"), QStringLiteral("LAST")};
+        if (!methods.contains(n.parts[2].text))
+            failAt(n.parts[2].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(n.parts[2].text)));
+        r.kind = ExprRes::Kind::SqlAttr;
+        r.attr = QStringLiteral("BULK_EXCEPTIONS.") + n.parts[2].text;
+        r.type = Type::number();
+        return r;
+    }
+    // SQL%ROWCOUNT ...
+    if (attr && n.parts.size() == 2) {
+        r.kind = ExprRes::Kind::SqlAttr;
+        r.attr = n.last().text.mid(1);
+        return r;
+    }
+    return std::nullopt;
+}
+
+// A name of the scope (sym, its first part at `start`): a variable and its fields, a
+// cursor's attribute, a routine without arguments.
+ExprRes UnitCompiler::symbolName(const Sym* sym, size_t start, const Name& n, const Pos& at, bool forSql)
+{
+    ExprRes r;
+    switch (sym->kind) {
+    case Sym::Kind::Variable: {
+        r.kind = ExprRes::Kind::Value;
+        r.ref = sym->ref;
+        TypeRef t = sym->ref.type;
+        for (size_t i = start + 1; i < n.parts.size(); ++i) {
+            const QString part = n.parts[i].text;
+            if (part.startsWith(QLatin1Char('%')) && t && t->kind == Type::Kind::RefCursor) {
                 r.kind = ExprRes::Kind::CursorAttr;
-                r.ref = sym->ref;
-                r.attr = n.last().text.mid(1);
+                r.attr = part.mid(1);
                 return r;
             }
-            failAt(at, pls(321, QStringLiteral("expression '%1' is inappropriate as the left hand side of an assignment statement").arg(dotted(n))));
-        case Sym::Kind::Routine: {
-            if (start + 1 != n.parts.size())
-                break;
-            r.kind = ExprRes::Kind::Call;
-            r.call = bindCall(sym->routines, {}, at, n.last().text);
-            r.type = r.call->routine->returnType;
-            if (forSql)
-                failAt(at, pls(231, QStringLiteral("function '%1' may not be used in SQL").arg(n.last().text)));
+            if (t && t->kind == Type::Kind::Table && i + 1 == n.parts.size() && r.ref.path.empty())
+                return tableMethod(r.ref, n.parts[i], 0, false, at);
+            if (!t || t->kind != Type::Kind::Record)
+                failAt(n.parts[i].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(part)));
+            const int f = t->fieldIndex(part);
+            if (f < 0)
+                failAt(n.parts[i].pos, pls(302, QStringLiteral("component '%1' must be declared").arg(part)));
+            r.ref.path.push_back(f);
+            t = t->fields[size_t(f)].type;
+        }
+        r.ref.type = t;
+        r.type = t;
+        return r;
+    }
+    case Sym::Kind::Cursor:
+        if (start + 2 == n.parts.size() && n.last().text.startsWith(QLatin1Char('%'))) {
+            r.kind = ExprRes::Kind::CursorAttr;
+            r.ref = sym->ref;
+            r.attr = n.last().text.mid(1);
             return r;
         }
-        case Sym::Kind::Exception:
-        case Sym::Kind::Type:
-        case Sym::Kind::Label:
+        failAt(at, pls(321, QStringLiteral("expression '%1' is inappropriate as the left hand side of an assignment statement").arg(dotted(n))));
+    case Sym::Kind::Routine: {
+        if (start + 1 != n.parts.size())
             break;
-        }
-        undeclared(at, dotted(n));
+        r.kind = ExprRes::Kind::Call;
+        r.call = bindCall(sym->routines, {}, at, n.last().text);
+        r.type = r.call->routine->returnType;
+        if (forSql)
+            failAt(at, pls(231, QStringLiteral("function '%1' may not be used in SQL").arg(n.last().text)));
+        return r;
     }
-    if (n.parts.size() == 1) {
-        if (first == QLatin1String("TRUE") || first == QLatin1String("FALSE")) {
-            r.kind = ExprRes::Kind::Bool;
-            r.boolValue = first == QLatin1String("TRUE");
-            r.type = Type::boolean();
-            return r;
-        }
-        if (first == QLatin1String("SQLCODE")) {
-            r.kind = ExprRes::Kind::Sqlcode;
-            r.type = Type::number();
-            return r;
-        }
-        if (first == QLatin1String("SQLERRM")) {
-            r.kind = ExprRes::Kind::Sqlerrm;
-            r.type = Type::varchar2();
-            return r;
-        }
-        if (opt_.trigger && (first == QLatin1String("INSERTING") || first == QLatin1String("UPDATING")
-                             || first == QLatin1String("DELETING"))) {
-            r.kind = ExprRes::Kind::TriggerPredicate;
-            r.attr = first;
-            r.type = Type::boolean();
-            return r;
-        }
-        if (first == QLatin1String("SYSDATE") || first == QLatin1String("USER") || first == QLatin1String("UID")
-            || first == QLatin1String("SYSTIMESTAMP") || first == QLatin1String("CURRENT_DATE")) {
-            r.kind = ExprRes::Kind::SqlFunction;
-            r.type = first == QLatin1String("USER") ? Type::varchar2() : first == QLatin1String("UID") ? Type::number() : Type::date();
-            return r;
-        }
+    case Sym::Kind::Exception:
+    case Sym::Kind::Type:
+    case Sym::Kind::Label:
+        break;
     }
+    undeclared(at, dotted(n));
+}
+
+// TRUE, FALSE, SQLCODE, SQLERRM, INSERTING ... of a trigger, SYSDATE, USER ...
+std::optional<ExprRes> UnitCompiler::reservedName(const QString& first)
+{
+    ExprRes r;
+    if (first == QLatin1String("TRUE") || first == QLatin1String("FALSE")) {
+        r.kind = ExprRes::Kind::Bool;
+        r.boolValue = first == QLatin1String("TRUE");
+        r.type = Type::boolean();
+        return r;
+    }
+    if (first == QLatin1String("SQLCODE")) {
+        r.kind = ExprRes::Kind::Sqlcode;
+        r.type = Type::number();
+        return r;
+    }
+    if (first == QLatin1String("SQLERRM")) {
+        r.kind = ExprRes::Kind::Sqlerrm;
+        r.type = Type::varchar2();
+        return r;
+    }
+    if (opt_.trigger && (first == QLatin1String("INSERTING") || first == QLatin1String("UPDATING")
+                         || first == QLatin1String("DELETING"))) {
+        r.kind = ExprRes::Kind::TriggerPredicate;
+        r.attr = first;
+        r.type = Type::boolean();
+        return r;
+    }
+    if (first == QLatin1String("SYSDATE") || first == QLatin1String("USER") || first == QLatin1String("UID")
+        || first == QLatin1String("SYSTIMESTAMP") || first == QLatin1String("CURRENT_DATE")) {
+        r.kind = ExprRes::Kind::SqlFunction;
+        r.type = first == QLatin1String("USER") ? Type::varchar2() : first == QLatin1String("UID") ? Type::number() : Type::date();
+        return r;
+    }
+    return std::nullopt;
+}
+
+// A name outside the scope: of a stored unit (name, pkg.member, owner.name,
+// owner.pkg.member) or a built-in package; in SQL only package variables.
+ExprRes UnitCompiler::storedOrBuiltin(const Name& n, const Pos& at, bool attr, bool forSql)
+{
+    const QString first = n.parts[0].text;
+    ExprRes r;
     if (forSql) {
         // Package variables; stored functions are the SQL compiler's own business.
         if (attr || n.parts.size() < 2)
