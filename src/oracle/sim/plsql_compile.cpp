@@ -155,6 +155,33 @@ private:
     void block(const ast::Block& b, const std::vector<Param>* routineParams = nullptr);
     void statements(const ast::StatementList& list);
     void statement(const ast::Statement& st);
+    // Each kind of statement (statement calls the one of its kind).
+    void compile(const ast::NullStatement& s, StmtRes& res);
+    void compile(const ast::AssignStatement& s, StmtRes& res);
+    void compile(const ast::CallStatement& s, StmtRes& res);
+    void compile(const ast::IfStatement& s, StmtRes& res);
+    void compile(const ast::CaseStatement& s, StmtRes& res);
+    void compile(const ast::LoopStatement& s, StmtRes& res);
+    void compile(const ast::WhileStatement& s, StmtRes& res);
+    void compile(const ast::ForRangeStatement& s, StmtRes& res);
+    void compile(const ast::ForCursorStatement& s, StmtRes& res);
+    void compile(const ast::ForAllStatement& s, StmtRes& res);
+    void compile(const ast::ExitStatement& s, StmtRes& res);
+    void compile(const ast::ContinueStatement& s, StmtRes& res);
+    void compile(const ast::ReturnStatement& s, StmtRes& res);
+    void compile(const ast::RaiseStatement& s, StmtRes& res);
+    void compile(const ast::OpenStatement& s, StmtRes& res);
+    void compile(const ast::OpenForStatement& s, StmtRes& res);
+    void compile(const ast::FetchStatement& s, StmtRes& res);
+    void compile(const ast::CloseStatement& s, StmtRes& res);
+    void compile(const ast::ExecuteImmediateStatement& s, StmtRes& res);
+    void compile(const ast::SqlStatement& s, StmtRes& res);
+    void compile(const ast::SelectIntoStatement& s, StmtRes& res);
+    void compile(const ast::BlockStatement& s, StmtRes& res);
+    void compile(const ast::GotoStatement& s, StmtRes& res);
+    void loopBody(const ast::StatementList& body);
+    void leaveLoop(const ast::Statement& st, const ExprPtr& when);
+    ExprRes isOpenOf(const Name& cursor, const Pos& at);
     void handlers(const std::vector<ast::Handler>& hs, BlockInfo& info);
     ExceptionId exceptionNamed(const Name& n);
 
@@ -930,337 +957,348 @@ void UnitCompiler::statement(const ast::Statement& st)
 {
     if (stackIsLow())
         failAt(st.pos, pls(123, QStringLiteral("program too large (nesting)")));
-    using K = ast::StatementKind;
     StmtRes& res = u_.stmts[&st];
-    switch (st.kind) {
-    case K::Null:
-        return;
-    case K::Goto:
-        // Labels are for blocks and loops only here: no statement is a GOTO target.
-        failAt(st.pos, pls(375, QStringLiteral("illegal GOTO statement; this GOTO cannot branch to label '%1'")
-                                    .arg(static_cast<const ast::GotoStatement&>(st).target.text)));
-    case K::Assign: {
-        const auto& a = static_cast<const ast::AssignStatement&>(st);
-        expr(*a.value);
-        res.ref = target(*a.target);
+    ast::visit(st, [&](const auto& s) { compile(s, res); });
+}
+
+void UnitCompiler::compile(const ast::NullStatement&, StmtRes&)
+{
+}
+
+void UnitCompiler::compile(const ast::GotoStatement& g, StmtRes&)
+{
+    // Labels are for blocks and loops only here: no statement is a GOTO target.
+    failAt(g.pos, pls(375, QStringLiteral("illegal GOTO statement; this GOTO cannot branch to label '%1'").arg(g.target.text)));
+}
+
+void UnitCompiler::compile(const ast::AssignStatement& a, StmtRes& res)
+{
+    expr(*a.value);
+    res.ref = target(*a.target);
+}
+
+// cursor%ISOPEN resolved: CursorAttr (with the cursor's place) where `cursor` names one.
+ExprRes UnitCompiler::isOpenOf(const Name& cursor, const Pos& at)
+{
+    Name attr = cursor;
+    attr.parts.push_back(Ident());
+    attr.parts.back().text = QStringLiteral("%ISOPEN");
+    return resolveName(attr, at, false);
+}
+
+// A procedure call (or t.DELETE); a function there is PLS-00221.
+void UnitCompiler::compile(const ast::CallStatement& c, StmtRes& res)
+{
+    ExprRes r;
+    if (const auto* call = c.call->as<CallExpr>())
+        r = resolveCall(*call, true);
+    else {
+        const auto* n = c.call->as<NameExpr>();
+        CallExpr synthetic;
+        synthetic.name = n->name;
+        synthetic.pos = n->pos;
+        synthetic.end = n->end;
+        r = resolveCall(synthetic, true);
+    }
+    if (r.kind == ExprRes::Kind::TableMethod) {  // t.DELETE
+        u_.exprs.insert(c.call.get(), r);
         return;
     }
-    case K::Call: {
-        const auto& c = static_cast<const ast::CallStatement&>(st);
-        ExprRes r;
-        if (const auto* call = c.call->as<CallExpr>())
-            r = resolveCall(*call, true);
-        else {
-            const auto* n = c.call->as<NameExpr>();
-            CallExpr synthetic;
-            synthetic.name = n->name;
-            synthetic.pos = n->pos;
-            synthetic.end = n->end;
-            r = resolveCall(synthetic, true);
+    if (r.kind != ExprRes::Kind::Call)
+        failAt(c.call->pos, pls(221, QStringLiteral("'%1' is not a procedure or is undefined").arg(c.call->sourceIn(u_.text))));
+    if (r.call && ((r.call->routine && r.call->routine->isFunction) || (r.call->native && r.call->native->isFunction)))
+        failAt(c.call->pos, pls(221, QStringLiteral("'%1' is not a procedure or is undefined")
+                                         .arg(c.call->as<CallExpr>() ? c.call->as<CallExpr>()->name.last().text
+                                                                     : c.call->as<NameExpr>()->name.last().text)));
+    res.call = r.call;
+}
+
+void UnitCompiler::compile(const ast::IfStatement& i, StmtRes&)
+{
+    for (const auto& br : i.branches) {
+        checkBoolean(*br.condition);
+        statements(br.body);
+    }
+    if (i.hasElse)
+        statements(i.elseBody);
+}
+
+void UnitCompiler::compile(const ast::CaseStatement& c, StmtRes&)
+{
+    if (c.selector)
+        expr(*c.selector);
+    for (const auto& w : c.whens) {
+        expr(*w.condition);
+        statements(w.body);
+    }
+    if (c.hasElse)
+        statements(c.elseBody);
+}
+
+void UnitCompiler::loopBody(const ast::StatementList& body)
+{
+    ++loopDepth_;
+    statements(body);
+    --loopDepth_;
+}
+
+void UnitCompiler::compile(const ast::LoopStatement& l, StmtRes&)
+{
+    loopBody(l.body);
+}
+
+void UnitCompiler::compile(const ast::WhileStatement& w, StmtRes&)
+{
+    checkBoolean(*w.condition);
+    loopBody(w.body);
+}
+
+// FOR i IN lo..hi: the index in a scope of its own.
+void UnitCompiler::compile(const ast::ForRangeStatement& f, StmtRes& res)
+{
+    expr(*f.low);
+    expr(*f.high);
+    res.ref = inIndexScope(f.index, f.label, [&] { loopBody(f.body); });
+}
+
+// FORALL: the bounds or the collection (PLS-00382 if not one), the statement with the index.
+void UnitCompiler::compile(const ast::ForAllStatement& f, StmtRes& res)
+{
+    for (const ExprPtr* e : {&f.low, &f.high, &f.indicesOf, &f.valuesOf})
+        if (*e)
+            expr(**e);
+    for (const ExprPtr* e : {&f.indicesOf, &f.valuesOf})
+        if (*e) {
+            const ExprRes& c = u_.exprs[e->get()];
+            if (c.kind != ExprRes::Kind::Value || !c.ref.type || c.ref.type->kind != Type::Kind::Table)
+                failAt((*e)->pos, pls(382, QStringLiteral("expression is of wrong type")));
         }
-        if (r.kind == ExprRes::Kind::TableMethod) {  // t.DELETE
-            u_.exprs.insert(c.call.get(), r);
+    res.ref = inIndexScope(f.index, std::nullopt, [&] { statement(*f.statement); });
+}
+
+// FOR r IN cursor [(args)] | (query): r is a record of the cursor's row in the loop's scope.
+void UnitCompiler::compile(const ast::ForCursorStatement& f, StmtRes& res)
+{
+    TypeRef rowType;
+    if (f.query) {
+        res.sql = prepareQuery(*f.query, f.query->pos);
+        rowType = recordOf(res.sql->columns);
+    } else {
+        const Sym* sym = lookup(f.cursor->parts[0].text);
+        if (sym && sym->kind == Sym::Kind::Cursor && f.cursor->parts.size() == 1) {
+            res.cursor = sym->cursor;
+            res.ref = sym->ref;
+        } else if (f.cursor->parts.size() == 2) {
+            // pkg.cursor
+            const ExprRes r = isOpenOf(*f.cursor, f.cursor->pos);
+            if (r.kind != ExprRes::Kind::CursorAttr)
+                undeclared(f.cursor->pos, dotted(*f.cursor));
+            res.ref = r.ref;
+            const Unit::Item* item = nullptr;
+            if (r.ref.package)
+                if (auto it = r.ref.package->items.constFind(f.cursor->last().text); it != r.ref.package->items.constEnd())
+                    item = &*it;
+            if (!item)
+                undeclared(f.cursor->pos, dotted(*f.cursor));
+            res.cursor = item->cursor;
+        } else {
+            undeclared(f.cursor->pos, dotted(*f.cursor));
+        }
+        for (const CallArg& a : f.args)
+            expr(*a.value);
+        if (f.args.size() > res.cursor->params.size())
+            failAt(f.cursor->pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(f.cursor->last().text)));
+        rowType = res.cursor->rowType;
+    }
+    Scope sc;
+    sc.parent = scope_;
+    sc.depth = scope_->depth;
+    sc.block = scope_->block;
+    if (f.label)
+        sc.label = f.label->text;
+    scope_ = &sc;
+    Sym rec;
+    rec.kind = Sym::Kind::Variable;
+    rec.ref = allocate(rowType, false);
+    sc.names.insert(f.record.text, rec);
+    // The loop's own cursor state.
+    res.into = {rec.ref};
+    Ref cur = allocate(Type::of(Type::Kind::RefCursor), false);
+    if (f.query)
+        res.ref = cur;
+    ++loopDepth_;
+    try {
+        statements(f.body);
+    } catch (...) {
+        scope_ = sc.parent;
+        throw;
+    }
+    --loopDepth_;
+    scope_ = sc.parent;
+}
+
+// EXIT and CONTINUE [WHEN condition]: inside a loop only.
+void UnitCompiler::leaveLoop(const ast::Statement& st, const ExprPtr& when)
+{
+    if (loopDepth_ == 0)
+        failAt(st.pos, pls(376, QStringLiteral("illegal EXIT/CONTINUE statement; it must appear inside a loop")));
+    if (when)
+        checkBoolean(*when);
+}
+
+void UnitCompiler::compile(const ast::ExitStatement& x, StmtRes&)
+{
+    leaveLoop(x, x.when);
+}
+
+void UnitCompiler::compile(const ast::ContinueStatement& c, StmtRes&)
+{
+    leaveLoop(c, c.when);
+}
+
+// RETURN: a value in a function only, and there always.
+void UnitCompiler::compile(const ast::ReturnStatement& r, StmtRes&)
+{
+    if (r.value) {
+        if (!routine_ || !routine_->isFunction)
+            failAt(r.pos, pls(372, QStringLiteral("In a procedure, RETURN statement cannot contain an expression")));
+        expr(*r.value);
+    } else if (routine_ && routine_->isFunction) {
+        failAt(r.pos, pls(503, QStringLiteral("RETURN <value> statement required for this return from function")));
+    }
+}
+
+void UnitCompiler::compile(const ast::RaiseStatement& r, StmtRes& res)
+{
+    if (r.exception)
+        res.raise.push_back(exceptionNamed(*r.exception));
+}
+
+// OPEN cursor [(args)]: a declared cursor (PLS-00382 otherwise), at most its parameters.
+void UnitCompiler::compile(const ast::OpenStatement& o, StmtRes& res)
+{
+    const ExprRes r = isOpenOf(o.cursor, o.cursor.pos);
+    if (r.kind != ExprRes::Kind::CursorAttr)
+        undeclared(o.cursor.pos, dotted(o.cursor));
+    res.ref = r.ref;
+    if (r.ref.package) {
+        const auto it = r.ref.package->items.constFind(o.cursor.last().text);
+        if (it != r.ref.package->items.constEnd())
+            res.cursor = it->cursor;
+    } else if (const Sym* sym = lookup(o.cursor.parts[0].text)) {
+        res.cursor = sym->cursor;
+    }
+    if (!res.cursor)
+        failAt(o.cursor.pos, pls(382, QStringLiteral("expression is of wrong type")));
+    for (const CallArg& a : o.args)
+        expr(*a.value);
+    if (o.args.size() > res.cursor->params.size())
+        failAt(o.cursor.pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(o.cursor.last().text)));
+}
+
+void UnitCompiler::compile(const ast::OpenForStatement& o, StmtRes& res)
+{
+    res.ref = target(*o.cursor);
+    if (o.query)
+        res.sql = prepareQuery(*o.query, o.query->pos);
+    if (o.dynamicText)
+        expr(*o.dynamicText);
+    for (const ExprPtr& a : o.usingArgs)
+        expr(*a);
+}
+
+// FETCH ... INTO (also BULK COLLECT ... LIMIT).
+void UnitCompiler::compile(const ast::FetchStatement& f, StmtRes& res)
+{
+    const Expr& c = *f.cursor;
+    if (const auto* n = c.as<NameExpr>()) {
+        const ExprRes r = isOpenOf(n->name, c.pos);
+        if (r.kind == ExprRes::Kind::CursorAttr)
+            res.ref = r.ref;
+        else
+            res.ref = target(c);
+    } else {
+        res.ref = target(c);
+    }
+    for (const ExprPtr& t : f.into)
+        res.into.push_back(target(*t));
+    if (f.bulkCollect)
+        bulkTargets(res.into, f.into);
+    if (f.limit)
+        expr(*f.limit);
+}
+
+void UnitCompiler::compile(const ast::CloseStatement& c, StmtRes& res)
+{
+    if (const auto* n = c.cursor->as<NameExpr>()) {
+        const ExprRes r = isOpenOf(n->name, c.cursor->pos);
+        if (r.kind == ExprRes::Kind::CursorAttr) {
+            res.ref = r.ref;
             return;
         }
-        if (r.kind != ExprRes::Kind::Call)
-            failAt(c.call->pos, pls(221, QStringLiteral("'%1' is not a procedure or is undefined").arg(c.call->sourceIn(u_.text))));
-        if (r.call && ((r.call->routine && r.call->routine->isFunction) || (r.call->native && r.call->native->isFunction)))
-            failAt(c.call->pos, pls(221, QStringLiteral("'%1' is not a procedure or is undefined")
-                                             .arg(c.call->as<CallExpr>() ? c.call->as<CallExpr>()->name.last().text
-                                                                         : c.call->as<NameExpr>()->name.last().text)));
-        res.call = r.call;
-        return;
     }
-    case K::If: {
-        const auto& i = static_cast<const ast::IfStatement&>(st);
-        for (const auto& br : i.branches) {
-            checkBoolean(*br.condition);
-            statements(br.body);
-        }
-        if (i.hasElse)
-            statements(i.elseBody);
-        return;
-    }
-    case K::Case: {
-        const auto& c = static_cast<const ast::CaseStatement&>(st);
-        if (c.selector)
-            expr(*c.selector);
-        for (const auto& w : c.whens) {
-            expr(*w.condition);
-            statements(w.body);
-        }
-        if (c.hasElse)
-            statements(c.elseBody);
-        return;
-    }
-    case K::Loop: {
-        ++loopDepth_;
-        statements(static_cast<const ast::LoopStatement&>(st).body);
-        --loopDepth_;
-        return;
-    }
-    case K::While: {
-        const auto& w = static_cast<const ast::WhileStatement&>(st);
-        checkBoolean(*w.condition);
-        ++loopDepth_;
-        statements(w.body);
-        --loopDepth_;
-        return;
-    }
-    case K::ForRange: {
-        const auto& f = static_cast<const ast::ForRangeStatement&>(st);
-        expr(*f.low);
-        expr(*f.high);
-        res.ref = inIndexScope(f.index, st.label, [&] {
-            ++loopDepth_;
-            statements(f.body);
-            --loopDepth_;
-        });
-        return;
-    }
-    case K::ForAll: {
-        const auto& f = static_cast<const ast::ForAllStatement&>(st);
-        for (const ExprPtr* e : {&f.low, &f.high, &f.indicesOf, &f.valuesOf})
-            if (*e)
-                expr(**e);
-        for (const ExprPtr* e : {&f.indicesOf, &f.valuesOf})
-            if (*e) {
-                const ExprRes& c = u_.exprs[e->get()];
-                if (c.kind != ExprRes::Kind::Value || !c.ref.type || c.ref.type->kind != Type::Kind::Table)
-                    failAt((*e)->pos, pls(382, QStringLiteral("expression is of wrong type")));
-            }
-        res.ref = inIndexScope(f.index, std::nullopt, [&] { statement(*f.statement); });
-        return;
-    }
-    case K::ForCursor: {
-        const auto& f = static_cast<const ast::ForCursorStatement&>(st);
-        TypeRef rowType;
-        if (f.query) {
-            res.sql = prepareQuery(*f.query, f.query->pos);
-            rowType = recordOf(res.sql->columns);
+    res.ref = target(*c.cursor);
+}
+
+// EXECUTE IMMEDIATE: the text, INTO targets, USING values (OUT / IN OUT ones as targets).
+void UnitCompiler::compile(const ast::ExecuteImmediateStatement& x, StmtRes& res)
+{
+    expr(*x.text);
+    for (const ExprPtr& t : x.into)
+        res.into.push_back(target(*t));
+    for (const ast::UsingArg& a : x.usingArgs) {
+        ExprRes r;
+        if (a.mode != ast::Parameter::Mode::In) {
+            r.kind = ExprRes::Kind::Value;
+            r.ref = target(*a.value);
         } else {
-            const Sym* sym = lookup(f.cursor->parts[0].text);
-            ExprRes cr;
-            if (sym && sym->kind == Sym::Kind::Cursor && f.cursor->parts.size() == 1) {
-                res.cursor = sym->cursor;
-                res.ref = sym->ref;
-            } else if (f.cursor->parts.size() == 2) {
-                // pkg.cursor
-                NameExpr ne;
-                ne.name = *f.cursor;
-                ne.name.parts.push_back(Ident());
-                ne.name.parts.back().text = QStringLiteral("%ISOPEN");
-                ExprRes r = resolveName(ne.name, f.cursor->pos, false);
-                if (r.kind != ExprRes::Kind::CursorAttr)
-                    undeclared(f.cursor->pos, dotted(*f.cursor));
-                res.ref = r.ref;
-                const Unit::Item* item = nullptr;
-                if (r.ref.package)
-                    if (auto it = r.ref.package->items.constFind(f.cursor->last().text); it != r.ref.package->items.constEnd())
-                        item = &*it;
-                if (!item)
-                    undeclared(f.cursor->pos, dotted(*f.cursor));
-                res.cursor = item->cursor;
-            } else {
-                undeclared(f.cursor->pos, dotted(*f.cursor));
-            }
-            for (const CallArg& a : f.args)
-                expr(*a.value);
-            if (f.args.size() > res.cursor->params.size())
-                failAt(f.cursor->pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(f.cursor->last().text)));
-            rowType = res.cursor->rowType;
-        }
-        Scope sc;
-        sc.parent = scope_;
-        sc.depth = scope_->depth;
-        sc.block = scope_->block;
-        if (st.label)
-            sc.label = st.label->text;
-        scope_ = &sc;
-        Sym rec;
-        rec.kind = Sym::Kind::Variable;
-        rec.ref = allocate(rowType, false);
-        sc.names.insert(f.record.text, rec);
-        Ref cursorRef = res.ref;
-        // The loop's own cursor state.
-        res.into = {rec.ref};
-        Sym loopCursor;
-        scope_ = &sc;
-        Ref cur = allocate(Type::of(Type::Kind::RefCursor), false);
-        if (f.query)
-            res.ref = cur;
-        ++loopDepth_;
-        try {
-            statements(f.body);
-        } catch (...) {
-            scope_ = sc.parent;
-            throw;
-        }
-        --loopDepth_;
-        scope_ = sc.parent;
-        (void)cursorRef;
-        return;
-    }
-    case K::Exit:
-    case K::Continue: {
-        const ExprPtr& when = st.kind == K::Exit ? static_cast<const ast::ExitStatement&>(st).when
-                                                  : static_cast<const ast::ContinueStatement&>(st).when;
-        if (loopDepth_ == 0)
-            failAt(st.pos, pls(376, QStringLiteral("illegal EXIT/CONTINUE statement; it must appear inside a loop")));
-        if (when)
-            checkBoolean(*when);
-        return;
-    }
-    case K::Return: {
-        const auto& r = static_cast<const ast::ReturnStatement&>(st);
-        if (r.value) {
-            if (!routine_ || !routine_->isFunction)
-                failAt(st.pos, pls(372, QStringLiteral("In a procedure, RETURN statement cannot contain an expression")));
-            expr(*r.value);
-        } else if (routine_ && routine_->isFunction) {
-            failAt(st.pos, pls(503, QStringLiteral("RETURN <value> statement required for this return from function")));
-        }
-        return;
-    }
-    case K::Raise: {
-        const auto& r = static_cast<const ast::RaiseStatement&>(st);
-        if (r.exception)
-            res.raise.push_back(exceptionNamed(*r.exception));
-        return;
-    }
-    case K::Open: {
-        const auto& o = static_cast<const ast::OpenStatement&>(st);
-        ast::ForCursorStatement probe;
-        NameExpr ne;
-        ne.name = o.cursor;
-        ne.name.parts.push_back(Ident());
-        ne.name.parts.back().text = QStringLiteral("%ISOPEN");
-        ExprRes r = resolveName(ne.name, o.cursor.pos, false);
-        if (r.kind != ExprRes::Kind::CursorAttr)
-            undeclared(o.cursor.pos, dotted(o.cursor));
-        res.ref = r.ref;
-        if (r.ref.package) {
-            const auto it = r.ref.package->items.constFind(o.cursor.last().text);
-            if (it != r.ref.package->items.constEnd())
-                res.cursor = it->cursor;
-        } else if (const Sym* sym = lookup(o.cursor.parts[0].text)) {
-            res.cursor = sym->cursor;
-        }
-        if (!res.cursor)
-            failAt(o.cursor.pos, pls(382, QStringLiteral("expression is of wrong type")));
-        for (const CallArg& a : o.args)
             expr(*a.value);
-        if (o.args.size() > res.cursor->params.size())
-            failAt(o.cursor.pos, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(o.cursor.last().text)));
-        return;
-    }
-    case K::OpenFor: {
-        const auto& o = static_cast<const ast::OpenForStatement&>(st);
-        res.ref = target(*o.cursor);
-        if (o.query)
-            res.sql = prepareQuery(*o.query, o.query->pos);
-        if (o.dynamicText)
-            expr(*o.dynamicText);
-        for (const ExprPtr& a : o.usingArgs)
-            expr(*a);
-        return;
-    }
-    case K::Fetch: {
-        const auto& f = static_cast<const ast::FetchStatement&>(st);
-        const Expr& c = *f.cursor;
-        if (const auto* n = c.as<NameExpr>()) {
-            Name attr = n->name;
-            attr.parts.push_back(Ident());
-            attr.parts.back().text = QStringLiteral("%ISOPEN");
-            ExprRes r = resolveName(attr, c.pos, false);
-            if (r.kind == ExprRes::Kind::CursorAttr)
-                res.ref = r.ref;
-            else
-                res.ref = target(c);
-        } else {
-            res.ref = target(c);
         }
-        for (const ExprPtr& t : f.into)
+        res.usingArgs.push_back(r);
+    }
+}
+
+// A SQL statement of the block, with its RETURNING ... INTO targets.
+void UnitCompiler::compile(const ast::SqlStatement& q, StmtRes& res)
+{
+    res.sql = prepare(*q.statement, q.pos);
+    // RETURNING ... INTO targets.
+    const std::optional<Returning>* ret = nullptr;
+    if (const auto* i = q.statement->as<InsertStatement>())
+        ret = &i->returning;
+    else if (const auto* u = q.statement->as<UpdateStatement>())
+        ret = &u->returning;
+    else if (const auto* d = q.statement->as<DeleteStatement>())
+        ret = &d->returning;
+    if (ret && *ret)
+        for (const ExprPtr& t : (*ret)->into)
             res.into.push_back(target(*t));
-        if (f.bulkCollect)
-            bulkTargets(res.into, f.into);
-        if (f.limit)
-            expr(*f.limit);
-        return;
-    }
-    case K::Close: {
-        const auto& c = static_cast<const ast::CloseStatement&>(st);
-        if (const auto* n = c.cursor->as<NameExpr>()) {
-            Name attr = n->name;
-            attr.parts.push_back(Ident());
-            attr.parts.back().text = QStringLiteral("%ISOPEN");
-            ExprRes r = resolveName(attr, c.cursor->pos, false);
-            if (r.kind == ExprRes::Kind::CursorAttr) {
-                res.ref = r.ref;
-                return;
-            }
-        }
-        res.ref = target(*c.cursor);
-        return;
-    }
-    case K::ExecuteImmediate: {
-        const auto& x = static_cast<const ast::ExecuteImmediateStatement&>(st);
-        expr(*x.text);
-        for (const ExprPtr& t : x.into)
-            res.into.push_back(target(*t));
-        for (const ast::UsingArg& a : x.usingArgs) {
-            ExprRes r;
-            if (a.mode != ast::Parameter::Mode::In) {
-                r.kind = ExprRes::Kind::Value;
-                r.ref = target(*a.value);
-            } else {
-                expr(*a.value);
-            }
-            res.usingArgs.push_back(r);
-        }
-        return;
-    }
-    case K::Sql: {
-        const auto& q = static_cast<const ast::SqlStatement&>(st);
-        res.sql = prepare(*q.statement, st.pos);
-        // RETURNING ... INTO targets.
-        const std::optional<Returning>* ret = nullptr;
-        if (const auto* i = q.statement->as<InsertStatement>())
-            ret = &i->returning;
-        else if (const auto* u = q.statement->as<UpdateStatement>())
-            ret = &u->returning;
-        else if (const auto* d = q.statement->as<DeleteStatement>())
-            ret = &d->returning;
-        if (ret && *ret)
-            for (const ExprPtr& t : (*ret)->into)
-                res.into.push_back(target(*t));
-        return;
-    }
-    case K::SelectInto: {
-        const auto& q = static_cast<const ast::SelectIntoStatement&>(st);
-        res.sql = prepareQuery(*q.query, st.pos);
-        for (const ExprPtr& t : q.into)
-            res.into.push_back(target(*t));
-        if (q.bulkCollect) {
-            const size_t wanted = bulkTargets(res.into, q.into);
-            if (wanted > res.sql->columns.size())
-                failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);
-            if (wanted < res.sql->columns.size())
-                failAt(q.into.front()->pos, QStringLiteral("PL/SQL: ORA-00913: too many values"), true);
-        } else if (res.into.size() == 1 && res.into[0].type && res.into[0].type->kind == Type::Kind::Record) {
-            // SELECT ... INTO record
-        } else if (res.into.size() < res.sql->columns.size()) {
+}
+
+// SELECT ... [BULK COLLECT] INTO: as many targets as columns (or one record).
+void UnitCompiler::compile(const ast::SelectIntoStatement& q, StmtRes& res)
+{
+    res.sql = prepareQuery(*q.query, q.pos);
+    for (const ExprPtr& t : q.into)
+        res.into.push_back(target(*t));
+    if (q.bulkCollect) {
+        const size_t wanted = bulkTargets(res.into, q.into);
+        if (wanted > res.sql->columns.size())
             failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);
-        } else if (res.into.size() > res.sql->columns.size()) {
+        if (wanted < res.sql->columns.size())
             failAt(q.into.front()->pos, QStringLiteral("PL/SQL: ORA-00913: too many values"), true);
-        }
-        return;
+    } else if (res.into.size() == 1 && res.into[0].type && res.into[0].type->kind == Type::Kind::Record) {
+        // SELECT ... INTO record
+    } else if (res.into.size() < res.sql->columns.size()) {
+        failAt(q.into.back()->pos, QStringLiteral("PL/SQL: ORA-00947: not enough values"), true);
+    } else if (res.into.size() > res.sql->columns.size()) {
+        failAt(q.into.front()->pos, QStringLiteral("PL/SQL: ORA-00913: too many values"), true);
     }
-    case K::Block: {
-        block(*static_cast<const ast::BlockStatement&>(st).block);
-        return;
-    }
-    }
+}
+
+void UnitCompiler::compile(const ast::BlockStatement& b, StmtRes&)
+{
+    block(*b.block);
 }
 
 // ---------------------------------------------------------------------------------------

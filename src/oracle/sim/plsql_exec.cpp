@@ -1314,76 +1314,18 @@ void Interpreter::loopBody(const ast::StatementList& body, const ast::Statement&
 
 void Interpreter::execStatement(const ast::Statement& st)
 {
-    using K = ast::StatementKind;
     static const StmtRes noRes;
     const auto found = unit->stmts.constFind(&st);
     const StmtRes& res = found == unit->stmts.constEnd() ? noRes : *found;
-    switch (st.kind) {
-    case K::Null:
-        return;
-    case K::Assign:
-        assign(static_cast<const ast::AssignStatement&>(st), res);
-        return;
-    case K::Call: {
-        const auto& c = static_cast<const ast::CallStatement&>(st);
-        if (!res.call) {
-            tableMethod(resolution(*c.call), c.call->as<CallExpr>());  // t.DELETE
-            return;
-        }
-        invoke(*res.call, c.call.get());
-        return;
-    }
-    case K::If:
-        ifStatement(static_cast<const ast::IfStatement&>(st));
-        return;
-    case K::Case:
-        caseStatement(static_cast<const ast::CaseStatement&>(st));
-        return;
-    case K::Loop:
-    case K::While:
-    case K::ForRange:
-        loop(st, res);
-        return;
-    case K::ForAll:
-        forAll(static_cast<const ast::ForAllStatement&>(st), res);
-        return;
-    case K::ForCursor:
-        cursorLoop(static_cast<const ast::ForCursorStatement&>(st), res);
-        return;
-    case K::Exit:
-    case K::Continue:
-    case K::Return:
-    case K::Raise:
-        transferControl(st, res);
-        return;
-    case K::Open:
-    case K::OpenFor:
-    case K::Fetch:
-    case K::Close:
-        cursorStatement(st, res);
-        return;
-    case K::ExecuteImmediate:
-        executeImmediate(static_cast<const ast::ExecuteImmediateStatement&>(st), res);
-        return;
-    case K::Sql:
-        sqlStatement(static_cast<const ast::SqlStatement&>(st), res);
-        return;
-    case K::SelectInto:
-        selectInto(static_cast<const ast::SelectIntoStatement&>(st), res);
-        return;
-    case K::Block: {
-        const auto& b = static_cast<const ast::BlockStatement&>(st);
-        execBlock(*b.block, unit->blocks.value(b.block.get()).depth);
-        return;
-    }
-    case K::Goto:
-        ora::raiseError(6550, {QString::number(st.pos.line), QString::number(st.pos.column),
-                               QStringLiteral("PLS-00375: illegal GOTO statement")});
-    }
+    ast::visit(st, [&](const auto& s) { run(s, res); });
+}
+
+void Interpreter::run(const ast::NullStatement&, const StmtRes&)
+{
 }
 
 // target := value: a variable, field or element (t(i) or t(i).field).
-void Interpreter::assign(const ast::AssignStatement& a, const StmtRes& res)
+void Interpreter::run(const ast::AssignStatement& a, const StmtRes& res)
 {
     Datum v = eval(*a.value);
     const ExprRes& tr = resolution(*a.target);
@@ -1407,8 +1349,18 @@ void Interpreter::assign(const ast::AssignStatement& a, const StmtRes& res)
     write(res.ref, v);
 }
 
+// A procedure call, or t.DELETE.
+void Interpreter::run(const ast::CallStatement& c, const StmtRes& res)
+{
+    if (!res.call) {
+        tableMethod(resolution(*c.call), c.call->as<CallExpr>());  // t.DELETE
+        return;
+    }
+    invoke(*res.call, c.call.get());
+}
+
 // IF: the first branch whose condition is TRUE, else ELSE.
-void Interpreter::ifStatement(const ast::IfStatement& i)
+void Interpreter::run(const ast::IfStatement& i, const StmtRes&)
 {
     for (const auto& br : i.branches)
         if (condition(*br.condition) == true) {
@@ -1420,7 +1372,7 @@ void Interpreter::ifStatement(const ast::IfStatement& i)
 }
 
 // CASE: the first WHEN equal to the selector (or TRUE without one); no ELSE: ORA-06592.
-void Interpreter::caseStatement(const ast::CaseStatement& c)
+void Interpreter::run(const ast::CaseStatement& c, const StmtRes&)
 {
     Datum sel;
     if (c.selector)
@@ -1443,48 +1395,46 @@ void Interpreter::caseStatement(const ast::CaseStatement& c)
     execList(c.elseBody);
 }
 
-// LOOP, WHILE and FOR i IN lo..hi: the body until EXIT (or the condition or the range ends).
-void Interpreter::loop(const ast::Statement& st, const StmtRes& res)
+// LOOP: the body until EXIT.
+void Interpreter::run(const ast::LoopStatement& l, const StmtRes&)
 {
     bool stop = false;
-    switch (st.kind) {
-    case ast::StatementKind::While: {
-        const auto& w = static_cast<const ast::WhileStatement&>(st);
-        while (!stop && condition(*w.condition) == true) {
-            session.checkCancel();
-            loopBody(w.body, st, stop);
-        }
-        return;
+    while (!stop) {
+        session.checkCancel();
+        loopBody(l.body, l, stop);
     }
-    case ast::StatementKind::ForRange: {
-        const auto& f = static_cast<const ast::ForRangeStatement&>(st);
-        const Datum lo = eval(*f.low);
-        const Datum hi = eval(*f.high);
-        if (lo.isNull() || hi.isNull())
-            valueError();
-        // The index and its bounds are PLS_INTEGER.
-        const qint64 a = plsInteger(toNumberValue(lo, session.dateFormat()));
-        const qint64 b = plsInteger(toNumberValue(hi, session.dateFormat()));
-        for (qint64 i = f.reverse ? b : a; !stop && (f.reverse ? i >= a : i <= b); f.reverse ? --i : ++i) {
-            session.checkCancel();
-            *place(res.ref) = Datum::scalar(ora::Value::integer(i));
-            loopBody(f.body, st, stop);
-        }
-        return;
+}
+
+// WHILE: the body while the condition is TRUE.
+void Interpreter::run(const ast::WhileStatement& w, const StmtRes&)
+{
+    bool stop = false;
+    while (!stop && condition(*w.condition) == true) {
+        session.checkCancel();
+        loopBody(w.body, w, stop);
     }
-    default: {
-        const auto& l = static_cast<const ast::LoopStatement&>(st);
-        while (!stop) {
-            session.checkCancel();
-            loopBody(l.body, st, stop);
-        }
-        return;
-    }
+}
+
+// FOR i IN [REVERSE] lo..hi.
+void Interpreter::run(const ast::ForRangeStatement& f, const StmtRes& res)
+{
+    bool stop = false;
+    const Datum lo = eval(*f.low);
+    const Datum hi = eval(*f.high);
+    if (lo.isNull() || hi.isNull())
+        valueError();
+    // The index and its bounds are PLS_INTEGER.
+    const qint64 a = plsInteger(toNumberValue(lo, session.dateFormat()));
+    const qint64 b = plsInteger(toNumberValue(hi, session.dateFormat()));
+    for (qint64 i = f.reverse ? b : a; !stop && (f.reverse ? i >= a : i <= b); f.reverse ? --i : ++i) {
+        session.checkCancel();
+        *place(res.ref) = Datum::scalar(ora::Value::integer(i));
+        loopBody(f.body, f, stop);
     }
 }
 
 // FOR r IN cursor | (query): the body once for each row; the cursor is closed however it ends.
-void Interpreter::cursorLoop(const ast::ForCursorStatement& f, const StmtRes& res)
+void Interpreter::run(const ast::ForCursorStatement& f, const StmtRes& res)
 {
     std::shared_ptr<CursorState> c;
     if (f.query) {
@@ -1515,128 +1465,135 @@ void Interpreter::cursorLoop(const ast::ForCursorStatement& f, const StmtRes& re
     c->closeCursor();
 }
 
-// EXIT and CONTINUE [label] [WHEN c], RETURN [value], RAISE [exception].
-void Interpreter::transferControl(const ast::Statement& st, const StmtRes& res)
+// EXIT and CONTINUE [label] [WHEN condition].
+void Interpreter::leaveLoop(const std::optional<sql::Ident>& target, const ExprPtr& when, bool isContinue)
 {
-    using K = ast::StatementKind;
-    if (st.kind == K::Return) {
-        const auto& r = static_cast<const ast::ReturnStatement&>(st);
-        ReturnSignal sig;
-        if (r.value) {
-            sig.value = eval(*r.value);
-            sig.hasValue = true;
-        }
-        throw sig;
-    }
-    if (st.kind == K::Raise) {
-        if (res.raise.empty()) {
-            if (!handling)
-                throw PlsqlException::error(6510);
-            PlsqlException again = *handling;
-            again.stack.clear();
-            again.located = false;
-            throw again;
-        }
-        const ExceptionId& id = res.raise.front();
-        PlsqlException x;
-        x.user = id.user;
-        if (id.code) {
-            x.code = id.code;
-            x.message = id.code >= 20000 && id.code <= 20999 ? ora::oraMessage(id.code, QString())
-                                                             : ora::errorMessage(id.code);
-        } else {
-            x.code = 1;
-            x.message = QStringLiteral("User-Defined Exception");
-        }
-        throw x;
-    }
-    const bool exit = st.kind == K::Exit;
-    const auto& target = exit ? static_cast<const ast::ExitStatement&>(st).target
-                              : static_cast<const ast::ContinueStatement&>(st).target;
-    const ExprPtr& when = exit ? static_cast<const ast::ExitStatement&>(st).when
-                               : static_cast<const ast::ContinueStatement&>(st).when;
     if (when && condition(*when) != true)
         return;
-    throw ExitSignal{target ? target->text : QString(), !exit};
+    throw ExitSignal{target ? target->text : QString(), isContinue};
 }
 
-// OPEN, OPEN ... FOR, FETCH (also BULK COLLECT ... LIMIT n) and CLOSE of a cursor.
-void Interpreter::cursorStatement(const ast::Statement& st, const StmtRes& res)
+void Interpreter::run(const ast::ExitStatement& x, const StmtRes&)
 {
-    switch (st.kind) {
-    case ast::StatementKind::Open: {
-        const auto& o = static_cast<const ast::OpenStatement&>(st);
-        Datum cur = read(res.ref);
-        if (cur.cursor && cur.cursor->open)
-            ora::raiseError(6511);
-        std::shared_ptr<CursorState> c = openDeclared(*res.cursor, o.args);
-        Datum* holder = place(res.ref);
-        holder->k = Datum::K::Cursor;
-        holder->cursor = c;
-        return;
+    leaveLoop(x.target, x.when, false);
+}
+
+void Interpreter::run(const ast::ContinueStatement& c, const StmtRes&)
+{
+    leaveLoop(c.target, c.when, true);
+}
+
+// RETURN [value].
+void Interpreter::run(const ast::ReturnStatement& r, const StmtRes&)
+{
+    ReturnSignal sig;
+    if (r.value) {
+        sig.value = eval(*r.value);
+        sig.hasValue = true;
     }
-    case ast::StatementKind::OpenFor: {
-        const auto& o = static_cast<const ast::OpenForStatement&>(st);
-        std::shared_ptr<CursorState> c;
-        if (o.query) {
-            c = openCursor(*res.sql);
-        } else {
-            const QString text = textOf(eval(*o.dynamicText).v, session.dateFormat()).trimmed();
-            std::vector<Datum> args;
-            for (const ExprPtr& a : o.usingArgs)
-                args.push_back(eval(*a));
-            ora::ExecResult r = runDynamic(text, args, nullptr);
-            c = std::make_shared<CursorState>();
-            if (r.cursor) {
-                c->infos = r.cursor->columns();
-                c->source = std::move(r.cursor);
-            }
-            c->open = true;
+    throw sig;
+}
+
+// RAISE exception; RAISE alone again raises the exception being handled.
+void Interpreter::run(const ast::RaiseStatement&, const StmtRes& res)
+{
+    if (res.raise.empty()) {
+        if (!handling)
+            throw PlsqlException::error(6510);
+        PlsqlException again = *handling;
+        again.stack.clear();
+        again.located = false;
+        throw again;
+    }
+    const ExceptionId& id = res.raise.front();
+    PlsqlException x;
+    x.user = id.user;
+    if (id.code) {
+        x.code = id.code;
+        x.message = id.code >= 20000 && id.code <= 20999 ? ora::oraMessage(id.code, QString())
+                                                         : ora::errorMessage(id.code);
+    } else {
+        x.code = 1;
+        x.message = QStringLiteral("User-Defined Exception");
+    }
+    throw x;
+}
+
+// OPEN cursor [(args)]: ORA-06511 if it is open.
+void Interpreter::run(const ast::OpenStatement& o, const StmtRes& res)
+{
+    Datum cur = read(res.ref);
+    if (cur.cursor && cur.cursor->open)
+        ora::raiseError(6511);
+    std::shared_ptr<CursorState> c = openDeclared(*res.cursor, o.args);
+    Datum* holder = place(res.ref);
+    holder->k = Datum::K::Cursor;
+    holder->cursor = c;
+}
+
+// OPEN cursor FOR query | text [USING ...].
+void Interpreter::run(const ast::OpenForStatement& o, const StmtRes& res)
+{
+    std::shared_ptr<CursorState> c;
+    if (o.query) {
+        c = openCursor(*res.sql);
+    } else {
+        const QString text = textOf(eval(*o.dynamicText).v, session.dateFormat()).trimmed();
+        std::vector<Datum> args;
+        for (const ExprPtr& a : o.usingArgs)
+            args.push_back(eval(*a));
+        ora::ExecResult r = runDynamic(text, args, nullptr);
+        c = std::make_shared<CursorState>();
+        if (r.cursor) {
+            c->infos = r.cursor->columns();
+            c->source = std::move(r.cursor);
         }
-        Datum d;
-        d.k = Datum::K::Cursor;
-        d.cursor = c;
-        write(res.ref, d);
-        return;
+        c->open = true;
     }
-    case ast::StatementKind::Fetch: {
-        const auto& f = static_cast<const ast::FetchStatement&>(st);
-        Datum cur = read(res.ref);
-        if (!cur.cursor || !cur.cursor->open)
-            ora::raiseError(1001);
-        if (f.bulkCollect) {
-            // FETCH ... BULK COLLECT INTO ... [LIMIT n]: the next n rows (all that are left).
-            qint64 limit = -1;
-            if (f.limit) {
-                const Datum l = eval(*f.limit);
-                if (l.isNull())
-                    valueError();
-                limit = plsInteger(toNumberValue(l, session.dateFormat()));
-                if (limit < 1)
-                    valueError();
-            }
-            std::vector<ora::Row> rows;
-            ora::Row row;
-            while ((limit < 0 || qint64(rows.size()) < limit) && cur.cursor->next(row))
-                rows.push_back(std::move(row));
-            bulkInto(rows, res.into);
-            return;
+    Datum d;
+    d.k = Datum::K::Cursor;
+    d.cursor = c;
+    write(res.ref, d);
+}
+
+// FETCH cursor INTO ... (also BULK COLLECT INTO ... LIMIT n).
+void Interpreter::run(const ast::FetchStatement& f, const StmtRes& res)
+{
+    Datum cur = read(res.ref);
+    if (!cur.cursor || !cur.cursor->open)
+        ora::raiseError(1001);
+    if (f.bulkCollect) {
+        // FETCH ... BULK COLLECT INTO ... [LIMIT n]: the next n rows (all that are left).
+        qint64 limit = -1;
+        if (f.limit) {
+            const Datum l = eval(*f.limit);
+            if (l.isNull())
+                valueError();
+            limit = plsInteger(toNumberValue(l, session.dateFormat()));
+            if (limit < 1)
+                valueError();
         }
-        fetchInto(*cur.cursor, res.into, st);
+        std::vector<ora::Row> rows;
+        ora::Row row;
+        while ((limit < 0 || qint64(rows.size()) < limit) && cur.cursor->next(row))
+            rows.push_back(std::move(row));
+        bulkInto(rows, res.into);
         return;
     }
-    default: {
-        Datum cur = read(res.ref);
-        if (!cur.cursor || !cur.cursor->open)
-            ora::raiseError(1001);
-        cur.cursor->closeCursor();
-        return;
-    }
-    }
+    fetchInto(*cur.cursor, res.into, f);
+}
+
+// CLOSE cursor: ORA-01001 if it is not open.
+void Interpreter::run(const ast::CloseStatement&, const StmtRes& res)
+{
+    Datum cur = read(res.ref);
+    if (!cur.cursor || !cur.cursor->open)
+        ora::raiseError(1001);
+    cur.cursor->closeCursor();
 }
 
 // EXECUTE IMMEDIATE text [INTO ...] [USING ...]: OUT and IN OUT binds are written back.
-void Interpreter::executeImmediate(const ast::ExecuteImmediateStatement& x, const StmtRes& res)
+void Interpreter::run(const ast::ExecuteImmediateStatement& x, const StmtRes& res)
 {
     QString text = textOf(eval(*x.text).v, session.dateFormat()).trimmed();
     std::vector<Datum> args;
@@ -1673,7 +1630,7 @@ void Interpreter::executeImmediate(const ast::ExecuteImmediateStatement& x, cons
 }
 
 // INSERT, UPDATE, DELETE, MERGE (RETURNING ... INTO), COMMIT, ROLLBACK ... of a block.
-void Interpreter::sqlStatement(const ast::SqlStatement& q, const StmtRes& res)
+void Interpreter::run(const ast::SqlStatement& q, const StmtRes& res)
 {
     const sql::StatementKind kind = q.statement->kind;
     if (trigger.table && (kind == sql::StatementKind::Commit || kind == sql::StatementKind::Rollback))
@@ -1694,7 +1651,7 @@ void Interpreter::sqlStatement(const ast::SqlStatement& q, const StmtRes& res)
 }
 
 // SELECT ... INTO: exactly one row (ORA-01403, ORA-01422); BULK COLLECT INTO: every row.
-void Interpreter::selectInto(const ast::SelectIntoStatement& s, const StmtRes& res)
+void Interpreter::run(const ast::SelectIntoStatement& s, const StmtRes& res)
 {
     ora::ExecResult r = runSql(*res.sql);
     const bool bulk = s.bulkCollect;
@@ -1733,11 +1690,22 @@ void Interpreter::selectInto(const ast::SelectIntoStatement& s, const StmtRes& r
     assignRow(row, res.into);
 }
 
+void Interpreter::run(const ast::BlockStatement& b, const StmtRes&)
+{
+    execBlock(*b.block, unit->blocks.value(b.block.get()).depth);
+}
+
+void Interpreter::run(const ast::GotoStatement& g, const StmtRes&)
+{
+    ora::raiseError(6550, {QString::number(g.pos.line), QString::number(g.pos.column),
+                           QStringLiteral("PLS-00375: illegal GOTO statement")});
+}
+
 // FORALL: the statement once for each index, in order; SQL%ROWCOUNT the rows of all,
 // SQL%BULK_ROWCOUNT(i) those of index i. An error ends it (what the earlier indexes did
 // stays), or under SAVE EXCEPTIONS is kept in SQL%BULK_EXCEPTIONS with its iteration and
 // the others run; then ORA-24381.
-void Interpreter::forAll(const ast::ForAllStatement& f, const StmtRes& res)
+void Interpreter::run(const ast::ForAllStatement& f, const StmtRes& res)
 {
     auto whole = [&](const Datum& d) {
         if (d.isNull())

@@ -540,17 +540,31 @@ struct Interpreter {
     void execList(const ast::StatementList& list);
     void exec(const ast::Statement& st);
     void execStatement(const ast::Statement& st);
-    // The statements, by kind (execStatement dispatches).
-    void assign(const ast::AssignStatement& a, const StmtRes& res);
-    void ifStatement(const ast::IfStatement& i);
-    void caseStatement(const ast::CaseStatement& c);
-    void loop(const ast::Statement& st, const StmtRes& res);
-    void cursorLoop(const ast::ForCursorStatement& f, const StmtRes& res);
-    void transferControl(const ast::Statement& st, const StmtRes& res);
-    void cursorStatement(const ast::Statement& st, const StmtRes& res);
-    void executeImmediate(const ast::ExecuteImmediateStatement& x, const StmtRes& res);
-    void sqlStatement(const ast::SqlStatement& q, const StmtRes& res);
-    void selectInto(const ast::SelectIntoStatement& s, const StmtRes& res);
+    // Each kind of statement (execStatement calls the one of its kind).
+    void run(const ast::NullStatement& s, const StmtRes& res);
+    void run(const ast::AssignStatement& s, const StmtRes& res);
+    void run(const ast::CallStatement& s, const StmtRes& res);
+    void run(const ast::IfStatement& s, const StmtRes& res);
+    void run(const ast::CaseStatement& s, const StmtRes& res);
+    void run(const ast::LoopStatement& s, const StmtRes& res);
+    void run(const ast::WhileStatement& s, const StmtRes& res);
+    void run(const ast::ForRangeStatement& s, const StmtRes& res);
+    void run(const ast::ForCursorStatement& s, const StmtRes& res);
+    void run(const ast::ForAllStatement& s, const StmtRes& res);
+    void run(const ast::ExitStatement& s, const StmtRes& res);
+    void run(const ast::ContinueStatement& s, const StmtRes& res);
+    void run(const ast::ReturnStatement& s, const StmtRes& res);
+    void run(const ast::RaiseStatement& s, const StmtRes& res);
+    void run(const ast::OpenStatement& s, const StmtRes& res);
+    void run(const ast::OpenForStatement& s, const StmtRes& res);
+    void run(const ast::FetchStatement& s, const StmtRes& res);
+    void run(const ast::CloseStatement& s, const StmtRes& res);
+    void run(const ast::ExecuteImmediateStatement& s, const StmtRes& res);
+    void run(const ast::SqlStatement& s, const StmtRes& res);
+    void run(const ast::SelectIntoStatement& s, const StmtRes& res);
+    void run(const ast::BlockStatement& s, const StmtRes& res);
+    void run(const ast::GotoStatement& s, const StmtRes& res);
+    void leaveLoop(const std::optional<sql::Ident>& target, const sql::ExprPtr& when, bool isContinue);
     void loopBody(const ast::StatementList& body, const ast::Statement& st, bool& stop);
     Datum evalCall(const ExprRes& r, const sql::Expr& e);
     Datum invoke(const CallTarget& call, const sql::Expr* site);
@@ -581,7 +595,6 @@ struct Interpreter {
     Datum element(const ExprRes& r, const sql::CallExpr& call);
     // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE, .COUNT ...
     Datum bulkAttribute(const ExprRes& r, const sql::CallExpr* call);
-    void forAll(const ast::ForAllStatement& f, const StmtRes& res);
     // EXTEND (extend) or TRIM of a nested table or varray.
     Datum resize(Datum& t, const TypeRef& type, bool extend, const sql::CallExpr* call);
     void bulkInto(const std::vector<ora::Row>& rows, const std::vector<Ref>& into);

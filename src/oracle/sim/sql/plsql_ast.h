@@ -253,6 +253,62 @@ struct GotoStatement : StatementOf<StatementKind::Goto> {
     Ident target;
 };
 
+// Calls f with st as the statement of its kind (f(const IfStatement&) ...): a pass over
+// the statements writes one function for each kind, and no switch of its own.
+template <class F>
+decltype(auto) visit(const Statement& st, F&& f)
+{
+    switch (st.kind) {
+    case StatementKind::Null:
+        return f(static_cast<const NullStatement&>(st));
+    case StatementKind::Assign:
+        return f(static_cast<const AssignStatement&>(st));
+    case StatementKind::Call:
+        return f(static_cast<const CallStatement&>(st));
+    case StatementKind::If:
+        return f(static_cast<const IfStatement&>(st));
+    case StatementKind::Loop:
+        return f(static_cast<const LoopStatement&>(st));
+    case StatementKind::While:
+        return f(static_cast<const WhileStatement&>(st));
+    case StatementKind::ForRange:
+        return f(static_cast<const ForRangeStatement&>(st));
+    case StatementKind::ForCursor:
+        return f(static_cast<const ForCursorStatement&>(st));
+    case StatementKind::Exit:
+        return f(static_cast<const ExitStatement&>(st));
+    case StatementKind::Continue:
+        return f(static_cast<const ContinueStatement&>(st));
+    case StatementKind::Return:
+        return f(static_cast<const ReturnStatement&>(st));
+    case StatementKind::Raise:
+        return f(static_cast<const RaiseStatement&>(st));
+    case StatementKind::Open:
+        return f(static_cast<const OpenStatement&>(st));
+    case StatementKind::OpenFor:
+        return f(static_cast<const OpenForStatement&>(st));
+    case StatementKind::Fetch:
+        return f(static_cast<const FetchStatement&>(st));
+    case StatementKind::Close:
+        return f(static_cast<const CloseStatement&>(st));
+    case StatementKind::ExecuteImmediate:
+        return f(static_cast<const ExecuteImmediateStatement&>(st));
+    case StatementKind::Sql:
+        return f(static_cast<const SqlStatement&>(st));
+    case StatementKind::SelectInto:
+        return f(static_cast<const SelectIntoStatement&>(st));
+    case StatementKind::Block:
+        return f(static_cast<const BlockStatement&>(st));
+    case StatementKind::Case:
+        return f(static_cast<const CaseStatement&>(st));
+    case StatementKind::Goto:
+        return f(static_cast<const GotoStatement&>(st));
+    case StatementKind::ForAll:
+        return f(static_cast<const ForAllStatement&>(st));
+    }
+    return f(static_cast<const NullStatement&>(st));  // not reached: every kind is above
+}
+
 // ---------------------------------------------------------------------------------------
 // Units
 
