@@ -122,7 +122,47 @@ struct Compiler::Impl {
     // how many rows it lets through, as SQL; nothing for any other condition.
     std::optional<QString> rownumLimit(const sql::Expr& c);
     QueryOut query(const sql::Query& q, Level* parent, bool top);
+    void withItem(const sql::WithItem& w, Level* parent);
+    QueryOut compound(const sql::CompoundQuery& c, Level* parent);
+    void compoundOrder(const sql::CompoundQuery& c, QueryOut& out);
     QueryOut select(const sql::SelectQuery& q, Level* parent, bool top);
+    // The phases of one query block, in the order `select` runs them.
+    struct FromEntry {
+        QString sql;
+        int firstItem = 0;
+        int lastItem = 0;  // exclusive
+        QStringList outerConds;  // the conditions that outer-join it
+        QSet<int> dependsOn;     // the entries they read
+    };
+    struct WhereParts {
+        std::optional<QString> limit;  // the rows ROWNUM conditions let through, as SQL
+        std::vector<const sql::Expr*> rest;
+    };
+    std::vector<FromEntry> fromEntries(const sql::SelectQuery& q, Level& lv);
+    WhereParts whereParts(const sql::SelectQuery& q, Level& lv, std::vector<FromEntry>& entries);
+    bool outerJoinCondition(const sql::Expr& c, Level& lv, std::vector<FromEntry>& entries);
+    QString joinedFrom(const std::vector<FromEntry>& entries, const sql::Pos& at) const;
+    QString hierarchy(const sql::SelectQuery& q, Level& lv, Level* parent, const QString& fromSql);
+    void hierarchyBase(const sql::SelectQuery& q, Level& lv, const QString& base, const QStringList& names,
+                       const QString& fromSql);
+    struct PathColumns {
+        std::vector<const sql::CallExpr*> calls;
+        QString columns;  // the recursive query's column names, each after a comma
+        QString starts;   // their values in a root row
+        QString steps;    // their values in a child row
+    };
+    PathColumns connectByPathColumns(const sql::SelectQuery& q, Level& cb);
+    QString whereClause(const sql::SelectQuery& q, Level& lv, WhereParts& where, bool limitInside, QString& fromSql);
+    QStringList groupBy(const sql::SelectQuery& q, Level& lv, bool hasAggregates);
+    QStringList selectList(const sql::SelectQuery& q, Level& lv, QueryOut& out);
+    void starColumns(const sql::StarExpr& star, const sql::Pos& at, const Level& lv, QStringList& items, QueryOut& out);
+    void selectItem(const sql::SelectItem& si, bool noGroupBy, Level& lv, QStringList& items, QueryOut& out);
+    QString havingClause(const sql::SelectQuery& q, Level& lv);
+    QStringList orderKeys(const sql::SelectQuery& q, Level& lv, const QueryOut& out, const QStringList& items,
+                          bool distinct);
+    void lockedRows(const sql::SelectQuery& q, const Level& lv, QueryOut& out, QStringList& items);
+    std::optional<QString> wholeTableCount(const sql::SelectQuery& q, const Level& lv, bool distinct,
+                                           const QueryOut& out) const;
     const sql::Query* groupingSets(const sql::SelectQuery& q);
     QString resultName(const sql::SelectItem& item) const;
 
