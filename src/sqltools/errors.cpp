@@ -61,6 +61,7 @@ const shell::SlovenianText slovenianTexts[] = {
     {"laSearch", "Išči:"},
     {"btDropObject", "Briši objekt"},
     {"cbPrekini", "Prekini"},
+    {"btRefresh", shell::shared::refresh},
 };
 
 const shell::MessageText<TfmErrors> messageTexts[] = {
@@ -148,7 +149,6 @@ TfmErrors::~TfmErrors()
 
 void TfmErrors::applyLanguage()
 {
-    ui->btRefresh->setText(main.nizRefresh);
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
 }
 

@@ -209,6 +209,9 @@ const shell::SlovenianText slovenianTexts[] = {
     {"laStatScript", "Filter za ime skripte:"},
     {"btStatRefresh", "&Osveži"},
     {"btShowScript", "Prikaži skripto"},
+    {"btStop", "STOP"},
+    {"btCommit", shell::shared::commit},
+    {"btRollback", shell::shared::rollback},
 };
 
 const shell::MessageText<TfmScript> messageTexts[] = {
@@ -440,9 +443,6 @@ TfmScript::~TfmScript()
 
 void TfmScript::applyLanguage()
 {
-    ui->btStop->setText(main.slovenian() ? main.nizStop : QStringLiteral("&Stop"));
-    ui->btCommit->setText(main.slovenian() ? main.nizCommit : QStringLiteral("&Commit"));
-    ui->btRollback->setText(main.slovenian() ? main.nizRollback : QStringLiteral("&Rollback"));
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
 }
 
@@ -1044,36 +1044,62 @@ void TfmScript::spExecAllScriptClick()
     enDisButtons(false);
     auto run = std::make_shared<RowsRun>();
     run->all = true;
-    std::vector<script::RunRow> rows;
-    try {
-        quToExecute->close();
-        quToExecute->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
-        quToExecute->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
-        quToExecute->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
-        quToExecute->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
-        quToExecute->setVariable(QStringLiteral("lastnik"), connectedUser());
-        quToExecute->open();
-        ui->laToExecuteN->setText(quToExecute->field(0).asString());
-        quToExecute->close();
-
-        quSkripte->close();
-        if (quSkripte->variableText(QStringLiteral("skripta")).isEmpty())
-            quSkripte->setVariable(QStringLiteral("skripta"), main.currentScript);
-        quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
-        if (p_owner)
-            quSkripte->setVariable(QStringLiteral("lastnik"), connectedUser());
-        quSkripte->open();
-        {
-            const QSignalBlocker block(ui->cbShowType);
-            ui->cbShowType->setCurrentIndex(0);
-        }
-        for (quSkripte->first(); !quSkripte->eof() && !quSkripte->isEmpty(); quSkripte->next())
-            rows.push_back(listedRow(*run));
-    } catch (const ora::OracleError&) {
-        restoreAfterRun();
-        throw;
-    }
-    startRows(run, std::move(rows));
+    // First, on the worker, the count of what is to run and the list of the script's
+    // not-executed rows; then the rows. The window may close while these are read.
+    struct Reads {
+        int done = 0;
+        std::vector<script::RunRow> rows;
+        std::optional<QString> failure;
+    };
+    auto reads = std::make_shared<Reads>();
+    const auto read = [reads](OracleDataSet* dataSet, std::function<void()> take) {
+        return shell::StepRun::open(dataSet, [reads, take = std::move(take)](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                reads->failure = outcome.errorMessage;
+            else
+                take();
+            return outcome.ok;
+        });
+    };
+    steps_->start(
+        [this, run, reads, read]() -> std::optional<shell::StepRun::Step> {
+            switch (reads->done++) {
+            case 0:
+                quToExecute->close();
+                quToExecute->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
+                quToExecute->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+                quToExecute->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
+                quToExecute->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
+                quToExecute->setVariable(QStringLiteral("lastnik"), connectedUser());
+                return read(quToExecute, [this] {
+                    ui->laToExecuteN->setText(quToExecute->field(0).asString());
+                    quToExecute->close();
+                });
+            case 1:
+                quSkripte->close();
+                if (quSkripte->variableText(QStringLiteral("skripta")).isEmpty())
+                    quSkripte->setVariable(QStringLiteral("skripta"), main.currentScript);
+                quSkripte->setVariable(QStringLiteral("stat"), QStringLiteral("N"));
+                if (p_owner)
+                    quSkripte->setVariable(QStringLiteral("lastnik"), connectedUser());
+                return read(quSkripte, [this, run, reads] {
+                    {
+                        const QSignalBlocker block(ui->cbShowType);
+                        ui->cbShowType->setCurrentIndex(0);
+                    }
+                    for (quSkripte->first(); !quSkripte->eof() && !quSkripte->isEmpty(); quSkripte->next())
+                        reads->rows.push_back(listedRow(*run));
+                });
+            default:
+                return std::nullopt;
+            }
+        },
+        [this, run, reads](bool completed) {
+            if (completed)
+                startRows(run, std::move(reads->rows));
+            else
+                runFailed(reads->failure.value_or(QString()));
+        });
 }
 
 void TfmScript::spExecOneClick()
@@ -1221,19 +1247,9 @@ void TfmScript::rowsEnded(RowsRun& run, const std::optional<QString>& failure)
         ui->laCurrentN->setText(QString::number(ran));
         ui->laScriptNumberN->setText(run.counters[ran - 1]);
     }
+    if (error)
+        return runFailed(*error);
     QPointer<TfmScript> self = this;
-    if (error) {
-        restoreAfterRun();
-        if (autoRunning_) {
-            p_napaka = true;
-            main.pExecuteScriptNapaka = true;
-        }
-        if (!error->isEmpty())
-            platform::showMessage(*error);
-        if (self && autoRunning_)
-            automaticRunEnded();
-        return;
-    }
     if (result.failedAndStopped) {
         konec = true;
         if (ui->cbMess->isChecked())
@@ -1267,6 +1283,20 @@ void TfmScript::rowsEnded(RowsRun& run, const std::optional<QString>& failure)
         return;
     ui->edSkripta->clear();
     if (autoRunning_)
+        automaticRunEnded();
+}
+
+void TfmScript::runFailed(const QString& error)
+{
+    QPointer<TfmScript> self = this;
+    restoreAfterRun();
+    if (autoRunning_) {
+        p_napaka = true;
+        main.pExecuteScriptNapaka = true;
+    }
+    if (!error.isEmpty())
+        platform::showMessage(error);
+    if (self && autoRunning_)
         automaticRunEnded();
 }
 

@@ -163,6 +163,8 @@ private:
     void startRows(const std::shared_ptr<RowsRun>& run, std::vector<script::RunRow> rows);
     void showProgress();
     void rowsEnded(RowsRun& run, const std::optional<QString>& failure);
+    // Execute All ended by a failure of the database (its message; none when it was shown).
+    void runFailed(const QString& error);
     void restoreAfterRun();
     void automaticRunEnded();
     void showPage(QWidget* page, bool header);

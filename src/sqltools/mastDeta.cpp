@@ -156,7 +156,7 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     });
     connect(ui->cbMaster, &QComboBox::currentTextChanged, this, [this] {
         if (!filling_)
-            guarded([this] { linkToMaster(); });
+            linkToMaster();
     });
     connect(ui->sgMastCol, &QTableWidget::cellClicked, this, [this](int row) { sgMastColClick(row); });
     connect(ui->btMastExecute, &QPushButton::clicked, this, [this] { btMastExecuteClick(); });
@@ -242,7 +242,7 @@ void TfmMasterDetail::tbD3Click()
 
 void TfmMasterDetail::editLevel(int n)
 {
-    if (isReplaying())
+    if (isReading())
         return;
     currAction = n;
     currQuery = level(n);
@@ -272,22 +272,73 @@ void TfmMasterDetail::editLevel(int n)
     tableChanged_ = false;
     ui->BtKolone->setEnabled(false);
     if (!def.table.isEmpty())
-        guarded([this] { fillColumns(); });
+        fillColumns();
     ui->meMastQuery->setFocus();
 }
 
 void TfmMasterDetail::cbTabelaEnter()
 {
-    if (currAction != 1)
+    if (currAction != 1 || isReplaying())
         return;
-    fillTables(quTables, {{QStringLiteral("upor"), ui->cbUser->currentText()}});
+    queueReads({[this] { return tablesRead(quTables, {{QStringLiteral("upor"), ui->cbUser->currentText()}}); }});
 }
 
-void TfmMasterDetail::fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
+// ---------------------------------------------------------------------------------------
+// The query page's reads
+
+void TfmMasterDetail::queueReads(std::vector<ReadPart> parts, shell::StepRun::Finished finished)
+{
+    auto left = std::make_shared<std::vector<ReadPart>>(std::move(parts));
+    auto at = std::make_shared<size_t>(0);
+    queueRun(
+        [left, at]() -> std::optional<shell::StepRun::Step> {
+            while (*at < left->size())
+                if (std::optional<shell::StepRun::Step> step = (*left)[(*at)++]())
+                    return step;
+            return std::nullopt;
+        },
+        std::move(finished));
+}
+
+void TfmMasterDetail::queueRun(shell::StepRun::Next next, shell::StepRun::Finished finished)
+{
+    queued_.push_back({std::move(next), std::move(finished)});
+    if (!steps_->isRunning())
+        startQueued();
+}
+
+void TfmMasterDetail::startQueued()
+{
+    if (queued_.empty())
+        return;
+    QueuedRun run = std::move(queued_.front());
+    queued_.pop_front();
+    steps_->start(std::move(run.next), [this, finished = std::move(run.finished)](bool completed) {
+        if (finished)
+            finished(completed);
+        // finished may have started the next one.
+        if (!steps_->isRunning())
+            startQueued();
+    });
+}
+
+shell::StepRun::Step TfmMasterDetail::readStep(OracleDataSet* dataSet, std::function<void()> take)
+{
+    return shell::StepRun::open(dataSet, [take = std::move(take)](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        take();
+        return true;
+    });
+}
+
+std::optional<shell::StepRun::Step>
+TfmMasterDetail::tablesRead(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
 {
     prepareList(list, binds);
-    list->open();
-    takeTables(list);
+    return readStep(list, [this, list] { takeTables(list); });
 }
 
 void TfmMasterDetail::prepareList(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
@@ -313,6 +364,8 @@ void TfmMasterDetail::takeTables(OracleDataSet* list)
 
 void TfmMasterDetail::BtKoloneClick()
 {
+    if (isReplaying())
+        return;
     ui->meMastQuery->setLines(baseQuery(ui->cbUser->currentText(), ui->cbTabela->currentText(), currWherePogoj));
     currMastCol = QStringLiteral("*");
     fillColumns();
@@ -322,9 +375,10 @@ void TfmMasterDetail::BtKoloneClick()
 
 void TfmMasterDetail::fillColumns()
 {
-    prepareColumns();
-    quTabCol->open();
-    takeColumns();
+    queueReads({[this] {
+        prepareColumns();
+        return std::optional(readStep(quTabCol, [this] { takeColumns(); }));
+    }});
 }
 
 void TfmMasterDetail::prepareColumns()
@@ -355,14 +409,23 @@ void TfmMasterDetail::sgMastColClick(int row)
     ui->meMastQuery->setLine(1, currMastCol);
 }
 
-QString TfmMasterDetail::linkToMaster()
+void TfmMasterDetail::linkToMaster()
 {
+    if (!isReplaying())
+        queueReads({[this] { return keyRead(); }});
+}
+
+std::optional<shell::StepRun::Step> TfmMasterDetail::keyRead()
+{
+    keyColumn_.clear();
     if (currAction == 1)
-        return {};
+        return std::nullopt;
     prepareKey();
-    if (!ui->cbMaster->currentText().isEmpty())
-        quPKFields->open();
-    return takeKey();
+    if (ui->cbMaster->currentText().isEmpty()) {
+        keyColumn_ = takeKey();
+        return std::nullopt;
+    }
+    return readStep(quPKFields, [this] { keyColumn_ = takeKey(); });
 }
 
 void TfmMasterDetail::prepareKey()
@@ -398,9 +461,15 @@ QString TfmMasterDetail::takeKey()
 
 void TfmMasterDetail::cbMasterExit()
 {
-    const QString column = linkToMaster();
-    if (!column.isEmpty())
-        fillTables(quPK, {{QStringLiteral("upor"), ui->cbUser->currentText()}, {QStringLiteral("kolona"), column}});
+    if (isReplaying())
+        return;
+    queueReads({[this] { return keyRead(); },
+                [this]() -> std::optional<shell::StepRun::Step> {
+                    if (keyColumn_.isEmpty())
+                        return std::nullopt;
+                    return tablesRead(quPK, {{QStringLiteral("upor"), ui->cbUser->currentText()},
+                                             {QStringLiteral("kolona"), keyColumn_}});
+                }});
 }
 
 bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
@@ -422,8 +491,23 @@ bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
 
 void TfmMasterDetail::btMastExecuteClick()
 {
-    if (!isReplaying())
-        executeLevel();
+    if (isReplaying())
+        return;
+    queueReads({[this]() -> std::optional<shell::StepRun::Step> {
+        if (!settlePendingChanges())
+            return std::nullopt;
+        if (const std::optional<QString> error = prepareLevel()) {
+            platform::showMessage(*error);
+            return std::nullopt;
+        }
+        return shell::StepRun::open(currQuery, [this](const RunOutcome& outcome) {
+            const std::optional<QString> error = outcome.ok ? std::nullopt : std::optional(outcome.errorMessage);
+            levelOpened(error);
+            if (error)
+                platform::showMessage(*error);
+            return outcome.ok;
+        });
+    }});
 }
 
 std::optional<QString> TfmMasterDetail::parseVariables()
@@ -451,31 +535,6 @@ std::optional<QString> TfmMasterDetail::parseVariables()
         ++iQVariables;
     }
     return std::nullopt;
-}
-
-bool TfmMasterDetail::executeLevel()
-{
-    if (!settlePendingChanges())
-        return false;
-    if (const std::optional<QString> error = openLevel()) {
-        platform::showMessage(*error);
-        return false;
-    }
-    return true;
-}
-
-std::optional<QString> TfmMasterDetail::openLevel()
-{
-    if (std::optional<QString> error = prepareLevel())
-        return error;
-    std::optional<QString> error;
-    try {
-        currQuery->open();
-    } catch (const ora::OracleError& e) {
-        error = e.message();
-    }
-    levelOpened(error);
-    return error;
 }
 
 std::optional<QString> TfmMasterDetail::prepareLevel()
@@ -551,7 +610,7 @@ void TfmMasterDetail::closeLevel(int n)
 
 void TfmMasterDetail::tbCloseQueryClick()
 {
-    if (isReplaying() || !settlePendingChanges())
+    if (isReading() || !settlePendingChanges())
         return;
     closeLevel(currAction);
     ui->pcMain->setCurrentWidget(ui->tsGrid);
@@ -569,16 +628,18 @@ void TfmMasterDetail::btRefreshClick()
 {
     if (isReplaying())
         return;
-    if (const int k = invalidVariable(); k >= 0) {
-        platform::showMessage(nizErrInteger.arg(aQVariables[k]));
-        edGet_[size_t(k)]->setFocus();
-        return;
-    }
-    if (!settlePendingChanges())
-        return;
-    quD1->close();
-    setVariablesFromFields();
-    guarded([this] { quD1->open(); });
+    queueReads({[this]() -> std::optional<shell::StepRun::Step> {
+        if (const int k = invalidVariable(); k >= 0) {
+            platform::showMessage(nizErrInteger.arg(aQVariables[k]));
+            edGet_[size_t(k)]->setFocus();
+            return std::nullopt;
+        }
+        if (!settlePendingChanges())
+            return std::nullopt;
+        quD1->close();
+        setVariablesFromFields();
+        return readStep(quD1, [] {});
+    }});
 }
 
 int TfmMasterDetail::invalidVariable() const
@@ -691,7 +752,7 @@ void TfmMasterDetail::tbHelpClick() { ui->pcMain->setCurrentWidget(ui->tsHelp); 
 
 void TfmMasterDetail::tbClearClick()
 {
-    if (isReplaying() || !settlePendingChanges())
+    if (isReading() || !settlePendingChanges())
         return;
     clearAll();
 }
@@ -737,7 +798,7 @@ void TfmMasterDetail::rememberFile(const QString& path)
 
 void TfmMasterDetail::tbLoadClick()
 {
-    if (isReplaying())
+    if (isReading())
         return;
     const QString path = platform::openFileName({QString(), main.CurrentMDQInitDir, QLatin1String(kLoadFilter),
                                                  QLatin1String(kDefaultExt), QString()});
@@ -758,7 +819,7 @@ std::optional<Definitions> TfmMasterDetail::readDefinitions(const QString& path)
 void TfmMasterDetail::loadMdqFile(const QString& path)
 {
     mdqLoaded_ = false;
-    if (isReplaying())
+    if (isReading())
         return;
     // The file is read whole before anything changes.
     const std::optional<Definitions> levels = readDefinitions(path);
@@ -829,21 +890,23 @@ void TfmMasterDetail::replayLevels(Replayed then, const QStringList& values)
     filling_ = true;
     ui->cbMaster->clear();
     filling_ = false;
-    steps_->start([this, replay] { return replayStep(replay); },
-                  [this, replay, then = std::move(then)](bool completed) {
-                      // A read that could not start, or a stop, ends the replay as a
-                      // failure does.
-                      if (!completed && !replay->failure)
-                          replay->failure = LevelFailure{std::max(replay->n, 1), QString()};
-                      aQuerry = replay->levels;
-                      currAction = 1;
-                      currQuery = quD1;
-                      currGrid = ui->dbgD1;
-                      showBottomBar();
-                      updateLevelButtons();
-                      if (then)
-                          then(replay->failure);
-                  });
+    replaying_ = true;
+    queueRun([this, replay] { return replayStep(replay); },
+             [this, replay, then = std::move(then)](bool completed) {
+                 replaying_ = false;
+                 // A read that could not start, or a stop, ends the replay as a
+                 // failure does.
+                 if (!completed && !replay->failure)
+                     replay->failure = LevelFailure{std::max(replay->n, 1), QString()};
+                 aQuerry = replay->levels;
+                 currAction = 1;
+                 currQuery = quD1;
+                 currGrid = ui->dbgD1;
+                 showBottomBar();
+                 updateLevelButtons();
+                 if (then)
+                     then(replay->failure);
+             });
 }
 
 std::optional<shell::StepRun::Step> TfmMasterDetail::replayStep(const std::shared_ptr<Replay>& replay)

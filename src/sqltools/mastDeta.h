@@ -13,8 +13,11 @@
 // and loaded from a .mdq file (mastdetalogic.h); every new browser reloads the file last
 // saved or loaded (CurrentMDQInitDir + CurrentMDQLast) and replays it. The replay opens
 // the levels on the window's worker a read at a time (shell::StepRun), so the window
-// answers meanwhile; closing it ends the replay without a word. While the levels are
-// being opened, the commands that change them start nothing.
+// answers meanwhile; closing it ends the replay without a word. The query page reads on
+// the worker too (the Table box's list, the Master box's key and tables, the "." button's
+// columns, Execute, Refresh), one read after another in the order asked. While a read
+// runs, the commands that change the levels (Master, Detail I./II, Close, Clear all,
+// Load) start nothing; while the replay runs, neither do the page's reads.
 //
 // Changes are never dropped silently: a level that is queried again, cleared or closed
 // while changes are pending, and the window closing with uncommitted changes of its own,
@@ -26,6 +29,7 @@
 #include "sqltools/mastdetalogic.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -93,7 +97,7 @@ public:
     void cbTabelaEnter();
     void BtKoloneClick();
     void sgMastColClick(int row);
-    QString linkToMaster();  // the first key column, or ""
+    void linkToMaster();     // the detail follows its master through the master's key
     void cbMasterExit();
     void btMastExecuteClick();
     void tbCloseQueryClick();
@@ -129,7 +133,9 @@ public:
     // closed meanwhile). The master's variables take `values` (as typed in their fields)
     // when it has as many.
     void replayLevels(Replayed then, const QStringList& values = {});
-    bool isReplaying() const { return steps_->isRunning(); }
+    bool isReplaying() const { return replaying_; }
+    // A read of the window runs or waits for its turn (the replay, or the query page's).
+    bool isReading() const { return steps_->isRunning() || !queued_.empty(); }
 
     // The level's dataset and grid (1 to 3).
     OracleDataSet* level(int n) const;
@@ -146,11 +152,9 @@ protected:
 private:
     void applyLanguage();
     void editLevel(int n);
-    bool executeLevel();  // the level's message shown when it cannot be opened
-    // The current level opened from the query page; its message when it cannot be.
-    std::optional<QString> openLevel();
-    // openLevel in two halves: the level made ready to open (the variables' message when
-    // it cannot be), and what follows its opening (with the server's message).
+    // The current level opened from the query page, in two halves: the level made ready
+    // to open (the variables' message when it cannot be), and what follows its opening
+    // (with the server's message).
     std::optional<QString> prepareLevel();
     void levelOpened(const std::optional<QString>& error);
     // The field of the first variable whose text is no value for it, or -1.
@@ -163,8 +167,19 @@ private:
     std::optional<QString> parseVariables();
     // The message of a level of a definition file that cannot be opened, naming both.
     void reportLevelFailure(const QString& path, const LevelFailure& failure);
+    // The runs of the window's worker, one after another: the replay and the page's
+    // reads. A part of a page's run makes its read ready when its turn comes (nothing:
+    // the part needs none, or the run ends there); a read that fails shows the server's
+    // message and ends its run.
+    using ReadPart = std::function<std::optional<shell::StepRun::Step>()>;
+    void queueReads(std::vector<ReadPart> parts, shell::StepRun::Finished finished = {});
+    void queueRun(shell::StepRun::Next next, shell::StepRun::Finished finished);
+    void startQueued();
+    static shell::StepRun::Step readStep(OracleDataSet* dataSet, std::function<void()> take);
+    std::optional<shell::StepRun::Step> tablesRead(OracleDataSet* list,
+                                                   const std::vector<std::pair<QString, QString>>& binds);
+    std::optional<shell::StepRun::Step> keyRead();  // the master's key into keyColumn_
     void fillColumns();
-    void fillTables(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
     // The halves of the reads above and of linking to the master: the read made ready,
     // and its rows taken from the open dataset (which is then closed).
     void prepareColumns();
@@ -196,6 +211,13 @@ private:
     std::array<QLineEdit*, 3> edGet_{};
     bool tableChanged_ = false;  // the Table box changed since the query was built
     bool filling_ = false;       // the boxes are being filled by the window
-    shell::StepRun* steps_ = nullptr;  // the replay of a definition file
+    shell::StepRun* steps_ = nullptr;  // the replay of a definition file, the page's reads
+    struct QueuedRun {
+        shell::StepRun::Next next;
+        shell::StepRun::Finished finished;
+    };
+    std::deque<QueuedRun> queued_;
+    bool replaying_ = false;
+    QString keyColumn_;  // the first column of the master's key, as the last read found it
     bool mdqLoaded_ = false;
 };

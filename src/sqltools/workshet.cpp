@@ -438,6 +438,9 @@ void TfmWorkSheet::applyLanguage()
         {"mmStatistics", "Vklop okna za stat."},
         {"laStatTitle", "STATISTIKE"},
         {"mmDBMS_Output", "Prikaz DBMS_OUTPUT"},
+        {"Exit1", shell::shared::exit},
+        {"btCommit", shell::shared::commit},
+        {"btRollback", shell::shared::rollback},
         {"mmClearOutputON", "Brisanje ekrana"},
         {"mmEchoON", "Eho VKLOPLJEN"},
         {"PrepareSelectStatement1", "Pripravi SQL stavek"},
@@ -469,11 +472,6 @@ void TfmWorkSheet::applyLanguage()
          "Ukaz je predolg za zgodovino: ima %1 znakov, zgodovina jih hrani največ %2."},
     };
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
-    if (main.slovenian()) {
-        ui->Exit1->setText(main.nizExit);
-        ui->btCommit->setText(main.nizCommit);
-        ui->btRollback->setText(main.nizRollback);
-    }
     ui->spExe->setToolTip(nizSpExeHint);
 }
 

@@ -389,6 +389,26 @@ TEST_F(Script, TheWorkerKeepsTheWindowResponsive)
     EXPECT_TRUE(part<QToolButton>(w, "spExecAllScript")->isEnabled());
 }
 
+// Execute All reads what is to run (the count, the list of the script's rows) on the
+// worker: while the server holds the count the window answers, and closing it then ends
+// the read without a word and runs nothing.
+TEST_F(Script, ClosingWhileExecuteAllReadsItsRowsEndsQuietly)
+{
+    auto* w = registered("HELD", "create table APP.H1 (a number)\r\n/\r\n");
+    blockStatements("count\\(\\*\\) stevec");
+    ScriptedMessages none;  // any message fails the test
+    QPointer<TfmScript> alive = w;
+    part<QToolButton>(w, "spExecAllScript")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("count\\(\\*\\) stevec"); }, 10000));
+    EXPECT_FALSE(stepsEnded(w, 50)) << "the count is still held";
+    EXPECT_FALSE(part<QToolButton>(w, "spExecAllScript")->isEnabled());
+    EXPECT_TRUE(w->close()) << "a window that only reads may close";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_FALSE(received("APP\\.H1"));
+    EXPECT_EQ(rows("HELD", "script_stat"), QStringList{"N"});
+}
+
 TEST_F(Script, RowsThatCannotRunAreFailures)
 {
     sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('EMPTY',1,'N',null)");

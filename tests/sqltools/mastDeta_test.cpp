@@ -56,6 +56,8 @@ protected:
             w->tbD2Click();
         else
             w->tbD3Click();
+        if (!stepsEnded(w))
+            return false;
         if (w->currAction != n)
             return false;
         part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
@@ -63,12 +65,18 @@ protected:
             auto* cb = part<QComboBox>(w, "cbMaster");
             cb->setCurrentIndex(cb->findText(master));
             w->cbMasterExit();
+            if (!stepsEnded(w))
+                return false;
         }
         part<QComboBox>(w, "cbTabela")->setCurrentText(table);
         w->BtKoloneClick();
+        if (!stepsEnded(w))
+            return false;
         for (const QString& line : extra)
             memo(w)->addLine(line);
         w->btMastExecuteClick();
+        if (!stepsEnded(w))
+            return false;
         return w->level(n)->isActive();
     }
 
@@ -119,19 +127,23 @@ TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
     // Detail I.: the master's key becomes the link; leaving the Master box offers the
     // tables that have the key's first column.
     w->tbD2Click();
+    ASSERT_TRUE(stepsEnded(w));
     part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
     auto* master = part<QComboBox>(w, "cbMaster");
     EXPECT_EQ(master->count(), 1);
     master->setCurrentIndex(0);
     w->cbMasterExit();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->currWherePogoj, "WHERE NAROCILO_ID=:NAROCILO_ID");
     auto* tables = part<QComboBox>(w, "cbTabela");
     EXPECT_GE(tables->findText("POSTAVKE"), 0);
     EXPECT_LT(tables->findText("PARTNERJI"), 0);
     tables->setCurrentText("POSTAVKE");
     w->BtKoloneClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(memo(w)->lines(), (QStringList{"SELECT", "*", "FROM VLMR.POSTAVKE", "WHERE NAROCILO_ID=:NAROCILO_ID"}));
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(w->quD2->isActive());
     EXPECT_EQ(w->quD2->master(), w->quD1);
     EXPECT_TRUE(shown(w, "paD1Ost"));
@@ -162,6 +174,7 @@ TEST_F(MasterDetail, ADetailIsEditedOnlyWhileItsMasterIsOpen)
     auto* w = open<TfmMasterDetail>();
     EXPECT_FALSE(part<QToolButton>(w, "tbD2")->isEnabled());
     w->tbD2Click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->currAction, 1);
     EXPECT_FALSE(define(w, 3, "AUD_POSTAVKE", "POSTAVKE"));
     ASSERT_TRUE(define(w, 1, "NAROCILA"));
@@ -171,6 +184,7 @@ TEST_F(MasterDetail, ADetailIsEditedOnlyWhileItsMasterIsOpen)
     EXPECT_TRUE(part<QToolButton>(w, "tbD3")->isEnabled());
     // Closing a level empties its definition and hides its grid.
     w->tbD2Click();
+    ASSERT_TRUE(stepsEnded(w));
     w->tbCloseQueryClick();
     EXPECT_FALSE(w->quD2->isActive());
     EXPECT_TRUE(w->aQuerry[1].query.isEmpty());
@@ -182,10 +196,12 @@ TEST_F(MasterDetail, TheColumnGridTogglesWholeColumnNames)
     sql("create table VLMR.T_COLS (ID number, EMP_ID number, NAME varchar2(10))");
     auto* w = open<TfmMasterDetail>();
     w->tbD1Click();
+    ASSERT_TRUE(stepsEnded(w));
     part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
     part<QComboBox>(w, "cbTabela")->setCurrentText("T_COLS");
     EXPECT_TRUE(part<QToolButton>(w, "BtKolone")->isEnabled());
     w->BtKoloneClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(part<QToolButton>(w, "BtKolone")->isEnabled());
     auto* grid = part<QTableWidget>(w, "sgMastCol");
     ASSERT_EQ(grid->rowCount(), 3);
@@ -220,6 +236,7 @@ TEST_F(MasterDetail, VariablesOfTheMasterQueryHaveFieldsAndRefreshRereadsWithThe
     part<QLineEdit>(w, "edGet1")->setText("Partner 0%");
     part<QLineEdit>(w, "edGet2")->setText("50");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     w->quD1->fetchAll();
     EXPECT_EQ(w->quD1->recordCount(), 49);
 
@@ -227,6 +244,7 @@ TEST_F(MasterDetail, VariablesOfTheMasterQueryHaveFieldsAndRefreshRereadsWithThe
     answers.add(platform::mr::OK);
     part<QLineEdit>(w, "edGet2")->setText("fifty");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"VARIABLE IOD MUST BE AN INTEGER!"});
     EXPECT_EQ(w->quD1->recordCount(), 49);
 }
@@ -259,8 +277,10 @@ TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
     EXPECT_FALSE(w->quD1->cachedUpdates());
 
     w->tbD1Click();
+    ASSERT_TRUE(stepsEnded(w));
     memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P\nWHERE PARTNER_ID <= 2 ORDER BY PARTNER_ID");
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(w->quD1->isActive());
     EXPECT_TRUE(w->quD1->cachedUpdates());
     EXPECT_NE(part<QTableView>(w, "dbgD1")->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -294,6 +314,7 @@ TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
     ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
     memo(w)->setText("SELECT ROWID, X.* FROM VLMR.POSTAVKE X\nWHERE NAROCILO_ID=:NAROCILO_ID ORDER BY POSTAVKA");
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(w->quD2->cachedUpdates());
     type(w->dsD2, 0, "KOLICINA", "77");
     w->quD1->next();
@@ -313,16 +334,20 @@ TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
     ScriptedMessages answers;
     auto* w = open<TfmMasterDetail>();
     w->tbD1Click();
+    ASSERT_TRUE(stepsEnded(w));
     memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P WHERE PARTNER_ID <= :IDO ORDER BY PARTNER_ID");
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     part<QLineEdit>(w, "edGet1")->setText("2");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(w->quD1->recordCount(), 2);
 
     // Refresh with a pending change: No discards it.
     type(w->dsD1, 0, "NAZIV", "Dropped");
     answers.add(No);
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
     EXPECT_EQ(rowsOf(partner1), QList<QStringList>{{"Partner 001"}});
 
@@ -415,8 +440,10 @@ TEST_F(MasterDetail, AFaultyFileChangesNothing)
 
     // Save warns about a query line "#" alone, and saves.
     w->tbD1Click();
+    ASSERT_TRUE(stepsEnded(w));
     memo(w)->setText("SELECT *\n#\nFROM VLMR.NAROCILA");
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(w->saveMdqFile(tempPath("hash.mdq")));
     ASSERT_EQ(answers.shown().size(), 3u);  // the execute error, then the warning
     EXPECT_EQ(answers.texts().last(),
@@ -484,6 +511,7 @@ TEST_F(MasterDetail, AFailedLoadKeepsTheValuesTypedForTheVariables)
     ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV LIKE :SNAZIV"}));
     part<QLineEdit>(w, "edGet1")->setText("A%");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     const QStringList typed = values(w->quD1, "NAZIV");
     masterdetail::Definitions bad = w->aQuerry;
     bad[0].query = "SELECT * FROM VLMR.NO_SUCH_TABLE";
@@ -518,16 +546,68 @@ TEST_F(MasterDetail, ClosingWhileADefinitionFileIsReplayedEndsQuietly)
     EXPECT_FALSE(received("AUD_POSTAVKE"));
 }
 
+// Each read of the query page runs on the window's worker: while the server holds it
+// the window answers (it shows another page), the commands that change the levels wait,
+// and closing the window ends the read without a word.
+TEST_F(MasterDetail, ClosingWhileAQueryPageReadWaitsEndsQuietly)
+{
+    const struct {
+        const char* read;
+        const char* held;  // the statement the server holds
+        void (*start)(TfmMasterDetail*);
+    } cases[] = {
+        {"the Table box's list on entry", "from all_tables", [](TfmMasterDetail* w) { w->cbTabelaEnter(); }},
+        {"the master's key when the Master box is left", "from all_cons_columns",
+         [](TfmMasterDetail* w) {
+             w->tbD2Click();
+             part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+             part<QComboBox>(w, "cbMaster")->setCurrentIndex(0);
+             w->cbMasterExit();
+         }},
+        {"the columns of the \".\" button", "from +all_tab_columns",
+         [](TfmMasterDetail* w) {
+             part<QComboBox>(w, "cbTabela")->setCurrentText("PARTNERJI");
+             w->BtKoloneClick();
+         }},
+        {"Execute", "from vlmr\\.narocila", [](TfmMasterDetail* w) { w->btMastExecuteClick(); }},
+        {"Refresh", "from vlmr\\.narocila", [](TfmMasterDetail* w) { w->btRefreshClick(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read);
+        QPointer<TfmMasterDetail> w = open<TfmMasterDetail>();
+        ASSERT_TRUE(define(w, 1, "NAROCILA"));
+        w->tbD1Click();
+        ASSERT_TRUE(stepsEnded(w));
+        blockStatements(c.held);
+        statements();
+        ScriptedMessages none;  // any message fails the test
+        c.start(w);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
+        EXPECT_TRUE(w->isReading());
+        w->tbClearClick();
+        EXPECT_EQ(w->aQuerry[0].table, "NAROCILA") << "the levels stay while a read runs";
+        w->tbGridClick();
+        EXPECT_EQ(page(w), part<QWidget>(w, "tsGrid"));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        blockStatements("^$");
+    }
+}
+
 TEST_F(MasterDetail, TheLiveButtonMakesTheQueryEditable)
 {
     auto* w = open<TfmMasterDetail>();
     w->tbD1Click();
+    ASSERT_TRUE(stepsEnded(w));
     part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
     part<QComboBox>(w, "cbTabela")->setCurrentText("PARTNERJI");
     w->BtKoloneClick();
+    ASSERT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "spLive")->click();
     EXPECT_EQ(memo(w)->lines(), (QStringList{"SELECT", "xxx.*,rowid", "FROM VLMR.PARTNERJI xxx"}));
     w->btMastExecuteClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(w->quD1->isActive());
     EXPECT_TRUE(w->quD1->cachedUpdates());
     EXPECT_TRUE(w->dsD1->flags(w->dsD1->index(0, 0)) & Qt::ItemIsEditable);
