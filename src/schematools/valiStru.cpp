@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <cstdio>
 
-QPointer<TfmValiStru> fmValiStru;
 
 namespace {
 
@@ -93,25 +92,16 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     : ToolWindow(context, parent), ui(std::make_unique<Ui::TfmValiStru>())
 {
     ui->setupUi(this);
-    fmValiStru = this;
-    edUser = ui->edUser;
-    edTabFilter = ui->edTabFilter;
-    cbCascade = ui->cbCascade;
-    dbgTables = ui->dbgTables;
-    paValid = ui->paValid;
-    paGumbi = ui->paGumbi;
-    laAnalTable = ui->laAnalTable;
-    meNapake = ui->meNapake;
-    ActiveControl = edUser;
-    shell::typedInCapitals(edUser);
-    shell::typedInCapitals(edTabFilter);
+    ActiveControl = ui->edUser;
+    shell::typedInCapitals(ui->edUser);
+    shell::typedInCapitals(ui->edTabFilter);
 
     quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
     quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
     steps_ = new shell::StepRun(this);
-    invalidGrid_ = new shell::GridBinding(quNapake, dbgTables, QStringLiteral("dsNapake"), this);
-    tablesGrid_ = new shell::GridBinding(quTables, dbgTables, QStringLiteral("dsTables"), this);
+    invalidGrid_ = new shell::GridBinding(quNapake, ui->dbgTables, QStringLiteral("dsNapake"), this);
+    tablesGrid_ = new shell::GridBinding(quTables, ui->dbgTables, QStringLiteral("dsTables"), this);
 
     tiStart = new QTimer(this);
     tiStart->setObjectName(QStringLiteral("tiStart"));
@@ -120,7 +110,7 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
 
     connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    for (QLineEdit* field : {edUser, edTabFilter})
+    for (QLineEdit* field : {ui->edUser, ui->edTabFilter})
         connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
     connect(ui->btAnal, &QPushButton::clicked, this, [this] { guarded([this] { btAnalClick(); }); });
     connect(ui->btAnalAll, &QPushButton::clicked, this, [this] { guarded([this] { btAnalAllClick(); }); });
@@ -128,8 +118,8 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     connect(ui->btRepair, &QPushButton::clicked, this, [this] { btRepairClick(); });
     connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
 
-    laAnalTable->clear();
-    edUser->setText(main.currOwner.toUpper());
+    ui->laAnalTable->clear();
+    ui->edUser->setText(main.currOwner.toUpper());
     applyLanguage();
     prepareInvalidRows();
 }
@@ -167,13 +157,13 @@ void TfmValiStru::prepareInvalidRows()
 
 void TfmValiStru::showInGrid(shell::GridBinding* binding)
 {
-    if (dbgTables->model() == binding->model())
+    if (ui->dbgTables->model() == binding->model())
         return;
-    dbgTables->setModel(binding->model());
-    binding->model()->bindSelectionModel(dbgTables->selectionModel());
+    ui->dbgTables->setModel(binding->model());
+    binding->model()->bindSelectionModel(ui->dbgTables->selectionModel());
 }
 
-bool TfmValiStru::showsInvalidRows() const { return dbgTables->model() == invalidGrid_->model(); }
+bool TfmValiStru::showsInvalidRows() const { return ui->dbgTables->model() == invalidGrid_->model(); }
 
 void TfmValiStru::btRefreshClick() { listTables({}); }
 
@@ -181,21 +171,21 @@ bool TfmValiStru::listTables(std::function<void(bool listed)> then)
 {
     quNapake->close();
     showInGrid(tablesGrid_);
-    paGumbi->show();
-    laAnalTable->clear();
-    if (edUser->text().isEmpty()) {
+    ui->paGumbi->show();
+    ui->laAnalTable->clear();
+    if (ui->edUser->text().isEmpty()) {
         platform::showMessage(QStringLiteral("Owner is empty!"));
         return false;
     }
     quTables->close();
-    quTables->setVariable(QStringLiteral("upor"), edUser->text());
-    quTables->setVariable(QStringLiteral("tabFilter"), edTabFilter->text() + u'%');
+    quTables->setVariable(QStringLiteral("upor"), ui->edUser->text());
+    quTables->setVariable(QStringLiteral("tabFilter"), ui->edTabFilter->text() + u'%');
     // The list is read on the worker, the buttons off meanwhile.
     setRunning(true);
     steps_->start(shell::StepRun::open(quTables,
                                        [this](const RunOutcome& outcome) {
                                            if (succeeded(outcome))
-                                               paValid->show();
+                                               ui->paValid->show();
                                            return outcome.ok;
                                        }),
                   runEnd(std::move(then)));
@@ -227,7 +217,7 @@ bool TfmValiStru::analyse(bool all, std::function<void(bool)> ended)
 {
     if (!quTables->isActive() || showsInvalidRows() || (!all && quTables->isEmpty()))
         return false;
-    meNapake->clear();
+    ui->meNapake->clear();
     failed_ = 0;
     pKonec = false;
     // The tables as listed now: the run walks this list, whatever the grid does meanwhile.
@@ -243,8 +233,8 @@ bool TfmValiStru::analyse(bool all, std::function<void(bool)> ended)
     } else {
         walk->tables << quTables->field(0).asString();
     }
-    const QString owner = edUser->text();
-    const bool cascade = cbCascade->isChecked();
+    const QString owner = ui->edUser->text();
+    const bool cascade = ui->cbCascade->isChecked();
     // One table a step on the worker; Cancel lets the table under way finish, then the
     // rows of INVALID_ROWS are read.
     setRunning(true);
@@ -252,14 +242,14 @@ bool TfmValiStru::analyse(bool all, std::function<void(bool)> ended)
         [this, walk, owner, cascade]() -> std::optional<shell::StepRun::Step> {
             if (walk->next < walk->tables.size() && !pKonec) {
                 const QString table = walk->tables[walk->next++];
-                laAnalTable->setText(table);
+                ui->laAnalTable->setText(table);
                 quDyn->deleteVariables();
                 quDyn->setSql(validation::analyzeStatement(owner, table, cascade));
                 return shell::StepRun::execute(quDyn, [this, table](const RunOutcome& outcome) {
-                    laAnalTable->clear();
+                    ui->laAnalTable->clear();
                     if (!outcome.ok) {
                         ++failed_;
-                        meNapake->appendPlainText(
+                        ui->meNapake->appendPlainText(
                             validation::failureText(table, ora::OracleError(outcome.errorCode, outcome.errorMessage)));
                     }
                     return true;
@@ -289,7 +279,7 @@ bool TfmValiStru::showInvalidRows()
     }
     showInGrid(invalidGrid_);
     // The side panel makes room for the rows, unless it holds failures to read.
-    paGumbi->setVisible(failed_ > 0);
+    ui->paGumbi->setVisible(failed_ > 0);
     return true;
 }
 
@@ -347,10 +337,10 @@ void TfmValiStru::batchCheckTables(shell::BatchCall& call)
     w->pAuto = true;
     // Owner and prefix as the server reads typed names: in capitals unless quoted.
     if (validation::isGiven(call.line.p1))
-        w->edUser->setText(shell::typedName(call.line.p1));
+        w->ui->edUser->setText(shell::typedName(call.line.p1));
     if (validation::isGiven(call.line.p2))
-        w->edTabFilter->setText(shell::typedName(call.line.p2));
-    w->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
+        w->ui->edTabFilter->setText(shell::typedName(call.line.p2));
+    w->ui->cbCascade->setChecked(call.line.p3 == QLatin1String("CASCADE"));
     const QString command = QStringLiteral("CHECK_TABLES %1 %2 %3").arg(call.line.p1, call.line.p2, call.line.p3).trimmed();
     auto ended = std::make_shared<bool>(false);
     QObject::connect(w, &TfmValiStru::autoRunEnded, w, [w, command, ended, host = &call.host](bool ok) {
@@ -360,7 +350,7 @@ void TfmValiStru::batchCheckTables(shell::BatchCall& call)
         host->batchCommandFailed();
         // The window stays open with what it found; the output says so too.
         std::fprintf(stderr, "%s: %d table(s) failed, invalid rows %s\n%s\n", qPrintable(command), w->failedTables(),
-                     w->showsInvalidRows() ? "found" : "not found", qPrintable(w->meNapake->toPlainText()));
+                     w->showsInvalidRows() ? "found" : "not found", qPrintable(w->ui->meNapake->toPlainText()));
         std::fflush(stderr);
     });
     // A window closed before its run has ended did not do the command's work.

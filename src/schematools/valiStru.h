@@ -22,18 +22,12 @@
 #include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class OracleDataSet;
 class OracleQuery;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QTableView;
 class QTimer;
 
 namespace shell {
@@ -66,14 +60,6 @@ public:
     ~TfmValiStru() override;
 
     // --- Components ----------------------------------------------------------------------
-    QLineEdit* edUser = nullptr;
-    QLineEdit* edTabFilter = nullptr;
-    QCheckBox* cbCascade = nullptr;
-    QTableView* dbgTables = nullptr;
-    QWidget* paValid = nullptr;
-    QWidget* paGumbi = nullptr;
-    QLabel* laAnalTable = nullptr;
-    QPlainTextEdit* meNapake = nullptr;
     QTimer* tiStart = nullptr;
     OracleDataSet* quTables = nullptr;  // the owner's tables by prefix
     OracleDataSet* quNapake = nullptr;  // the rows of INVALID_ROWS
@@ -137,6 +123,3 @@ private:
     bool autoStarted_ = false;
     bool windowClosed_ = false;
 };
-
-// The newest validation window (nullptr when it has closed).
-extern QPointer<TfmValiStru> fmValiStru;

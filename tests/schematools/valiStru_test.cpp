@@ -60,7 +60,7 @@ protected:
     {
         auto* w = open<TfmValiStru>();
         EXPECT_TRUE(stepsEnded(w)) << "INVALID_ROWS prepared";
-        w->edTabFilter->setText(prefix);
+        part<QLineEdit>(w, "edTabFilter")->setText(prefix);
         w->btRefreshClick();
         EXPECT_TRUE(stepsEnded(w));
         return w;
@@ -71,8 +71,8 @@ TEST_F(ValiStru, CreatesInvalidRowsOrEmptiesIt)
 {
     ASSERT_TRUE(rowsOf("select 1 from dba_tables where owner='SYSTEM' and table_name='INVALID_ROWS'").isEmpty());
     auto* w = open<TfmValiStru>();
-    EXPECT_EQ(w->edUser->text(), "SYSTEM");
-    EXPECT_TRUE(w->paValid->isHidden()) << "until the first list";
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "SYSTEM");
+    EXPECT_TRUE(part<QWidget>(w, "paValid")->isHidden()) << "until the first list";
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(rowsOf("select column_name, data_type from dba_tab_columns where owner='SYSTEM' and "
                      "table_name='INVALID_ROWS' order by column_id"),
@@ -107,7 +107,7 @@ TEST_F(ValiStru, ThePrefixListsTheTablesThatBeginWithIt)
     sql("create table SYSTEM.ABC_X (x number)");
     sql("create table SYSTEM.AB (x number)");
     auto* w = listed("ABC");
-    EXPECT_FALSE(w->paValid->isHidden());
+    EXPECT_FALSE(part<QWidget>(w, "paValid")->isHidden());
     QStringList names;
     for (w->quTables->first(); !w->quTables->eof(); w->quTables->next())
         names << w->quTables->field(0).asString();
@@ -122,7 +122,7 @@ TEST_F(ValiStru, AllTablesKeepEveryFailureAndShowTheInvalidRows)
     damage("VS_C");
     sql("create table SYSTEM.VS_D (x number)");
     auto* w = listed("VS_");
-    w->cbCascade->setChecked(true);
+    part<QCheckBox>(w, "cbCascade")->setChecked(true);
     statements();
     failAnalyzeOf("VS_B");
     failAnalyzeOf("VS_D");
@@ -136,14 +136,14 @@ TEST_F(ValiStru, AllTablesKeepEveryFailureAndShowTheInvalidRows)
                                  "ANALYZE TABLE SYSTEM.VS_C VALIDATE STRUCTURE  CASCADE",
                                  "ANALYZE TABLE SYSTEM.VS_D VALIDATE STRUCTURE  CASCADE"}));
     EXPECT_EQ(w->failedTables(), 2);
-    const QStringList memo = memoLines(w->meNapake);
+    const QStringList memo = memoLines(part<QPlainTextEdit>(w, "meNapake"));
     EXPECT_TRUE(memo.contains("VS_B")) << memo.join('\n').toStdString();
     EXPECT_TRUE(memo.contains("VS_D")) << "the failure of an earlier table stays";
     EXPECT_EQ(memo.count(QString(50, '-')), 2);
     EXPECT_TRUE(memo.contains("1031 ORA-01031: insufficient privileges"));
     ASSERT_TRUE(w->showsInvalidRows());
-    EXPECT_EQ(w->dbgTables->model()->rowCount(), 3);
-    EXPECT_FALSE(w->paGumbi->isHidden()) << "the failures stay in view";
+    EXPECT_EQ(part<QTableView>(w, "dbgTables")->model()->rowCount(), 3);
+    EXPECT_FALSE(part<QWidget>(w, "paGumbi")->isHidden()) << "the failures stay in view";
     EXPECT_TRUE(answers.shown().empty());
     // Refresh brings the table list back.
     w->btRefreshClick();
@@ -156,7 +156,7 @@ TEST_F(ValiStru, CascadeOffAndOnForOneTable)
     damage("VS_B");
     for (const bool cascade : {false, true}) {
         auto* w = listed("VS_B");
-        w->cbCascade->setChecked(cascade);
+        part<QCheckBox>(w, "cbCascade")->setChecked(cascade);
         statements();
         ScriptedMessages answers;
         w->btAnalClick();
@@ -164,7 +164,7 @@ TEST_F(ValiStru, CascadeOffAndOnForOneTable)
         EXPECT_EQ(analyzeStatements(), QStringList{QString("ANALYZE TABLE SYSTEM.VS_B VALIDATE STRUCTURE ") +
                                                    (cascade ? " CASCADE" : "")});
         EXPECT_TRUE(w->showsInvalidRows());
-        EXPECT_TRUE(w->paGumbi->isHidden()) << "the rows take the room";
+        EXPECT_TRUE(part<QWidget>(w, "paGumbi")->isHidden()) << "the rows take the room";
         EXPECT_EQ(w->failedTables(), 0);
         w->close();
     }
@@ -178,7 +178,7 @@ TEST_F(ValiStru, ACleanRunEndsWithItsMessage)
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"END OF ANALYZING TABLES"});
     EXPECT_FALSE(w->showsInvalidRows());
-    EXPECT_TRUE(w->meNapake->toPlainText().isEmpty());
+    EXPECT_TRUE(part<QPlainTextEdit>(w, "meNapake")->toPlainText().isEmpty());
 }
 
 TEST_F(ValiStru, CancelLetsTheCurrentTableFinish)
@@ -194,7 +194,7 @@ TEST_F(ValiStru, CancelLetsTheCurrentTableFinish)
     ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(analyzeStatements().size(), 1);
     ASSERT_TRUE(w->showsInvalidRows());
-    EXPECT_EQ(w->dbgTables->model()->rowCount(), 3) << "the rows found so far";
+    EXPECT_EQ(part<QTableView>(w, "dbgTables")->model()->rowCount(), 3) << "the rows found so far";
 }
 
 // While a run lasts, the buttons that would start another (or change the list it walks)
@@ -231,7 +231,7 @@ TEST_F(ValiStru, TheWindowAnswersWhileATableIsInWorkAndClosingBreaksTheRun)
     part<QPushButton>(w, "btAnalAll")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("^ANALYZE TABLE SYSTEM\\.VS_A "); }, 10000));
     EXPECT_TRUE(w->isRunning());
-    EXPECT_EQ(w->laAnalTable->text(), "VS_A");
+    EXPECT_EQ(part<QLabel>(w, "laAnalTable")->text(), "VS_A");
     QTest::mouseClick(part<QPushButton>(w, "btCancel"), Qt::LeftButton);
     EXPECT_TRUE(w->pKonec) << "Cancel is heard while the table is in work";
     QPointer<TfmValiStru> alive = w;
@@ -255,7 +255,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     sim::damageTable(*server, "QT", "lower_t", 5, 3);
     auto* w = open<TfmValiStru>();
     ASSERT_TRUE(stepsEnded(w));
-    w->edUser->setText("QT");
+    part<QLineEdit>(w, "edUser")->setText("QT");
     w->btRefreshClick();
     ASSERT_TRUE(stepsEnded(w));
     statements();
@@ -269,7 +269,7 @@ TEST_F(ValiStru, TablesOfAnyNameAreEachValidated)
     expected.sort();
     sent.sort();
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(w->failedTables(), 0) << w->meNapake->toPlainText().toStdString();
+    EXPECT_EQ(w->failedTables(), 0) << part<QPlainTextEdit>(w, "meNapake")->toPlainText().toStdString();
     ASSERT_TRUE(w->showsInvalidRows());
     EXPECT_EQ(rowsOf("select distinct owner_name || '.' || table_name from invalid_rows"),
               (QList<QStringList>{{"QT.lower_t"}}));
@@ -282,21 +282,21 @@ TEST_F(ValiStru, TheFieldsStayAtTheTopBeforeTheFirstList)
     ASSERT_TRUE(stepsEnded(w));
     w->show();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(w->paValid->isHidden());
-    const int top = w->edUser->mapTo(w, QPoint(0, 0)).y();
+    ASSERT_TRUE(part<QWidget>(w, "paValid")->isHidden());
+    const int top = part<QLineEdit>(w, "edUser")->mapTo(w, QPoint(0, 0)).y();
     EXPECT_LT(top, 40) << top;
     w->btRefreshClick();
     ASSERT_TRUE(stepsEnded(w));
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->edUser->mapTo(w, QPoint(0, 0)).y(), top);
-    EXPECT_GT(w->paValid->height(), w->height() / 2) << "the list takes the room";
+    EXPECT_EQ(part<QLineEdit>(w, "edUser")->mapTo(w, QPoint(0, 0)).y(), top);
+    EXPECT_GT(part<QWidget>(w, "paValid")->height(), w->height() / 2) << "the list takes the room";
 }
 
 TEST_F(ValiStru, AnEmptyOwnerRunsNoQuery)
 {
     auto* w = open<TfmValiStru>();
     ASSERT_TRUE(stepsEnded(w));
-    w->edUser->clear();
+    part<QLineEdit>(w, "edUser")->clear();
     ScriptedMessages answers{1};
     w->btRefreshClick();
     ASSERT_TRUE(stepsEnded(w));
@@ -363,8 +363,8 @@ TEST_F(ValiStru, BatchCheckOfCleanTablesCloses)
     shell::BatchCall call(host, shell::splitCommand("CHECK_TABLES NULL NULL CASCADE"), 1);
     TfmValiStru::batchCheckTables(call);
     ASSERT_TRUE(host.shown);
-    EXPECT_EQ(host.shown->edUser->text(), "SYSTEM") << "NULL leaves the field as it was";
-    EXPECT_TRUE(host.shown->cbCascade->isChecked());
+    EXPECT_EQ(part<QLineEdit>(host.shown, "edUser")->text(), "SYSTEM") << "NULL leaves the field as it was";
+    EXPECT_TRUE(part<QCheckBox>(host.shown, "cbCascade")->isChecked());
     EXPECT_TRUE(host.shown->busy()) << "busy from the start, before its timer";
     statements();
     EXPECT_TRUE(host.waitForTheRun());
