@@ -10,11 +10,13 @@
 #include "oracle/sim/simbackend.h"
 #include "schematools/tabstru.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <algorithm>
@@ -30,6 +32,15 @@ void run(OracleSession& session, const QString& sql)
     OracleQuery q(&session);
     q.setSql(sql);
     q.execute();
+}
+
+// Until the window's reads on its worker have ended and what they brought is painted.
+void settle(QWidget* window)
+{
+    auto* steps = window->findChild<shell::StepRun*>();
+    while (steps->isRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
 }
 
 struct Times {
@@ -100,28 +111,28 @@ int main(int argc, char** argv)
     auto* w = new TfmTableStru(ctx);
     w->resize(1100, 700);
     w->show();
-    QCoreApplication::processEvents();
+    settle(w);
     auto* pages = w->findChild<QTabWidget*>(QStringLiteral("pcTable"));
     w->findChild<QComboBox*>(QStringLiteral("cbUser"))->setCurrentText(QStringLiteral("BENCH"));
     w->findChild<QLineEdit*>(QStringLiteral("edTabela"))->clear();
 
     t.restart();
     w->btStruClick();
-    QCoreApplication::processEvents();  // the grid paints its first rows
+    settle(w);  // the grid paints its first rows
     figure("Execute to the table list with the first table (ms)", double(t.nsecsElapsed()) / 1e6, "ms");
 
     // Moving through 200 tables with a page shown.
     const char* pageNames[] = {"TabColumns", "tabIndexs", "tabConstr", "tabRef"};
     for (const char* pageName : pageNames) {
         pages->setCurrentWidget(w->findChild<QWidget*>(QLatin1String(pageName)));
-        QCoreApplication::processEvents();
+        settle(w);
         Times moves;
         const int start = w->quTables->currentRow();
         for (int i = 1; i <= 200; ++i) {
             QElapsedTimer one;
             one.start();
             w->quTables->moveTo((start + i) % tables);
-            QCoreApplication::processEvents();
+            settle(w);
             moves.add(one.nsecsElapsed());
         }
         std::printf("%-58s %10.1f ms (longest %.1f ms)\n",
@@ -136,11 +147,12 @@ int main(int argc, char** argv)
     Times perPage[cyclePages];
     for (int i = 0; i < 50; ++i) {
         w->quTables->moveTo(1000 + i);
+        settle(w);
         for (int p = 0; p < cyclePages; ++p) {
             QElapsedTimer one;
             one.start();
             pages->setCurrentWidget(w->findChild<QWidget*>(QLatin1String(cycle[p])));
-            QCoreApplication::processEvents();
+            settle(w);
             switches.add(one.nsecsElapsed());
             perPage[p].add(one.nsecsElapsed());
         }

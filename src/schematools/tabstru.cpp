@@ -98,6 +98,26 @@ QString sqlText(const char* name) { return shell::statementDef(statements, name)
 // Pages that need local objects, hidden over a database link.
 const char* const kLocalPages[] = {"tabConstr", "tabDep", "tabEnDis", "tabRef", "tabView"};
 
+// An entry of the worker's queue of one step, made when its turn comes (or none, when
+// make finds nothing left to do then).
+shell::StepRun::Next once(std::function<std::optional<shell::StepRun::Step>()> make)
+{
+    return [make = std::move(make), done = false]() mutable -> std::optional<shell::StepRun::Step> {
+        if (done)
+            return std::nullopt;
+        done = true;
+        return make();
+    };
+}
+
+// A report that shows the server's message of a failed step and goes on.
+bool shownWhenFailed(const RunOutcome& outcome)
+{
+    if (!outcome.ok)
+        platform::showMessage(outcome.errorMessage);
+    return outcome.ok;
+}
+
 QString fieldText(OracleDataSet* ds, const char* name)
 {
     OracleField* f = ds->findField(QLatin1String(name));
@@ -129,7 +149,6 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     quData->setQueryByExample(true);
     quAllFK->setReadBuffer(100);
     quTabCol->setQueryAllRecords(true);
-    refTree_ = std::make_unique<shell::ReferenceTree>(session);
 
     // Grids on datasets; the data page's with its navigator.
     auto bind = [this](OracleDataSet* ds, QTableView* view, const char* name) {
@@ -310,13 +329,11 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
         ui->pcTable->setCurrentWidget(ui->tabTables);
     }
     readFavourites();
-    // 4-5: owners, the owner of the settings.
-    guarded([&] { fillOwners(); });
+    // 4-5: owners, the owner of the settings; 7-8: the view filter, the links.
     ui->cbUser->setCurrentText(main.currOwner.toUpper());
-    currOwner = ui->cbUser->currentText();
-    // 7-8: the view filter, the links.
+    fillOwners();
     probeViewFilter();
-    guarded([&] { readLinks(); });
+    readLinks();
 }
 
 TfmTableStru::~TfmTableStru() = default;
@@ -379,48 +396,55 @@ void TfmTableStru::applyLanguage()
 
 void TfmTableStru::fillOwners()
 {
-    ui->cbUser->clear();
-    QStringList users;
-    quUsers->close();
-    quUsers->open();
-    for (quUsers->first(); !quUsers->eof(); quUsers->next())
-        users << quUsers->field(0).asString();
-    quUsers->close();
-    ui->cbUser->addItems(ownerList(users));
+    // The owner typed meanwhile (or the one of the settings) stays in the box.
+    queueOpen(quUsers, {}, [this] {
+        QStringList users;
+        for (quUsers->first(); !quUsers->eof(); quUsers->next())
+            users << quUsers->field(0).asString();
+        quUsers->close();
+        const QString owner = ui->cbUser->currentText();
+        ui->cbUser->clear();
+        ui->cbUser->addItems(ownerList(users));
+        ui->cbUser->setCurrentText(owner);
+        if (currTableName.isEmpty())
+            currOwner = owner;
+    });
 }
 
 void TfmTableStru::probeViewFilter()
 {
-    quViews->close();
-    quViews->setVariable(QStringLiteral("upor"), QStringLiteral("VLMR"));
-    quViews->setVariable(QStringLiteral("tabela"), QStringLiteral("*"));
-    try {
-        quViews->open();
-        p_viewAll = true;
-    } catch (const ora::OracleError&) {
-        p_viewAll = false;
-        quViews->setSqlLines(viewsPlain);
-        quViews->deleteVariables();
-        quViews->declareVariable(QStringLiteral("upor"), VariableType::String);
-    }
-    quViews->close();
+    queue(once([this] {
+        quViews->close();
+        quViews->setVariable(QStringLiteral("upor"), QStringLiteral("VLMR"));
+        quViews->setVariable(QStringLiteral("tabela"), QStringLiteral("*"));
+        return shell::StepRun::open(quViews, [this](const RunOutcome& outcome) {
+            p_viewAll = outcome.ok;
+            quViews->close();
+            if (!outcome.ok) {
+                quViews->setSqlLines(viewsPlain);
+                quViews->deleteVariables();
+                quViews->declareVariable(QStringLiteral("upor"), VariableType::String);
+            }
+            return true;
+        });
+    }));
 }
 
 void TfmTableStru::readLinks()
 {
-    bDbaLinks_user.clear();
-    const QSignalBlocker block(ui->cbDBLink);
-    const QString text = ui->cbDBLink->currentText();
-    ui->cbDBLink->clear();
-    quDBLinks->close();
-    quDBLinks->open();
-    for (quDBLinks->first(); !quDBLinks->eof(); quDBLinks->next()) {
-        ui->cbDBLink->addItem(fieldText(quDBLinks, "DB_LINK"));
-        bDbaLinks_user << fieldText(quDBLinks, "USERNAME");
-    }
-    quDBLinks->close();
-    ui->cbDBLink->setCurrentIndex(-1);
-    ui->cbDBLink->setCurrentText(text);
+    queueOpen(quDBLinks, {}, [this] {
+        bDbaLinks_user.clear();
+        const QSignalBlocker block(ui->cbDBLink);
+        const QString text = ui->cbDBLink->currentText();
+        ui->cbDBLink->clear();
+        for (quDBLinks->first(); !quDBLinks->eof(); quDBLinks->next()) {
+            ui->cbDBLink->addItem(fieldText(quDBLinks, "DB_LINK"));
+            bDbaLinks_user << fieldText(quDBLinks, "USERNAME");
+        }
+        quDBLinks->close();
+        ui->cbDBLink->setCurrentIndex(-1);
+        ui->cbDBLink->setCurrentText(text);
+    });
 }
 
 void TfmTableStru::applySearchColumns()
@@ -465,17 +489,60 @@ void TfmTableStru::clearTabMemory()
         m->clear();
 }
 
-bool TfmTableStru::execDyn(const QString& niz)
+void TfmTableStru::queue(shell::StepRun::Next job)
 {
-    quDyn->setSqlLines({niz});
-    try {
-        quDyn->execute();
-        return true;
-    } catch (const ora::OracleError& e) {
-        // The statement under the server's message: the user sees what was refused.
-        platform::showMessage(e.message() + QLatin1String("\r\n\r\n") + niz);
-        return false;
-    }
+    jobs_.push_back(std::move(job));
+    runQueue();
+}
+
+void TfmTableStru::runQueue()
+{
+    if (steps_->isRunning() || jobs_.empty())
+        return;
+    steps_->start(
+        [this]() -> std::optional<shell::StepRun::Step> {
+            while (!jobs_.empty()) {
+                shell::StepRun::Next job = std::move(jobs_.front());
+                jobs_.pop_front();
+                if (std::optional<shell::StepRun::Step> step = job()) {
+                    jobs_.push_front(std::move(job));
+                    return step;
+                }
+            }
+            return std::nullopt;
+        },
+        // A step that could not start ended the run (its error is shown): the work asked
+        // for after it still comes.
+        [this](bool) { runQueue(); });
+}
+
+void TfmTableStru::queueOpen(OracleDataSet* dataSet, std::function<void()> prepare, std::function<void()> read)
+{
+    queue(once([dataSet, prepare = std::move(prepare), read = std::move(read)] {
+        dataSet->close();
+        if (prepare)
+            prepare();
+        return shell::StepRun::open(dataSet, [read](const RunOutcome& outcome) {
+            if (shownWhenFailed(outcome) && read)
+                read();
+            return true;
+        });
+    }));
+}
+
+void TfmTableStru::execDyn(const QString& niz, std::function<void()> succeeded)
+{
+    queue(once([this, niz, succeeded = std::move(succeeded)] {
+        quDyn->setSqlLines({niz});
+        return shell::StepRun::execute(quDyn, [niz, succeeded](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                // The statement under the server's message: the user sees what was refused.
+                platform::showMessage(outcome.errorMessage + QLatin1String("\r\n\r\n") + niz);
+            else if (succeeded)
+                succeeded();
+            return true;
+        });
+    }));
 }
 
 void TfmTableStru::fillGrid(QTableWidget* grid, const QList<QStringList>& rows)
@@ -493,35 +560,44 @@ void TfmTableStru::fillGrid(QTableWidget* grid, const QList<QStringList>& rows)
     grid->resizeColumnsToContents();
 }
 
-void TfmTableStru::showTree(QTreeWidget* view, const std::vector<shell::RefTreeNode>& nodes)
-{
-    shell::showReferenceNodes(view, nodes);
-}
-
 // ---------------------------------------------------------------------------------------
 // The table list and the current table
 
 void TfmTableStru::btStruClick()
 {
     ui->pcTable->setCurrentWidget(ui->tabTables);
-    quTables->close();
-    quTables->setSql(dictSql(sqlText("quTables")));
-    quTables->setVariable(QStringLiteral("upor"), ui->cbUser->currentText() + QLatin1Char('%'));
-    quTables->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
-    quTables->open();
-    if (ui->cbCol->isChecked()) {
-        quColumns->close();
-        quColumns->setSql(dictSql(sqlText("quColumns")));
-        quColumns->setVariable(QStringLiteral("upor"), ui->cbUser->currentText());
-        quColumns->setVariable(QStringLiteral("tabela"), ui->edTabela->text() + QLatin1Char('%'));
-        quColumns->setVariable(QStringLiteral("kolona"), ui->edKolona->text() + QLatin1Char('%'));
-        quColumns->open();
-        if (OracleField* type = quColumns->findField(QStringLiteral("DATA_TYPE")))
-            type->setDisplaySize(main.ORACLEVersion == QLatin1String("7") ? 9 : 106);
-        ui->dbgKolone->setFocus();
-    } else {
-        ui->dbgTables->setFocus();
-    }
+    const QString owner = ui->cbUser->currentText();
+    const QString table = ui->edTabela->text() + QLatin1Char('%');
+    const bool columns = ui->cbCol->isChecked();
+    const QString tablesSql = dictSql(sqlText("quTables"));
+    queueOpen(
+        quTables,
+        [this, owner, table, tablesSql] {
+            quTables->setSql(tablesSql);
+            quTables->setVariable(QStringLiteral("upor"), owner + QLatin1Char('%'));
+            quTables->setVariable(QStringLiteral("tabela"), table);
+        },
+        [this, columns] {
+            if (!columns)
+                ui->dbgTables->setFocus();
+        });
+    if (!columns)
+        return;
+    const QString column = ui->edKolona->text() + QLatin1Char('%');
+    const QString columnsSql = dictSql(sqlText("quColumns"));
+    queueOpen(
+        quColumns,
+        [this, owner, table, column, columnsSql] {
+            quColumns->setSql(columnsSql);
+            quColumns->setVariable(QStringLiteral("upor"), owner);
+            quColumns->setVariable(QStringLiteral("tabela"), table);
+            quColumns->setVariable(QStringLiteral("kolona"), column);
+        },
+        [this] {
+            if (OracleField* type = quColumns->findField(QStringLiteral("DATA_TYPE")))
+                type->setDisplaySize(main.ORACLEVersion == QLatin1String("7") ? 9 : 106);
+            ui->dbgKolone->setFocus();
+        });
 }
 
 void TfmTableStru::makeCurrent(const QString& owner, const QString& table)
@@ -582,7 +658,14 @@ void TfmTableStru::pcTableChange()
     if (page != ui->tabTrigg)
         quTrigg->close();
     else if (!quTrigg->isActive() && ctTriggers == currentKey() && !ctTriggers.isEmpty())
-        guarded([&] { quTrigg->open(); });
+        queue(once([this]() -> std::optional<shell::StepRun::Step> {
+            if (quTrigg->isActive() || ui->pcTable->currentWidget() != ui->tabTrigg)
+                return std::nullopt;
+            return shell::StepRun::open(quTrigg, [](const RunOutcome& outcome) {
+                shownWhenFailed(outcome);
+                return true;
+            });
+        }));
     if (page != ui->tabData) {
         ui->dbCelMemo->hide();
     }
@@ -643,12 +726,7 @@ void TfmTableStru::loadColumns(const QString& sortColumn)
         ui->cbColOrder->setCurrentText(sort);
     }
     ctTabCol = currentKey();
-    quTabCol->close();
-    quTabCol->setSql(dictSql(sqlText("quTabCol").arg(sort)));
-    quTabCol->setVariable(QStringLiteral("upor"), currOwner);
-    quTabCol->setVariable(QStringLiteral("tabela"), currTableName);
-    quTabCol->setQueryAllRecords(true);
-    quTabCol->open();
+    const QString sql = dictSql(sqlText("quTabCol").arg(sort));
     // The marks of the selected favourite when it is the current table.
     QStringList marks;
     const int fav = selectedFavourite();
@@ -657,69 +735,115 @@ void TfmTableStru::loadColumns(const QString& sortColumn)
         if (name.table == currTableName && (!name.owner || *name.owner == currOwner))
             marks = markList(favourites_[size_t(fav)].columns);
     }
-    QList<QStringList> rows;
-    for (quTabCol->first(); !quTabCol->eof(); quTabCol->next())
-        rows << columnRow([this](const char* f) { return fieldText(quTabCol, f); }, marks);
-    quTabCol->close();
-    fillGrid(ui->sgColumns, rows);
+    queueOpen(
+        quTabCol,
+        [this, sql, owner = currOwner, table = currTableName] {
+            quTabCol->setSql(sql);
+            quTabCol->setVariable(QStringLiteral("upor"), owner);
+            quTabCol->setVariable(QStringLiteral("tabela"), table);
+            quTabCol->setQueryAllRecords(true);
+        },
+        [this, marks] {
+            QList<QStringList> rows;
+            for (quTabCol->first(); !quTabCol->eof(); quTabCol->next())
+                rows << columnRow([this](const char* f) { return fieldText(quTabCol, f); }, marks);
+            quTabCol->close();
+            fillGrid(ui->sgColumns, rows);
+        });
 }
 
 void TfmTableStru::loadIndexes()
 {
     if (!pageNeedsLoad(ctIndexes))
         return;
-    quIdx->close();
-    quIdx->setSql(dictSql(sqlText("quIdx")));
-    quIdxCol->close();
-    quIdxCol->setSql(dictSql(sqlText("quIdxCol")));
-    quIdx->setVariable(QStringLiteral("upor"), currOwner);
-    quIdx->setVariable(QStringLiteral("tabela"), currTableName);
-    quIdx->open();
-    QList<QStringList> rows;
-    for (quIdx->first(); !quIdx->eof(); quIdx->next()) {
-        quIdxCol->close();
-        quIdxCol->setVariable(QStringLiteral("owner"), fieldText(quIdx, "OWNER"));
-        quIdxCol->setVariable(QStringLiteral("index_name"), fieldText(quIdx, "INDEX_NAME"));
-        quIdxCol->open();
-        QStringList columns;
-        for (quIdxCol->first(); !quIdxCol->eof(); quIdxCol->next())
-            columns << fieldText(quIdxCol, "COLUMN_NAME");
-        quIdxCol->close();
-        rows.append({fieldText(quIdx, "INDEX_NAME"), columns.join(QLatin1String(", "))});
-    }
-    quIdx->close();
-    fillGrid(ui->sgIndex, rows);
+    // The indexes, then the columns of each, a statement a step.
+    struct Reading {
+        bool started = false, failed = false;
+        QList<std::pair<QString, QString>> indexes;  // owner, name
+        QList<QStringList> rows;
+    };
+    auto reading = std::make_shared<Reading>();
+    const QString indexSql = dictSql(sqlText("quIdx"));
+    const QString columnSql = dictSql(sqlText("quIdxCol"));
+    queue([this, reading, indexSql, columnSql, owner = currOwner,
+           table = currTableName]() -> std::optional<shell::StepRun::Step> {
+        if (!reading->started) {
+            reading->started = true;
+            quIdx->close();
+            quIdx->setSql(indexSql);
+            quIdx->setVariable(QStringLiteral("upor"), owner);
+            quIdx->setVariable(QStringLiteral("tabela"), table);
+            return shell::StepRun::open(quIdx, [this, reading](const RunOutcome& outcome) {
+                reading->failed = !shownWhenFailed(outcome);
+                for (quIdx->first(); !reading->failed && !quIdx->eof(); quIdx->next())
+                    reading->indexes.append({fieldText(quIdx, "OWNER"), fieldText(quIdx, "INDEX_NAME")});
+                quIdx->close();
+                return true;
+            });
+        }
+        if (reading->failed)
+            return std::nullopt;
+        if (reading->rows.size() < reading->indexes.size()) {
+            const auto [indexOwner, index] = reading->indexes[reading->rows.size()];
+            quIdxCol->close();
+            quIdxCol->setSql(columnSql);
+            quIdxCol->setVariable(QStringLiteral("owner"), indexOwner);
+            quIdxCol->setVariable(QStringLiteral("index_name"), index);
+            return shell::StepRun::open(quIdxCol, [this, reading, index](const RunOutcome& outcome) {
+                reading->failed = !shownWhenFailed(outcome);
+                QStringList columns;
+                for (quIdxCol->first(); !reading->failed && !quIdxCol->eof(); quIdxCol->next())
+                    columns << fieldText(quIdxCol, "COLUMN_NAME");
+                quIdxCol->close();
+                reading->rows.append({index, columns.join(QLatin1String(", "))});
+                return true;
+            });
+        }
+        fillGrid(ui->sgIndex, reading->rows);
+        return std::nullopt;
+    });
 }
 
 void TfmTableStru::loadConstraints()
 {
     if (!pageNeedsLoad(ctConstraints))
         return;
-    quConstraint->close();
-    quConstraint->setSql(dictSql(sqlText("quConstraint")));
-    quConstraint->setVariable(QStringLiteral("UPOR"), currOwner);
-    quConstraint->setVariable(QStringLiteral("TABELA"), currTableName);
-    quConstraint->open();
-    std::vector<ConstraintInput> input;
-    for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
-        input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
-                         fieldText(quConstraint, "R_CONSTRAINT_NAME"), fieldText(quConstraint, "SEARCH_CONDITION"),
-                         fieldText(quConstraint, "STATUS"), fieldText(quConstraint, "COLUMN_NAME"),
-                         fieldText(quConstraint, "POSITION").toInt()});
-    quConstraint->close();
-    fillGrid(ui->sgConstraint, constraintRows(input));
+    queueOpen(
+        quConstraint,
+        [this, sql = dictSql(sqlText("quConstraint")), owner = currOwner, table = currTableName] {
+            quConstraint->setSql(sql);
+            quConstraint->setVariable(QStringLiteral("UPOR"), owner);
+            quConstraint->setVariable(QStringLiteral("TABELA"), table);
+        },
+        [this] {
+            std::vector<ConstraintInput> input;
+            for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
+                input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
+                                 fieldText(quConstraint, "R_CONSTRAINT_NAME"),
+                                 fieldText(quConstraint, "SEARCH_CONDITION"), fieldText(quConstraint, "STATUS"),
+                                 fieldText(quConstraint, "COLUMN_NAME"), fieldText(quConstraint, "POSITION").toInt()});
+            quConstraint->close();
+            fillGrid(ui->sgConstraint, constraintRows(input));
+        });
 }
 
 void TfmTableStru::loadTriggers()
 {
     if (!pageNeedsLoad(ctTriggers))
         return;
-    quTrigg->close();
-    ui->dbmTrigger->clear();
-    quTrigg->setSql(dictSql(sqlText("quTrigg")));
-    quTrigg->setVariable(QStringLiteral("upor"), currOwner);
-    quTrigg->setVariable(QStringLiteral("tabela"), currTableName);
-    quTrigg->open();
+    queueOpen(
+        quTrigg,
+        [this, sql = dictSql(sqlText("quTrigg")), owner = currOwner, table = currTableName] {
+            ui->dbmTrigger->clear();
+            quTrigg->setSql(sql);
+            quTrigg->setVariable(QStringLiteral("upor"), owner);
+            quTrigg->setVariable(QStringLiteral("tabela"), table);
+        },
+        [this] {
+            // The trigger list is open only while its page is shown.
+            if (ui->pcTable->currentWidget() != ui->tabTrigg)
+                quTrigg->close();
+        });
 }
 
 void TfmTableStru::showViewsGrid()
@@ -740,41 +864,60 @@ void TfmTableStru::loadViews()
         return;
     if (!key.isEmpty())
         ctViews = key;
-    showViewsGrid();
-    OracleDataSet* ds = dsViews->dataSet();
-    ds->close();
-    ui->dbmView->clear();
-    ds->setVariable(QStringLiteral("upor"), currOwner + QLatin1Char('%'));
-    // The materialized-view query always filters through the server's function.
-    if (p_viewAll || ds == quMViews) {
-        const QString pattern = ui->edTabela->text();
-        ds->setVariable(QStringLiteral("tabela"), pattern.isEmpty() ? QStringLiteral("*") : pattern);
-    }
-    ds->open();
+    const QString pattern = ui->edTabela->text();
+    queue(once([this, owner = currOwner, pattern] {
+        showViewsGrid();
+        OracleDataSet* ds = dsViews->dataSet();
+        ds->close();
+        ui->dbmView->clear();
+        ds->setVariable(QStringLiteral("upor"), owner + QLatin1Char('%'));
+        // The materialized-view query always filters through the server's function.
+        if (p_viewAll || ds == quMViews)
+            ds->setVariable(QStringLiteral("tabela"), pattern.isEmpty() ? QStringLiteral("*") : pattern);
+        return shell::StepRun::open(ds, [](const RunOutcome& outcome) {
+            shownWhenFailed(outcome);
+            return true;
+        });
+    }));
 }
 
 void TfmTableStru::loadReferences()
 {
     if (pageNeedsLoad(ctReferences))
-        buildTree(ui->tvRef, [this] { refTree_->loadReferences(currOwner, currTableName); });
+        queueTree(ui->tvRef, &shell::ReferenceTree::loadReferences);
 }
 
 void TfmTableStru::loadDependencies()
 {
     if (pageNeedsLoad(ctDependencies))
-        buildTree(ui->tvDep, [this] { refTree_->loadDependencies(currOwner, currTableName); });
+        queueTree(ui->tvDep, &shell::ReferenceTree::loadDependencies);
 }
 
-void TfmTableStru::buildTree(QTreeWidget* view, const std::function<void()>& build)
+void TfmTableStru::queueTree(QTreeWidget* view, void (shell::ReferenceTree::*build)(const QString&, const QString&))
 {
-    // A failing query leaves the nodes added until then on show.
-    try {
-        build();
-    } catch (...) {
-        showTree(view, refTree_->nodes());
-        throw;
-    }
-    showTree(view, refTree_->nodes());
+    // The tree is built on the worker by a reader of its own; its nodes come back with
+    // the report.
+    auto nodes = std::make_shared<std::vector<shell::RefTreeNode>>();
+    queue(once([this, view, build, nodes, owner = currOwner, table = currTableName] {
+        OracleSession* session = main.osOracle;
+        return shell::StepRun::work(
+            session,
+            [session, build, nodes, owner, table] {
+                shell::ReferenceTree tree(session);
+                try {
+                    (tree.*build)(owner, table);
+                } catch (...) {
+                    *nodes = tree.nodes();
+                    throw;
+                }
+                *nodes = tree.nodes();
+            },
+            [view, nodes](const RunOutcome& outcome) {
+                shell::showReferenceNodes(view, *nodes);
+                shownWhenFailed(outcome);
+                return true;
+            });
+    }));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -792,7 +935,9 @@ QStringList TfmTableStru::markedColumns() const
     return marked;
 }
 
-void TfmTableStru::loadData()
+void TfmTableStru::loadData() { loadData(false); }
+
+void TfmTableStru::loadData(bool lobRetry)
 {
     ui->btStru->setDefault(false);
     ui->btWhere->setDefault(false);
@@ -800,54 +945,56 @@ void TfmTableStru::loadData()
     const QString link = linkName();
     if (!link.isEmpty() && !shell::isLinkName(link))
         ora::raiseError(2019);
-    const QString line = selectLine(markedColumns(), currOwner, currTableName, link);
-    if (line != dataSelect_) {
+    // The marked columns as the Columns page holds them when the turn comes (its load
+    // may still be on the way).
+    queue(once([this, lobRetry, link, owner = currOwner, table = currTableName]() -> std::optional<shell::StepRun::Step> {
+        const QString line = selectLine(markedColumns(), owner, table, link);
+        if (line == dataSelect_)
+            return std::nullopt;
         dataSelect_ = line;
         quData->close();
         quData->clearSql();
         quData->setQueryByExample(false);
-        btWhereClick();
-    }
+        ui->edFilter->setText(shell::upperOutsideQuotes(ui->edFilter->text()));
+        return dataStep(ui->edFilter->text(), lobRetry);
+    }));
     ui->dbgData->setFocus();
 }
 
 void TfmTableStru::btWhereClick()
 {
     ui->edFilter->setText(shell::upperOutsideQuotes(ui->edFilter->text()));
+    queue(once([this, filter = ui->edFilter->text()] { return dataStep(filter, false); }));
+}
+
+shell::StepRun::Step TfmTableStru::dataStep(const QString& filter, bool lobRetry)
+{
     bool lob = false;
     for (int r = 0; r < ui->sgColumns->rowCount(); ++r)
         if (const QTableWidgetItem* type = ui->sgColumns->item(r, 2); type && isLobType(type->text()))
             lob = true;
     quData->close();
-    quData->setSql(dataSelect_ + QLatin1Char('\n') + ui->edFilter->text());
-    std::optional<ora::OracleError> failure;
-    try {
-        quData->open();
-    } catch (const ora::OracleError& e) {
-        failure = e;
-        platform::showMessage(QLatin1String("SQL :\r\n") + quData->sql() + QLatin1String("\r\n\r\n") + e.message() +
-                              QLatin1String("\r\nLine : ") + QString::number(quData->errorLine()) +
-                              QLatin1String("  Pos:") + QString::number(quData->errorPosition()));
-    }
-    storeFavouriteFilter();
-    // Over a link a query that reads LOB columns fails: the page tries once more without
-    // them.
-    if (failure && failure->code() == 22992 && lob && !lobRetry_) {
-        for (int r = 0; r < ui->sgColumns->rowCount(); ++r) {
-            QTableWidgetItem* mark = ui->sgColumns->item(r, 0);
-            const QTableWidgetItem* type = ui->sgColumns->item(r, 2);
-            if (mark && type)
-                mark->setText(isLobType(type->text()) ? QStringLiteral(" ") : QStringLiteral("+"));
+    quData->setSql(dataSelect_ + QLatin1Char('\n') + filter);
+    return shell::StepRun::open(quData, [this, lob, lobRetry](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(QLatin1String("SQL :\r\n") + quData->sql() + QLatin1String("\r\n\r\n") +
+                                  outcome.errorMessage + QLatin1String("\r\nLine : ") +
+                                  QString::number(outcome.errorLine) + QLatin1String("  Pos:") +
+                                  QString::number(outcome.errorPosition));
+        storeFavouriteFilter();
+        // Over a link a query that reads LOB columns fails: the page tries once more without
+        // them.
+        if (!outcome.ok && outcome.errorCode == 22992 && lob && !lobRetry) {
+            for (int r = 0; r < ui->sgColumns->rowCount(); ++r) {
+                QTableWidgetItem* mark = ui->sgColumns->item(r, 0);
+                const QTableWidgetItem* type = ui->sgColumns->item(r, 2);
+                if (mark && type)
+                    mark->setText(isLobType(type->text()) ? QStringLiteral(" ") : QStringLiteral("+"));
+            }
+            guarded([&] { loadData(true); });
         }
-        lobRetry_ = true;
-        try {
-            loadData();
-        } catch (...) {
-            lobRetry_ = false;
-            throw;
-        }
-        lobRetry_ = false;
-    }
+        return true;
+    });
 }
 
 void TfmTableStru::dbgDataTitleClick(int column)
@@ -1115,27 +1262,27 @@ void TfmTableStru::btPrepareClick()
 {
     ui->meBrisi->clear();
     ui->meNazaj->clear();
-    quAllFK->close();
-    quAllFK->setVariable(QStringLiteral("upor"), currOwner);
-    quAllFK->setVariable(QStringLiteral("tabela"), currTableName);
     // The keys that reference the table are read on the worker. The button stays on (a
     // button turned off hands the focus on, which may take the current table anew and
     // empty the scripts); a second press reads them anew.
-    steps_->start(shell::StepRun::open(quAllFK, [this, owner = currOwner, table = currTableName](const RunOutcome& outcome) {
-        if (!outcome.ok) {
-            platform::showMessage(outcome.errorMessage);
-            return false;
-        }
-        std::vector<ForeignKeyColumn> rows;
-        for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
-            rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
-                            fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
-                            fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
-                            fieldText(quAllFK, "DEFERRED")});
-        quAllFK->close();
-        writeForeignKeyScripts(rows, owner, table);
-        return true;
-    }));
+    const QString owner = currOwner;
+    const QString table = currTableName;
+    queueOpen(
+        quAllFK,
+        [this, owner, table] {
+            quAllFK->setVariable(QStringLiteral("upor"), owner);
+            quAllFK->setVariable(QStringLiteral("tabela"), table);
+        },
+        [this, owner, table] {
+            std::vector<ForeignKeyColumn> rows;
+            for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
+                rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
+                                fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
+                                fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
+                                fieldText(quAllFK, "DEFERRED")});
+            quAllFK->close();
+            writeForeignKeyScripts(rows, owner, table);
+        });
 }
 
 void TfmTableStru::writeForeignKeyScripts(const std::vector<ForeignKeyColumn>& rows, const QString& owner,
@@ -1167,26 +1314,24 @@ void TfmTableStru::runScript(QPlainTextEdit* memo, QPushButton* button, std::fun
     auto run = std::make_shared<ScriptRun>();
     auto left = std::make_shared<QStringList>(scriptStatements(memo->toPlainText().split(QLatin1Char('\n'))));
     button->setEnabled(false);
-    steps_->start(
-        [this, run, left]() -> std::optional<shell::StepRun::Step> {
-            if (left->isEmpty())
-                return std::nullopt;
-            const QString line = left->takeFirst();
-            ++run->executed;
-            quDyn->setSqlLines({line});
-            return shell::StepRun::execute(quDyn, [run, line](const RunOutcome& outcome) {
-                if (!outcome.ok)
-                    run->fail(line, outcome.errorMessage);
-                return true;
-            });
-        },
-        [this, run, button, after = std::move(after)](bool) {
+    queue([this, run, left, button, after = std::move(after)]() -> std::optional<shell::StepRun::Step> {
+        if (left->isEmpty()) {
             if (!run->errors.isEmpty())
                 platform::showMessage(run->errors);
             const QString result = run->executed == 0 ? QString() : run->failed > 0 ? nizUnSucc : nizSucc;
             platform::showMessage(button->text() + QLatin1String("  ") + result);
             after();
+            return std::nullopt;
+        }
+        const QString line = left->takeFirst();
+        ++run->executed;
+        quDyn->setSqlLines({line});
+        return shell::StepRun::execute(quDyn, [run, line](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                run->fail(line, outcome.errorMessage);
+            return true;
         });
+    });
 }
 
 void TfmTableStru::btDisableClick()
@@ -1220,9 +1365,8 @@ void TfmTableStru::constraintDrop()
     const int row = ui->sgConstraint->currentRow();
     if (row < 0 || !ui->sgConstraint->item(row, 0))
         return;
-    if (execDyn(currentTableDdl() + QLatin1String("drop constraint ") +
-                shell::sqlName(ui->sgConstraint->item(row, 0)->text())))
-        btRefreshClick();
+    execDyn(currentTableDdl() + QLatin1String("drop constraint ") + shell::sqlName(ui->sgConstraint->item(row, 0)->text()),
+            [this] { btRefreshClick(); });
 }
 
 void TfmTableStru::constraintMenuPopup()
@@ -1241,11 +1385,15 @@ void TfmTableStru::constraintEnableDisable()
     if (row < 0 || !ui->sgConstraint->item(row, 0))
         return;
     const QString verb = ui->mmConsEnable->text();
-    if (!execDyn(currentTableDdl() + verb.toLower() + QLatin1String(" constraint ") +
-                 shell::sqlName(ui->sgConstraint->item(row, 0)->text())))
-        return;
-    if (QTableWidgetItem* status = ui->sgConstraint->item(row, 3))
-        status->setText(verb == QLatin1String("Enable") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+    const QString name = ui->sgConstraint->item(row, 0)->text();
+    execDyn(currentTableDdl() + verb.toLower() + QLatin1String(" constraint ") + shell::sqlName(name),
+            [this, row, name, verb] {
+                // The row's status, unless the grid was loaded anew meanwhile.
+                const QTableWidgetItem* shown = ui->sgConstraint->item(row, 0);
+                if (QTableWidgetItem* status = ui->sgConstraint->item(row, 3); status && shown && shown->text() == name)
+                    status->setText(verb == QLatin1String("Enable") ? QStringLiteral("ENABLED")
+                                                                     : QStringLiteral("DISABLED"));
+            });
 }
 
 void TfmTableStru::indexDrop()
@@ -1253,17 +1401,17 @@ void TfmTableStru::indexDrop()
     const int row = ui->sgIndex->currentRow();
     if (row < 0 || !ui->sgIndex->item(row, 0))
         return;
-    if (execDyn(QLatin1String("drop index ") + shell::sqlName(currOwner) + QLatin1Char('.') +
-                shell::sqlName(ui->sgIndex->item(row, 0)->text())))
-        btRefreshClick();
+    execDyn(QLatin1String("drop index ") + shell::sqlName(currOwner) + QLatin1Char('.') +
+                shell::sqlName(ui->sgIndex->item(row, 0)->text()),
+            [this] { btRefreshClick(); });
 }
 
 void TfmTableStru::triggerEnable(bool enable)
 {
     if (!quTrigg->isActive() || quTrigg->isEmpty())
         return;
-    if (execDyn(QLatin1String("alter trigger ") + shell::sqlName(currOwner) + QLatin1Char('.') +
+    execDyn(QLatin1String("alter trigger ") + shell::sqlName(currOwner) + QLatin1Char('.') +
                 shell::sqlName(fieldText(quTrigg, "TRIGGER_NAME")) +
-                (enable ? QLatin1String(" enable") : QLatin1String(" disable"))))
-        btRefreshClick();
+                (enable ? QLatin1String(" enable") : QLatin1String(" disable")),
+            [this] { btRefreshClick(); });
 }

@@ -8,20 +8,26 @@
 // link and the pages that need local objects are hidden. A panel at the left keeps
 // favourite tables (MONITOR.INI, section [SELECTED]).
 //
-// Everything runs on the main window's shared session, on the interface thread, except
-// the foreign-key scripts, read and run a statement a step on the window's worker
-// (shell::StepRun) so that the window stays responsive; closing it breaks them. A page
-// loads only when it is shown and its table changed since its last load (the page
-// memory, keyed by owner, table and link); the Columns page follows every change of the
-// current table. The current table's owner is the owner of the row chosen in the table
+// Everything runs on the main window's shared session. What reads or changes the
+// database (the owners and links at opening, the table list, the pages, the data grid's
+// query, the pop-up actions, the foreign-key scripts) runs on the window's worker
+// (shell::StepRun) a statement a step, in the order the user asked for it: the window
+// stays responsive meanwhile, and closing it breaks the statement under way and drops
+// what was still to come. Saving an edited row of the data page checks and commits on
+// the interface thread, inside the grid's post. A page loads only when it is shown and
+// its table changed since its last load (the page memory, keyed by owner, table and
+// link; a load takes the owner, table and link of the moment it was asked for); the
+// Columns page follows every change of the current table. The current table's owner is the owner of the row chosen in the table
 // list (the list shows every owner the owner box's pattern matches), or the owner of a
 // chosen favourite.
 #include "schematools/tabstrulogic.h"
 #include "shell/reftree.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -51,10 +57,10 @@ public:
     explicit TfmTableStru(MainContext& context, QWidget* parent = nullptr);
     ~TfmTableStru() override;
 
-    // Runs one statement on the shared session; shows the server's message with the
-    // statement under it and returns false when it fails (nothing is committed or rolled
-    // back).
-    bool execDyn(const QString& niz);
+    // Runs one statement on the shared session (on the worker, after the work asked for
+    // before it); shows the server's message with the statement under it when it fails,
+    // else calls succeeded (nothing is committed or rolled back).
+    void execDyn(const QString& niz, std::function<void()> succeeded = {});
     // Forgets for which tables the pages were loaded.
     void clearTabMemory();
 
@@ -153,8 +159,21 @@ private:
     // The query text in its link form when a link is chosen (throws for a link name
     // that cannot stand in a statement).
     QString dictSql(const QString& text) const;
-    void showTree(QTreeWidget* view, const std::vector<shell::RefTreeNode>& nodes);
-    void buildTree(QTreeWidget* view, const std::function<void()>& build);
+    // The work on the worker, in the order it was asked for: each entry gives its next
+    // step when its turn comes (asked again after that step's report), nothing when it is
+    // done. queue() starts the run when none is under way.
+    void queue(shell::StepRun::Next job);
+    void runQueue();
+    // Queues the opening of a dataset: closed, then prepare sets its text and variables
+    // when its turn comes; read takes what it opened, or the server's message is shown.
+    void queueOpen(OracleDataSet* dataSet, std::function<void()> prepare, std::function<void()> read);
+    // A tree of the references page or of the dependencies page, built on the worker;
+    // a failing query leaves the nodes read until then on show.
+    void queueTree(QTreeWidget* view, void (shell::ReferenceTree::*build)(const QString&, const QString&));
+    // The data query with the filter; after an ORA-22992 over a link (a LOB column read
+    // through it), when it read LOB columns, the page is loaded once more without them.
+    shell::StepRun::Step dataStep(const QString& filter, bool lobRetry);
+    void loadData(bool lobRetry);
     void fillGrid(QTableWidget* grid, const QList<QStringList>& rows);
     QStringList markedColumns() const;
     bool dataPostAllowed(OracleDataSet& ds);
@@ -175,10 +194,9 @@ private:
 
     std::unique_ptr<Ui::TfmTableStru> ui;
     shell::StepRun* steps_ = nullptr;
+    std::deque<shell::StepRun::Next> jobs_;
     OracleDataSetModel* dsViews = nullptr;  // the views or the materialized views
-    std::unique_ptr<shell::ReferenceTree> refTree_;
     std::vector<tabstru::Favourite> favourites_;
-    bool lobRetry_ = false;       // a data query is being run again without its LOB columns
     OracleDataSet* quRowNow_ = nullptr;  // the edited row as the server holds it now
     QString dataSelect_;                 // the select line of the data query
     int celMemoField_ = -1;              // the field the cell memo shows

@@ -71,11 +71,26 @@ protected:
         main->currCommentsFile = configDir() + "/kom/";
     }
 
-    TfmTableStru* open() { return WindowTest::open<TfmTableStru>(); }
+    // A browser, once it has read the owners and the links.
+    TfmTableStru* open()
+    {
+        auto* w = WindowTest::open<TfmTableStru>();
+        EXPECT_TRUE(stepsEnded(w));
+        return w;
+    }
     template <class T>
     static T* child(TfmTableStru* w, const char* name)
     {
         return part<T>(w, name);
+    }
+    // A browser shown as the active window, as a user sees it.
+    TfmTableStru* openShown()
+    {
+        TfmTableStru* w = open();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
     }
     // Execute with an owner pattern and a table pattern.
     static void execute(TfmTableStru* w, const QString& owner, const QString& table)
@@ -83,11 +98,22 @@ protected:
         child<QComboBox>(w, "cbUser")->setCurrentText(owner);
         child<QLineEdit>(w, "edTabela")->setText(table);
         w->btStruClick();
+        EXPECT_TRUE(stepsEnded(w));
     }
+    // Shows a page and waits until it has loaded.
     static void showPage(TfmTableStru* w, const char* page)
     {
         auto* pages = child<QTabWidget>(w, "pcTable");
         pages->setCurrentWidget(child<QWidget>(w, page));
+        EXPECT_TRUE(stepsEnded(w));
+    }
+    // A pop-up action's statement: true when it succeeded.
+    static bool ddl(TfmTableStru* w, const QString& text)
+    {
+        bool ok = false;
+        w->execDyn(text, [&ok] { ok = true; });
+        EXPECT_TRUE(stepsEnded(w));
+        return ok;
     }
 
     using WindowTest::sql;
@@ -262,6 +288,7 @@ TEST_F(TableStru, EveryPageOfADemoTable)
     EXPECT_TRUE(child<QPlainTextEdit>(w, "dbmView")->toPlainText().contains("PARTNERJI", Qt::CaseInsensitive));
     child<QLineEdit>(w, "edTabela")->setText("NO_VIEW_NAMES_THIS");
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(viewNames(), QStringList{});
 
     showPage(w, "tabDep");
@@ -292,6 +319,7 @@ TEST_F(TableStru, PagesLoadOncePerTableUntilRefresh)
     showPage(w, "tabIndexs");
     EXPECT_EQ(ranSince("all_indexes"), 1);
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(ranSince("all_indexes"), 1);
     // No current table: nothing loads, except the views.
     TfmTableStru* empty = open();
@@ -315,6 +343,7 @@ TEST_F(TableStru, AnotherOwnersTableOfTheSameNameLoadsItsOwnPages)
     showPage(w, "tabIndexs");
     EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex"))[0][0], "PARTNERJI_PK");
     w->quTables->moveTo(1);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->currOwner, "VLMR2");
     EXPECT_EQ(w->currTableName, "PARTNERJI");
     EXPECT_EQ(gridRows(child<QTableWidget>(w, "sgIndex")), (QList<QStringList>{{"P2_PK", "OZNAKA"}}));
@@ -351,6 +380,7 @@ TEST_F(TableStru, ADatabaseLinkReadsTheDictionaryBehindItAndHidesFivePages)
     {
         ScriptedMessages answers{platform::mr::OK};
         w->btRefreshClick();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(answers.texts().size(), 1u);
         EXPECT_TRUE(answers.texts()[0].startsWith("ORA-02019"));
     }
@@ -374,16 +404,19 @@ TEST_F(TableStru, ConstraintAndIndexActions)
     w->constraintMenuPopup();
     EXPECT_EQ(toggle->text(), "Disable");
     w->constraintEnableDisable();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(grid->item(fk, 3)->text(), "DISABLED");
     EXPECT_EQ(value("select status from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "DISABLED");
     w->constraintMenuPopup();
     EXPECT_EQ(toggle->text(), "Enable");
     w->constraintEnableDisable();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(value("select status from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "ENABLED");
 
     // Drop refreshes the page.
     grid->setCurrentCell(fk, 0);
     w->constraintDrop();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(gridRows(grid).contains(QStringList{"POSTAVKE_ARTIKLI_FK", "ARTIKLI_PK  -  ARTIKEL_ID", "Ref.", "ENABLED"}));
     EXPECT_EQ(value("select count(*) from all_constraints where constraint_name='POSTAVKE_ARTIKLI_FK'"), "0");
 
@@ -393,13 +426,14 @@ TEST_F(TableStru, ConstraintAndIndexActions)
     indexes->setCurrentCell(1, 0);
     clearLog();
     w->indexDrop();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(ranSince("drop index VLMR.POSTAVKE_ARTIKEL_IX"), 1);
     EXPECT_EQ(indexes->rowCount(), 1);
 
     // A failing drop shows the server's message and leaves the grid.
     indexes->item(0, 0)->setText("NO_SUCH_IX");
     ScriptedMessages answers{platform::mr::OK};
-    EXPECT_FALSE(w->execDyn("drop index VLMR.NO_SUCH_IX"));
+    EXPECT_FALSE(ddl(w, "drop index VLMR.NO_SUCH_IX"));
     EXPECT_EQ(answers.texts(), QStringList{"ORA-01418: specified index does not exist\r\n\r\ndrop index VLMR.NO_SUCH_IX"})
         << "the statement under the message";
     EXPECT_EQ(indexes->rowCount(), 1);
@@ -407,10 +441,7 @@ TEST_F(TableStru, ConstraintAndIndexActions)
 
 TEST_F(TableStru, ColumnSearchMakesTheRowsTableCurrentAndAddsFavourites)
 {
-    TfmTableStru* w = open();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TfmTableStru* w = openShown();
     child<QCheckBox>(w, "cbCol")->setChecked(true);
     auto* column = child<QLineEdit>(w, "edKolona");
     EXPECT_TRUE(column->isEnabled());
@@ -466,17 +497,21 @@ TEST_F(TableStru, PopUpActionsActOnTheNamedObjectOnly)
         constraints->setCurrentCell(row, 0);
         w->constraintMenuPopup();
         w->constraintEnableDisable();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(qtNames("all_constraints", "constraint_name", "status = 'DISABLED'"), QStringList{n.name});
         EXPECT_EQ(constraints->item(row, 3)->text(), "DISABLED");
         w->constraintMenuPopup();
         w->constraintEnableDisable();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_TRUE(qtNames("all_constraints", "constraint_name", "status = 'DISABLED'").isEmpty());
 
         showPage(w, "tabTrigg");
         ASSERT_EQ(w->quTrigg->fieldByName("TRIGGER_NAME").asString(), n.name);
         w->triggerEnable(false);
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(qtNames("all_triggers", "trigger_name", "status = 'DISABLED'"), QStringList{n.name});
         w->triggerEnable(true);
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_TRUE(qtNames("all_triggers", "trigger_name", "status = 'DISABLED'").isEmpty());
 
         showPage(w, "tabIndexs");
@@ -485,6 +520,7 @@ TEST_F(TableStru, PopUpActionsActOnTheNamedObjectOnly)
         ASSERT_GE(at, 0);
         indexGrid->setCurrentCell(at, 0);
         w->indexDrop();
+        ASSERT_TRUE(stepsEnded(w));
         dropped << n.name;
         QStringList left = indexes;
         for (const QString& d : dropped)
@@ -509,6 +545,7 @@ TEST_F(TableStru, TheDataPageReadsTablesOfAnyName)
         auto* filter = child<QLineEdit>(w, "edFilter");
         filter->setText("where \"v\" > 0 and id = 1");
         w->btWhereClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(filter->text(), "WHERE \"v\" > 0 AND ID = 1");
         EXPECT_EQ(w->quData->recordCount(), 1);
     }
@@ -559,10 +596,67 @@ TEST_F(TableStru, TriggerActions)
     execute(w, "VLMR", "PARTNERJI");
     showPage(w, "tabTrigg");
     w->triggerEnable(false);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(value("select status from all_triggers where trigger_name='AUDIT_PARTNERJI'"), "DISABLED");
     EXPECT_EQ(w->quTrigg->fieldByName("STATUS").asString(), "DISABLED");
     w->triggerEnable(true);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(value("select status from all_triggers where trigger_name='AUDIT_PARTNERJI'"), "ENABLED");
+}
+
+
+// A page loads on the worker: while its read is held on the server the window answers
+// (the user types, leaves the table field, which takes the current table anew, and
+// changes pages), and what was asked for meanwhile waits its turn.
+TEST_F(TableStru, TheWindowAnswersWhileAHeldPageReadWaits)
+{
+    TfmTableStru* w = openShown();
+    execute(w, "VLMR", "PARTNERJI");
+    auto* scripts = child<QPlainTextEdit>(w, "meBrisi");
+    scripts->setPlainText("alter table X disable constraint Y");
+    blockStatements("from all_indexes");
+    ScriptedMessages none;  // any message fails the test
+    auto* pages = child<QTabWidget>(w, "pcTable");
+    pages->setCurrentWidget(child<QWidget>(w, "tabIndexs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("from all_indexes"); }, 10000));
+
+    auto* table = child<QLineEdit>(w, "edTabela");
+    table->setFocus();
+    QTest::keyClicks(table, "nar");
+    EXPECT_EQ(table->text(), "PARTNERJINAR") << "typed while the read waits";
+    child<QTableView>(w, "dbgTables")->setFocus();
+    EXPECT_EQ(scripts->toPlainText(), "") << "leaving the table field takes the current table anew";
+    EXPECT_EQ(w->currTableName, "PARTNERJI");
+    pages->setCurrentWidget(child<QWidget>(w, "tabConstr"));
+    EXPECT_EQ(pages->currentWidget()->objectName(), "tabConstr");
+    QTest::qWait(50);
+    EXPECT_FALSE(received("ALL_CONSTRAINTS con")) << "the constraints wait for the indexes";
+    EXPECT_EQ(child<QTableWidget>(w, "sgIndex")->rowCount(), 0);
+    w->close();
+}
+
+// Closing the window while a read is held ends it quietly: no message, the window goes,
+// what was still to come never reaches the server, and the shared session serves on.
+TEST_F(TableStru, ClosingMidReadEndsQuietly)
+{
+    QPointer<TfmTableStru> w = open();
+    execute(w, "VLMR", "PARTNERJI");
+    blockStatements("FROM VLMR\\.PARTNERJI");
+    ScriptedMessages none;  // any message fails the test
+    auto* pages = child<QTabWidget>(w, "pcTable");
+    pages->setCurrentWidget(child<QWidget>(w, "tabData"));
+    pages->setCurrentWidget(child<QWidget>(w, "tabIndexs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("FROM VLMR\\.PARTNERJI"); }, 10000));
+    statements();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
+    QTest::qWait(50);
+    EXPECT_FALSE(received("from all_indexes")) << "the page asked for after the held read";
+    OracleDataSet check(main->osOracle);
+    check.setSql("select count(*) from vlmr.artikli");
+    check.open();
+    EXPECT_GT(check.field(0).asInteger(), 0);
 }
 
 
@@ -586,6 +680,7 @@ protected:
     {
         child<QLineEdit>(w, "edFilter")->setText(text);
         w->btWhereClick();
+        ASSERT_TRUE(stepsEnded(w));
     }
 };
 
@@ -742,6 +837,7 @@ TEST_F(DataPage, LobColumnsOverALinkAreLeftOutOnce)
     answers.add(platform::mr::OK);
     child<QLineEdit>(w, "edFilter")->setText("WHERE NO_SUCH = 1");
     w->btWhereClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts().size(), 3u);
     EXPECT_EQ(w->quData->sqlLine(0), "SELECT ID,NAZIV FROM KORNAB.DOKUMENTI@HISTLINK");
 }
@@ -763,6 +859,7 @@ TEST_F(Favourites, AddChooseStoreSaveAndReadBack)
     // Chosen, the favourite becomes the current table; marks and filter go into it.
     tree->setCurrentItem(tree->topLevelItem(1));
     w->chooseFavourite();
+    ASSERT_TRUE(stepsEnded(w));
     auto* columns = child<QTableWidget>(w, "sgColumns");
     for (int r : {0, 1})
         w->toggleColumnMark(r);
@@ -770,6 +867,7 @@ TEST_F(Favourites, AddChooseStoreSaveAndReadBack)
     showPage(w, "tabData");
     child<QLineEdit>(w, "edFilter")->setText("where naziv like 'P%'");
     w->btWhereClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->favourites()[1].columns, "PARTNER_ID,NAZIV");
     EXPECT_EQ(w->favourites()[1].filter, "WHERE NAZIV LIKE 'P%'");
     w->saveFavourites();
@@ -780,10 +878,12 @@ TEST_F(Favourites, AddChooseStoreSaveAndReadBack)
     ASSERT_EQ(again->favourites().size(), 2u);
     tree2->setCurrentItem(tree2->topLevelItem(0));
     again->chooseFavourite();
+    ASSERT_TRUE(stepsEnded(again));
     EXPECT_EQ(again->currOwner, "KORNAB");
     EXPECT_EQ(again->currTableName, "KONTI");
     tree2->setCurrentItem(tree2->topLevelItem(1));
     again->chooseFavourite();
+    ASSERT_TRUE(stepsEnded(again));
     EXPECT_EQ(again->currOwner, "VLMR");
     EXPECT_EQ(child<QLineEdit>(again, "edFilter")->text(), "WHERE NAZIV LIKE 'P%'");
     EXPECT_EQ(gridRows(child<QTableWidget>(again, "sgColumns"), 2).mid(0, 3),
@@ -800,6 +900,7 @@ TEST_F(Favourites, MarksMatchWholeNamesAndOtherTablesLeaveTheFavourite)
     auto* tree = child<QTreeWidget>(w, "tvSelected");
     tree->setCurrentItem(tree->topLevelItem(0));
     w->chooseFavourite();
+    ASSERT_TRUE(stepsEnded(w));
     QStringList marked;
     for (const QStringList& row : gridRows(child<QTableWidget>(w, "sgColumns"), 2))
         if (row[0] == "+")
@@ -974,10 +1075,7 @@ TEST_F(FkScriptsPage, AFailedStatementMakesTheRunUnsuccessful)
 // button stays off, and closing the window breaks the run.
 TEST_F(FkScriptsPage, TheWindowAnswersWhileAScriptRunsAndClosingBreaksIt)
 {
-    TfmTableStru* w = open();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TfmTableStru* w = openShown();
     execute(w, "VLMR", "PARTNERJI");
     showPage(w, "tabEnDis");
     {
@@ -991,7 +1089,7 @@ TEST_F(FkScriptsPage, TheWindowAnswersWhileAScriptRunsAndClosingBreaksIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("disable constraint \\\"NAROCILA"); }, 10000));
     EXPECT_FALSE(child<QPushButton>(w, "btDisable")->isEnabled()) << "one run at a time";
     EXPECT_EQ(fkState("POGODBE_PARTNERJI_FK"), "DISABLED SET NULL") << "the statement before is done";
-    showPage(w, "TabColumns");
+    child<QTabWidget>(w, "pcTable")->setCurrentWidget(child<QWidget>(w, "TabColumns"));
     EXPECT_EQ(child<QTabWidget>(w, "pcTable")->currentWidget()->objectName(), "TabColumns")
         << "the window answers while the script runs";
     w->close();
@@ -1006,10 +1104,7 @@ namespace {
 
 TEST_F(DataPage, APageChangeThatMovesTheFocusLeavesTheFilterEmpty)
 {
-    TfmTableStru* w = open();
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    TfmTableStru* w = openShown();
     execute(w, "VLMR", "PARTNERJI");
     showPage(w, "TabColumns");
     child<QTableWidget>(w, "sgColumns")->setFocus();
