@@ -170,6 +170,167 @@ ora::Value unpack(Interpreter& in, int wanted)
     return item.value;
 }
 
+// CREATE_PIPE: an explicit pipe; an implicit one of the name becomes explicit (and private
+// only if it was: ORA-23322 otherwise).
+Datum createPipe(Interpreter& in, std::vector<Datum>& a)
+{
+    const QString name = pipeName(in, a[0]);
+    const qint64 size = std::max<qint64>(integerArg(in, a[1]).value_or(kDefaultSize), 0);
+    const bool isPrivate = a[2].truth().value_or(true);
+    auto keep = registry(in.session.server());
+    PipeRegistry& r = *keep;
+    std::lock_guard<std::mutex> g(r.m);
+    auto it = r.pipes.find(name);
+    if (it == r.pipes.end()) {
+        Pipe p;
+        p.isPrivate = isPrivate;
+        p.ownerId = in.session.userId();
+        p.size = size;
+        r.pipes.emplace(name, std::move(p));
+        return number(0);
+    }
+    Pipe& p = it->second;
+    checkAccess(in.session, p);
+    if (isPrivate && !p.isPrivate)
+        ora::raiseError(23322);
+    p.implicit = false;
+    p.size = std::max(p.size, size);
+    return number(0);
+}
+
+// f with the named pipe, under the registry's lock and after the access check; nothing
+// when there is no such pipe. The waiters are woken after it.
+void changePipe(Interpreter& in, const Datum& nameArg, const std::function<void(PipeRegistry&, const QString&)>& f)
+{
+    const QString name = pipeName(in, nameArg);
+    auto keep = registry(in.session.server());
+    PipeRegistry& r = *keep;
+    std::lock_guard<std::mutex> g(r.m);
+    const auto it = r.pipes.find(name);
+    if (it == r.pipes.end())
+        return;
+    checkAccess(in.session, it->second);
+    f(r, name);
+    r.cv.notify_all();
+}
+
+// REMOVE_PIPE: the pipe and its messages; none is no error.
+Datum removePipe(Interpreter& in, std::vector<Datum>& a)
+{
+    changePipe(in, a[0], [](PipeRegistry& r, const QString& name) { r.pipes.erase(name); });
+    return number(0);
+}
+
+// PURGE: the messages of the pipe; an implicit pipe goes with them.
+Datum purge(Interpreter& in, std::vector<Datum>& a)
+{
+    changePipe(in, a[0], [](PipeRegistry& r, const QString& name) {
+        Pipe& p = r.pipes.at(name);
+        p.messages.clear();
+        p.bytes = 0;
+        dropIfUnused(r, name);
+    });
+    return Datum();
+}
+
+// RESET_BUFFER: the session's send and receive buffers emptied.
+Datum resetBuffer(Interpreter& in, std::vector<Datum>&)
+{
+    PipeBuffers& b = buffers(in.session);
+    b.send = Message();
+    b.received = Message();
+    b.next = 0;
+    return Datum();
+}
+
+// NEXT_ITEM_TYPE: the type of the next item to unpack, 0 when none is left.
+Datum nextItemType(Interpreter& in, std::vector<Datum>&)
+{
+    PipeBuffers& b = buffers(in.session);
+    return number(b.next < b.received.items.size() ? b.received.items[b.next].type : NoItem);
+}
+
+// SEND_MESSAGE: the send buffer as one message; 0 sent, 1 timed out (the pipe stayed too full).
+Datum sendMessage(Interpreter& in, std::vector<Datum>& a)
+{
+    const QString name = pipeName(in, a[0]);
+    const double timeout = waitSeconds(in, a[1]);
+    const qint64 size = std::max<qint64>(integerArg(in, a[2]).value_or(kDefaultSize), 0);
+    PipeBuffers& b = buffers(in.session);
+    const qint64 bytes = b.send.bytes;
+    auto keep = registry(in.session.server());
+    PipeRegistry& r = *keep;
+    std::unique_lock<std::mutex> lock(r.m);
+    auto pipe = [&]() -> Pipe& {
+        auto it = r.pipes.find(name);
+        if (it == r.pipes.end()) {
+            Pipe p;
+            p.implicit = true;
+            p.ownerId = in.session.userId();
+            p.size = size;
+            it = r.pipes.emplace(name, std::move(p)).first;
+        }
+        checkAccess(in.session, it->second);
+        it->second.size = std::max(it->second.size, size);
+        return it->second;
+    };
+    pipe();
+    const bool fits = waitFor(in.session, r.cv, lock, timeout, [&] {
+        const Pipe& p = pipe();
+        return p.bytes + bytes <= p.size;
+    });
+    if (!fits) {
+        dropIfUnused(r, name);
+        return number(1);
+    }
+    Pipe& p = pipe();
+    p.bytes += bytes;
+    p.messages.push_back(std::move(b.send));
+    b.send = Message();
+    // The waiters wake after the lock is free, not to wait for it at once.
+    lock.unlock();
+    r.cv.notify_all();
+    return number(0);
+}
+
+// RECEIVE_MESSAGE: the oldest message into the receive buffer; 0 received, 1 timed out.
+Datum receiveMessage(Interpreter& in, std::vector<Datum>& a)
+{
+    const QString name = pipeName(in, a[0]);
+    const double timeout = waitSeconds(in, a[1]);
+    auto keep = registry(in.session.server());
+    PipeRegistry& r = *keep;
+    std::unique_lock<std::mutex> lock(r.m);
+    const bool got = waitFor(in.session, r.cv, lock, timeout, [&] {
+        const auto it = r.pipes.find(name);
+        if (it == r.pipes.end())
+            return false;
+        checkAccess(in.session, it->second);
+        return !it->second.messages.empty();
+    });
+    if (!got)
+        return number(1);
+    Pipe& p = r.pipes.find(name)->second;
+    PipeBuffers& b = buffers(in.session);
+    b.received = std::move(p.messages.front());
+    b.next = 0;
+    p.messages.pop_front();
+    p.bytes -= b.received.bytes;
+    dropIfUnused(r, name);
+    lock.unlock();
+    r.cv.notify_all();
+    return number(0);
+}
+
+// UNIQUE_SESSION_NAME: a name of this session unique on the server.
+Datum uniqueSessionName(Interpreter& in, std::vector<Datum>&)
+{
+    return text(QStringLiteral("ORA$PIPE$%1%2")
+                    .arg(in.session.sid(), 6, 16, QLatin1Char('0'))
+                    .arg(quintptr(&in.session.server()) & 0xffff, 4, 16, QLatin1Char('0'))
+                    .toUpper());
+}
+
 }  // namespace
 
 Members dbmsPipe()
@@ -182,68 +343,10 @@ Members dbmsPipe()
     add(m, P, "CREATE_PIPE",
         {in("PIPENAME", Type::varchar2()), inDefault("MAXPIPESIZE", I, ora::Value::integer(kDefaultSize)),
          inDefault("PRIVATE", Type::boolean(), ora::Value::integer(1))},
-        I, [](Interpreter& in, std::vector<Datum>& a) {
-            const QString name = pipeName(in, a[0]);
-            const qint64 size = std::max<qint64>(integerArg(in, a[1]).value_or(kDefaultSize), 0);
-            const bool isPrivate = a[2].truth().value_or(true);
-            auto keep = registry(in.session.server());
-            PipeRegistry& r = *keep;
-            std::lock_guard<std::mutex> g(r.m);
-            auto it = r.pipes.find(name);
-            if (it == r.pipes.end()) {
-                Pipe p;
-                p.isPrivate = isPrivate;
-                p.ownerId = in.session.userId();
-                p.size = size;
-                r.pipes.emplace(name, std::move(p));
-                return number(0);
-            }
-            Pipe& p = it->second;
-            checkAccess(in.session, p);
-            if (isPrivate && !p.isPrivate)
-                ora::raiseError(23322);
-            p.implicit = false;
-            p.size = std::max(p.size, size);
-            return number(0);
-        });
-
-    add(m, P, "REMOVE_PIPE", {in("PIPENAME", Type::varchar2())}, I, [](Interpreter& in, std::vector<Datum>& a) {
-        const QString name = pipeName(in, a[0]);
-        auto keep = registry(in.session.server());
-        PipeRegistry& r = *keep;
-        std::lock_guard<std::mutex> g(r.m);
-        const auto it = r.pipes.find(name);
-        if (it != r.pipes.end()) {
-            checkAccess(in.session, it->second);
-            r.pipes.erase(it);
-            r.cv.notify_all();
-        }
-        return number(0);
-    });
-
-    add(m, P, "PURGE", {in("PIPENAME", Type::varchar2())}, nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-        const QString name = pipeName(in, a[0]);
-        auto keep = registry(in.session.server());
-        PipeRegistry& r = *keep;
-        std::lock_guard<std::mutex> g(r.m);
-        const auto it = r.pipes.find(name);
-        if (it != r.pipes.end()) {
-            checkAccess(in.session, it->second);
-            it->second.messages.clear();
-            it->second.bytes = 0;
-            dropIfUnused(r, name);
-            r.cv.notify_all();
-        }
-        return Datum();
-    });
-
-    add(m, P, "RESET_BUFFER", {}, nullptr, [](Interpreter& in, std::vector<Datum>&) {
-        PipeBuffers& b = buffers(in.session);
-        b.send = Message();
-        b.received = Message();
-        b.next = 0;
-        return Datum();
-    });
+        I, createPipe);
+    add(m, P, "REMOVE_PIPE", {in("PIPENAME", Type::varchar2())}, I, removePipe);
+    add(m, P, "PURGE", {in("PIPENAME", Type::varchar2())}, nullptr, purge);
+    add(m, P, "RESET_BUFFER", {}, nullptr, resetBuffer);
 
     // PACK_MESSAGE takes an item of any type; the OUT variable of UNPACK_MESSAGE takes the
     // item as PL/SQL assigns a value of the item's type. The _RAW and _ROWID forms carry
@@ -268,92 +371,15 @@ Members dbmsPipe()
         });
     }
 
-    add(m, P, "NEXT_ITEM_TYPE", {}, I, [](Interpreter& in, std::vector<Datum>&) {
-        PipeBuffers& b = buffers(in.session);
-        return number(b.next < b.received.items.size() ? b.received.items[b.next].type : NoItem);
-    });
-
-    // 0 sent, 1 timed out (the pipe stayed too full).
+    add(m, P, "NEXT_ITEM_TYPE", {}, I, nextItemType);
     add(m, P, "SEND_MESSAGE",
         {in("PIPENAME", Type::varchar2()), inDefault("TIMEOUT", I, ora::Value::integer(kMaxWait)),
          inDefault("MAXPIPESIZE", I, ora::Value::integer(kDefaultSize))},
-        I, [](Interpreter& in, std::vector<Datum>& a) {
-            const QString name = pipeName(in, a[0]);
-            const double timeout = waitSeconds(in, a[1]);
-            const qint64 size = std::max<qint64>(integerArg(in, a[2]).value_or(kDefaultSize), 0);
-            PipeBuffers& b = buffers(in.session);
-            const qint64 bytes = b.send.bytes;
-            auto keep = registry(in.session.server());
-            PipeRegistry& r = *keep;
-            std::unique_lock<std::mutex> lock(r.m);
-            auto pipe = [&]() -> Pipe& {
-                auto it = r.pipes.find(name);
-                if (it == r.pipes.end()) {
-                    Pipe p;
-                    p.implicit = true;
-                    p.ownerId = in.session.userId();
-                    p.size = size;
-                    it = r.pipes.emplace(name, std::move(p)).first;
-                }
-                checkAccess(in.session, it->second);
-                it->second.size = std::max(it->second.size, size);
-                return it->second;
-            };
-            pipe();
-            const bool fits = waitFor(in.session, r.cv, lock, timeout, [&] {
-                const Pipe& p = pipe();
-                return p.bytes + bytes <= p.size;
-            });
-            if (!fits) {
-                dropIfUnused(r, name);
-                return number(1);
-            }
-            Pipe& p = pipe();
-            p.bytes += bytes;
-            p.messages.push_back(std::move(b.send));
-            b.send = Message();
-            // The waiters wake after the lock is free, not to wait for it at once.
-            lock.unlock();
-            r.cv.notify_all();
-            return number(0);
-        });
-
-    // 0 received, 1 timed out.
+        I, sendMessage);
     add(m, P, "RECEIVE_MESSAGE",
         {in("PIPENAME", Type::varchar2()), inDefault("TIMEOUT", I, ora::Value::integer(kMaxWait))}, I,
-        [](Interpreter& in, std::vector<Datum>& a) {
-            const QString name = pipeName(in, a[0]);
-            const double timeout = waitSeconds(in, a[1]);
-            auto keep = registry(in.session.server());
-            PipeRegistry& r = *keep;
-            std::unique_lock<std::mutex> lock(r.m);
-            const bool got = waitFor(in.session, r.cv, lock, timeout, [&] {
-                const auto it = r.pipes.find(name);
-                if (it == r.pipes.end())
-                    return false;
-                checkAccess(in.session, it->second);
-                return !it->second.messages.empty();
-            });
-            if (!got)
-                return number(1);
-            Pipe& p = r.pipes.find(name)->second;
-            PipeBuffers& b = buffers(in.session);
-            b.received = std::move(p.messages.front());
-            b.next = 0;
-            p.messages.pop_front();
-            p.bytes -= b.received.bytes;
-            dropIfUnused(r, name);
-            lock.unlock();
-            r.cv.notify_all();
-            return number(0);
-        });
-
-    add(m, P, "UNIQUE_SESSION_NAME", {}, Type::varchar2(), [](Interpreter& in, std::vector<Datum>&) {
-        return text(QStringLiteral("ORA$PIPE$%1%2")
-                        .arg(in.session.sid(), 6, 16, QLatin1Char('0'))
-                        .arg(quintptr(&in.session.server()) & 0xffff, 4, 16, QLatin1Char('0'))
-                        .toUpper());
-    });
+        receiveMessage);
+    add(m, P, "UNIQUE_SESSION_NAME", {}, Type::varchar2(), uniqueSessionName);
     return m;
 }
 
