@@ -468,6 +468,173 @@ void coordinate(std::shared_ptr<JobQueue> q, Server* server)
     q->running.clear();
 }
 
+// SUBMIT and ISUBMIT (given: the job's number): a new job of the caller, its number.
+qint64 submitJob(Interpreter& in, std::vector<Datum>& a, std::optional<qint64> given)
+{
+    Session& s = in.session;
+    const QString what = textArg(in, a[1]);
+    std::optional<ora::DateTime> next = dateArg(in, a[2]);
+    if (!next || *next == kSysdate)
+        next = s.server().now();
+    const QString interval = a[3].v.isNull() ? QStringLiteral("null") : textArg(in, a[3]);
+    checkInterval(s, interval);
+    if (!a[4].truth().value_or(false))
+        checkWhat(s, what);
+    qint64 job = 0;
+    writeJobs(s.server(), &s, [&](SqliteDb& db) {
+        if (given) {
+            job = *given;
+            if (readJob(db, job))
+                ora::raiseError(1, {QStringLiteral("SYS"), QStringLiteral("I_JOB_JOB")});
+        } else {
+            SqliteStmt n = db.prepare(QStringLiteral(
+                "SELECT max(coalesce((SELECT value FROM sys_meta WHERE key='next_job'),1),"
+                "coalesce((SELECT max(job)+1 FROM sys_job),1))"));
+            n.step();
+            job = n.columnInt(0);
+        }
+        SqliteStmt up = db.prepare(QStringLiteral("INSERT OR REPLACE INTO sys_meta(key,value) VALUES "
+                                                  "('next_job',max(?1,coalesce((SELECT value FROM sys_meta WHERE "
+                                                  "key='next_job'),1)))"));
+        up.bindInt(0, job + 1);
+        up.run();
+        SqliteStmt st = db.prepare(QStringLiteral(
+            "INSERT INTO sys_job(job,log_user,priv_user,schema_user,what,interval,next_date,failures,broken,"
+            "total_time,nls_env) VALUES (?1,?2,?2,?3,?4,?5,?6,0,0,0,?7)"));
+        st.bindInt(0, job);
+        st.bindText(1, s.userName());
+        st.bindText(2, s.schema());
+        st.bindText(3, what);
+        st.bindText(4, interval);
+        st.bindText(5, next->isoText());
+        st.bindText(6, QStringLiteral("NLS_LANGUAGE='AMERICAN' NLS_TERRITORY='AMERICA' NLS_DATE_FORMAT='%1'")
+                           .arg(s.dateFormat()));
+        st.run();
+    });
+    changed(s.server());
+    return job;
+}
+
+// SUBMIT: a job numbered from the sequence of jobs.
+Datum submit(Interpreter& in, std::vector<Datum>& a)
+{
+    a[0] = number(submitJob(in, a, std::nullopt));
+    return Datum();
+}
+
+// ISUBMIT: a job of the number given (ORA-00001 if it is taken).
+Datum isubmit(Interpreter& in, std::vector<Datum>& a)
+{
+    submitJob(in, a, integerArg(in, a[0]).value_or(0));
+    return Datum();
+}
+
+// REMOVE: the caller's job goes.
+Datum removeJob(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    writeJobs(in.session.server(), &in.session, [&](SqliteDb& db) {
+        SqliteStmt st = db.prepare(QStringLiteral("DELETE FROM sys_job WHERE job=?1"));
+        st.bindInt(0, job.job);
+        st.run();
+    });
+    changed(in.session.server());
+    return Datum();
+}
+
+// BROKEN: a broken job runs no more; mended, it runs next at NEXT_DATE with no failures counted.
+Datum broken(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    if (a[1].truth().value_or(false)) {
+        update(in, job.job, QStringLiteral("broken=1,next_date=?2"), {kNever.isoText()});
+    } else {
+        std::optional<ora::DateTime> next = dateArg(in, a[2]);
+        if (!next || *next == kSysdate)
+            next = in.session.server().now();
+        update(in, job.job, QStringLiteral("broken=0,failures=0,next_date=?2"), {next->isoText()});
+    }
+    return Datum();
+}
+
+// CHANGE: what, next date and interval; NULL keeps the one there is.
+Datum change(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    const QString what = textArg(in, a[1]);
+    const std::optional<ora::DateTime> next = dateArg(in, a[2]);
+    const QString interval = textArg(in, a[3]);
+    if (!interval.isEmpty())
+        checkInterval(in.session, interval);
+    if (!what.isEmpty())
+        checkWhat(in.session, what);
+    update(in, job.job,
+           QStringLiteral("what=coalesce(?2,what),next_date=coalesce(?3,next_date),interval=coalesce(?4,interval)"),
+           {what, dateText(next), interval});
+    return Datum();
+}
+
+// WHAT, NEXT_DATE and INTERVAL: one property of the caller's job.
+Datum setWhat(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    const QString what = textArg(in, a[1]);
+    checkWhat(in.session, what);
+    update(in, job.job, QStringLiteral("what=?2"), {what});
+    return Datum();
+}
+
+Datum setNextDate(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    update(in, job.job, QStringLiteral("next_date=?2"), {dateText(dateArg(in, a[1]))});
+    return Datum();
+}
+
+Datum setInterval(Interpreter& in, std::vector<Datum>& a)
+{
+    const JobRow job = ownJob(in, a[0]);
+    const QString interval = a[1].v.isNull() ? QStringLiteral("null") : textArg(in, a[1]);
+    checkInterval(in.session, interval);
+    update(in, job.job, QStringLiteral("interval=?2"), {interval});
+    return Datum();
+}
+
+// RUN: the job now in the caller's session, broken or not; a success mends a broken
+// job, a failure counts and comes back as ORA-12011.
+Datum runNow(Interpreter& in, std::vector<Datum>& a)
+{
+    JobRow job = ownJob(in, a[0]);
+    Server& server = in.session.server();
+    JobQueue& q = queue(server);
+    const ora::DateTime start = server.now();
+    {
+        std::lock_guard<std::mutex> g(q.m);
+        if (q.running.count(job.job))
+            ora::raiseError(23421, {QString::number(job.job)});
+        auto slot = std::make_shared<Running>();
+        slot->job = job.job;
+        slot->sid = in.session.sid();
+        slot->start = start;
+        slot->finished = false;
+        q.running[job.job] = slot;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Outcome o = runJob(in.session, job, false);
+    {
+        std::lock_guard<std::mutex> g(q.m);
+        if (auto it = q.running.find(job.job); it != q.running.end())
+            it->second->finished = true;
+        q.cv.notify_all();
+    }
+    recordRun(server, &in.session, job, start, double(timer.elapsed()) / 1000.0, o);
+    if (!o.ok)
+        throw PlsqlException::fromOracle(
+            ora::OracleError(12011, ora::errorMessage(12011, {QStringLiteral("1")}) + QLatin1Char('\n') + o.error));
+    return Datum();
+}
+
 }  // namespace
 
 void startJobQueue(Server& server)
@@ -508,166 +675,28 @@ Members dbmsJob()
     const TypeRef V = Type::varchar2();
     const TypeRef D = Type::date();
     constant(m, P, "ANY_INSTANCE", ora::Value::integer(0));
-
-    auto submit = [](Interpreter& in, std::vector<Datum>& a, std::optional<qint64> given) {
-        Session& s = in.session;
-        const QString what = textArg(in, a[1]);
-        std::optional<ora::DateTime> next = dateArg(in, a[2]);
-        if (!next || *next == kSysdate)
-            next = s.server().now();
-        const QString interval = a[3].v.isNull() ? QStringLiteral("null") : textArg(in, a[3]);
-        checkInterval(s, interval);
-        if (!a[4].truth().value_or(false))
-            checkWhat(s, what);
-        qint64 job = 0;
-        writeJobs(s.server(), &s, [&](SqliteDb& db) {
-            if (given) {
-                job = *given;
-                if (readJob(db, job))
-                    ora::raiseError(1, {QStringLiteral("SYS"), QStringLiteral("I_JOB_JOB")});
-            } else {
-                SqliteStmt n = db.prepare(QStringLiteral(
-                    "SELECT max(coalesce((SELECT value FROM sys_meta WHERE key='next_job'),1),"
-                    "coalesce((SELECT max(job)+1 FROM sys_job),1))"));
-                n.step();
-                job = n.columnInt(0);
-            }
-            SqliteStmt up = db.prepare(QStringLiteral("INSERT OR REPLACE INTO sys_meta(key,value) VALUES "
-                                                      "('next_job',max(?1,coalesce((SELECT value FROM sys_meta WHERE "
-                                                      "key='next_job'),1)))"));
-            up.bindInt(0, job + 1);
-            up.run();
-            SqliteStmt st = db.prepare(QStringLiteral(
-                "INSERT INTO sys_job(job,log_user,priv_user,schema_user,what,interval,next_date,failures,broken,"
-                "total_time,nls_env) VALUES (?1,?2,?2,?3,?4,?5,?6,0,0,0,?7)"));
-            st.bindInt(0, job);
-            st.bindText(1, s.userName());
-            st.bindText(2, s.schema());
-            st.bindText(3, what);
-            st.bindText(4, interval);
-            st.bindText(5, next->isoText());
-            st.bindText(6, QStringLiteral("NLS_LANGUAGE='AMERICAN' NLS_TERRITORY='AMERICA' NLS_DATE_FORMAT='%1'")
-                               .arg(s.dateFormat()));
-            st.run();
-        });
-        changed(s.server());
-        return job;
-    };
-
     add(m, P, "SUBMIT",
         {out("JOB", I), in("WHAT", V), inDefault("NEXT_DATE", D, ora::Value::date(kSysdate)),
          inDefault("INTERVAL", V, ora::Value::text(QStringLiteral("null"))),
          inDefault("NO_PARSE", Type::boolean(), ora::Value::integer(0)), inDefault("INSTANCE", I, ora::Value::integer(0)),
          inDefault("FORCE", Type::boolean(), ora::Value::integer(0))},
-        nullptr, [submit](Interpreter& in, std::vector<Datum>& a) {
-            a[0] = number(submit(in, a, std::nullopt));
-            return Datum();
-        });
+        nullptr, submit);
     add(m, P, "ISUBMIT",
         {in("JOB", I), in("WHAT", V), in("NEXT_DATE", D), inDefault("INTERVAL", V, ora::Value::text(QStringLiteral("null"))),
          inDefault("NO_PARSE", Type::boolean(), ora::Value::integer(0))},
-        nullptr, [submit](Interpreter& in, std::vector<Datum>& a) {
-            submit(in, a, integerArg(in, a[0]).value_or(0));
-            return Datum();
-        });
-
-    add(m, P, "REMOVE", {in("JOB", I)}, nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-        const JobRow job = ownJob(in, a[0]);
-        writeJobs(in.session.server(), &in.session, [&](SqliteDb& db) {
-            SqliteStmt st = db.prepare(QStringLiteral("DELETE FROM sys_job WHERE job=?1"));
-            st.bindInt(0, job.job);
-            st.run();
-        });
-        changed(in.session.server());
-        return Datum();
-    });
-
+        nullptr, isubmit);
+    add(m, P, "REMOVE", {in("JOB", I)}, nullptr, removeJob);
     add(m, P, "BROKEN",
         {in("JOB", I), in("BROKEN", Type::boolean()), inDefault("NEXT_DATE", D, ora::Value::date(kSysdate))}, nullptr,
-        [](Interpreter& in, std::vector<Datum>& a) {
-            const JobRow job = ownJob(in, a[0]);
-            if (a[1].truth().value_or(false)) {
-                update(in, job.job, QStringLiteral("broken=1,next_date=?2"), {kNever.isoText()});
-            } else {
-                std::optional<ora::DateTime> next = dateArg(in, a[2]);
-                if (!next || *next == kSysdate)
-                    next = in.session.server().now();
-                update(in, job.job, QStringLiteral("broken=0,failures=0,next_date=?2"), {next->isoText()});
-            }
-            return Datum();
-        });
-
+        broken);
     add(m, P, "CHANGE",
         {in("JOB", I), in("WHAT", V), in("NEXT_DATE", D), in("INTERVAL", V), inDefault("INSTANCE", I, ora::Value()),
          inDefault("FORCE", Type::boolean(), ora::Value::integer(0))},
-        nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-            const JobRow job = ownJob(in, a[0]);
-            const QString what = textArg(in, a[1]);
-            const std::optional<ora::DateTime> next = dateArg(in, a[2]);
-            const QString interval = textArg(in, a[3]);
-            if (!interval.isEmpty())
-                checkInterval(in.session, interval);
-            if (!what.isEmpty())
-                checkWhat(in.session, what);
-            update(in, job.job,
-                   QStringLiteral("what=coalesce(?2,what),next_date=coalesce(?3,next_date),interval=coalesce(?4,interval)"),
-                   {what, dateText(next), interval});
-            return Datum();
-        });
-    add(m, P, "WHAT", {in("JOB", I), in("WHAT", V)}, nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-        const JobRow job = ownJob(in, a[0]);
-        const QString what = textArg(in, a[1]);
-        checkWhat(in.session, what);
-        update(in, job.job, QStringLiteral("what=?2"), {what});
-        return Datum();
-    });
-    add(m, P, "NEXT_DATE", {in("JOB", I), in("NEXT_DATE", D)}, nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-        const JobRow job = ownJob(in, a[0]);
-        update(in, job.job, QStringLiteral("next_date=?2"), {dateText(dateArg(in, a[1]))});
-        return Datum();
-    });
-    add(m, P, "INTERVAL", {in("JOB", I), in("INTERVAL", V)}, nullptr, [](Interpreter& in, std::vector<Datum>& a) {
-        const JobRow job = ownJob(in, a[0]);
-        const QString interval = a[1].v.isNull() ? QStringLiteral("null") : textArg(in, a[1]);
-        checkInterval(in.session, interval);
-        update(in, job.job, QStringLiteral("interval=?2"), {interval});
-        return Datum();
-    });
-
-    // Runs the job now in the caller's session, broken or not; a success mends a broken
-    // job, a failure counts and comes back as ORA-12011.
-    add(m, P, "RUN", {in("JOB", I), inDefault("FORCE", Type::boolean(), ora::Value::integer(0))}, nullptr,
-        [](Interpreter& in, std::vector<Datum>& a) {
-            JobRow job = ownJob(in, a[0]);
-            Server& server = in.session.server();
-            JobQueue& q = queue(server);
-            const ora::DateTime start = server.now();
-            {
-                std::lock_guard<std::mutex> g(q.m);
-                if (q.running.count(job.job))
-                    ora::raiseError(23421, {QString::number(job.job)});
-                auto slot = std::make_shared<Running>();
-                slot->job = job.job;
-                slot->sid = in.session.sid();
-                slot->start = start;
-                slot->finished = false;
-                q.running[job.job] = slot;
-            }
-            QElapsedTimer timer;
-            timer.start();
-            Outcome o = runJob(in.session, job, false);
-            {
-                std::lock_guard<std::mutex> g(q.m);
-                if (auto it = q.running.find(job.job); it != q.running.end())
-                    it->second->finished = true;
-                q.cv.notify_all();
-            }
-            recordRun(server, &in.session, job, start, double(timer.elapsed()) / 1000.0, o);
-            if (!o.ok)
-                throw PlsqlException::fromOracle(
-                    ora::OracleError(12011, ora::errorMessage(12011, {QStringLiteral("1")}) + QLatin1Char('\n') + o.error));
-            return Datum();
-        });
+        nullptr, change);
+    add(m, P, "WHAT", {in("JOB", I), in("WHAT", V)}, nullptr, setWhat);
+    add(m, P, "NEXT_DATE", {in("JOB", I), in("NEXT_DATE", D)}, nullptr, setNextDate);
+    add(m, P, "INTERVAL", {in("JOB", I), in("INTERVAL", V)}, nullptr, setInterval);
+    add(m, P, "RUN", {in("JOB", I), inDefault("FORCE", Type::boolean(), ora::Value::integer(0))}, nullptr, runNow);
     return m;
 }
 
