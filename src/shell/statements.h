@@ -9,10 +9,12 @@
 //       {"quError", {}, {{"trenCas", VariableType::Date}}},
 //       {"quRestricted", {"select ... :grupa ..."}, {{"grupa", VariableType::String, "QPN"}}},
 //   };
-//   quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);  // ToolWindow, ToolDialog
+//   makeStatements(statements, session, {{&quGetTime, "quGetTime"}, {&quError, "quError"}});  // ToolWindow, ToolDialog
 #include "oracle/oraclestatement.h"
 
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -62,6 +64,32 @@ T* newChildStatement(QObject* parent, const Statements& table, const char* name,
     T* statement = newStatement<T>(statementDef(table, name), session).release();
     statement->setParent(parent);
     return statement;
+}
+
+// A member that holds one of a window's statements (OracleQuery*, OracleDataSet*) and the
+// name of the statement's definition, which becomes its object name.
+class StatementSlot {
+public:
+    template <class T>
+    StatementSlot(T** member, const char* name)
+        : make_([member, name](QObject* parent, const Statements& table, OracleSession* session) {
+              *member = newChildStatement<T>(parent, table, name, session);
+          })
+    {
+    }
+    // The statement, a child of `parent` on the session, into the member.
+    void make(QObject* parent, const Statements& table, OracleSession* session) const { make_(parent, table, session); }
+
+private:
+    std::function<void(QObject*, const Statements&, OracleSession*)> make_;
+};
+
+// Each member's statement from the table, in the order given.
+inline void newChildStatements(QObject* parent, const Statements& table, OracleSession* session,
+                               std::initializer_list<StatementSlot> members)
+{
+    for (const StatementSlot& member : members)
+        member.make(parent, table, session);
 }
 
 }  // namespace shell

@@ -39,6 +39,12 @@ protected:
     {
         return newChildStatement<T>(this, table, name, session);
     }
+    // The statements of the table into their members, children of the dialog on the session:
+    //   makeStatements(statements, main.osOracle, {{&quPipes, "quPipes"}, {&quDelete, "quDelete"}});
+    void makeStatements(const Statements& table, OracleSession* session, std::initializer_list<StatementSlot> members)
+    {
+        newChildStatements(this, table, session, members);
+    }
 
     MainContext& main;  // the application context
 };

@@ -143,6 +143,12 @@ protected:
     {
         return newChildStatement<T>(this, table, name, session);
     }
+    // The statements of the table into their members, children of the window on the session:
+    //   makeStatements(statements, main.osOracle, {{&quPipes, "quPipes"}, {&quDelete, "quDelete"}});
+    void makeStatements(const Statements& table, OracleSession* session, std::initializer_list<StatementSlot> members)
+    {
+        newChildStatements(this, table, session, members);
+    }
     // FormActivate() from the event loop, once however often it is asked for in a turn.
     void scheduleActivate();
     // The MDI frame around the window, or nullptr.

@@ -3,9 +3,11 @@
 // dataset in a grid with its navigator and transaction buttons.
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/idialogs.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/navigator.h"
 #include "shell/toolwindow.h"
@@ -357,6 +359,89 @@ TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
         binding->setTransactionButtons(false);
         quGrid->refresh();
     }
+}
+
+// A window whose controls are wired by table and whose statements come from its table.
+class TfmWired : public shell::ToolWindow {
+    Q_OBJECT
+public:
+    explicit TfmWired(MainContext& context) : ToolWindow(context)
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*>{btRefresh = new QPushButton("Refresh"),
+                                                          tbFail = new QToolButton, edFind = new QLineEdit,
+                                                          btClose = new QPushButton("Close")})
+            layout->addWidget(w);
+        mmRefresh = new QAction("Refresh", this);
+        shell::onClickGuarded(this, {{btRefresh, &TfmWired::refresh},
+                                     {mmRefresh, &TfmWired::refresh},
+                                     {tbFail, &TfmWired::fail},
+                                     {edFind, &TfmWired::find}});
+        shell::onClick(this, {{btClose, &QWidget::close}});
+        makeStatements(table, main.osOracle, {{&quTime, "quTime"}, {&quDelete, "quDelete"}});
+    }
+    void refresh() { ++refreshes; }
+    bool find()
+    {
+        ++finds;
+        return true;
+    }
+    void fail() { throw ora::OracleError(942, "ORA-00942: table or view does not exist"); }
+
+    static inline const shell::Statements table = {
+        {"quTime", {"select sysdate cas", "from dual"}},
+        {"quDelete",
+         {"begin :ret := 1; end;"},
+         {{"ret", VariableType::Integer, nullptr, ora::BindDirection::Out}, {"pipa", VariableType::String, "X"}}},
+    };
+    int refreshes = 0;
+    int finds = 0;
+    QPushButton* btRefresh;
+    QToolButton* tbFail;
+    QLineEdit* edFind;
+    QPushButton* btClose;
+    QAction* mmRefresh;
+    OracleDataSet* quTime = nullptr;
+    OracleQuery* quDelete = nullptr;
+};
+
+TEST_F(ToolWindow, EachControlOfTheTableRunsItsHandler)
+{
+    TfmWired* w = open<TfmWired>();
+    QPointer<TfmWired> alive = w;
+    QTest::mouseClick(w->btRefresh, Qt::LeftButton);
+    w->mmRefresh->trigger();
+    EXPECT_EQ(w->refreshes, 2);
+    QTest::keyClicks(w->edFind, "x");
+    EXPECT_EQ(w->finds, 0);  // typing is no press
+    QTest::keyClick(w->edFind, Qt::Key_Return);
+    EXPECT_EQ(w->finds, 1);
+    {
+        // A server error is shown, each time, and the window goes on.
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        QTest::mouseClick(w->tbFail, Qt::LeftButton);
+        QTest::mouseClick(w->tbFail, Qt::LeftButton);
+        EXPECT_EQ(answers.texts(), QStringList({"ORA-00942: table or view does not exist",
+                                                "ORA-00942: table or view does not exist"}));
+    }
+    QTest::mouseClick(w->btRefresh, Qt::LeftButton);
+    EXPECT_EQ(w->refreshes, 3);
+    QTest::mouseClick(w->btClose, Qt::LeftButton);  // a handler of the base
+    EXPECT_TRUE(w->isClosed());
+}
+
+TEST_F(ToolWindow, StatementsComeFromTheTableUnderTheirNames)
+{
+    TfmWired* w = open<TfmWired>();
+    ASSERT_TRUE(w->quTime && w->quDelete);
+    EXPECT_EQ(w->findChild<OracleDataSet*>("quTime"), w->quTime);
+    EXPECT_EQ(w->findChild<OracleQuery*>("quDelete"), w->quDelete);
+    EXPECT_EQ(w->quTime->sqlLines(), QStringList({"select sysdate cas", "from dual"}));
+    EXPECT_EQ(w->quDelete->variableNames(), QStringList({"ret", "pipa"}));
+    EXPECT_EQ(w->quDelete->variableText("pipa"), "X");
+    EXPECT_EQ(w->quTime->session(), main->osOracle);
+    w->quTime->open();
+    EXPECT_FALSE(w->quTime->isEmpty());
 }
 
 }  // namespace
