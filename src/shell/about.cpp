@@ -1,5 +1,6 @@
 #include "shell/about.h"
 
+#include "shell/handlers.h"
 #include "ui_about.h"
 
 #include <QHeaderView>
@@ -41,7 +42,7 @@ TfmAbout::TfmAbout(MainContext& context, QWidget* parent)
     }
     ui->pcAbout->setCurrentWidget(ui->tsVersion);
     ui->tvVersion->expandItem(ui->tvVersion->topLevelItem(0));
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
     ActiveControl = ui->btExit;
 }
 

@@ -4,6 +4,7 @@
 #include "oracle/oraclelogon.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/ikript.h"
 #include "shell/language.h"
 #include "shell/locallists.h"
@@ -44,9 +45,8 @@ TfmConnect::TfmConnect(MainContext& context, QWidget* parent)
 
     // The user name is typed in capitals.
     shell::typedInCapitals(ui->edUser);
-    connect(ui->btConnect, &QPushButton::clicked, this, &TfmConnect::btConnectClick);
-    connect(ui->btExit, &QPushButton::clicked, this, &TfmConnect::btExitClick);
-    connect(ui->btCancel, &QPushButton::clicked, this, &TfmConnect::btCancelClick);
+    shell::onClick(this, {{ui->btConnect, &TfmConnect::btConnectClick}, {ui->btExit, &TfmConnect::btExitClick},
+                          {ui->btCancel, &TfmConnect::btCancelClick}});
     logon_ = new OracleLogon(this);
 
     applyLanguage();

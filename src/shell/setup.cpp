@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/ikript.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
@@ -161,9 +162,8 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
 
-    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
-    quUpdate = makeStatement<OracleQuery>(statements, "quUpdate", main.osOracle);
-    quInsert = makeStatement<OracleQuery>(statements, "quInsert", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quCount, "quCount"}, {&quUpdate, "quUpdate"},
+                                               {&quInsert, "quInsert"}});
 
     tiAutoSave = new QTimer(this);
     tiAutoSave->setObjectName(QStringLiteral("tiAutoSave"));
@@ -178,20 +178,18 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
         edit->setValidator(new QIntValidator(edit));
 
     // The menu.
-    connect(ui->mmSave, &QAction::triggered, this, [this] { saveSettings(); });
+    shell::onClick(this, {{ui->mmSave, &TFmSetup::saveSettings}});
     connect(ui->mmParams, &QAction::triggered, this, [this] { ui->pcSetup->setCurrentWidget(ui->tsParams); });
     connect(ui->mmShortCuts, &QAction::triggered, this, [this] { showMacroGrid(Grid::Shortcuts); });
     connect(ui->mmMacrosPopUp, &QAction::triggered, this, [this] { showMacroGrid(Grid::Popups); });
-    connect(ui->mmSpecial, &QAction::triggered, this, [this] { showSpecialPage(); });
-    connect(ui->mmExit, &QAction::triggered, this, &ToolDialog::reject);
+    shell::onClick(this, {{ui->mmSpecial, &TFmSetup::showSpecialPage}, {ui->mmExit, &ToolDialog::reject}});
 
     // The parameters page.
     connect(ui->btChange, &QPushButton::clicked, this, [this] {
         if (applySettings())
             accept();
     });
-    connect(ui->btSave, &QPushButton::clicked, this, [this] { saveSettings(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &ToolDialog::reject);
+    shell::onClick(this, {{ui->btSave, &TFmSetup::saveSettings}, {ui->btExit, &ToolDialog::reject}});
     connect(ui->edDesc, &QLineEdit::editingFinished, this, [this] { checkDescriptor(); });
     connect(ui->cbSmall, &QCheckBox::clicked, this, [this](bool checked) {
         main.currMinimizedMain = checked ? QStringLiteral("D") : QStringLiteral("N");
@@ -235,10 +233,8 @@ TFmSetup::TFmSetup(MainContext& context, QWidget* parent)
         if (!showingMacros_ && row >= 0 && row < macros_.popups.size())
             macros_.popups[row].body = textToBody(ui->meMacro->toPlainText());
     });
-    connect(ui->btReadMacro, &QToolButton::clicked, this, [this] { readMacroFile(); });
-    connect(ui->btNewMacro, &QPushButton::clicked, this, [this] { newMacro(); });
-    connect(ui->btDeleteMacro, &QPushButton::clicked, this, [this] { deleteMacro(); });
-    connect(ui->btSaveMacro, &QPushButton::clicked, this, [this] { saveMacroFile(); });
+    shell::onClick(this, {{ui->btReadMacro, &TFmSetup::readMacroFile}, {ui->btNewMacro, &TFmSetup::newMacro},
+                          {ui->btDeleteMacro, &TFmSetup::deleteMacro}, {ui->btSaveMacro, &TFmSetup::saveMacroFile}});
 
     // Enter presses the Save of the page shown (the settings: write and close; the
     // special page: store the parameter), never Change, which keeps the settings in

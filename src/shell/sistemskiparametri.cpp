@@ -6,6 +6,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "shell/sharedsession.h"
@@ -89,11 +90,10 @@ TfmSistemskiParametri::TfmSistemskiParametri(MainContext& context, QWidget* pare
     ui->dbnVnos->setDataSet(quSisPar);
     ui->dbnVnos->setVisibleButtons({DataNavigator::nbPost, DataNavigator::nbCancel});
 
-    connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { btOsveziClick(); });
-    connect(ui->btVnosOsvezi, &QPushButton::clicked, this, [this] { btVnosOsveziClick(); });
-    connect(ui->btOsveziPartner, &QPushButton::clicked, this, [this] { btOsveziPartnerClick(); });
-    connect(ui->btKonec, &QPushButton::clicked, this, [this] { reject(); });
-    connect(ui->btVnosKonec, &QPushButton::clicked, this, [this] { reject(); });
+    shell::onClick(this, {{ui->btOsvezi, &TfmSistemskiParametri::btOsveziClick},
+                          {ui->btVnosOsvezi, &TfmSistemskiParametri::btVnosOsveziClick},
+                          {ui->btOsveziPartner, &TfmSistemskiParametri::btOsveziPartnerClick},
+                          {ui->btKonec, &QDialog::reject}, {ui->btVnosKonec, &QDialog::reject}});
     connect(ui->pcParametri, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
 
     // The values page first, with the template list.

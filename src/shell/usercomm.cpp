@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/paths.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/usercommlogic.h"
@@ -21,8 +22,7 @@ TfmComments::TfmComments(MainContext& context, QWidget* parent)
     ui->meComments->setPlainText(saved_);
     ui->meComments->setFocus();
 
-    connect(ui->btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, [this] { reject(); });
+    shell::onClick(this, {{ui->btSave, &TfmComments::btSaveClick}, {ui->btExit, &QDialog::reject}});
 }
 
 TfmComments::~TfmComments() = default;

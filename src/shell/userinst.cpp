@@ -3,6 +3,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
@@ -52,7 +53,7 @@ TfmInstUsers::TfmInstUsers(MainContext& context, QWidget* parent)
     // The operating-system form goes into a row being edited when its page is shown.
     connect(ui->pcInst, &QTabWidget::currentChanged, this, [this] { fillOsTemplate(); });
     connect(quInstUsers, &OracleDataSet::stateChanged, this, [this] { fillOsTemplate(); });
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
+    shell::onClick(this, {{ui->btRefresh, &TfmInstUsers::btRefreshClick}});
 
     guarded([this] { quInstUsers->open(); });
     ui->pcInst->setCurrentWidget(ui->tsParameters);
