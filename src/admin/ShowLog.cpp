@@ -6,6 +6,7 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
@@ -52,9 +53,8 @@ TfmShowLog::TfmShowLog(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmShowLog>())
 {
     ui->setupUi(this);
-    quTerminate = makeStatement<OracleDataSet>(statements, "quTerminate", main.osOracle);
-    quSession = makeStatement<OracleDataSet>(statements, "quSession", main.osOracle);
-    quLogOut = makeStatement<OracleQuery>(statements, "quLogOut", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quTerminate, "quTerminate"}, {&quSession, "quSession"},
+                                               {&quLogOut, "quLogOut"}});
 
     ui->sgTerminate->setColumnCount(columnCount);
     for (int c = 0; c < columnCount; ++c)
@@ -64,9 +64,8 @@ TfmShowLog::TfmShowLog(MainContext& context, QWidget* parent)
     ui->edDatumOd->setText(QDate::currentDate().toString(logDateFormat));
     ui->edNeprijavOd->installEventFilter(this);
 
-    connect(ui->btShow, &QPushButton::clicked, this, [this] { guarded([this] { btShowClick(); }); });
-    connect(ui->btCheck, &QPushButton::clicked, this, [this] { guarded([this] { btCheckClick(); }); });
-    connect(ui->btClose, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btShow, &TfmShowLog::btShowClick}, {ui->btCheck, &TfmShowLog::btCheckClick}});
+    shell::onClick(this, {{ui->btClose, &QWidget::close}});
     for (QLineEdit* edit : {ui->edUporabnik, ui->edDatumOd, ui->edPostaja, ui->edModul, ui->edNeprijavOd})
         connect(edit, &QLineEdit::returnPressed, ui->btShow, &QPushButton::click);
     // The two sums exclude each other.

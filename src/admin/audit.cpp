@@ -6,6 +6,7 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
@@ -56,27 +57,23 @@ TfmAudit::TfmAudit(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmAudit>())
 {
     ui->setupUi(this);
-    quSetUser = makeStatement<OracleQuery>(statements, "quSetUser", main.osOracle);
-    quParam = makeStatement<OracleDataSet>(statements, "quParam", main.osOracle);
-    quUpdParam = makeStatement<OracleQuery>(statements, "quUpdParam", main.osOracle);
-    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
-    quTrigger = makeStatement<OracleDataSet>(statements, "quTrigger", main.osOracle);
-    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
-    quSwitch = makeStatement<OracleDataSet>(statements, "quSwitch", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quSetUser, "quSetUser"}, {&quParam, "quParam"},
+                                               {&quUpdParam, "quUpdParam"}, {&quTables, "quTables"},
+                                               {&quTrigger, "quTrigger"}, {&quCount, "quCount"},
+                                               {&quSwitch, "quSwitch"}, {&quDyn, "quDyn"}});
 
     ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::audit()));
     applyLanguage();
     nizCommitQuestion = ui->paJob->job().nizCommitQuestion;
     ui->paJob->laJobFailure()->clear();
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmAudit::btRefreshClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
     connect(ui->btEnableTrigg, &QPushButton::clicked, this,
             [this] { guarded([this] { setAuditTriggers(QStringLiteral("ENABLE")); }); });
     connect(ui->btDisableTrigg, &QPushButton::clicked, this,
             [this] { guarded([this] { setAuditTriggers(QStringLiteral("DISABLE")); }); });
-    connect(ui->btChangeAudit, &QPushButton::clicked, this, [this] { guarded([this] { btChangeAuditClick(); }); });
+    shell::onClickGuarded(this, {{ui->btChangeAudit, &TfmAudit::btChangeAuditClick}});
 
     guarded([this] {
         if (main.currMoreInstall) {

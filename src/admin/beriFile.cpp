@@ -2,6 +2,7 @@
 
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_beriFile.h"
@@ -65,22 +66,19 @@ TfmBeriFile::TfmBeriFile(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmBeriFile>())
 {
     ui->setupUi(this);
-    quBeriPot = makeStatement<OracleQuery>(statements, "quBeriPot", main.osOracle);
-    quBeri = makeStatement<OracleQuery>(statements, "quBeri", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quBeriPot, "quBeriPot"}, {&quBeri, "quBeri"}});
     // Plain text: no SQL colours.
     ui->meTekst->setLexer(nullptr);
     ui->meTekst->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui->meTekst->setReadOnly(false);
-    connect(ui->btRead, &QPushButton::clicked, this, [this] { guarded([this] { btReadClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRead, &TfmBeriFile::btReadClick}});
     // Read is the default button: Enter in either field presses it.
     for (QLineEdit* edit : {ui->edPath, ui->edFileName})
         connect(edit, &QLineEdit::returnPressed, ui->btRead, &QPushButton::click);
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->tbSave, &QToolButton::clicked, this, &TfmBeriFile::tbSaveClick);
+    shell::onClick(this, {{ui->btExit, &QWidget::close}, {ui->tbSave, &TfmBeriFile::tbSaveClick}});
     connect(ui->tbCopy, &QToolButton::clicked, ui->meTekst, &QsciScintilla::copy);
     connect(ui->tbSelectAll, &QToolButton::clicked, ui->meTekst, [this] { ui->meTekst->selectAll(); });
-    connect(ui->tbFind, &QToolButton::clicked, this, &TfmBeriFile::tbFindClick);
-    connect(ui->edFind, &QLineEdit::returnPressed, this, &TfmBeriFile::tbFindClick);
+    shell::onClick(this, {{ui->tbFind, &TfmBeriFile::tbFindClick}, {ui->edFind, &TfmBeriFile::tbFindClick}});
     applyLanguage();
     guarded([this] {
         quBeriPot->execute();

@@ -6,6 +6,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
@@ -41,9 +42,7 @@ TFmDolTabel::TFmDolTabel(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TFmDolTabel>())
 {
     ui->setupUi(this);
-    quParam = makeStatement<OracleDataSet>(statements, "quParam", main.osOracle);
-    quRange = makeStatement<OracleDataSet>(statements, "quRange", main.osOracle);
-    quCounts = makeStatement<OracleDataSet>(statements, "quCounts", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quParam, "quParam"}, {&quRange, "quRange"}, {&quCounts, "quCounts"}});
     QStringList range = quRange->sqlLines();
     for (QString& line : range)
         line.replace(QStringLiteral("%1"), shell::shortDateFormat());
@@ -80,8 +79,8 @@ TFmDolTabel::TFmDolTabel(MainContext& context, QWidget* parent)
         headings << QString::fromUtf8(h);
     ui->sgRez->setHorizontalHeaderLabels(headings);
     ui->sgRez->resizeColumnsToContents();  // the headings whole
-    connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btOsvezi, &TFmDolTabel::btOsveziClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
 
     applyLanguage();
     ui->paJob->refresh();

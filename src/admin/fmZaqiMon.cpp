@@ -6,6 +6,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "shell/sharedsession.h"
@@ -37,11 +38,8 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     OracleSession* session = main.osOracle;
-    quWarnings = makeStatement<OracleDataSet>(statements, "quWarnings", session);
-    quTrans = makeStatement<OracleDataSet>(statements, "quTrans", session);
-    quLongQU = makeStatement<OracleDataSet>(statements, "quLongQU", session);
-    quParam = makeStatement<OracleDataSet>(statements, "quParam", session);
-    quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", session);
+    makeStatements(statements, session, {{&quWarnings, "quWarnings"}, {&quTrans, "quTrans"}, {&quLongQU, "quLongQU"},
+                                         {&quParam, "quParam"}, {&quGetTime, "quGetTime"}});
 
     for (auto [dataSet, grid, name] : {std::tuple{quWarnings, ui->dbgWarnings, "dsWarnings"},
                                        std::tuple{quTrans, ui->dbgTrans, "dsTrans"},
@@ -72,12 +70,12 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
         q.setVariable(QStringLiteral("startnaUra"), startnaUra());
     };
 
-    connect(ui->btRFWarnings, &QPushButton::clicked, this, [this] { guarded([this] { btRFWarningsClick(); }); });
-    connect(ui->btRefreshTrans, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshTransClick(); }); });
-    connect(ui->btOsveziDQ, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziDQClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRFWarnings, &TfmZaqiMonitor::btRFWarningsClick},
+                                 {ui->btRefreshTrans, &TfmZaqiMonitor::btRefreshTransClick},
+                                 {ui->btOsveziDQ, &TfmZaqiMonitor::btOsveziDQClick}});
     for (QRadioButton* rb : {ui->rbQU, ui->rbExecutions, ui->rbRowsPerExec, ui->rbBufferGets, ui->rbRowsProcessed})
-        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { btOsveziDQClick(); }); });
-    connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
+        shell::onClickGuarded(this, {{rb, &TfmZaqiMonitor::btOsveziDQClick}});
+    shell::onClick(this, {{ui->btKonec, &QWidget::close}});
 
     // Creation: the job row and the parameter row.
     ui->paJob->refresh();

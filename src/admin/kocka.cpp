@@ -6,6 +6,7 @@
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
 #include "ui_kocka.h"
@@ -84,14 +85,9 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmKocka>())
 {
     ui->setupUi(this);
-    quDatum = makeStatement<OracleDataSet>(statements, "quDatum", main.osOracle);
-    quZgodovina = makeStatement<OracleDataSet>(statements, "quZgodovina", main.osOracle);
-    quZadnji = makeStatement<OracleDataSet>(statements, "quZadnji", main.osOracle);
-    quLog = makeStatement<OracleDataSet>(statements, "quLog", main.osOracle);
-    quRunning = makeStatement<OracleDataSet>(statements, "quRunning", main.osOracle);
-    quUstavi = makeStatement<OracleQuery>(statements, "quUstavi", main.osOracle);
-    quMark = makeStatement<OracleQuery>(statements, "quMark", main.osOracle);
-    quPipe = makeStatement<OracleQuery>(statements, "quPipe", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quDatum, "quDatum"}, {&quZgodovina, "quZgodovina"},
+                                               {&quZadnji, "quZadnji"}, {&quLog, "quLog"}, {&quRunning, "quRunning"},
+                                               {&quUstavi, "quUstavi"}, {&quMark, "quMark"}, {&quPipe, "quPipe"}});
     quZgodovina->setDatesWithTime(true);  // the steps of a load are minutes apart
     grid = new shell::GridBinding(quZgodovina, ui->grZgodovina, QStringLiteral("dsZgodovina"), this);
     shell::typedInCapitals(ui->edAktivnost);
@@ -114,10 +110,10 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     // Only a kill that was confirmed and went through records the load as interrupted.
     job.afterKill = [this] { guarded([this] { markWhenInterrupted(); }); };
 
-    connect(ui->btRZadnji, &QPushButton::clicked, this, [this] { guarded([this] { btRZadnjiClick(); }); });
-    connect(ui->btUstaviProces, &QPushButton::clicked, this, [this] { guarded([this] { btUstaviProcesClick(); }); });
-    connect(ui->btRefreshZgod, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshZgodClick(); }); });
-    connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRZadnji, &TfmKocka::btRZadnjiClick},
+                                 {ui->btUstaviProces, &TfmKocka::btUstaviProcesClick},
+                                 {ui->btRefreshZgod, &TfmKocka::btRefreshZgodClick}});
+    shell::onClick(this, {{ui->btKonec, &QWidget::close}});
     connect(ui->cbAutoOsvezi, &QCheckBox::toggled, this, [this](bool on) { setAutoRefresh(on); });
 
     ui->edPodjetje->setText(main.currCubeCompany);

@@ -5,6 +5,7 @@
 #include "oracle/oracledataset.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_longLog.h"
@@ -50,9 +51,9 @@ TfmLongLogins::TfmLongLogins(MainContext& context, QWidget* parent)
     ui->setupUi(this);
     quLongLogins = makeStatement<OracleDataSet>(statements, "quLongLogins", main.osOracle);
     new shell::GridBinding(quLongLogins, ui->dbLogini, QStringLiteral("dsLongLogins"), this);
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
+    shell::onClick(this, {{ui->btRefresh, &TfmLongLogins::btRefreshClick}});
     for (QLineEdit* edit : {ui->edDatum, ui->edUra, ui->edMin})
-        connect(edit, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });
+        shell::onClick(this, {{edit, &TfmLongLogins::btRefreshClick}});
     applyLanguage();
     ActiveControl = ui->edDatum;
 }

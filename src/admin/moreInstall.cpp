@@ -6,6 +6,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "ui_moreInstall.h"
@@ -149,8 +150,8 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
 
     for (QPushButton* konec : {ui->btKonec1, ui->btKonec2, ui->btKonec3, ui->btKonec4, ui->btKonec5, ui->btKonec6,
                                ui->btKonec7})
-        connect(konec, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->btBrisanje, &QPushButton::clicked, this, [this] { brisanjeInstance(); });
+        shell::onClick(this, {{konec, &QWidget::close}});
+    shell::onClick(this, {{ui->btBrisanje, &TfmMoreUsers::brisanjeInstance}});
     connect(ui->pcMoreUsers, &QTabWidget::currentChanged, this,
             [this](int index) { emit pageEntered(ui->pcMoreUsers->widget(index)); });
 

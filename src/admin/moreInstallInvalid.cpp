@@ -13,6 +13,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/objectddl.h"
 #include "shell/textops.h"
@@ -131,10 +132,8 @@ private:
 
 void TfmMoreUsers::setupInvalidPages()
 {
-    quErrorUpor = makeStatement<OracleDataSet>(statements, "quErrorUpor", main.osOracle);
-    quErrors = makeStatement<OracleDataSet>(statements, "quErrors", main.osOracle);
-    quErrorsVrstice = makeStatement<OracleDataSet>(statements, "quErrorsVrstice", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quErrorUpor, "quErrorUpor"}, {&quErrors, "quErrors"},
+                                               {&quErrorsVrstice, "quErrorsVrstice"}, {&quDyn, "quDyn"}});
     quDynTmp = makeStatement<OracleQuery>(statements, "quDynTmp", osOracleTMP);
     steps_ = new shell::StepRun(this);
 
@@ -179,17 +178,17 @@ void TfmMoreUsers::setupInvalidPages()
         guarded([this] { selectOwner(); });
     });
     for (QToolButton* toggle : {ui->spInvalidVlmr, ui->spInvalidKornab})
-        connect(toggle, &QToolButton::clicked, this, [this] { guarded([this] { selectOwner(); }); });
+        shell::onClickGuarded(this, {{toggle, &TfmMoreUsers::selectOwner}});
     // The list of installations, once loaded, shows the owner's objects.
     connect(quInst, &OracleDataSet::afterOpen, this, [this] {
         if (!invalidBusy_)
             guarded([this] { listInvalid(); });
     });
-    connect(ui->btOsveziInvalid, &QPushButton::clicked, this, [this] { guarded([this] { loadInstallations(); }); });
-    connect(ui->btPrevediVse, &QPushButton::clicked, this, [this] { guarded([this] { recompileInvalid(); }); });
+    shell::onClickGuarded(this, {{ui->btOsveziInvalid, &TfmMoreUsers::loadInstallations},
+                                 {ui->btPrevediVse, &TfmMoreUsers::recompileInvalid}});
 
-    connect(ui->btOsveziNapake, &QPushButton::clicked, this, [this] { guarded([this] { osveziNapake(); }); });
-    connect(ui->btPrevediNapake, &QPushButton::clicked, this, [this] { guarded([this] { prevediNapake(); }); });
+    shell::onClickGuarded(this, {{ui->btOsveziNapake, &TfmMoreUsers::osveziNapake},
+                                 {ui->btPrevediNapake, &TfmMoreUsers::prevediNapake}});
     connect(this, &TfmMoreUsers::pageEntered, this, [this](QWidget* page) {
         if (page == ui->tsNapake)
             guarded([this] { osveziNapake(); });

@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "ui_moreInstall.h"
 
@@ -59,10 +60,10 @@ void TfmMoreUsers::initLogPage()
 {
     ui->laLogUser->clear();
     connect(this, &TfmMoreUsers::installationChosen, this, [this] { logInstallationChosen(); });
-    connect(ui->btPreberi, &QPushButton::clicked, this, [this] { preberiLog(); });
-    connect(ui->btPopravi, &QPushButton::clicked, this, [this] { guarded([this] { popraviNapakeIzLoga(); }); });
-    connect(ui->btPosebnosti, &QPushButton::clicked, this, [this] { guarded([this] { prevediPosebnosti(); }); });
-    connect(ui->btPrepisiExs, &QPushButton::clicked, this, [this] { guarded([this] { prepisiZaqiExs(); }); });
+    shell::onClick(this, {{ui->btPreberi, &TfmMoreUsers::preberiLog}});
+    shell::onClickGuarded(this, {{ui->btPopravi, &TfmMoreUsers::popraviNapakeIzLoga},
+                                 {ui->btPosebnosti, &TfmMoreUsers::prevediPosebnosti},
+                                 {ui->btPrepisiExs, &TfmMoreUsers::prepisiZaqiExs}});
 }
 
 void TfmMoreUsers::logInstallationChosen()

@@ -10,6 +10,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/scriptchoice.h"
 #include "shell/toolwindows.h"
@@ -121,13 +122,10 @@ private:
 
 void TfmMoreUsers::initScriptPages()
 {
-    quSCR_OD = makeStatement<OracleDataSet>(statements, "quSCR_OD", main.osOracle);
-    quSkripte = makeStatement<OracleDataSet>(statements, "quSkripte", main.osOracle);
-    quSCR_Pregled1 = makeStatement<OracleDataSet>(statements, "quSCR_Pregled1", main.osOracle);
-    quScr_Pregled2 = makeStatement<OracleDataSet>(statements, "quScr_Pregled2", main.osOracle);
-    quNapake1 = makeStatement<OracleDataSet>(statements, "quNapake1", main.osOracle);
-    quNapake2 = makeStatement<OracleDataSet>(statements, "quNapake2", main.osOracle);
-    quBrisiSkripte = makeStatement<OracleDataSet>(statements, "quBrisiSkripte", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quSCR_OD, "quSCR_OD"}, {&quSkripte, "quSkripte"},
+                                               {&quSCR_Pregled1, "quSCR_Pregled1"}, {&quScr_Pregled2, "quScr_Pregled2"},
+                                               {&quNapake1, "quNapake1"}, {&quNapake2, "quNapake2"},
+                                               {&quBrisiSkripte, "quBrisiSkripte"}});
 
     new shell::GridBinding(quSkripte, ui->dbgSkripte, QStringLiteral("dsSkripte"), this);
     new shell::GridBinding(quSCR_Pregled1, ui->dbgPregled1, QStringLiteral("dsPregled1"), this);
@@ -144,11 +142,11 @@ void TfmMoreUsers::initScriptPages()
     }
     for (QTableView* detailsGrid : {ui->dbgNapake1, ui->dbgNapake2})
         connect(detailsGrid, &QTableView::doubleClicked, this, [this] { openScriptWindow(); });
-    connect(ui->btOsvezi, &QPushButton::clicked, this, [this] { guarded([this] { btOsveziClick(); }); });
+    shell::onClickGuarded(this, {{ui->btOsvezi, &TfmMoreUsers::btOsveziClick}});
     connect(ui->rbManjkajoce, &QRadioButton::toggled, this, [this] { rbManjkajoceClick(); });
 
-    connect(ui->btPrikazi, &QPushButton::clicked, this, [this] { guarded([this] { prikaziSkripte(); }); });
-    connect(ui->btBrisiSkripte, &QPushButton::clicked, this, [this] { guarded([this] { brisiSkripte(); }); });
+    shell::onClickGuarded(this, {{ui->btPrikazi, &TfmMoreUsers::prikaziSkripte},
+                                 {ui->btBrisiSkripte, &TfmMoreUsers::brisiSkripte}});
     connect(ui->edManjse, &QLineEdit::editingFinished, this,
             [this] { ui->edEnaka->setText(moreinstall::equalFromLessThan(ui->edManjse->text())); });
     connect(ui->dbgBrisi, &QTableView::doubleClicked, this, [this] {
@@ -277,9 +275,8 @@ void TfmMoreUsers::brisiSkripte()
         ui->edManjse->text(), ui->edEnaka->text(), ui->edDoDatuma->text());
     if (filter.isEmpty())
         return;
-    if (platform::messageBox(QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"),
-                             platform::DialogType::Warning, platform::Btn::Yes | platform::Btn::No) !=
-        platform::mr::Yes)
+    if (!platform::askYesNo(QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"),
+                            platform::DialogType::Warning))
         return;
     {
         OracleQuery quBrisanje(main.osOracle);

@@ -8,6 +8,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "ui_moreInstall.h"
@@ -99,8 +100,8 @@ void TfmMoreUsers::setupUsersPage()
             showInstUsers();
         });
     });
-    connect(ui->btPravice, &QPushButton::clicked, this, [this] { nastaviPravice(); });
-    connect(ui->btPrepisi, &QPushButton::clicked, this, [this] { prepisiIzVsecUsers(); });
+    shell::onClick(this, {{ui->btPravice, &TfmMoreUsers::nastaviPravice},
+                          {ui->btPrepisi, &TfmMoreUsers::prepisiIzVsecUsers}});
 }
 
 void TfmMoreUsers::showInstUsers()

@@ -5,6 +5,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_pipes.h"
@@ -33,12 +34,10 @@ TfmPipes::TfmPipes(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmPipes>())
 {
     ui->setupUi(this);
-    quPipes = makeStatement<OracleDataSet>(statements, "quPipes", main.osOracle);
-    quDelete = makeStatement<OracleQuery>(statements, "quDelete", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quPipes, "quPipes"}, {&quDelete, "quDelete"}});
     new shell::GridBinding(quPipes, ui->dbgPipes, QStringLiteral("dsPipes"), this);
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btDelete, &QPushButton::clicked, this, [this] { guarded([this] { btDeleteClick(); }); });
-    connect(ui->btClose, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmPipes::btRefreshClick}, {ui->btDelete, &TfmPipes::btDeleteClick}});
+    shell::onClick(this, {{ui->btClose, &QWidget::close}});
     applyLanguage();
     guarded([this] { btRefreshClick(); });
     ActiveControl = ui->edUsername;

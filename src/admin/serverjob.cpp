@@ -451,10 +451,8 @@ ServerJob::Step ServerJob::readStep()
 
 bool ServerJob::ask(const QString& question) const
 {
-    using platform::Btn;
     if (config_.questions == QuestionStyle::ConfirmDlg && slovenian_)
-        return ::messageDialog(question, platform::DialogType::Confirmation, Btn::Yes | Btn::No, 0) ==
-               platform::mr::Yes;
+        return messageDialogYes(question, platform::DialogType::Confirmation);
     return context_.sporocilo(question);
 }
 

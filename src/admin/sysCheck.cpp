@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "shell/batch.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -39,8 +40,7 @@ TfmSysCheck::TfmSysCheck(MainContext& context, QWidget* parent)
     tiStart->setSingleShot(true);
     connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
     steps_ = new shell::StepRun(this);
-    connect(ui->btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btStart, &TfmSysCheck::btStartClick}, {ui->btExit, &QWidget::close}});
     for (const char* name : kOutcomeLabels)
         label(name)->clear();
     pAuto = false;

@@ -10,6 +10,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
@@ -151,22 +152,15 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmLock>())
 {
     ui->setupUi(this);
-    quSemAlm = makeStatement<OracleDataSet>(statements, "quSemAlm", main.osOracle);
-    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
-    quPerConn = makeStatement<OracleDataSet>(statements, "quPerConn", main.osOracle);
-    quParam = makeStatement<OracleDataSet>(statements, "quParam", main.osOracle);
-    quJobQueue = makeStatement<OracleDataSet>(statements, "quJobQueue", main.osOracle);
-    quShow = makeStatement<OracleQuery>(statements, "quShow", main.osOracle);
-    quCloseConn = makeStatement<OracleQuery>(statements, "quCloseConn", main.osOracle);
-    quUpdParam = makeStatement<OracleQuery>(statements, "quUpdParam", main.osOracle);
-    quInitParam = makeStatement<OracleQuery>(statements, "quInitParam", main.osOracle);
-    quAlterJobQueue = makeStatement<OracleQuery>(statements, "quAlterJobQueue", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quSemAlm, "quSemAlm"}, {&quCount, "quCount"},
+                                               {&quPerConn, "quPerConn"}, {&quParam, "quParam"},
+                                               {&quJobQueue, "quJobQueue"}, {&quShow, "quShow"},
+                                               {&quCloseConn, "quCloseConn"}, {&quUpdParam, "quUpdParam"},
+                                               {&quInitParam, "quInitParam"}, {&quAlterJobQueue, "quAlterJobQueue"}});
     quSemAlm->setDatesWithTime(true);  // when a semaphore was taken, to the second
     grid = new shell::GridBinding(quSemAlm, ui->grSemAlm, QStringLiteral("dsSemAlm"), this);
-    quLog = makeStatement<OracleDataSet>(statements, "quLog", main.osOracle);
-    quStat = makeStatement<OracleDataSet>(statements, "quStat", main.osOracle);
-    quLogDelete = makeStatement<OracleQuery>(statements, "quLogDelete", main.osOracle);
-    quTruncate = makeStatement<OracleQuery>(statements, "quTruncate", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quLog, "quLog"}, {&quStat, "quStat"}, {&quLogDelete, "quLogDelete"},
+                                               {&quTruncate, "quTruncate"}});
     // Messages come seconds apart: the history shows their time, in the grid, the print
     // and the open locks alike.
     quLog->setDatesWithTime(true);
@@ -179,14 +173,13 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     p_lastTab = ui->tsCurrent;
     ui->paJob->laJobFailure()->clear();
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btList, &QPushButton::clicked, this, [this] { guarded([this] { btListClick(); }); });
-    connect(ui->btCloseConn, &QPushButton::clicked, this, [this] { guarded([this] { btCloseConnClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmLock::btRefreshClick}, {ui->btList, &TfmLock::btListClick},
+                                 {ui->btCloseConn, &TfmLock::btCloseConnClick}});
     connect(ui->btCheckResults, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(ui->tsResults); });
     connect(ui->btNazaj, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(p_lastTab); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->btSaveParam, &QPushButton::clicked, this, [this] { guarded([this] { btSaveParamClick(); }); });
-    connect(ui->btChangeJob, &QPushButton::clicked, this, [this] { guarded([this] { btChangeJobClick(); }); });
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
+    shell::onClickGuarded(this, {{ui->btSaveParam, &TfmLock::btSaveParamClick},
+                                 {ui->btChangeJob, &TfmLock::btChangeJobClick}});
     connect(ui->rbSemaphor, &QRadioButton::toggled, this, [this](bool semaphor) {
         ui->edUser->setVisible(semaphor);
         ui->laUpor->setVisible(semaphor);
@@ -198,13 +191,12 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     connect(quSemAlm, &OracleDataSet::afterOpen, this, [this] { updateErase(); });
     connect(quSemAlm, &OracleDataSet::stateChanged, this, [this] { updateErase(); });
 
-    connect(ui->btLRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btLRefreshClick(); }); });
+    shell::onClickGuarded(this, {{ui->btLRefresh, &TfmLock::btLRefreshClick}});
     connect(ui->dbgLog, &QTableView::doubleClicked, this, [this] { dbgLogDblClick(); });
-    connect(ui->spPrint, &QPushButton::clicked, this, [this] { spPrintClick(); });
-    connect(ui->btListOpen, &QPushButton::clicked, this, [this] { btListOpenClick(); });
-    connect(ui->btDetStat, &QPushButton::clicked, this, [this] { guarded([this] { btDetStatClick(); }); });
-    connect(ui->btLogDelete, &QPushButton::clicked, this, [this] { guarded([this] { btLogDeleteClick(); }); });
-    connect(ui->btTruncateTable, &QPushButton::clicked, this, [this] { guarded([this] { btTruncateTableClick(); }); });
+    shell::onClick(this, {{ui->spPrint, &TfmLock::spPrintClick}, {ui->btListOpen, &TfmLock::btListOpenClick}});
+    shell::onClickGuarded(this, {{ui->btDetStat, &TfmLock::btDetStatClick},
+                                 {ui->btLogDelete, &TfmLock::btLogDeleteClick},
+                                 {ui->btTruncateTable, &TfmLock::btTruncateTableClick}});
     connect(ui->btPrint, &QPushButton::clicked, this, [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
@@ -254,10 +246,8 @@ bool TfmLock::alarmShown() const { return ui->rbAlarm->isChecked(); }
 
 bool TfmLock::ask(const QString& question) const
 {
-    using platform::Btn;
     if (main.slovenian())
-        return ::messageDialog(question, platform::DialogType::Confirmation, Btn::Yes | Btn::No, 0) ==
-               platform::mr::Yes;
+        return messageDialogYes(question, platform::DialogType::Confirmation);
     return main.sporocilo(question);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_zaqiLog.h"
@@ -44,8 +45,7 @@ TfmZaqiLog::TfmZaqiLog(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmZaqiLog>())
 {
     ui->setupUi(this);
-    quBeri = makeStatement<OracleQuery>(statements, "quBeri", main.osOracle);
-    quLogDirPath = makeStatement<OracleDataSet>(statements, "quLogDirPath", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quBeri, "quBeri"}, {&quLogDirPath, "quLogDirPath"}});
 
     // The columns' widths, wider where the font needs it for a date and a user name.
     const QFontMetrics metrics(ui->sgPrikaz->font());
@@ -55,9 +55,8 @@ TfmZaqiLog::TfmZaqiLog(MainContext& context, QWidget* parent)
     ui->sgPrikaz->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
     ui->sgPrikaz->setRowCount(1);
     shell::typedInCapitals(ui->edFilter);
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btSave, &QPushButton::clicked, this, &TfmZaqiLog::btSaveClick);
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmZaqiLog::btRefreshClick}});
+    shell::onClick(this, {{ui->btSave, &TfmZaqiLog::btSaveClick}, {ui->btExit, &QWidget::close}});
     connect(ui->edTraja, &QLineEdit::editingFinished, this, &TfmZaqiLog::edTrajaExit);
     connect(ui->sgPrikaz, &QTableWidget::itemSelectionChanged, this, &TfmZaqiLog::sgPrikazClick);
     applyLanguage();
