@@ -511,11 +511,7 @@ void TfmEditPL::spLoadClick()
         return;
     }
     hideHistoryList();
-    platform::FileDialog dialog;
-    dialog.initialDir = main.TmpCurrentEditInitDir.isEmpty() ? main.CurrentEditInitDir : main.TmpCurrentEditInitDir;
-    dialog.filter = QStringLiteral("SQL FILES |*.sql");
-    dialog.defaultExt = QStringLiteral("sql");
-    const QString path = platform::openFileName(dialog);
+    const QString path = platform::openFileName(sqlFileDialog(QStringLiteral("SQL FILES |*.sql")));
     if (path.isEmpty() || !naloziFile(path))
         return;
     QString name, dir;
@@ -592,13 +588,18 @@ void TfmEditPL::spSaveClick()
     saveTo(CurrentFile);
 }
 
-void TfmEditPL::spSaveAsClick()
+platform::FileDialog TfmEditPL::sqlFileDialog(const QString& filter) const
 {
     platform::FileDialog dialog;
     dialog.initialDir = main.TmpCurrentEditInitDir.isEmpty() ? main.CurrentEditInitDir : main.TmpCurrentEditInitDir;
-    dialog.filter = QStringLiteral("SQL Files|*.sql");
+    dialog.filter = filter;
     dialog.defaultExt = QStringLiteral("sql");
-    const QString path = platform::saveFileName(dialog);
+    return dialog;
+}
+
+void TfmEditPL::spSaveAsClick()
+{
+    const QString path = platform::saveFileName(sqlFileDialog(QStringLiteral("SQL Files|*.sql")));
     if (path.isEmpty() || !saveTo(path))
         return;
     QString name, dir;

@@ -46,6 +46,7 @@ struct RunOutcome;
 
 namespace platform {
 class Editor;
+struct FileDialog;
 }
 
 namespace Ui {
@@ -157,6 +158,9 @@ protected:
 private:
     void applyLanguage();
     void initFilesAndTools();  // files, history, macros and tools panel
+    // The open and save dialogs of the editor's files: in the folder last used here,
+    // else the program's editing folder.
+    platform::FileDialog sqlFileDialog(const QString& filter) const;
 
     void compileNext();
     void blockDone(const RunOutcome& outcome);

@@ -665,17 +665,26 @@ void TfmScript::fillScriptBox(const QString& select)
     quScripts->close();
     if (p_owner)
         quScripts->setVariable(QStringLiteral("lastnik"), connectedUser());
-    quScripts->open();
-    QStringList names;
-    for (quScripts->first(); !quScripts->eof(); quScripts->next())
-        names << quScripts->field(0).asString();
-    quScripts->close();
+    listScripts(quScripts, select, false);
+}
+
+QStringList TfmScript::listScripts(OracleDataSet* names, const QString& select, bool first)
+{
+    names->open();
+    QStringList list;
+    for (names->first(); !names->eof(); names->next())
+        list << names->field(0).asString();
+    names->close();
     const QSignalBlocker block(ui->cbAllScripts);
     ui->cbAllScripts->clear();
-    ui->cbAllScripts->addItems(names);
-    ui->cbAllScripts->setCurrentIndex(select.isEmpty() ? -1 : int(names.indexOf(select)));
-    if (!select.isEmpty())
+    ui->cbAllScripts->addItems(list);
+    if (!select.isEmpty()) {
+        ui->cbAllScripts->setCurrentIndex(int(list.indexOf(select)));
         ui->cbAllScripts->setEditText(select);
+    } else {
+        ui->cbAllScripts->setCurrentIndex(first && !list.isEmpty() ? 0 : -1);
+    }
+    return list;
 }
 
 void TfmScript::cbAllScriptsClick()
@@ -1452,17 +1461,7 @@ void TfmScript::spFltScriptClick()
     quFltScripts->setVariable(QStringLiteral("stat"), ui->cbStat->currentText().left(1));
     quFltScripts->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
     quFltScripts->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
-    quFltScripts->open();
-    QStringList names;
-    for (quFltScripts->first(); !quFltScripts->eof(); quFltScripts->next())
-        names << quFltScripts->field(0).asString();
-    quFltScripts->close();
-    {
-        const QSignalBlocker block(ui->cbAllScripts);
-        ui->cbAllScripts->clear();
-        ui->cbAllScripts->addItems(names);
-        ui->cbAllScripts->setCurrentIndex(names.isEmpty() ? -1 : 0);
-    }
+    const QStringList names = listScripts(quFltScripts, QString(), true);
     if (!ui->cbStat->currentText().isEmpty()) {
         const QSignalBlocker block(ui->cbShowType);
         const QString letter = ui->cbStat->currentText().left(1);

@@ -170,6 +170,9 @@ private:
     void showPage(QWidget* page, bool header);
     void showRunViews(bool running);
     void fillScriptBox(const QString& select);
+    // The script names the list reads (its first column) into the script box: the
+    // current one `select`, else the first with `first`, else none. The names listed.
+    QStringList listScripts(OracleDataSet* names, const QString& select, bool first);
     qint64 registeredRows(const QString& name);
     void setStatusEntries();
     void showLargeRB();

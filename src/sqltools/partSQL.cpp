@@ -425,8 +425,13 @@ void TfmSQLPart::spGridTextClick()
 
 bool TfmSQLPart::loadFile(const QString& path)
 {
-    if (!ui->mePart->loadFile(path)) {
-        platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(platform::displayPath(path)));
+    return tookFile(ui->mePart->loadFile(path), "Cannot open file \"%1\".", path);
+}
+
+bool TfmSQLPart::tookFile(bool done, const char* failure, const QString& path)
+{
+    if (!done) {
+        platform::showMessage(QString::fromLatin1(failure).arg(platform::displayPath(path)));
         return false;
     }
     ui->mePart->setModified(false);
@@ -442,13 +447,7 @@ bool TfmSQLPart::askToSaveFile()
 
 bool TfmSQLPart::saveFile(const QString& path)
 {
-    if (!ui->mePart->saveFile(path)) {
-        platform::showMessage(QStringLiteral("Cannot write file \"%1\".").arg(platform::displayPath(path)));
-        return false;
-    }
-    ui->mePart->setModified(false);
-    partFile_ = path;
-    return true;
+    return tookFile(ui->mePart->saveFile(path), "Cannot write file \"%1\".", path);
 }
 
 void TfmSQLPart::rememberFile(const QString& path)

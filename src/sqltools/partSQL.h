@@ -140,6 +140,9 @@ private:
     // was loaded or saved; false for Cancel or a save that failed.
     bool askToSaveFile();
     bool saveFile(const QString& path);  // false, with a message, when it cannot be written
+    // After loading or saving: the file becomes the sheet's, unmodified; or the failure's
+    // message (its %1 the file) and false.
+    bool tookFile(bool done, const char* failure, const QString& path);
 
     std::unique_ptr<Ui::TfmSQLPart> ui;
     shell::GridBinding* grid_ = nullptr;

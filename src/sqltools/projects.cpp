@@ -84,6 +84,17 @@ QString cannotOpen(const QString& file)
     return QStringLiteral("Cannot open file \"%1\".").arg(file);
 }
 
+// The box shows the text in capitals (without a signal of its own); the text so.
+QString showUpper(QComboBox* box, const QString& text)
+{
+    const QString upper = text.toUpper();
+    if (box->currentText() != upper) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentText(upper);
+    }
+    return upper;
+}
+
 }  // namespace
 
 TfmProject::TfmProject(MainContext& context, QWidget* parent)
@@ -234,11 +245,7 @@ void TfmProject::readAliases()
 
 void TfmProject::cbActiveProjectChange(const QString& project)
 {
-    const QString upper = project.toUpper();
-    if (ui->cbActiveProject->currentText() != upper) {
-        const QSignalBlocker quiet(ui->cbActiveProject);
-        ui->cbActiveProject->setCurrentText(upper);
-    }
+    const QString upper = showUpper(ui->cbActiveProject, project);
     main.CurrentActiveProject = upper;
     reopenList();
     if (upper == projects::kDirectoryProject && ui->cbType->currentText() != QLatin1String("ALL")) {
@@ -252,12 +259,7 @@ void TfmProject::cbActiveProjectChange(const QString& project)
 
 void TfmProject::cbTypeChange(const QString& type)
 {
-    const QString upper = type.toUpper();
-    if (ui->cbType->currentText() != upper) {
-        const QSignalBlocker quiet(ui->cbType);
-        ui->cbType->setCurrentText(upper);
-    }
-    main.CurrentActiveType = upper;
+    main.CurrentActiveType = showUpper(ui->cbType, type);
     reopenList();
 }
 
