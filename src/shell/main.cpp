@@ -21,9 +21,12 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+
+#include <array>
 
 TfmMain* fmMain = nullptr;
 
@@ -96,6 +99,27 @@ const shell::SlovenianText slovenianTexts[] = {
     {"tbExit", "Izhod iz programa", "Izhod iz programa"},
 };
 
+// The toolbar's buttons and the style's pictures they show.
+std::array<std::pair<QAction*, QStyle::StandardPixmap>, 14> toolbarPictures(const Ui::TfmMain& ui)
+{
+    return {{
+        {ui.tbConnect, QStyle::SP_DriveNetIcon},
+        {ui.tbWorkSheet, QStyle::SP_FileDialogDetailedView},
+        {ui.tbMasterDetail, QStyle::SP_FileDialogListView},
+        {ui.tbWSPart, QStyle::SP_FileIcon},
+        {ui.tbEditPL, QStyle::SP_FileDialogContentsView},
+        {ui.tbOpenProject, QStyle::SP_FileDialogInfoView},
+        {ui.tbExecScript, QStyle::SP_MediaPlay},
+        {ui.tbErrors, QStyle::SP_MessageBoxWarning},
+        {ui.tbStructures, QStyle::SP_DirIcon},
+        {ui.tbPLBlocks, QStyle::SP_DirLinkIcon},
+        {ui.tbMin, QStyle::SP_TitleBarShadeButton},
+        {ui.tbOkna, QStyle::SP_TitleBarNormalButton},
+        {ui.ToolButton4, QStyle::SP_ComputerIcon},
+        {ui.tbExit, QStyle::SP_DialogCloseButton},
+    }};
+}
+
 }  // namespace
 
 TfmMain::TfmMain(QWidget* parent) : TfmMain(QStringList(), parent) {}
@@ -166,24 +190,16 @@ void TfmMain::create(const QStringList& arguments)
         menu->menuAction()->setEnabled(false);
     for (QAction* item : {ui->mmEditPL, ui->mmExecScript, ui->mmStatus})
         item->setEnabled(false);
-    const std::pair<QAction*, QStyle::StandardPixmap> icons[] = {
-        {ui->tbConnect, QStyle::SP_DriveNetIcon},
-        {ui->tbWorkSheet, QStyle::SP_FileDialogDetailedView},
-        {ui->tbMasterDetail, QStyle::SP_FileDialogListView},
-        {ui->tbWSPart, QStyle::SP_FileIcon},
-        {ui->tbEditPL, QStyle::SP_FileDialogContentsView},
-        {ui->tbOpenProject, QStyle::SP_FileDialogInfoView},
-        {ui->tbExecScript, QStyle::SP_MediaPlay},
-        {ui->tbErrors, QStyle::SP_MessageBoxWarning},
-        {ui->tbStructures, QStyle::SP_DirIcon},
-        {ui->tbPLBlocks, QStyle::SP_DirLinkIcon},
-        {ui->tbMin, QStyle::SP_TitleBarShadeButton},
-        {ui->tbOkna, QStyle::SP_TitleBarNormalButton},
-        {ui->ToolButton4, QStyle::SP_ComputerIcon},
-        {ui->tbExit, QStyle::SP_DialogCloseButton},
-    };
-    for (const auto& [action, pixmap] : icons)
-        action->setIcon(style()->standardIcon(pixmap));
+    // Until the window is first painted the toolbar's buttons hold an empty picture of
+    // their size: the style's pictures are decoded from several images each, work that
+    // the first sight of the window does not wait for (see event()).
+    const QIcon blank = [this] {
+        QPixmap empty(ui->ToolBar1->iconSize());
+        empty.fill(Qt::transparent);
+        return QIcon(empty);
+    }();
+    for (const auto& button : toolbarPictures(*ui))
+        button.first->setIcon(blank);
     connectActions();
 
     // Creation. The counters, flags and macro tables start at their declared values.
@@ -234,6 +250,12 @@ void TfmMain::applyLanguage()
     shell::applyLanguage(this, slovenian(), slovenianTexts);
 }
 
+void TfmMain::setToolbarIcons()
+{
+    for (const auto& [action, picture] : toolbarPictures(*ui))
+        action->setIcon(style()->standardIcon(picture));
+}
+
 shell::ScreenMetrics TfmMain::screenMetrics() const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -242,6 +264,16 @@ shell::ScreenMetrics TfmMain::screenMetrics() const
 }
 
 // --- Activation and shutdown ---------------------------------------------------------------
+
+bool TfmMain::event(QEvent* event)
+{
+    // Once the window has been painted, the toolbar gets its pictures from the event loop.
+    if (event->type() == QEvent::Paint && !toolbarIconsQueued_) {
+        toolbarIconsQueued_ = true;
+        QMetaObject::invokeMethod(this, &TfmMain::setToolbarIcons, Qt::QueuedConnection);
+    }
+    return QMainWindow::event(event);
+}
 
 void TfmMain::changeEvent(QEvent* event)
 {

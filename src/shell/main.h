@@ -167,12 +167,15 @@ public:
     const QStringList& menuWindowClasses() const { return menuWindowClasses_; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void create(const QStringList& arguments);
     void applyLanguage();
+    // The toolbar's pictures, from the style.
+    void setToolbarIcons();
     shell::ScreenMetrics screenMetrics() const;
     void connectActions();
 
@@ -241,6 +244,7 @@ private:
     bool activating_ = false;
     bool loggingOn_ = false;
     bool activationQueued_ = false;
+    bool toolbarIconsQueued_ = false;
     bool closing_ = false;
     bool closeWithoutQuestion_ = false;
     bool askingToClose_ = false;  // the close questions are open

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -434,6 +436,34 @@ TEST_F(LogonFlow, ClosingWithAnOpenTransactionAsksWhetherToCommit)
     main.tiCloseForm->setInterval(0);
     main.tiCloseForm->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 5000));
+}
+
+// The toolbar's pictures come once the window has been painted; until then each button
+// holds an empty picture of their size, so that no button moves when they come.
+TEST_F(LogonFlow, TheToolbarShowsItsPicturesOnceTheWindowIsPainted)
+{
+    TfmMain main;
+    logOn(main, "VLMR", "VLMR");
+    auto* toolbar = main.findChild<QToolBar*>("ToolBar1");
+    ASSERT_NE(toolbar, nullptr);
+    QList<QAction*> buttons = toolbar->actions();
+    buttons.removeIf([](const QAction* a) { return a->isSeparator(); });
+    ASSERT_EQ(buttons.size(), 14);
+    const auto drawn = [&](const QAction* button) {
+        const QImage picture = button->icon().pixmap(toolbar->iconSize()).toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    QList<QSize> sizes;
+    for (QAction* button : buttons)
+        sizes.append(toolbar->widgetForAction(button)->sizeHint());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(buttons.begin(), buttons.end(), drawn); }, 5000));
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(toolbar->widgetForAction(buttons[i])->sizeHint(), sizes[i]) << buttons[i]->objectName().toStdString();
 }
 
 TEST_F(LogonFlow, ClosingAsksEveryToolWindowInTurnAndAnyOfThemKeepsTheProgram)
