@@ -1738,6 +1738,7 @@ void Interpreter::run(const ast::ForAllStatement& f, const StmtRes& res)
     for (size_t n = 0; n < indexes.size(); ++n) {
         session.checkCancel();
         *place(res.ref) = Datum::scalar(ora::Value::integer(indexes[n]));
+        state.sqlRowcount = 0;  // a dynamic statement that is no DML counts no rows
         int code = 0;
         try {
             execStatement(*f.statement);

@@ -1,6 +1,7 @@
-// FORALL: one INSERT, UPDATE or DELETE for each index of a range or a collection, with the
-// rows of each (SQL%BULK_ROWCOUNT) and the errors kept under SAVE EXCEPTIONS; and the
-// elements of collections inside the SQL statements of a block, bound by their values.
+// FORALL: one INSERT, UPDATE, DELETE, MERGE or EXECUTE IMMEDIATE for each index of a range
+// or a collection, with the rows of each (SQL%BULK_ROWCOUNT) and the errors kept under SAVE
+// EXCEPTIONS; and the elements of collections inside the SQL statements of a block, bound
+// by their values.
 #include "plsqltest.h"
 
 using namespace plsqltest;
@@ -87,6 +88,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "  select * bulk collect into e from emp order by id;\n"
                    "  forall i in 1..e.count update emp set sal = e(i).id * 10, name = lower(e(i).name) where id = e(i).id;\nend;\nshow;",
                    "1ana10\n2bor20\n3cil30"},
+        ForallCase{"ExecuteImmediateRunsForEachIndex",
+                   "forall i in 1..ids.count execute immediate 'update emp set sal = nvl(sal, 0) + 1 where id >= :1' using ids(i);\n"
+                   "p(sql%rowcount || ' ' || sql%bulk_rowcount(1) || sql%bulk_rowcount(2) || sql%bulk_rowcount(3));\nshow;",
+                   "6 321\n1ANA1\n2BOR2\n3CIL3"},
+        ForallCase{"ExecuteImmediateSavesExceptions",
+                   "ids := nums(4, 1, 5);\nbegin\n"
+                   "  forall i in 1..ids.count save exceptions execute immediate 'insert into emp (id) values (:x)' using ids(i);\n"
+                   "exception when dml_errors then\n"
+                   "  p(sql%bulk_exceptions.count || ' ' || sql%bulk_exceptions(1).error_index || ' ' || sql%bulk_exceptions(1).error_code);\n"
+                   "end;\nshow;",
+                   "1 2 1\n1ANA\n2BOR\n3CIL\n4\n5"},
+        ForallCase{"ExecuteImmediateEndsAtTheFirstError",
+                   "ids := nums(5, 0, 2);\nbegin\n  forall i in 1..3 execute immediate 'insert into emp (id) values (100 / :1)' using ids(i);\n"
+                   "exception when zero_divide then p('stop ' || sql%bulk_rowcount(1));\nend;\nshow;",
+                   "stop 1\n1ANA\n2BOR\n3CIL\n20"},
+        ForallCase{"ExecuteImmediateUnhandled",
+                   "ids := nums(5, 0);\nforall i in 1..2 execute immediate 'insert into emp (id) values (100 / :1)' using ids(i);",
+                   "ORA-01476: divisor is equal to zero\nORA-06512: at line 11"},
         ForallCase{"AnEmptyRangeRunsNothing", "forall i in 1..0 delete from emp;\np(sql%rowcount);\nshow;", "0\n1ANA\n2BOR\n3CIL"}),
     [](const ::testing::TestParamInfo<ForallCase>& i) { return std::string(i.param.name); });
 

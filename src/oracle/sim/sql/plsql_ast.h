@@ -234,7 +234,7 @@ struct SelectIntoStatement : StatementOf<StatementKind::SelectInto> {
 };
 
 // FORALL i IN lo..hi | INDICES OF c [BETWEEN lo AND hi] | VALUES OF c [SAVE EXCEPTIONS]
-// followed by one INSERT, UPDATE or DELETE, run once for each index.
+// followed by one INSERT, UPDATE, DELETE, MERGE or EXECUTE IMMEDIATE, run once for each index.
 struct ForAllStatement : StatementOf<StatementKind::ForAll> {
     Ident index;
     ExprPtr low;         // lo..hi; the BETWEEN bounds of INDICES OF (null when none)
@@ -242,7 +242,7 @@ struct ForAllStatement : StatementOf<StatementKind::ForAll> {
     ExprPtr indicesOf;   // INDICES OF: the collection whose subscripts are the indexes
     ExprPtr valuesOf;    // VALUES OF: the collection whose elements are the indexes
     bool saveExceptions = false;
-    std::unique_ptr<Statement> statement;  // a SqlStatement
+    std::unique_ptr<Statement> statement;  // a SqlStatement or ExecuteImmediateStatement
 };
 
 struct BlockStatement : StatementOf<StatementKind::Block> {

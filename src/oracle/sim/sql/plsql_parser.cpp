@@ -914,9 +914,14 @@ std::unique_ptr<Statement> PlsqlParser::forAllStatement()
         f->saveExceptions = true;
     }
     const Token& t = peek();
+    const Pos start = here();
+    if (t.isWord("EXECUTE") && peek(1).isWord("IMMEDIATE")) {
+        f->statement = executeImmediate();
+        finish(*f->statement, start);
+        return f;
+    }
     if (!t.isWord("INSERT") && !t.isWord("UPDATE") && !t.isWord("DELETE") && !t.isWord("MERGE"))
         failHere(QStringLiteral("select update delete insert merge save"));
-    const Pos start = here();
     auto sq = std::make_unique<SqlStatement>();
     sq->statement = Parser::statement();
     finish(*sq, start);
