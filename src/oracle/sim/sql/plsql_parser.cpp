@@ -348,156 +348,176 @@ Declaration PlsqlParser::declaration(bool packageSpec)
 {
     Declaration d;
     Pos start = here();
-    if (peek().isWord("PROCEDURE") || peek().isWord("FUNCTION")) {
-        d.kind = Declaration::Kind::Subprogram;
-        d.subprogram = subprogramHeading();
-        d.name = d.subprogram->name;
-        if (!packageSpec && (peek().isWord("IS") || peek().isWord("AS"))) {
-            next();
-            auto b = std::make_shared<Block>();
-            Pos bs = here();
-            b->declarations = declarations(false);
-            blockBody(*b);
-            finish(*b, bs);
-            d.subprogram->body = b;
-        } else {
-            expectSymbol(";", QStringLiteral("; is as"));
-        }
-        d.subprogram->end = lastEnd();
-        return finish(d, start);
-    }
-    if (acceptWord("PRAGMA")) {
-        const Token pragma = peek();
-        const Ident what = plIdent();
-        if (what.text == QLatin1String("EXCEPTION_INIT")) {
-            d.kind = Declaration::Kind::ExceptionInit;
-            expectSymbol("(");
-            d.name = plIdent();
-            expectSymbol(",");
-            bool negative = acceptOp("-");
-            if (!peek().is(TokenType::Number))
-                failHere(QStringLiteral("<an integer>"));
-            d.errorCode = next().text.toInt() * (negative ? -1 : 1);
-            expectSymbol(")");
-        } else {
-            // Pragmas that change what runs are not carried out; the others are notes
-            // to the compiler.
-            if (what.text == QLatin1String("AUTONOMOUS_TRANSACTION") || what.text == QLatin1String("SERIALLY_REUSABLE"))
-                refuse(pragma, QStringLiteral("PRAGMA ") + what.text);
-            d.kind = Declaration::Kind::Pragma;
-            d.name = what;
-            if (acceptOp("(")) {
-                int depth = 1;
-                while (depth > 0 && !atEnd()) {
-                    if (peek().isOp("("))
-                        ++depth;
-                    else if (peek().isOp(")"))
-                        --depth;
-                    next();
-                }
-            }
-        }
-        expectSymbol(";");
-        return finish(d, start);
-    }
-    if (acceptWord("CURSOR")) {
-        d.kind = Declaration::Kind::Cursor;
-        d.name = plIdent();
-        if (peek().isOp("("))
-            d.params = parameterList();
-        if (acceptWord("RETURN"))
-            d.type = typeSpec();
-        if (acceptWord("IS")) {
-            d.query = query();
-        } else if (!packageSpec) {
-            failHere(QStringLiteral("is"));
-        }
-        expectSymbol(";");
-        return finish(d, start);
-    }
-    if (peek().isWord("TYPE") && peek(1).type == TokenType::Identifier && peek(2).isWord("IS")) {
-        next();
-        d.name = plIdent();
-        expectKeyword("IS");
-        if (acceptWord("RECORD")) {
-            d.kind = Declaration::Kind::RecordType;
-            expectSymbol("(");
-            do {
-                RecordField f;
-                Pos fs = here();
-                f.name = plIdent();
-                f.type = typeSpec();
-                if (acceptWord("NOT")) {
-                    expectKeyword("NULL");
-                    f.notNull = true;
-                }
-                if (acceptOp(":=") || acceptWord("DEFAULT"))
-                    f.defaultValue = value();
-                finish(f, fs);
-                d.fields.push_back(std::move(f));
-            } while (acceptOp(","));
-            expectSymbol(")");
-        } else if (acceptWord("TABLE") || acceptWord("VARRAY") || acceptWord("VARYING")) {
-            d.kind = Declaration::Kind::TableType;
-            const QString word = tokens_[size_t(pos_ - 1)].text.toUpper();
-            if (word == QLatin1String("VARYING"))
-                expectKeyword("ARRAY");
-            if (word != QLatin1String("TABLE")) {
-                d.varray = true;
-                expectSymbol("(");
-                d.varrayLimit = value();
-                expectSymbol(")");
-            }
-            expectKeyword("OF");
-            d.type = typeSpec();
-            if (acceptWord("NOT")) {
-                expectKeyword("NULL");
-                d.notNull = true;
-            }
-            if (acceptWord("INDEX")) {
-                expectKeyword("BY");
-                d.indexBy = typeSpec();
-            }
-        } else if (acceptWord("REF")) {
-            expectKeyword("CURSOR");
-            d.kind = Declaration::Kind::RefCursorType;
-            if (acceptWord("RETURN"))
-                d.type = typeSpec();
-        } else {
-            failHere(QStringLiteral("record table ref varray"));
-        }
-        expectSymbol(";");
-        return finish(d, start);
-    }
-    if (acceptWord("SUBTYPE")) {
+    if (peek().isWord("PROCEDURE") || peek().isWord("FUNCTION"))
+        subprogramDeclaration(d, packageSpec);
+    else if (acceptWord("PRAGMA"))
+        pragma(d);
+    else if (acceptWord("CURSOR"))
+        cursorDeclaration(d, packageSpec);
+    else if (peek().isWord("TYPE") && peek(1).type == TokenType::Identifier && peek(2).isWord("IS"))
+        typeDeclaration(d);
+    else if (acceptWord("SUBTYPE")) {
         d.kind = Declaration::Kind::Subtype;
         d.name = plIdent();
         expectKeyword("IS");
         d.type = typeSpec();
-        if (acceptWord("NOT")) {
-            expectKeyword("NULL");
-            d.notNull = true;
+        d.notNull = acceptNotNull();
+        expectSymbol(";");
+    } else {
+        d.name = plIdent();
+        if (acceptWord("EXCEPTION")) {
+            d.kind = Declaration::Kind::Exception;
+            expectSymbol(";");
+        } else {
+            variableDeclaration(d);
         }
-        expectSymbol(";");
-        return finish(d, start);
     }
+    return finish(d, start);
+}
+
+bool PlsqlParser::acceptNotNull()
+{
+    if (!acceptWord("NOT"))
+        return false;
+    expectKeyword("NULL");
+    return true;
+}
+
+// PROCEDURE / FUNCTION heading; a body follows but in a package specification.
+void PlsqlParser::subprogramDeclaration(Declaration& d, bool packageSpec)
+{
+    d.kind = Declaration::Kind::Subprogram;
+    d.subprogram = subprogramHeading();
+    d.name = d.subprogram->name;
+    if (!packageSpec && (peek().isWord("IS") || peek().isWord("AS"))) {
+        next();
+        auto b = std::make_shared<Block>();
+        Pos bs = here();
+        b->declarations = declarations(false);
+        blockBody(*b);
+        finish(*b, bs);
+        d.subprogram->body = b;
+    } else {
+        expectSymbol(";", QStringLiteral("; is as"));
+    }
+    d.subprogram->end = lastEnd();
+}
+
+// PRAGMA EXCEPTION_INIT (name, [-]code); other pragmas (after PRAGMA).
+void PlsqlParser::pragma(Declaration& d)
+{
+    const Token pragma = peek();
+    const Ident what = plIdent();
+    if (what.text == QLatin1String("EXCEPTION_INIT")) {
+        d.kind = Declaration::Kind::ExceptionInit;
+        expectSymbol("(");
+        d.name = plIdent();
+        expectSymbol(",");
+        bool negative = acceptOp("-");
+        if (!peek().is(TokenType::Number))
+            failHere(QStringLiteral("<an integer>"));
+        d.errorCode = next().text.toInt() * (negative ? -1 : 1);
+        expectSymbol(")");
+    } else {
+        // Pragmas that change what runs are not carried out; the others are notes
+        // to the compiler.
+        if (what.text == QLatin1String("AUTONOMOUS_TRANSACTION") || what.text == QLatin1String("SERIALLY_REUSABLE"))
+            refuse(pragma, QStringLiteral("PRAGMA ") + what.text);
+        d.kind = Declaration::Kind::Pragma;
+        d.name = what;
+        if (acceptOp("(")) {
+            int depth = 1;
+            while (depth > 0 && !atEnd()) {
+                if (peek().isOp("("))
+                    ++depth;
+                else if (peek().isOp(")"))
+                    --depth;
+                next();
+            }
+        }
+    }
+    expectSymbol(";");
+}
+
+// CURSOR name [(params)] [RETURN type] IS query (after CURSOR); a package specification
+// may leave out the query.
+void PlsqlParser::cursorDeclaration(Declaration& d, bool packageSpec)
+{
+    d.kind = Declaration::Kind::Cursor;
     d.name = plIdent();
-    if (acceptWord("EXCEPTION")) {
-        d.kind = Declaration::Kind::Exception;
-        expectSymbol(";");
-        return finish(d, start);
+    if (peek().isOp("("))
+        d.params = parameterList();
+    if (acceptWord("RETURN"))
+        d.type = typeSpec();
+    if (acceptWord("IS")) {
+        d.query = query();
+    } else if (!packageSpec) {
+        failHere(QStringLiteral("is"));
     }
+    expectSymbol(";");
+}
+
+// TYPE name IS RECORD (...) | TABLE OF t [NOT NULL] [INDEX BY t] | VARRAY (n) OF t |
+// VARYING ARRAY (n) OF t | REF CURSOR [RETURN t].
+void PlsqlParser::typeDeclaration(Declaration& d)
+{
+    next();  // TYPE
+    d.name = plIdent();
+    expectKeyword("IS");
+    if (acceptWord("RECORD")) {
+        d.kind = Declaration::Kind::RecordType;
+        expectSymbol("(");
+        do {
+            RecordField f;
+            Pos fs = here();
+            f.name = plIdent();
+            f.type = typeSpec();
+            f.notNull = acceptNotNull();
+            if (acceptOp(":=") || acceptWord("DEFAULT"))
+                f.defaultValue = value();
+            finish(f, fs);
+            d.fields.push_back(std::move(f));
+        } while (acceptOp(","));
+        expectSymbol(")");
+    } else if (acceptWord("TABLE") || acceptWord("VARRAY") || acceptWord("VARYING")) {
+        d.kind = Declaration::Kind::TableType;
+        const QString word = tokens_[size_t(pos_ - 1)].text.toUpper();
+        if (word == QLatin1String("VARYING"))
+            expectKeyword("ARRAY");
+        if (word != QLatin1String("TABLE")) {
+            d.varray = true;
+            expectSymbol("(");
+            d.varrayLimit = value();
+            expectSymbol(")");
+        }
+        expectKeyword("OF");
+        d.type = typeSpec();
+        d.notNull = acceptNotNull();
+        if (acceptWord("INDEX")) {
+            expectKeyword("BY");
+            d.indexBy = typeSpec();
+        }
+    } else if (acceptWord("REF")) {
+        expectKeyword("CURSOR");
+        d.kind = Declaration::Kind::RefCursorType;
+        if (acceptWord("RETURN"))
+            d.type = typeSpec();
+    } else {
+        failHere(QStringLiteral("record table ref varray"));
+    }
+    expectSymbol(";");
+}
+
+// name [CONSTANT] type [NOT NULL] [:= | DEFAULT value] (after the name).
+void PlsqlParser::variableDeclaration(Declaration& d)
+{
     d.kind = Declaration::Kind::Variable;
     d.constant = acceptWord("CONSTANT");
     d.type = typeSpec();
-    if (acceptWord("NOT")) {
-        expectKeyword("NULL");
-        d.notNull = true;
-    }
+    d.notNull = acceptNotNull();
     if (acceptOp(":=") || acceptWord("DEFAULT"))
         d.init = value();
     expectSymbol(";", QStringLiteral(":= . ( @ % ; not null range default character"));
-    return finish(d, start);
 }
 
 std::shared_ptr<Subprogram> PlsqlParser::subprogramHeading()

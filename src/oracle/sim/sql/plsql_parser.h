@@ -64,6 +64,14 @@ private:
 
     std::vector<Declaration> declarations(bool packageSpec);
     Declaration declaration(bool packageSpec);
+    // Its kinds (declaration dispatches on the first words).
+    void subprogramDeclaration(Declaration& d, bool packageSpec);
+    void pragma(Declaration& d);
+    void cursorDeclaration(Declaration& d, bool packageSpec);
+    void typeDeclaration(Declaration& d);
+    void variableDeclaration(Declaration& d);
+    // NOT NULL, if it comes next.
+    bool acceptNotNull();
     std::shared_ptr<Subprogram> subprogramHeading();
     std::vector<Parameter> parameterList();
     TypeSpec typeSpec();
