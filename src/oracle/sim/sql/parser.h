@@ -205,6 +205,12 @@ protected:
     QString optionClause();
     StatementPtr alterTable(const Pos& start);
     void alterTableAction(std::vector<AlterTableAction>& actions);
+    // Its kinds (alterTableAction dispatches on the first word).
+    void addAction(std::vector<AlterTableAction>& actions);
+    AlterTableAction modifyAction();
+    AlterTableAction dropAction();
+    AlterTableAction enableDisableAction();
+    AlterTableAction renameAction();
     void enableDisableTarget(AlterTableAction& a);
     // nested: the statement of a USING INDEX clause, followed by its ")".
     StatementPtr createIndex(const Pos& start, bool unique, bool bitmap, bool nested = false);

@@ -713,170 +713,193 @@ StatementPtr Parser::alterTable(const Pos& start)
 
 void Parser::alterTableAction(std::vector<AlterTableAction>& actions)
 {
-    AlterTableAction a;
-    Pos start = here();
-    auto push = [&](AlterTableAction& action) {
-        finish(action, start);
-        actions.push_back(std::move(action));
-    };
+    const Pos start = here();
+    const size_t first = actions.size();
     const Token& t = peek();
-    using Type = AlterTableAction::Type;
-
     if (t.isWord("ADD")) {
         next();
-        if (peek().isOp("(")) {
-            std::vector<ColumnDef> columns;
-            std::vector<Constraint> constraints;
-            tableElements(columns, &constraints, true);
-            if (!columns.empty()) {
-                a.type = Type::AddColumns;
-                a.columns = std::move(columns);
-                push(a);
-            }
-            for (Constraint& c : constraints) {
-                AlterTableAction ac;
-                ac.type = Type::AddConstraint;
-                ac.constraint = std::move(c);
-                push(ac);
-            }
-            return;
-        }
-        if (startsTableConstraint()) {
-            a.type = Type::AddConstraint;
-            a.constraint = tableConstraint();
-        } else {
+        addAction(actions);
+    } else if (t.isWord("MODIFY")) {
+        next();
+        actions.push_back(modifyAction());
+    } else if (t.isWord("DROP")) {
+        actions.push_back(dropAction());
+    } else if (t.isWord("ENABLE") || t.isWord("DISABLE")) {
+        actions.push_back(enableDisableAction());
+    } else if (t.isWord("RENAME")) {
+        next();
+        actions.push_back(renameAction());
+    } else if (isOptionWord(t)) {
+        AlterTableAction a;
+        a.type = AlterTableAction::Type::Options;
+        a.text = optionClause();
+        actions.push_back(std::move(a));
+    } else {
+        fail(1735);
+    }
+    for (size_t i = first; i < actions.size(); ++i)
+        finish(actions[i], start);
+}
+
+// ADD column | constraint | (columns and constraints): the columns as one action, each
+// constraint as one.
+void Parser::addAction(std::vector<AlterTableAction>& actions)
+{
+    using Type = AlterTableAction::Type;
+    AlterTableAction a;
+    if (peek().isOp("(")) {
+        std::vector<ColumnDef> columns;
+        std::vector<Constraint> constraints;
+        tableElements(columns, &constraints, true);
+        if (!columns.empty()) {
             a.type = Type::AddColumns;
-            a.columns.push_back(columnDefinition(true));
+            a.columns = std::move(columns);
+            actions.push_back(std::move(a));
         }
-        push(a);
+        for (Constraint& c : constraints) {
+            AlterTableAction ac;
+            ac.type = Type::AddConstraint;
+            ac.constraint = std::move(c);
+            actions.push_back(std::move(ac));
+        }
         return;
     }
-
-    if (t.isWord("MODIFY")) {
-        next();
-        if (peek().isOp("(")) {
-            a.type = Type::ModifyColumns;
-            tableElements(a.columns, nullptr, false);
-        } else if (acceptWord("CONSTRAINT")) {
-            a.type = Type::ModifyConstraint;
-            a.constraintName = identifier(904);
-            a.constraint.emplace();
-            constraintState(a.constraint->state);
-        } else if (peek().isWord("PRIMARY") && peek(1).isWord("KEY")) {
-            next();
-            next();
-            a.type = Type::ModifyConstraint;
-            a.keyType = Constraint::Type::PrimaryKey;
-            a.constraint.emplace();
-            constraintState(a.constraint->state);
-        } else {
-            a.type = Type::ModifyColumns;
-            a.columns.push_back(columnDefinition(false));
-        }
-        push(a);
-        return;
+    if (startsTableConstraint()) {
+        a.type = Type::AddConstraint;
+        a.constraint = tableConstraint();
+    } else {
+        a.type = Type::AddColumns;
+        a.columns.push_back(columnDefinition(true));
     }
+    actions.push_back(std::move(a));
+}
 
-    if (t.isWord("DROP")) {
+// MODIFY column | (columns) | CONSTRAINT name state | PRIMARY KEY state.
+AlterTableAction Parser::modifyAction()
+{
+    using Type = AlterTableAction::Type;
+    AlterTableAction a;
+    if (peek().isOp("(")) {
+        a.type = Type::ModifyColumns;
+        tableElements(a.columns, nullptr, false);
+    } else if (acceptWord("CONSTRAINT")) {
+        a.type = Type::ModifyConstraint;
+        a.constraintName = identifier(904);
+        a.constraint.emplace();
+        constraintState(a.constraint->state);
+    } else if (peek().isWord("PRIMARY") && peek(1).isWord("KEY")) {
         next();
-        if (acceptWord("COLUMN")) {
-            a.type = Type::DropColumns;
-            a.dropColumns.push_back(identifier(904));
-        } else if (peek().isOp("(")) {
-            a.type = Type::DropColumns;
-            a.dropColumns = identList();
-        } else if (acceptWord("CONSTRAINT")) {
-            a.type = Type::DropConstraint;
-            a.constraintName = identifier(904);
-        } else if (peek().isWord("PRIMARY")) {
+        next();
+        a.type = Type::ModifyConstraint;
+        a.keyType = Constraint::Type::PrimaryKey;
+        a.constraint.emplace();
+        constraintState(a.constraint->state);
+    } else {
+        a.type = Type::ModifyColumns;
+        a.columns.push_back(columnDefinition(false));
+    }
+    return a;
+}
+
+// DROP COLUMN c | (columns) | CONSTRAINT name | PRIMARY KEY | UNIQUE (columns)
+// [CASCADE [CONSTRAINTS]] [KEEP | DROP INDEX] ...; DROP PARTITION and DROP UNUSED are options.
+AlterTableAction Parser::dropAction()
+{
+    using Type = AlterTableAction::Type;
+    AlterTableAction a;
+    const Token& t = peek();
+    next();
+    if (acceptWord("COLUMN")) {
+        a.type = Type::DropColumns;
+        a.dropColumns.push_back(identifier(904));
+    } else if (peek().isOp("(")) {
+        a.type = Type::DropColumns;
+        a.dropColumns = identList();
+    } else if (acceptWord("CONSTRAINT")) {
+        a.type = Type::DropConstraint;
+        a.constraintName = identifier(904);
+    } else if (peek().isWord("PRIMARY")) {
+        next();
+        expectWord("KEY", 905);
+        a.type = Type::DropPrimaryKey;
+        a.keyType = Constraint::Type::PrimaryKey;
+    } else if (acceptWord("UNIQUE")) {
+        a.type = Type::DropUnique;
+        a.keyType = Constraint::Type::Unique;
+        a.keyColumns = identList();
+    } else if (peek().isWord("PARTITION") || peek().isWord("UNUSED")) {
+        a.type = Type::Options;
+        int from = t.pos.offset;
+        next();
+        optionClause();
+        a.text = text_.mid(from, lastEnd() - from);
+        return a;
+    } else {
+        fail(905);
+    }
+    for (;;) {
+        if (acceptWord("CASCADE")) {
+            a.cascade = true;
+            acceptWord("CONSTRAINTS");
+        } else if ((peek().isWord("KEEP") || peek().isWord("DROP")) && peek(1).isWord("INDEX")) {
             next();
-            expectWord("KEY", 905);
-            a.type = Type::DropPrimaryKey;
-            a.keyType = Constraint::Type::PrimaryKey;
-        } else if (acceptWord("UNIQUE")) {
-            a.type = Type::DropUnique;
-            a.keyType = Constraint::Type::Unique;
-            a.keyColumns = identList();
-        } else if (peek().isWord("PARTITION") || peek().isWord("UNUSED")) {
-            a.type = Type::Options;
-            int from = t.pos.offset;
             next();
-            optionClause();
-            a.text = text_.mid(from, lastEnd() - from);
-            push(a);
-            return;
-        } else {
-            fail(905);
-        }
-        for (;;) {
-            if (acceptWord("CASCADE")) {
-                a.cascade = true;
-                acceptWord("CONSTRAINTS");
-            } else if ((peek().isWord("KEEP") || peek().isWord("DROP")) && peek(1).isWord("INDEX")) {
+        } else if (peek().isWord("CHECKPOINT") || peek().isWord("ONLINE")) {
+            next();
+            if (peek().is(TokenType::Number))
                 next();
-                next();
-            } else if (peek().isWord("CHECKPOINT") || peek().isWord("ONLINE")) {
-                next();
-                if (peek().is(TokenType::Number))
-                    next();
-            } else {
-                break;
-            }
-        }
-        push(a);
-        return;
-    }
-
-    if (t.isWord("ENABLE") || t.isWord("DISABLE")) {
-        bool enable = t.isWord("ENABLE");
-        if (peek(1).isWord("ALL") && peek(2).isWord("TRIGGERS")) {
-            next();
-            next();
-            next();
-            a.type = enable ? Type::EnableAllTriggers : Type::DisableAllTriggers;
-            push(a);
-            return;
-        }
-        if (peek(1).isWord("TABLE") || peek(1).isWord("ROW")) {
-            a.type = Type::Options;
-            a.text = optionClause();
-            push(a);
-            return;
-        }
-        next();
-        a.type = enable ? Type::EnableConstraint : Type::DisableConstraint;
-        enableDisableTarget(a);
-        push(a);
-        return;
-    }
-
-    if (t.isWord("RENAME")) {
-        next();
-        if (acceptWord("TO")) {
-            a.type = Type::RenameTo;
-            a.newName = identifier(903);
         } else {
-            if (acceptWord("COLUMN"))
-                a.type = Type::RenameColumn;
-            else if (acceptWord("CONSTRAINT"))
-                a.type = Type::RenameConstraint;
-            else
-                fail(905);
-            a.oldName = identifier(904);
-            expectWord("TO", 905);
-            a.newName = identifier(904);
+            break;
         }
-        push(a);
-        return;
     }
+    return a;
+}
 
-    if (isOptionWord(t)) {
+// ENABLE | DISABLE ALL TRIGGERS, a constraint, or TABLE LOCK / ROW MOVEMENT (options).
+AlterTableAction Parser::enableDisableAction()
+{
+    using Type = AlterTableAction::Type;
+    AlterTableAction a;
+    const Token& t = peek();
+    bool enable = t.isWord("ENABLE");
+    if (peek(1).isWord("ALL") && peek(2).isWord("TRIGGERS")) {
+        next();
+        next();
+        next();
+        a.type = enable ? Type::EnableAllTriggers : Type::DisableAllTriggers;
+        return a;
+    }
+    if (peek(1).isWord("TABLE") || peek(1).isWord("ROW")) {
         a.type = Type::Options;
         a.text = optionClause();
-        push(a);
-        return;
+        return a;
     }
-    fail(1735);
+    next();
+    a.type = enable ? Type::EnableConstraint : Type::DisableConstraint;
+    enableDisableTarget(a);
+    return a;
+}
+
+// RENAME TO name | COLUMN c TO c | CONSTRAINT n TO n.
+AlterTableAction Parser::renameAction()
+{
+    using Type = AlterTableAction::Type;
+    AlterTableAction a;
+    if (acceptWord("TO")) {
+        a.type = Type::RenameTo;
+        a.newName = identifier(903);
+    } else {
+        if (acceptWord("COLUMN"))
+            a.type = Type::RenameColumn;
+        else if (acceptWord("CONSTRAINT"))
+            a.type = Type::RenameConstraint;
+        else
+            fail(905);
+        a.oldName = identifier(904);
+        expectWord("TO", 905);
+        a.newName = identifier(904);
+    }
+    return a;
 }
 
 // ENABLE|DISABLE [VALIDATE|NOVALIDATE] CONSTRAINT n | PRIMARY KEY | UNIQUE (cols)
