@@ -40,7 +40,7 @@ JobPanel::JobPanel(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::J
         p.setColor(QPalette::Base, p.color(QPalette::Window));
         e->setPalette(p);
     }
-    connect(ui->btJobRefresh, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::refreshJob); });
+    connect(ui->btJobRefresh, &QPushButton::clicked, this, [this] { refresh(); });
     connect(ui->btStart, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStartClick); });
     connect(ui->btStopJob, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopJobClick); });
     connect(ui->btStop, &QPushButton::clicked, this, [this] { guarded(&admin::ServerJob::btStopClick); });
@@ -131,7 +131,11 @@ void JobPanel::showWait(int waited)
     ui->pbServerEnd->setValue(waited);
 }
 
-void JobPanel::refresh() { guarded(&admin::ServerJob::refreshJob); }
+void JobPanel::refresh(std::function<void()> then)
+{
+    if (job_)
+        shell::ToolWindow::guarded([&] { job_->refreshJob(std::move(then)); });
+}
 
 void JobPanel::guarded(void (admin::ServerJob::*work)())
 {

@@ -12,9 +12,10 @@
 // the columns of its window, shows the row after every refresh and then enables Start
 // exactly when no job is found and Kill exactly when one is (before the first refresh
 // both are enabled); Stop server is enabled only while a job is found. While a button's
-// work runs (on the window's runner) the four buttons are disabled; while a kill waits for
-// its server to end, a progress bar shows the wait and Stop (btStopWait) cuts it short. A
-// server error of a button's work is shown in a message box and the window stays as it was.
+// work or a Refresh runs (on the window's runner) the four buttons are disabled; while a
+// kill waits for its server to end, a progress bar shows the wait and Stop (btStopWait)
+// cuts it short. A server error of a button's work or a Refresh is shown in a message box
+// and the window stays as it was.
 #include "admin/serverjob.h"
 
 #include <QWidget>
@@ -47,8 +48,9 @@ public:
     // The edit of a DBA_JOBS column (JOB, LOG_USER, ...); null for another column.
     QLineEdit* edit(const QString& column) const;
 
-    // Refresh as the Refresh button does it (a server error is shown).
-    void refresh();
+    // Refresh as the Refresh button does it (on the runner; a server error is shown);
+    // `then` runs once the row has been read (see ServerJob::refreshJob).
+    void refresh(std::function<void()> then = {});
 
 signals:
     // After every refresh of the job row, whatever started it.

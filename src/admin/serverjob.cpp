@@ -421,19 +421,23 @@ void ServerJob::rowRead()
         afterRefresh();
 }
 
-void ServerJob::refreshJob()
+void ServerJob::refreshJob(std::function<void()> then)
 {
     // The work under way ends with a read of its own.
     if (busy())
         return;
-    beginRead();
-    try {
-        quJobs->open();
-    } catch (...) {
-        rowRead();
-        throw;
-    }
-    rowRead();
+    auto read = std::make_shared<std::optional<bool>>();  // whether the row was read
+    Step step = readStep();
+    step.report = [read, report = std::move(step.report)](const RunOutcome& outcome) {
+        *read = outcome.ok;
+        return report(outcome);
+    };
+    begin(std::move(step), [this, read, then = std::move(then)] {
+        if (!read->has_value())
+            rowRead();  // the read could not start (its error is shown)
+        else if (**read && then)
+            then();
+    });
 }
 
 ServerJob::Step ServerJob::readStep()

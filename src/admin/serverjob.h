@@ -15,8 +15,8 @@
 // and question here, on the interface thread, so that the window paints and answers while
 // the server works. A button returns at once; busy() tells whether its work is under way,
 // and the hooks busyChanged and waiting follow it. A window that closes meanwhile hears
-// nothing more of it. A read of the row (refreshJob) asked for while a button's work is
-// under way waits for the read that ends that work.
+// nothing more of it. Refresh (refreshJob) reads the row on the runner too; asked for while
+// a button's work is under way, it waits for the read that ends that work.
 //
 // Start:  rights test; the window's question; when the main session holds a transaction,
 //         the shared-session question "Commit current transaction?" (the submit commits
@@ -35,8 +35,7 @@
 //         cuts the wait short: one more reading decides what is said.
 // Stop server: only while a job is there, else the message would wait in the pipe for
 //         the next server.
-// Errors of the synchronous read (refreshJob) reach the caller; those of a button's work
-// are shown as the server's message.
+// Errors of Refresh and of a button's work are shown as the server's message.
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 
@@ -143,7 +142,10 @@ public:
     bool slovenian() const { return slovenian_; }
 
     // --- Operations ----------------------------------------------------------------------
-    void refreshJob();      // reads the job row again, now
+    // Reads the job row again, on the runner: the row, the state and afterRefresh come
+    // when it has been read (also after a failed read, with no row); `then` runs after a
+    // read that succeeded. Nothing, not even `then`, while a button's work is under way.
+    void refreshJob(std::function<void()> then = {});
     // Start. Its rights test passes for VLMR, else when the user holds EXECUTE ANY
     // PROCEDURE, granted to him or to a role he holds; a failure shows nizStartGrant.
     void btStartClick();

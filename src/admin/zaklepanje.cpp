@@ -258,11 +258,16 @@ void TfmLock::updateErase()
 
 void TfmLock::btRefreshClick()
 {
-    admin::ServerJob& job = ui->paJob->job();
     // The panel's work under way ends with its own read of the job.
-    if (job.busy())
+    if (ui->paJob->job().busy())
         return;
-    ui->paJob->refresh();
+    // The job's row first, on the worker; what it says decides the rest.
+    ui->paJob->refresh([this] { guarded([this] { prepareList(); }); });
+}
+
+void TfmLock::prepareList()
+{
+    admin::ServerJob& job = ui->paJob->job();
     if (p_semaphorNew || !job.jobFound() || job.p_jobFailure) {
         if (!p_semaphorNew && job.p_jobFailure)
             ui->paJob->laJobFailure()->setText(nizJobFailure);

@@ -63,6 +63,7 @@ public:
 private:
     void applyLanguage();
     void detectModel();
+    void prepareList();  // Prepare, once the job's row has been read
     bool alarmShown() const;
     bool ask(const QString& question) const;
     void updateErase();

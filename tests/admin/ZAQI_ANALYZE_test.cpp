@@ -4,7 +4,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "jobfixture.h"
@@ -21,6 +24,7 @@ protected:
     {
         window = WindowTest::open<TfmAly>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
         return *window;
     }
     QString text(const char* name) const
@@ -77,8 +81,33 @@ TEST_F(Aly, OpensWithoutReadingItsJob)
     EXPECT_TRUE(sessionStatements().isEmpty());
     EXPECT_EQ(field("JOB"), "");
     w.paJob()->btJobRefresh()->click();
+    ASSERT_TRUE(stepsEnded(&w));
     EXPECT_EQ(field("WHAT"), "begin ZAQI_UTIL.ZAQI_ANALYZE; end;");
     EXPECT_EQ(field("LOG_USER"), "SYSTEM");
+}
+
+// Refresh reads the job's row on the worker: while the server holds the read, the window
+// goes on answering with its panel waiting, and a window closed meanwhile hears nothing
+// more of the read.
+TEST_F(Aly, TheWindowAnswersWhileTheServerHoldsTheReadOfItsJob)
+{
+    submitAs(QStringLiteral("SYSTEM"), QStringLiteral("begin ZAQI_UTIL.ZAQI_ANALYZE; end;"));
+    connect(QStringLiteral("SYSTEM"));
+    QPointer<TfmAly> w = &open();
+    const QString read = QStringLiteral("where upper\\(what\\) like '%ZAQI_ANALYZE%'");
+    blockStatements(read);
+    ScriptedMessages answers;
+    QTest::mouseClick(w->paJob()->btJobRefresh(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(read); }, 10000));
+    bool answered = false;
+    QTimer::singleShot(0, w, [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    EXPECT_FALSE(w->paJob()->btJobRefresh()->isEnabled());
+    EXPECT_FALSE(w->paJob()->btStart()->isEnabled());
+    EXPECT_EQ(field("WHAT"), "");
+    w->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.isNull(); }, 2000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !answers.texts().isEmpty(); }, 300));
 }
 
 // Started once (the button then waits for the job to go), broken and removed.

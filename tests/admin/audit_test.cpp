@@ -39,6 +39,7 @@ protected:
     {
         window = WindowTest::open<TfmAudit>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
         return *window;
     }
     template <class T>

@@ -35,6 +35,7 @@ protected:
     {
         window = WindowTest::open<TFmDolTabel>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
         return *window;
     }
     Rows run(const char* from, const char* to, const char* tables, const char* minimum = "")

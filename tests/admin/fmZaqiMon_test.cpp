@@ -32,6 +32,7 @@ protected:
     {
         window = WindowTest::open<TfmZaqiMonitor>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
         return *window;
     }
     template <class T>

@@ -89,6 +89,7 @@ TEST_F(JobPanel, RefreshFindsTheFirstMatchingRowAndItsFailureFlag)
     ServerJob& j = job(ServerJobConfig::analyze());
     EXPECT_FALSE(j.refreshed());
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_TRUE(j.refreshed());
     EXPECT_FALSE(j.jobFound());
     EXPECT_FALSE(j.p_jobFailure);
@@ -98,11 +99,13 @@ TEST_F(JobPanel, RefreshFindsTheFirstMatchingRowAndItsFailureFlag)
     // A job of another pattern is not this window's.
     submitAs(QStringLiteral("SYSTEM"), QStringLiteral("begin ZAQI_UTIL.ZAQI_MONITOR; end;"));
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_FALSE(j.jobFound());
 
     // The pattern finds the text in any case; FAILURES 0 is no failure.
     const QString n = submitAs(QStringLiteral("VLMR"), QStringLiteral("begin raise_application_error(-20001, 'zaqi_analyze'); end;"));
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_TRUE(j.jobFound());
     EXPECT_TRUE(j.p_jobIsRunning);
     EXPECT_FALSE(j.p_jobFailure);
@@ -119,6 +122,7 @@ TEST_F(JobPanel, RefreshFindsTheFirstMatchingRowAndItsFailureFlag)
     run.setSql(QStringLiteral("begin dbms_job.run(%1); end;").arg(n));
     EXPECT_THROW(run.execute(), ora::OracleError);
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_EQ(j.value(QStringLiteral("FAILURES")), "1");
     EXPECT_TRUE(j.p_jobFailure);
 }
@@ -287,6 +291,7 @@ TEST_F(JobPanel, KillWithoutAJobOrByAnotherUser)
     EXPECT_TRUE(sessionStatements().isEmpty());
     // SYSTEM could remove nothing of VLMR's anyway, but is refused before trying.
     j.refreshJob();
+    ASSERT_TRUE(done());
     sessionStatements();
     {
         ScriptedMessages answers{OK};
@@ -307,6 +312,7 @@ TEST_F(JobPanel, KillBreaksAndRemovesTheJob)
     int killed = 0;
     j.afterKill = [&] { ++killed; };
     j.refreshJob();
+    ASSERT_TRUE(done());
     sessionStatements();
     {
         // No: the job stays, the row is read again.
@@ -352,6 +358,7 @@ TEST_F(JobPanel, ARefusedKillShowsTheServersMessage)
         int killed = 0;
         j.afterKill = [&] { ++killed; };
         j.refreshJob();
+        ASSERT_TRUE(done());
         // Removed in the meantime by the user's other session.
         asSystem(QStringLiteral("begin dbms_job.remove(%1); end;").arg(n));
         ScriptedMessages answers{Yes, OK};
@@ -395,6 +402,7 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
         ServerJob& j = job(c.config());
         // Without a job nobody would read the message: it would end the next server.
         j.refreshJob();
+        ASSERT_TRUE(done());
         sessionStatements();
         {
             ScriptedMessages answers;
@@ -405,6 +413,7 @@ TEST_F(JobPanel, StopServerRunsTheShutdownAndRefreshes)
 
         submitAs(QStringLiteral("VLMR"), QLatin1String(c.what), QStringLiteral("sysdate"));
         j.refreshJob();
+        ASSERT_TRUE(done());
         sessionStatements();
         {
             ScriptedMessages answers{No};
@@ -448,6 +457,7 @@ TEST_F(JobPanel, KillingARunningServerEndsItsRun)
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         j.refreshJob();
+        ASSERT_TRUE(done());
         {
             ScriptedMessages answers{Yes, OK};
             j.btStopJobClick();
@@ -500,6 +510,7 @@ TEST_F(JobPanel, AKilledServerThatGoesOnIsReportedSo)
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         j.refreshJob();
+        ASSERT_TRUE(done());
         failNext(QStringLiteral("ShutdownSemaphor"), 6550);
         {
             ScriptedMessages answers{Yes, OK};
@@ -532,6 +543,7 @@ TEST_F(JobPanel, TheRowFollowsTheJobAsTheQueueRunsIt)
     startQueue();
     ASSERT_TRUE(waitFor(row, QStringLiteral("10.05.2010 10:50:00|11.05.2010 01:00:00|N|0")));
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_EQ(j.value(QStringLiteral("LAST_DATE")), "10.05.2010 10:50:00");
     EXPECT_EQ(j.value(QStringLiteral("NEXT_DATE")), "11.05.2010 01:00:00");
     // It computed the statistics of the application's tables.
@@ -541,6 +553,7 @@ TEST_F(JobPanel, TheRowFollowsTheJobAsTheQueueRunsIt)
     setClock(ora::DateTime::fromParts(2010, 5, 11, 1, 0, 0));
     ASSERT_TRUE(waitFor(row, QStringLiteral("11.05.2010 01:00:00|12.05.2010 01:00:00|N|0")));
     j.refreshJob();
+    ASSERT_TRUE(done());
     EXPECT_EQ(j.value(QStringLiteral("LAST_DATE")), "11.05.2010 01:00:00");
     EXPECT_EQ(j.value(QStringLiteral("NEXT_DATE")), "12.05.2010 01:00:00");
 }
@@ -611,9 +624,11 @@ TEST_F(JobPanel, PanelEnablesStopServerOnlyWithAJob)
     panel.setJob(std::make_unique<ServerJob>(host(), ServerJobConfig::lock()));
     EXPECT_FALSE(panel.btStop()->isEnabled());
     panel.btJobRefresh()->click();
+    ASSERT_TRUE(done());
     EXPECT_FALSE(panel.btStop()->isEnabled());
     submitAs(QStringLiteral("VLMR"), QStringLiteral("begin vlmr.pckSemaphorServer.server; end;"));
     panel.btJobRefresh()->click();
+    ASSERT_TRUE(done());
     EXPECT_TRUE(panel.btStop()->isEnabled());
 }
 
@@ -628,6 +643,7 @@ TEST_F(JobPanel, PanelShowsTheRowAndEnablesStartOrKill)
     EXPECT_TRUE(panel.btStart()->isEnabled());
     EXPECT_TRUE(panel.btStopJob()->isEnabled());
     panel.btJobRefresh()->click();
+    ASSERT_TRUE(done());
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(panel.btStart()->isEnabled());
     EXPECT_FALSE(panel.btStopJob()->isEnabled());
@@ -664,6 +680,7 @@ TEST_F(JobPanel, PanelShowsAFailingRead)
     panel.setJob(std::make_unique<ServerJob>(host(), ServerJobConfig::analyze()));
     ScriptedMessages answers{OK};
     panel.btJobRefresh()->click();
+    ASSERT_TRUE(done());
     ASSERT_EQ(answers.texts().size(), 1);
     EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("ORA-00942")));
     EXPECT_EQ(panel.edit(QStringLiteral("JOB"))->text(), "");

@@ -65,6 +65,7 @@ protected:
     {
         window = WindowTest::open<TfmKocka>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
         return *window;
     }
     template <class T>

@@ -132,6 +132,7 @@ protected:
         }
         ASSERT_TRUE(waitFor(running, QStringLiteral("1")));
         QTest::mouseClick(panel->btJobRefresh(), Qt::LeftButton);
+        ASSERT_TRUE(stepsEnded(window));
         ASSERT_TRUE(panel->btStopJob()->isEnabled());
         bar = c<QProgressBar>("pbServerEnd");
         EXPECT_FALSE(bar->isVisible());
@@ -228,6 +229,7 @@ TEST_F(Lock, EraseTheCurrentConnection)
     {
         ScriptedMessages answers{Yes};
         c<QPushButton>("btCloseConn")->click();
+        ASSERT_TRUE(stepsEnded(&w));  // the list again, after the job's row
     }
     EXPECT_EQ(rows(QStringLiteral("select distinct conn_sem from vlmr.zaqi_sem")), QStringList{"101"});
     EXPECT_EQ(grid().size(), 2);
@@ -237,6 +239,7 @@ TEST_F(Lock, EraseTheCurrentConnection)
     {
         ScriptedMessages answers{Yes};
         c<QPushButton>("btCloseConn")->click();
+        ASSERT_TRUE(stepsEnded(&w));
         EXPECT_EQ(answers.texts(), QStringList{"POTRDI BRISANJE POVEZAVE 101 !"});
     }
     EXPECT_EQ(rows(QStringLiteral("select count(*) from vlmr.zaqi_alm")), QStringList{"0"});
