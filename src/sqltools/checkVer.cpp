@@ -4,6 +4,7 @@
 #include "platform/idialogs.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -78,9 +79,8 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     ui->sgRes->setColumnWidth(2, 130);
     ui->sgRes->verticalHeader()->setDefaultSectionSize(ui->sgRes->fontMetrics().height() + 6);
 
-    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
-    quVerObjekti = makeStatement<OracleDataSet>(statements, "quVerObjekti", main.osOracle);
-    quVerTrigger = makeStatement<OracleDataSet>(statements, "quVerTrigger", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quObjekti, "quObjekti"}, {&quVerObjekti, "quVerObjekti"}, {&quVerTrigger, "quVerTrigger"}});
 
     steps_ = new shell::StepRun(this);
     tiEnd = new QTimer(this);
@@ -89,10 +89,9 @@ TfmCheckVersion::TfmCheckVersion(MainContext& context, QWidget* parent)
     tiEnd->setSingleShot(true);
     connect(tiEnd, &QTimer::timeout, this, &QWidget::close);
 
-    connect(ui->btStart, &QPushButton::clicked, this, [this] { btStartClick(); });
-    connect(ui->brShowVersion, &QPushButton::clicked, this, [this] { brShowVersionClick(); });
-    connect(ui->btCrVerFile, &QPushButton::clicked, this, [this] { btCrVerFileClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btStart, &TfmCheckVersion::btStartClick},
+                          {ui->brShowVersion, &TfmCheckVersion::brShowVersionClick},
+                          {ui->btCrVerFile, &TfmCheckVersion::btCrVerFileClick}, {ui->btExit, &QWidget::close}});
     // Leaving a field keeps its text for the next window (the settings dialog stores it).
     // (Leaving a field also happens while the window is being destroyed: the handlers
     // reach only the field and the context.)

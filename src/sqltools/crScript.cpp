@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_crScript.h"
@@ -39,8 +40,7 @@ TfmCreateScript::TfmCreateScript(MainContext& context, ScriptSource& project, QW
     ActiveControl = ui->edName;
     applyLanguage();
 
-    connect(ui->btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
-    connect(ui->btClose, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btCreate, &TfmCreateScript::btCreateClick}, {ui->btClose, &QWidget::close}});
     connect(ui->spDir, &QToolButton::clicked, this, [this] {
         const QString dir = platform::chooseFolder(ui->laDir->text(), ui->dlScript->text());
         if (!dir.isEmpty())

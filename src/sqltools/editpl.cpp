@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/replacedialog.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/gridbinding.h"
@@ -105,20 +106,14 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     setObjectName(QStringLiteral("fmEditPL"));
     ActiveControl = ui->mePLSQL;
 
-    quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
-    quError = makeStatement<OracleDataSet>(statements, "quError", main.osOracle);
-    quErrorSince = makeStatement<OracleDataSet>(statements, "quErrorSince", main.osOracle);
-    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
-    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
-    quColumns = makeStatement<OracleDataSet>(statements, "quColumns", main.osOracle);
-    quTemplate = makeStatement<OracleDataSet>(statements, "quTemplate", main.osOracle);
-    quTplWrite = makeStatement<OracleQuery>(statements, "quTplWrite", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quGetTime, "quGetTime"}, {&quDyn, "quDyn"}, {&quError, "quError"}, {&quErrorSince, "quErrorSince"},
+        {&quUsers, "quUsers"}, {&quTables, "quTables"}, {&quColumns, "quColumns"}, {&quTemplate, "quTemplate"},
+        {&quTplWrite, "quTplWrite"}});
 
     ui->spCompile->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    connect(ui->spCompile, &QToolButton::clicked, this, [this] { spCompileClick(); });
-    connect(ui->spbNazaj, &QToolButton::clicked, this, [this] { spbNazajClick(); });
-    connect(ui->spbNaprej, &QToolButton::clicked, this, [this] { spbNaprejClick(); });
+    shell::onClick(this, {{ui->spCompile, &TfmEditPL::spCompileClick}, {ui->spbNazaj, &TfmEditPL::spbNazajClick},
+                          {ui->spbNaprej, &TfmEditPL::spbNaprejClick}});
     connect(ui->btErrCodeNr, &QPushButton::clicked, this, [this] { showError(0); });
     connect(ui->btCloseErrorScreen, &QPushButton::clicked, this, [this] { showErrorPanel(false); });
     ui->mePLSQL->installEventFilter(this);
@@ -214,10 +209,8 @@ void TfmEditPL::initFilesAndTools()
     resize(SirinaAll, main.currEditWidth > 0 && main.currEditHeight > 0 ? main.currEditHeight : height());
 
     // Files and history.
-    connect(ui->spLoad, &QToolButton::clicked, this, [this] { spLoadClick(); });
-    connect(ui->spNew, &QToolButton::clicked, this, [this] { spNewClick(); });
-    connect(ui->spSave, &QToolButton::clicked, this, [this] { spSaveClick(); });
-    connect(ui->spSaveAs, &QToolButton::clicked, this, [this] { spSaveAsClick(); });
+    shell::onClick(this, {{ui->spLoad, &TfmEditPL::spLoadClick}, {ui->spNew, &TfmEditPL::spNewClick},
+                          {ui->spSave, &TfmEditPL::spSaveClick}, {ui->spSaveAs, &TfmEditPL::spSaveAsClick}});
     keyReleaseTimer_ = new QTimer(this);
     keyReleaseTimer_->setSingleShot(true);
     keyReleaseTimer_->setInterval(int(shell::MacroKeys::kRepeatGapMs));
@@ -255,9 +248,9 @@ void TfmEditPL::initFilesAndTools()
     connect(ui->spSelectAll, &QToolButton::clicked, ui->mePLSQL, [this] { ui->mePLSQL->selectAll(); });
     connect(ui->spFind, &QToolButton::clicked, ui->mePLSQL, [this] { platform::showFindDialog(ui->mePLSQL); });
     connect(ui->spReplace, &QToolButton::clicked, ui->mePLSQL, [this] { platform::showReplaceDialog(ui->mePLSQL); });
-    connect(ui->spFindEQ, &QToolButton::clicked, this, [this] { spFindEQClick(); });
+    shell::onClick(this, {{ui->spFindEQ, &TfmEditPL::spFindEQClick}});
     connect(ui->spErrors, &QToolButton::clicked, this, [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
-    connect(ui->spExit, &QToolButton::clicked, this, [this] { close(); });
+    shell::onClick(this, {{ui->spExit, &TfmEditPL::close}});
     ui->mePLSQL->viewport()->installEventFilter(this);
     ui->meCompare->viewport()->installEventFilter(this);
 
@@ -273,8 +266,7 @@ void TfmEditPL::initFilesAndTools()
     });
 
     // The tools panel.
-    connect(ui->spDataBase, &QToolButton::clicked, this, [this] { toggleTools(); });
-    connect(ui->spUtilBack, &QToolButton::clicked, this, [this] { toggleTools(); });
+    shell::onClick(this, {{ui->spDataBase, &TfmEditPL::toggleTools}, {ui->spUtilBack, &TfmEditPL::toggleTools}});
     connect(ui->spUtilStructure, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsStructure); });
     connect(ui->spUtilTemplate, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsTemplate); });
     connect(ui->spUtilFile, &QToolButton::clicked, this, [this] { ui->pcUtil->setCurrentWidget(ui->tsFile); });
@@ -286,20 +278,17 @@ void TfmEditPL::initFilesAndTools()
     ui->sgColumns->setColumnCount(3);
     ui->sgColumns->setHorizontalHeaderLabels({QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE"),
                                               QStringLiteral("DATA_LENGTH")});
-    connect(ui->spInsert, &QPushButton::clicked, this, [this] { spInsertClick(); });
+    shell::onClick(this, {{ui->spInsert, &TfmEditPL::spInsertClick}});
     connect(ui->sgColumns, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { sgColumnsDblClick(row); });
-    connect(ui->btConstraints, &QPushButton::clicked, this, [this] { btConstraintsClick(); });
-    connect(ui->btRef, &QPushButton::clicked, this, [this] { btRefClick(); });
+    shell::onClick(this, {{ui->btConstraints, &TfmEditPL::btConstraintsClick}, {ui->btRef, &TfmEditPL::btRefClick}});
 
     shell::typedInCapitals(ui->edTemplate);
     new shell::GridBinding(quTemplate, ui->dbgTemplate, QStringLiteral("dsTemplate"), this);
     connect(quTemplate, &OracleDataSet::afterScroll, this, [this] { showTemplateRow(); });
-    connect(ui->btFindTpl, &QToolButton::clicked, this, [this] { guarded([this] { btFindTplClick(); }); });
-    connect(ui->btNew, &QPushButton::clicked, this, [this] { btNewTplClick(); });
-    connect(ui->btUpdate, &QPushButton::clicked, this, [this] { btUpdateTplClick(); });
-    connect(ui->btCancel, &QPushButton::clicked, this, [this] { btCancelTplClick(); });
-    connect(ui->btSave, &QPushButton::clicked, this, [this] { btSaveTplClick(); });
-    connect(ui->btCopy, &QPushButton::clicked, this, [this] { btCopyTplClick(); });
+    shell::onClickGuarded(this, {{ui->btFindTpl, &TfmEditPL::btFindTplClick}});
+    shell::onClick(this, {{ui->btNew, &TfmEditPL::btNewTplClick}, {ui->btUpdate, &TfmEditPL::btUpdateTplClick},
+                          {ui->btCancel, &TfmEditPL::btCancelTplClick}, {ui->btSave, &TfmEditPL::btSaveTplClick},
+                          {ui->btCopy, &TfmEditPL::btCopyTplClick}});
     connect(ui->meTemplate, &QPlainTextEdit::textChanged, this, [this] {
         // At most 200 characters, as the table keeps them.
         const QString text = ui->meTemplate->toPlainText();
@@ -314,7 +303,7 @@ void TfmEditPL::initFilesAndTools()
     ui->dbgTemplate->hide();
     ui->btSave->setEnabled(false);
 
-    connect(ui->spOpenCompare, &QToolButton::clicked, this, [this] { OpenFile(); });
+    shell::onClick(this, {{ui->spOpenCompare, &TfmEditPL::OpenFile}});
 
     // Files.
     CurrentFile.clear();

@@ -5,6 +5,7 @@
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -92,10 +93,9 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edOwner);
     shell::typedInCapitals(ui->edSearch);
 
-    quInvalid = makeStatement<OracleDataSet>(statements, "quInvalid", main.osOracle);
-    quErrors = makeStatement<OracleDataSet>(statements, "quErrors", main.osOracle);
-    quCompile = makeStatement<OracleQuery>(statements, "quCompile", main.osOracle);
-    quStillInvalid = makeStatement<OracleDataSet>(statements, "quStillInvalid", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quInvalid, "quInvalid"}, {&quErrors, "quErrors"}, {&quCompile, "quCompile"},
+        {&quStillInvalid, "quStillInvalid"}});
     steps_ = new shell::StepRun(this);
     invalidGrid_ = new shell::GridBinding(quInvalid, ui->dbgInvalid, QStringLiteral("dsInvalid"), this);
     dsInvalid = invalidGrid_->model();
@@ -117,18 +117,16 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
         ui->dbgErrors->resizeColumnsToContents();
     });
 
-    connect(ui->tbInvalid, &QToolButton::clicked, this, [this] { guarded([this] { tbInvalidClick(); }); });
-    connect(ui->tbSP, &QToolButton::clicked, this, [this] { guarded([this] { tbSPClick(); }); });
-    connect(ui->tbErrors, &QToolButton::clicked, this, [this] { guarded([this] { tbErrorsClick(); }); });
-    connect(ui->tbCompile, &QToolButton::clicked, this, [this] { guarded([this] { tbCompileClick(); }); });
-    connect(ui->tbCompileAll, &QToolButton::clicked, this, [this] { guarded([this] { tbCompileAllClick(); }); });
-    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->tbInvalid, &TfmErrors::tbInvalidClick}, {ui->tbSP, &TfmErrors::tbSPClick},
+                                 {ui->tbErrors, &TfmErrors::tbErrorsClick}, {ui->tbCompile, &TfmErrors::tbCompileClick},
+                                 {ui->tbCompileAll, &TfmErrors::tbCompileAllClick}});
+    shell::onClick(this, {{ui->tbExit, &QWidget::close}});
     connect(ui->dbgInvalid, &QAbstractItemView::doubleClicked, this, [this] {
         if (ui->tbCompile->isEnabled())
             guarded([this] { tbCompileClick(); });
     });
-    connect(ui->btDropObject, &QPushButton::clicked, this, [this] { guarded([this] { btDropObjectClick(); }); });
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    shell::onClickGuarded(this, {{ui->btDropObject, &TfmErrors::btDropObjectClick},
+                                 {ui->btRefresh, &TfmErrors::btRefreshClick}});
     for (QRadioButton* rb : {ui->rbType, ui->rbName, ui->rbLastModification})
         connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { reorder(); }); });
 

@@ -11,6 +11,7 @@
 #include "platform/textfile.h"
 #include "shell/batch.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
 #include "shell/maincontext.h"
@@ -277,21 +278,15 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     ui->spltExec->setStretchFactor(1, 3);
     ui->spltExec->setSizes({220, 660});
 
-    quScriptDateOwner = makeStatement<OracleDataSet>(statements, "quScriptDateOwner", main.osOracle);
-    quCount = makeStatement<OracleDataSet>(statements, "quCount", main.osOracle);
-    quInsert = makeStatement<OracleQuery>(statements, "quInsert", main.osOracle);
-    quScripts = makeStatement<OracleDataSet>(statements, "quScripts", main.osOracle);
-    quSkripte = makeStatement<OracleDataSet>(statements, "quSkripte", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quScriptDateOwner, "quScriptDateOwner"}, {&quCount, "quCount"}, {&quInsert, "quInsert"},
+        {&quScripts, "quScripts"}, {&quSkripte, "quSkripte"}});
     quSkripte->setReadBuffer(100);
     quSkripte->setLockOnEdit(true);
-    quFltScripts = makeStatement<OracleDataSet>(statements, "quFltScripts", main.osOracle);
-    quFind = makeStatement<OracleDataSet>(statements, "quFind", main.osOracle);
-    quStat = makeStatement<OracleDataSet>(statements, "quStat", main.osOracle);
-    quGetLong = makeStatement<OracleDataSet>(statements, "quGetLong", main.osOracle);
-    quLargeRB = makeStatement<OracleDataSet>(statements, "quLargeRB", main.osOracle);
-    quToExecute = makeStatement<OracleDataSet>(statements, "quToExecute", main.osOracle);
-    quCondition = makeStatement<OracleDataSet>(statements, "quCondition", main.osOracle);
-    quChange = makeStatement<OracleQuery>(statements, "quChange", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quFltScripts, "quFltScripts"}, {&quFind, "quFind"}, {&quStat, "quStat"}, {&quGetLong, "quGetLong"},
+        {&quLargeRB, "quLargeRB"}, {&quToExecute, "quToExecute"}, {&quCondition, "quCondition"},
+        {&quChange, "quChange"}});
     steps_ = new shell::StepRun(this);
     progress_ = new QTimer(this);
     progress_->setInterval(kProgressTurn);
@@ -337,44 +332,39 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     });
 
     // Handlers.
-    auto on = [this](QAbstractButton* b, auto handler) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    on(ui->tbOpenF, &TfmScript::tbOpenFClick);
-    on(ui->tbRun, &TfmScript::tbRunClick);
-    on(ui->tbSearch, &TfmScript::tbSearchClick);
-    on(ui->tbStat, &TfmScript::tbStatClick);
-    on(ui->tbLargeRB, &TfmScript::tbLargeRBClick);
-    on(ui->tbDeleteMore, &TfmScript::tbDeleteMoreClick);
+    shell::onClickGuarded(this, {{ui->tbOpenF, &TfmScript::tbOpenFClick}, {ui->tbRun, &TfmScript::tbRunClick},
+                                 {ui->tbSearch, &TfmScript::tbSearchClick}, {ui->tbStat, &TfmScript::tbStatClick},
+                                 {ui->tbLargeRB, &TfmScript::tbLargeRBClick},
+                                 {ui->tbDeleteMore, &TfmScript::tbDeleteMoreClick}});
     connect(ui->ToolButton2, &QToolButton::clicked, this,
             [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
-    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(ui->btOpenFile, &QToolButton::clicked, this, [this] { guarded([this] { btOpenFileClick(); }); });
+    shell::onClick(this, {{ui->tbExit, &QWidget::close}});
+    shell::onClickGuarded(this, {{ui->btOpenFile, &TfmScript::btOpenFileClick}});
     // Both buttons carry a modal result: pressed in the window a batch shows modally,
     // they close it too.
     connect(ui->btScriptPut, &QPushButton::clicked, this, [this] {
         guarded([this] { btScriptPutClick(); });
         endModal(platform::mr::OK);
     });
-    on(ui->btSaveScript, &TfmScript::btSaveScriptClick);
-    on(ui->spFltScript, &TfmScript::spFltScriptClick);
-    on(ui->spExecOne, &TfmScript::spExecOneClick);
-    on(ui->spExecAllScript, &TfmScript::spExecAllScriptClick);
+    shell::onClickGuarded(this, {{ui->btSaveScript, &TfmScript::btSaveScriptClick},
+                                 {ui->spFltScript, &TfmScript::spFltScriptClick},
+                                 {ui->spExecOne, &TfmScript::spExecOneClick},
+                                 {ui->spExecAllScript, &TfmScript::spExecAllScriptClick}});
     connect(ui->btStop, &QPushButton::clicked, this, [this] {
         konec = true;
         if (rowsRun_)
             rowsRun_->stop = true;
     });
-    on(ui->sbNeizvedeno, &TfmScript::sbNeizvedenoClick);
-    on(ui->spDelete, &TfmScript::spDeleteClick);
-    on(ui->spDeleteAll, &TfmScript::spDeleteAllClick);
-    on(ui->btDeleteChosen, &TfmScript::btDeleteChosenClick);
-    on(ui->btFind, &TfmScript::btFindClick);
+    shell::onClickGuarded(this, {{ui->sbNeizvedeno, &TfmScript::sbNeizvedenoClick},
+                                 {ui->spDelete, &TfmScript::spDeleteClick},
+                                 {ui->spDeleteAll, &TfmScript::spDeleteAllClick},
+                                 {ui->btDeleteChosen, &TfmScript::btDeleteChosenClick},
+                                 {ui->btFind, &TfmScript::btFindClick}});
     connect(ui->btStatRefresh, &QPushButton::clicked, this, [this] {
         guarded([this] { btStatRefreshClick(); });
         endModal(platform::mr::Retry);
     });
-    on(ui->btShowScript, &TfmScript::btShowScriptClick);
+    shell::onClickGuarded(this, {{ui->btShowScript, &TfmScript::btShowScriptClick}});
     connect(ui->dbgSkripte, &QAbstractItemView::doubleClicked, this, [this] {
         if (ui->spDelete->isEnabled())
             guarded([this] { spDeleteClick(); });

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_mastDeta.h"
@@ -111,14 +112,9 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     ui->spLive->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
     ui->spLive->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    quD1 = makeStatement<OracleDataSet>(statements, "quD1", main.osOracle);
-    quD2 = makeStatement<OracleDataSet>(statements, "quD2", main.osOracle);
-    quD3 = makeStatement<OracleDataSet>(statements, "quD3", main.osOracle);
-    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
-    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
-    quTabCol = makeStatement<OracleDataSet>(statements, "quTabCol", main.osOracle);
-    quPKFields = makeStatement<OracleDataSet>(statements, "quPKFields", main.osOracle);
-    quPK = makeStatement<OracleDataSet>(statements, "quPK", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quD1, "quD1"}, {&quD2, "quD2"}, {&quD3, "quD3"}, {&quUsers, "quUsers"}, {&quTables, "quTables"},
+        {&quTabCol, "quTabCol"}, {&quPKFields, "quPKFields"}, {&quPK, "quPK"}});
     const char* const models[] = {"dsD1", "dsD2", "dsD3"};
     for (int n = 1; n <= 3; ++n) {
         OracleDataSet* d = level(n);
@@ -138,16 +134,12 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     dsD3 = grids_[2]->model();
     ui->sgMastCol->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    connect(ui->tbD1, &QToolButton::clicked, this, [this] { guarded([this] { tbD1Click(); }); });
-    connect(ui->tbD2, &QToolButton::clicked, this, [this] { guarded([this] { tbD2Click(); }); });
-    connect(ui->tbD3, &QToolButton::clicked, this, [this] { guarded([this] { tbD3Click(); }); });
-    connect(ui->tbClear, &QToolButton::clicked, this, [this] { tbClearClick(); });
-    connect(ui->tbGrid, &QToolButton::clicked, this, [this] { tbGridClick(); });
-    connect(ui->tbHelp, &QToolButton::clicked, this, [this] { tbHelpClick(); });
-    connect(ui->tbSave, &QToolButton::clicked, this, [this] { tbSaveClick(); });
-    connect(ui->tbLoad, &QToolButton::clicked, this, [this] { tbLoadClick(); });
-    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(ui->BtKolone, &QToolButton::clicked, this, [this] { guarded([this] { BtKoloneClick(); }); });
+    shell::onClickGuarded(this, {{ui->tbD1, &TfmMasterDetail::tbD1Click}, {ui->tbD2, &TfmMasterDetail::tbD2Click},
+                                 {ui->tbD3, &TfmMasterDetail::tbD3Click}});
+    shell::onClick(this, {{ui->tbClear, &TfmMasterDetail::tbClearClick}, {ui->tbGrid, &TfmMasterDetail::tbGridClick},
+                          {ui->tbHelp, &TfmMasterDetail::tbHelpClick}, {ui->tbSave, &TfmMasterDetail::tbSaveClick},
+                          {ui->tbLoad, &TfmMasterDetail::tbLoadClick}, {ui->tbExit, &QWidget::close}});
+    shell::onClickGuarded(this, {{ui->BtKolone, &TfmMasterDetail::BtKoloneClick}});
     connect(ui->cbTabela, &QComboBox::editTextChanged, this, [this] {
         if (filling_)
             return;
@@ -159,12 +151,12 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
             linkToMaster();
     });
     connect(ui->sgMastCol, &QTableWidget::cellClicked, this, [this](int row) { sgMastColClick(row); });
-    connect(ui->btMastExecute, &QPushButton::clicked, this, [this] { btMastExecuteClick(); });
-    connect(ui->tbCloseQuery, &QPushButton::clicked, this, [this] { tbCloseQueryClick(); });
-    connect(ui->spLive, &QToolButton::clicked, this, [this] { spLiveClick(); });
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
-    connect(ui->spCommit, &QToolButton::clicked, this, [this] { spCommitClick(); });
-    connect(ui->spRollback, &QToolButton::clicked, this, [this] { spRollbackClick(); });
+    shell::onClick(this, {{ui->btMastExecute, &TfmMasterDetail::btMastExecuteClick},
+                          {ui->tbCloseQuery, &TfmMasterDetail::tbCloseQueryClick},
+                          {ui->spLive, &TfmMasterDetail::spLiveClick},
+                          {ui->btRefresh, &TfmMasterDetail::btRefreshClick},
+                          {ui->spCommit, &TfmMasterDetail::spCommitClick},
+                          {ui->spRollback, &TfmMasterDetail::spRollbackClick}});
     // Return in a variable field refreshes (the default button of the bar).
     for (QLineEdit* ed : edGet_)
         connect(ed, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -104,18 +105,12 @@ TfmSQLPart::TfmSQLPart(MainContext& context, QWidget* parent)
     tiStart->setSingleShot(true);
     connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
 
-    connect(ui->spExe, &QToolButton::clicked, this, [this] { spExeClick(); });
-    connect(ui->spBack, &QToolButton::clicked, this, [this] { spBackClick(); });
-    connect(ui->spNext, &QToolButton::clicked, this, [this] { spNextClick(); });
-    connect(ui->spAll, &QToolButton::clicked, this, [this] { spAllClick(); });
-    connect(ui->spEdit, &QToolButton::clicked, this, [this] { spEditClick(); });
-    connect(ui->spClearMemo, &QToolButton::clicked, this, [this] { spClearMemoClick(); });
-    connect(ui->spGridText, &QToolButton::clicked, this, [this] { spGridTextClick(); });
-    connect(ui->mmLoad, &QAction::triggered, this, [this] { mmLoadClick(); });
-    connect(ui->mmSaveAs, &QAction::triggered, this, [this] { mmSaveAsClick(); });
-    connect(ui->mmNew, &QAction::triggered, this, [this] { mmNewClick(); });
-    connect(ui->mmExecute, &QAction::triggered, this, [this] { mmExecuteClick(); });
-    connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
+    shell::onClick(this, {{ui->spExe, &TfmSQLPart::spExeClick}, {ui->spBack, &TfmSQLPart::spBackClick},
+                          {ui->spNext, &TfmSQLPart::spNextClick}, {ui->spAll, &TfmSQLPart::spAllClick},
+                          {ui->spEdit, &TfmSQLPart::spEditClick}, {ui->spClearMemo, &TfmSQLPart::spClearMemoClick},
+                          {ui->spGridText, &TfmSQLPart::spGridTextClick}, {ui->mmLoad, &TfmSQLPart::mmLoadClick},
+                          {ui->mmSaveAs, &TfmSQLPart::mmSaveAsClick}, {ui->mmNew, &TfmSQLPart::mmNewClick},
+                          {ui->mmExecute, &TfmSQLPart::mmExecuteClick}, {ui->mmExit, &QWidget::close}});
     connect(ui->mePart, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this] {
         if (busy())
             return;

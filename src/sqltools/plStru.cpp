@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "sqltools/plstrulogic.h"
@@ -68,21 +69,18 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
     tnPackB = ui->tvSQL->topLevelItem(3);
     tnTrigger = ui->tvSQL->topLevelItem(4);
 
-    quUsers = makeStatement<OracleDataSet>(statements, "quUsers", main.osOracle);
-    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", main.osOracle);
-    quSource = makeStatement<OracleDataSet>(statements, "quSource", main.osOracle);
-    quTrigger = makeStatement<OracleDataSet>(statements, "quTrigger", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quUsers, "quUsers"}, {&quObjekti, "quObjekti"}, {&quSource, "quSource"}, {&quTrigger, "quTrigger"}});
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmplSQLStru::btRefreshClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
     connect(ui->tvSQL, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* node) { guarded([this, node] { showSource(node); }); });
-    connect(ui->spButton, &QToolButton::clicked, this, [this] { spButtonClick(); });
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    shell::onClick(this, {{ui->spButton, &TfmplSQLStru::spButtonClick},
+                          {ui->SpeedButton1, &TfmplSQLStru::SpeedButton1Click}});
     connect(ui->spCopy, &QToolButton::clicked, ui->meSource, &platform::Editor::copy);
     connect(ui->spSelectAll, &QToolButton::clicked, this, [this] { ui->meSource->selectAll(true); });
-    connect(ui->spFind, &QToolButton::clicked, this, [this] { findText(); });
-    connect(ui->edFind, &QLineEdit::returnPressed, this, [this] { findText(); });
+    shell::onClick(this, {{ui->spFind, &TfmplSQLStru::findText}, {ui->edFind, &TfmplSQLStru::findText}});
     // The font size as a zoom of the view's own size (10 points).
     connect(ui->seFontSize, &QSpinBox::valueChanged, this, [this](int size) { ui->meSource->zoomTo(size - 10); });
 

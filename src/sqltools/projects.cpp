@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/navigator.h"
 #include "shell/maincontext.h"
@@ -105,11 +106,9 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     ui->spProject->setSizes({330, 170});
     ActiveControl = ui->dbgProject;
 
-    quALLProjects = makeStatement<OracleDataSet>(statements, "quALLProjects", main.osOracle);
-    quZAQI_PL = makeStatement<OracleDataSet>(statements, "quZAQI_PL", main.osOracle);
-    quDir = makeStatement<OracleDataSet>(statements, "quDir", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
-    quUnitStatus = makeStatement<OracleDataSet>(statements, "quUnitStatus", main.osOracle);
+    makeStatements(statements, main.osOracle, {
+        {&quALLProjects, "quALLProjects"}, {&quZAQI_PL, "quZAQI_PL"}, {&quDir, "quDir"}, {&quDyn, "quDyn"},
+        {&quUnitStatus, "quUnitStatus"}});
     steps_ = new shell::StepRun(this);
 
     // Every write is committed at once (after the question when other work is open).
@@ -141,20 +140,18 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     });
     links_.add(ui->dbmOpis, quZAQI_PL, QStringLiteral("COMMENT_LONG"));
 
-    connect(ui->tbInsert, &QToolButton::clicked, this, [this] { guarded([this] { tbInsertClick(); }); });
-    connect(ui->tbDelete, &QToolButton::clicked, this, [this] { guarded([this] { tbDeleteClick(); }); });
-    connect(ui->btCompile, &QToolButton::clicked, this, [this] { btCompileClick(); });
-    connect(ui->btCompileAll, &QToolButton::clicked, this, [this] { btCompileAllClick(); });
-    connect(ui->tbEditPL, &QToolButton::clicked, this, [this] { tbEditPLClick(); });
+    shell::onClickGuarded(this, {{ui->tbInsert, &TfmProject::tbInsertClick}, {ui->tbDelete, &TfmProject::tbDeleteClick}});
+    shell::onClick(this, {{ui->btCompile, &TfmProject::btCompileClick},
+                          {ui->btCompileAll, &TfmProject::btCompileAllClick},
+                          {ui->tbEditPL, &TfmProject::tbEditPLClick}});
     connect(ui->tbNotCompiled, &QToolButton::clicked, this,
             [this] { main.showToolWindow(QStringLiteral("TfmErrors")); });
     connect(ui->tbGrants, &QToolButton::clicked, this,
             [this] { main.showToolWindow(QStringLiteral("TfmGrantAll")); });
     connect(ui->tbVersion, &QToolButton::clicked, this,
             [this] { main.showToolWindow(QStringLiteral("TfmCheckVersion")); });
-    connect(ui->tbCreateScript, &QToolButton::clicked, this, [this] { tbCreateScriptClick(); });
-    connect(ui->tbExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    shell::onClick(this, {{ui->tbCreateScript, &TfmProject::tbCreateScriptClick}, {ui->tbExit, &QWidget::close},
+                          {ui->BitBtn1, &TfmProject::BitBtn1Click}});
 
     connect(ui->dbgProject, &QTableView::clicked, this, [this] {
         if (quZAQI_PL->state() == OracleDataSet::State::Browse) {

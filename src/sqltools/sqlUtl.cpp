@@ -6,6 +6,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "sqltools/sqlutllogic.h"
 #include "ui_sqlUtl.h"
@@ -52,19 +53,17 @@ TfmSQLUtl::TfmSQLUtl(MainContext& context, QWidget* parent)
     ui->pcUtil->setCurrentWidget(ui->tabNull);
     ActiveControl = ui->pcUtil;
 
-    quDropIndexes = makeStatement<OracleDataSet>(statements, "quDropIndexes", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quDropIndexes, "quDropIndexes"}, {&quDyn, "quDyn"}});
     grid_ = new shell::GridBinding(quDropIndexes, ui->dbgDropIndexes, QStringLiteral("dsDropIndexes"), this);
     dsDropIndexes = grid_->model();
     connect(dsDropIndexes, &QAbstractItemModel::modelReset, ui->dbgDropIndexes, &QTableView::resizeColumnsToContents);
 
-    connect(ui->mmDropIndexes, &QAction::triggered, this, [this] { mmDropIndexesClick(); });
-    connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    shell::onClick(this, {{ui->mmDropIndexes, &TfmSQLUtl::mmDropIndexesClick}, {ui->mmExit, &QWidget::close}});
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmSQLUtl::btRefreshClick}});
     // Refresh is the default button: Enter in a field presses it.
     for (QLineEdit* field : {ui->edOwner, ui->edIdxFilter, ui->edTabFilter})
         connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
-    connect(ui->btDrop, &QPushButton::clicked, this, [this] { btDropClick(); });
+    shell::onClick(this, {{ui->btDrop, &TfmSQLUtl::btDropClick}});
 }
 
 TfmSQLUtl::~TfmSQLUtl() = default;

@@ -1,6 +1,7 @@
 #include "sqltools/tabConte.h"
 
 #include "oracle/oracledataset.h"
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "sqltools/tabcontelogic.h"
 #include "ui_tabConte.h"
@@ -41,7 +42,7 @@ TfmTableContent::TfmTableContent(MainContext& context, QWidget* parent)
         auto* item = new QTreeWidgetItem(ui->TvTable, {root});
         roots_ << item;
     }
-    connect(ui->btShowExit, &QPushButton::clicked, this, [this] { close(); });
+    shell::onClick(this, {{ui->btShowExit, &TfmTableContent::close}});
 }
 
 TfmTableContent::~TfmTableContent() = default;

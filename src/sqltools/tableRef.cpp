@@ -1,5 +1,6 @@
 #include "sqltools/tableRef.h"
 
+#include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "ui_tableRef.h"
 
@@ -13,9 +14,8 @@ TfmRef::TfmRef(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edUser);
     shell::typedInCapitals(ui->edTabela);
     ui->btPrikazi->setDefault(true);
-    connect(ui->btPrikazi, &QPushButton::clicked, this, [this] { btPrikaziClick(); });
-    connect(ui->btDep, &QPushButton::clicked, this, [this] { btDepClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, [this] { close(); });
+    shell::onClick(this, {{ui->btPrikazi, &TfmRef::btPrikaziClick}, {ui->btDep, &TfmRef::btDepClick},
+                          {ui->btExit, &TfmRef::close}});
 }
 
 TfmRef::~TfmRef() = default;

@@ -14,6 +14,7 @@
 #include "shell/connect.h"
 #include "shell/dbcontrols.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "sqltools/getpictlogic.h"
@@ -244,18 +245,12 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     quDynWork->setLockOnEdit(false);
     quDynWork->setRefreshAfterInsert(true);
     quDynWork->setRefreshAfterUpdate(true);
-    quDynQuery = makeStatement<OracleQuery>(statements, "quDynQuery", currDataBase);
-    quGetTime = makeStatement<OracleDataSet>(statements, "quGetTime", currDataBase);
-    quError = makeStatement<OracleDataSet>(statements, "quError", currDataBase);
-    quSid = makeStatement<OracleDataSet>(statements, "quSid", currDataBase);
-    quTmp = makeStatement<OracleDataSet>(statements, "quTmp", currDataBase);
-    quExplain = makeStatement<OracleDataSet>(statements, "quExplain", currDataBase);
-    quSesStat = makeStatement<OracleDataSet>(statements, "quSesStat", currDataBase);
-    quHistory = makeStatement<OracleDataSet>(statements, "quHistory", currDataBase);
+    makeStatements(statements, currDataBase, {
+        {&quDynQuery, "quDynQuery"}, {&quGetTime, "quGetTime"}, {&quError, "quError"}, {&quSid, "quSid"},
+        {&quTmp, "quTmp"}, {&quExplain, "quExplain"}, {&quSesStat, "quSesStat"}, {&quHistory, "quHistory"}});
     quHistory->setReadBuffer(worksheet::CommandRing::kSlots);  // the whole list at once
-    quUpdateHist = makeStatement<OracleQuery>(statements, "quUpdateHist", currDataBase);
-    quPutInHistory = makeStatement<OracleQuery>(statements, "quPutInHistory", currDataBase);
-    quDeleteHistory = makeStatement<OracleQuery>(statements, "quDeleteHistory", currDataBase);
+    makeStatements(statements, currDataBase, {
+        {&quUpdateHist, "quUpdateHist"}, {&quPutInHistory, "quPutInHistory"}, {&quDeleteHistory, "quDeleteHistory"}});
 
     grid_ = new shell::GridBinding(quDynWork, ui->dbgSelect, QStringLiteral("dsWork"), this);
     dsWork = grid_->model();
@@ -329,7 +324,7 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     ui->spExplain->setIconSize(QSize(20, 20));
     connect(ui->SelectGrid1, &QAction::triggered, this, [this] { showPage(ui->TabRespGrid); });
     connect(ui->Response1, &QAction::triggered, this, [this] { showPage(ui->TabRespSQL); });
-    connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
+    shell::onClick(this, {{ui->Exit1, &QWidget::close}});
     connect(ui->spClear, &QToolButton::clicked, this, &TfmWorkSheet::spClearClick);
     connect(ui->spMakeLive, &QToolButton::clicked, this, &TfmWorkSheet::MakeQueryLive1Click);
     connect(ui->spConvertToAscii, &QToolButton::clicked, this, &TfmWorkSheet::spConvertToAsciiClick);
@@ -349,7 +344,7 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
     connect(ui->dbgSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfmWorkSheet::toggleGridMemo);
 
     shell::typedInCapitals(ui->edOwner);
-    connect(ui->spExe, &QToolButton::clicked, this, [this] { spExeClick(); });
+    shell::onClick(this, {{ui->spExe, &TfmWorkSheet::spExeClick}});
     connect(ui->mmDBMS_Output, &QAction::triggered, this, [this] {
         // The action has checked itself already; the command decides the mark.
         ui->mmDBMS_Output->setChecked(!ui->mmDBMS_Output->isChecked());
@@ -498,11 +493,9 @@ void TfmWorkSheet::mmDBMS_OutputClick()
 
 void TfmWorkSheet::initBuilders()
 {
-    quObjekti = makeStatement<OracleDataSet>(statements, "quObjekti", currDataBase);
-    quPackages = makeStatement<OracleDataSet>(statements, "quPackages", currDataBase);
-    quInOut = makeStatement<OracleDataSet>(statements, "quInOut", currDataBase);
-    quTables = makeStatement<OracleDataSet>(statements, "quTables", currDataBase);
-    quTabCol = makeStatement<OracleDataSet>(statements, "quTabCol", currDataBase);
+    makeStatements(statements, currDataBase, {
+        {&quObjekti, "quObjekti"}, {&quPackages, "quPackages"}, {&quInOut, "quInOut"}, {&quTables, "quTables"},
+        {&quTabCol, "quTabCol"}});
     for (OracleDataSet* list : {quObjekti, quPackages, quInOut, quTables, quTabCol})
         list->setQueryAllRecords(true);
 
