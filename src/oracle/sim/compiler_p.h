@@ -169,7 +169,27 @@ struct Compiler::Impl {
     // Expressions (compiler_expr.cpp).
     CExpr expr(const sql::Expr& e, Level& lv);
     CExpr condition(const sql::Expr& e, Level& lv);
+    // The kinds of expression `expr` dispatches to.
+    CExpr literal(const sql::LiteralExpr& l);
+    CExpr bindValue(const sql::BindExpr& b);
+    CExpr unary(const sql::UnaryExpr& u, Level& lv);
+    CExpr quantified(const sql::QuantifiedExpr& q, Level& lv);
+    CExpr like(const sql::LikeExpr& l, Level& lv);
+    CExpr between(const sql::BetweenExpr& b, Level& lv);
+    CExpr inCondition(const sql::InExpr& in, Level& lv);
+    CExpr exists(const sql::ExistsExpr& x, Level& lv);
+    CExpr isNull(const sql::IsNullExpr& n, Level& lv);
+    CExpr caseExpr(const sql::CaseExpr& c, Level& lv);
+    CExpr cast(const sql::CastExpr& c, Level& lv);
     CExpr name(const sql::NameExpr& e, Level& lv);
+    // The places a name is looked for, in the order `name` tries them.
+    std::optional<CExpr> blockColumn(const sql::NameExpr& e, Level& lv);
+    CExpr columnValue(const sql::NameExpr& e, Level& level, int item, const Column& col, bool outer);
+    CExpr rowidValue(const sql::NameExpr& e, Level& level, int item, bool outer);
+    void markGrouped(CExpr& c, const Level& level, const sql::Pos& at) const;
+    std::optional<CExpr> pseudoColumn(const sql::NameExpr& e, const Level& lv);
+    CExpr externalValue(const ExternalName& ext);
+    CExpr sequenceValue(const sql::NameExpr& e);
     CExpr call(const sql::CallExpr& e, Level& lv);
     CExpr analytic(const sql::CallExpr& e, Level& lv);
     QString windowFrame(const sql::CallExpr& e, Level& lv);
