@@ -664,299 +664,366 @@ ora::ExecResult createTable(DdlContext& c, const CreateTableStatement& st, const
     return ddlResult(qint64(rows.size()));
 }
 
+// One ALTER TABLE: the table as the dictionary knows it between the actions, which
+// change it one after the other.
+class TableAlteration {
+public:
+    TableAlteration(DdlContext& c, const RelationMeta* rel)
+        : c(c), rel(rel), owner(rel->obj.owner), tableName(rel->obj.name), storage(sqlIdent(rel->storageName))
+    {
+    }
+    const RelationMeta& table() const { return *rel; }
+
+    void addColumns(const AlterTableAction& a);
+    void modifyColumns(const AlterTableAction& a);
+    void dropColumns(const AlterTableAction& a);
+    void addConstraint(const AlterTableAction& a);
+    void dropConstraint(const AlterTableAction& a);
+    void enableOrDisable(const AlterTableAction& a);
+    void renameTo(const AlterTableAction& a);
+    void renameColumn(const AlterTableAction& a);
+    void renameConstraint(const AlterTableAction& a);
+
+private:
+    // The dictionary read again after a change.
+    void reload();
+    // The constraint an action names, or the table's primary key or unique key on its
+    // columns.
+    const ConstraintMeta* findConstraint(const AlterTableAction& a) const;
+    // The foreign keys that refer to a key of the table.
+    std::vector<const ConstraintMeta*> referencedBy(const ConstraintMeta& key, bool enabledOnly) const;
+
+    DdlContext& c;
+    const RelationMeta* rel;
+    const QString owner;
+    QString tableName;
+    QString storage;
+};
+
+void TableAlteration::reload()
+{
+    c.session.server().reloadCatalog(c.conn.db);
+    c.cat = c.session.server().catalog();
+    rel = c.cat->relation(owner, tableName);
+    storage = sqlIdent(rel->storageName);
+}
+
+const ConstraintMeta* TableAlteration::findConstraint(const AlterTableAction& a) const
+{
+    if (a.constraintName) {
+        const ConstraintMeta* k = c.cat->constraint(owner, a.constraintName->text);
+        if (!k || k->tableName != rel->obj.name)
+            failAt(2443, a.constraintName->pos);
+        return k;
+    }
+    QStringList cols;
+    for (const Ident& i : a.keyColumns)
+        cols << i.text;
+    for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name))
+        if ((a.keyType == Constraint::Type::PrimaryKey && k->type == 'P')
+            || (a.keyType == Constraint::Type::Unique && k->type == 'U' && k->columns == cols))
+            return k;
+    failAt(a.keyType == Constraint::Type::PrimaryKey ? 2441 : 2442, a.pos);
+}
+
+std::vector<const ConstraintMeta*> TableAlteration::referencedBy(const ConstraintMeta& key, bool enabledOnly) const
+{
+    std::vector<const ConstraintMeta*> r;
+    for (const ConstraintMeta* fk : c.cat->referencingConstraints(owner, rel->obj.name))
+        if (fk->rOwner == key.owner && fk->rConstraint == key.name && (!enabledOnly || fk->enabled))
+            r.push_back(fk);
+    return r;
+}
+
+// ADD (columns): each filled with its default; their constraints checked against the rows.
+void TableAlteration::addColumns(const AlterTableAction& a)
+{
+    int id = rel->columns.size();
+    QVector<ColumnMeta> added;
+    for (const ColumnDef& d : a.columns) {
+        ColumnMeta m = columnFromDefinition(d, ++id);
+        if (rel->columnIndex(m.name) >= 0)
+            failAt(1430, d.name.pos);
+        if (!m.nullable && m.defaultText.isEmpty()
+            && c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _d=0").arg(storage)))
+            failAt(1758, d.pos);
+        added.push_back(m);
+        c.conn.db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(storage, sqlIdent(m.name)));
+    }
+    c.insertColumns(rel->obj.id, added);
+    reload();
+    for (int k = 0; k < int(a.columns.size()); ++k) {
+        const ColumnDef& d = a.columns[k];
+        const ColumnMeta& m = added[k];
+        if (!m.defaultText.isEmpty()) {
+            Compiler dc(c.session, c.cat, QString());
+            ExprPtr e = parseExpression(m.defaultText);
+            CompiledQuery q = dc.compileRowExpressions({}, QString(), {e.get()});
+            SqliteStmt& ds = c.conn.prepared(q.sql);
+            bindParams(ds, q.params, {});
+            ora::Value v;
+            if (ds.step())
+                v = cellValue(ds, 0, q.columns[0].type);
+            SqliteStmt& up = c.conn.prepared(QStringLiteral("UPDATE %1 SET %2=?1 WHERE _d=0").arg(storage, sqlIdent(m.name)));
+            bindValue(up, 0, columnValue(c.session, *rel, m, v));
+            up.run();
+        }
+        for (const Constraint& kc : d.constraints) {
+            if (kc.type == Constraint::Type::Null)
+                continue;
+            ConstraintMeta cm = constraintOf(c, kc, owner, rel->obj.name, {m.name}, kc.checkText);
+            if (cm.enabled)
+                c.validateConstraint(cm, *rel);
+            c.insertConstraint(cm, *rel, &kc);
+        }
+    }
+}
+
+// MODIFY (columns): type, length, default and NULL / NOT NULL, as far as the rows allow.
+void TableAlteration::modifyColumns(const AlterTableAction& a)
+{
+    for (const ColumnDef& d : a.columns) {
+        const int idx = rel->columnIndex(d.name.text);
+        if (idx < 0)
+            failAt(904, d.name.pos, {quoted(d.name.text)});
+        ColumnMeta m = rel->columns[idx];
+        const QString col = sqlIdent(m.name);
+        const bool hasRows = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _d=0 AND %2 IS NOT NULL").arg(storage, col));
+        if (d.type) {
+            ColumnMeta n = columnFromDefinition(d, m.columnId);
+            if (n.type != m.type && hasRows)
+                failAt(1439, d.name.pos);
+            if ((n.type == ora::Type::Varchar2 || n.type == ora::Type::Char) && n.length < m.length
+                && c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2)>?1").arg(storage, col), {n.length}))
+                failAt(1441, d.name.pos);
+            if (n.type == ora::Type::Number && hasRows && n.precision && (!m.precision || n.precision < m.precision))
+                failAt(1440, d.name.pos);
+            m.type = n.type;
+            m.length = n.length;
+            m.precision = n.precision;
+            m.scale = n.scale;
+            m.scaleGiven = n.scaleGiven;
+            m.isFloat = n.isFloat;
+        }
+        if (d.defaultExpr)
+            m.defaultText = d.defaultText;
+        if (const auto nn = d.notNull()) {
+            if (*nn && m.nullable) {
+                if (c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _x=0 AND %2 IS NULL").arg(storage, col)))
+                    failAt(2296, d.name.pos, {owner, QStringLiteral("SYS_C")});
+                ConstraintMeta k;
+                k.owner = owner;
+                k.name = c.newConstraintName();
+                k.generatedName = true;
+                k.type = 'C';
+                k.notNull = true;
+                k.tableName = rel->obj.name;
+                k.columns = {m.name};
+                k.searchCondition = QStringLiteral("\"%1\" IS NOT NULL").arg(m.name);
+                c.insertConstraint(k, *rel);
+            } else if (!*nn && !m.nullable) {
+                for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name)) {
+                    if (k->type == 'P' && k->columns.contains(m.name))
+                        failAt(1451, d.name.pos);
+                    if (k->notNull && k->columns.value(0) == m.name)
+                        c.dropConstraint(*k);
+                }
+            } else if (!*nn && m.nullable) {
+                failAt(1451, d.name.pos);
+            } else {
+                failAt(1442, d.name.pos);
+            }
+            m.nullable = !*nn;
+        }
+        c.exec(QStringLiteral("UPDATE sys_col SET type=?1,length=?2,precision=?3,scale=?4,scale_given=?5,"
+                              "is_float=?6,nullable=?7,default_text=?8 WHERE obj_id=?9 AND column_id=?10"),
+               {ora::typeName(m.type), m.length, m.precision, m.scale, m.scaleGiven ? 1 : 0, m.isFloat ? 1 : 0,
+                m.nullable ? 1 : 0, m.defaultText.isEmpty() ? QVariant() : QVariant(m.defaultText), rel->obj.id,
+                m.columnId});
+        reload();
+    }
+}
+
+// DROP COLUMN: with the constraints and indexes on the column (CASCADE CONSTRAINTS for the
+// keys others refer to).
+void TableAlteration::dropColumns(const AlterTableAction& a)
+{
+    for (const Ident& i : a.dropColumns) {
+        const int idx = rel->columnIndex(i.text);
+        if (idx < 0)
+            failAt(904, i.pos, {quoted(i.text)});
+        if (rel->columns.size() == 1)
+            failAt(12983, i.pos);
+        for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name))
+            if (k->columns.contains(i.text)) {
+                if ((k->type == 'P' || k->type == 'U') && !referencedBy(*k, false).empty() && !a.cascade)
+                    failAt(12992, i.pos);
+                c.dropConstraint(*k);
+            }
+        for (const IndexMeta* x : c.cat->indexesOf(owner, rel->obj.name))
+            if (x->columns.contains(i.text) && c.cat->index(x->owner, x->name))
+                c.dropIndex(*x);
+        c.conn.db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(storage, sqlIdent(i.text)));
+        c.exec(QStringLiteral("DELETE FROM sys_col WHERE obj_id=?1 AND name=?2"), {rel->obj.id, i.text});
+        c.exec(QStringLiteral("UPDATE sys_col SET column_id=column_id-1 WHERE obj_id=?1 AND column_id>?2"),
+               {rel->obj.id, idx + 1});
+        c.exec(QStringLiteral("DELETE FROM sys_com WHERE owner=?1 AND table_name=?2 AND column_name=?3"),
+               {owner, rel->obj.name, i.text});
+        reload();
+    }
+}
+
+// ADD CONSTRAINT: checked against the rows when enabled and validated.
+void TableAlteration::addConstraint(const AlterTableAction& a)
+{
+    const Constraint& k = *a.constraint;
+    QStringList kc;
+    for (const Ident& i : k.columns) {
+        if (rel->columnIndex(i.text) < 0)
+            failAt(904, i.pos, {quoted(i.text)});
+        kc << i.text;
+    }
+    if (k.type == Constraint::Type::PrimaryKey)
+        for (const ConstraintMeta* x : c.cat->constraintsOf(owner, rel->obj.name))
+            if (x->type == 'P')
+                failAt(2260, k.pos);
+    ConstraintMeta m = constraintOf(c, k, owner, rel->obj.name, kc, k.checkText);
+    if (c.cat->constraint(owner, m.name))
+        failAt(2264, k.pos);
+    if (m.enabled && m.validated)
+        c.validateConstraint(m, *rel);
+    c.insertConstraint(m, *rel, &k);
+    if (m.type == 'P')
+        for (const QString& col : kc)
+            c.exec(QStringLiteral("UPDATE sys_col SET nullable=0 WHERE obj_id=?1 AND name=?2"), {rel->obj.id, col});
+    reload();
+}
+
+// DROP CONSTRAINT / PRIMARY KEY / UNIQUE (CASCADE for the foreign keys that refer to it).
+void TableAlteration::dropConstraint(const AlterTableAction& a)
+{
+    const ConstraintMeta* k = findConstraint(a);
+    const auto refs = referencedBy(*k, false);
+    if (!refs.empty() && !a.cascade)
+        failAt(2273, a.pos);
+    for (const ConstraintMeta* fk : refs)
+        c.dropConstraint(*fk);
+    c.dropConstraint(*k);
+    if (k->notNull)
+        c.exec(QStringLiteral("UPDATE sys_col SET nullable=1 WHERE obj_id=?1 AND name=?2"),
+               {rel->obj.id, k->columns.value(0)});
+    reload();
+}
+
+// ENABLE [VALIDATE | NOVALIDATE] / DISABLE [CASCADE] CONSTRAINT.
+void TableAlteration::enableOrDisable(const AlterTableAction& a)
+{
+    const ConstraintMeta* k = findConstraint(a);
+    const bool enable = a.type == AlterTableAction::Type::EnableConstraint;
+    if (enable) {
+        const bool validate = a.validate.value_or(true);
+        if (validate)
+            c.validateConstraint(*k, *rel);
+        c.exec(QStringLiteral("UPDATE sys_cons SET enabled=1, validated=?1, last_change=?2 WHERE owner=?3 AND name=?4"),
+               {validate ? 1 : 0, c.now, owner, k->name});
+    } else {
+        const auto refs = referencedBy(*k, true);
+        if (!refs.empty() && !a.cascade)
+            failAt(2297, a.pos, {owner, k->name});
+        for (const ConstraintMeta* fk : refs)
+            c.exec(QStringLiteral("UPDATE sys_cons SET enabled=0, validated=0, last_change=?1 WHERE owner=?2 AND name=?3"),
+                   {c.now, fk->owner, fk->name});
+        c.exec(QStringLiteral("UPDATE sys_cons SET enabled=0, validated=0, last_change=?1 WHERE owner=?2 AND name=?3"),
+               {c.now, owner, k->name});
+    }
+    reload();
+}
+
+// RENAME TO: the table, its storage and every dictionary row that names it.
+void TableAlteration::renameTo(const AlterTableAction& a)
+{
+    const QString to = a.newName.text;
+    c.requireFreeName(owner, to);
+    const QString newStorage = tableStorageName(owner, to);
+    c.conn.db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(storage, sqlIdent(newStorage)));
+    c.exec(QStringLiteral("UPDATE sys_obj SET name=?1 WHERE obj_id=?2"), {to, rel->obj.id});
+    c.exec(QStringLiteral("UPDATE sys_tab SET storage_name=?1 WHERE obj_id=?2"), {newStorage, rel->obj.id});
+    for (const char* t : {"sys_cons", "sys_conscol"})
+        c.exec(QStringLiteral("UPDATE %1 SET table_name=?1 WHERE owner=?2 AND table_name=?3").arg(QLatin1String(t)),
+               {to, owner, rel->obj.name});
+    c.exec(QStringLiteral("UPDATE sys_ind SET table_name=?1 WHERE table_owner=?2 AND table_name=?3"),
+           {to, owner, rel->obj.name});
+    c.exec(QStringLiteral("UPDATE sys_indcol SET table_name=?1 WHERE table_owner=?2 AND table_name=?3"),
+           {to, owner, rel->obj.name});
+    c.exec(QStringLiteral("UPDATE sys_com SET table_name=?1 WHERE owner=?2 AND table_name=?3"), {to, owner, rel->obj.name});
+    c.exec(QStringLiteral("UPDATE sys_objauth SET object=?1 WHERE owner=?2 AND object=?3"), {to, owner, rel->obj.name});
+    tableName = to;
+    reload();
+}
+
+// RENAME COLUMN.
+void TableAlteration::renameColumn(const AlterTableAction& a)
+{
+    if (rel->columnIndex(a.oldName.text) < 0)
+        failAt(904, a.oldName.pos, {quoted(a.oldName.text)});
+    if (rel->columnIndex(a.newName.text) >= 0)
+        failAt(957, a.newName.pos);
+    c.conn.db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
+                       .arg(storage, sqlIdent(a.oldName.text), sqlIdent(a.newName.text)));
+    c.exec(QStringLiteral("UPDATE sys_col SET name=?1 WHERE obj_id=?2 AND name=?3"),
+           {a.newName.text, rel->obj.id, a.oldName.text});
+    c.exec(QStringLiteral("UPDATE sys_conscol SET column_name=?1 WHERE owner=?2 AND table_name=?3 AND column_name=?4"),
+           {a.newName.text, owner, rel->obj.name, a.oldName.text});
+    c.exec(QStringLiteral("UPDATE sys_indcol SET column_name=?1 WHERE table_owner=?2 AND table_name=?3 AND column_name=?4"),
+           {a.newName.text, owner, rel->obj.name, a.oldName.text});
+    c.exec(QStringLiteral("UPDATE sys_com SET column_name=?1 WHERE owner=?2 AND table_name=?3 AND column_name=?4"),
+           {a.newName.text, owner, rel->obj.name, a.oldName.text});
+    reload();
+}
+
+// RENAME CONSTRAINT.
+void TableAlteration::renameConstraint(const AlterTableAction& a)
+{
+    const ConstraintMeta* k = c.cat->constraint(owner, a.oldName.text);
+    if (!k)
+        failAt(2250, a.oldName.pos);
+    c.exec(QStringLiteral("UPDATE sys_cons SET name=?1 WHERE owner=?2 AND name=?3"), {a.newName.text, owner, k->name});
+    c.exec(QStringLiteral("UPDATE sys_conscol SET constraint_name=?1 WHERE owner=?2 AND constraint_name=?3"),
+           {a.newName.text, owner, k->name});
+    reload();
+}
+
 ora::ExecResult alterTable(DdlContext& c, const AlterTableStatement& st)
 {
     const RelationMeta* rel = existingTable(c, st.name);
     c.requireSchemaPrivilege(rel->obj.owner, QString(), QStringLiteral("ALTER ANY TABLE"));
     c.requireNoOtherLocks(*rel);
-    const QString owner = rel->obj.owner;
-    QString tableName = rel->obj.name;
-    QString storage = sqlIdent(rel->storageName);
-    auto reload = [&] {
-        c.session.server().reloadCatalog(c.conn.db);
-        c.cat = c.session.server().catalog();
-        rel = c.cat->relation(owner, tableName);
-        storage = sqlIdent(rel->storageName);
-    };
-    auto findConstraint = [&](const AlterTableAction& a) -> const ConstraintMeta* {
-        if (a.constraintName) {
-            const ConstraintMeta* k = c.cat->constraint(owner, a.constraintName->text);
-            if (!k || k->tableName != rel->obj.name)
-                failAt(2443, a.constraintName->pos);
-            return k;
-        }
-        QStringList cols;
-        for (const Ident& i : a.keyColumns)
-            cols << i.text;
-        for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name))
-            if ((a.keyType == Constraint::Type::PrimaryKey && k->type == 'P')
-                || (a.keyType == Constraint::Type::Unique && k->type == 'U' && k->columns == cols))
-                return k;
-        failAt(a.keyType == Constraint::Type::PrimaryKey ? 2441 : 2442, a.pos);
-    };
-    auto referencedBy = [&](const ConstraintMeta& key, bool enabledOnly) {
-        std::vector<const ConstraintMeta*> r;
-        for (const ConstraintMeta* fk : c.cat->referencingConstraints(owner, rel->obj.name))
-            if (fk->rOwner == key.owner && fk->rConstraint == key.name && (!enabledOnly || fk->enabled))
-                r.push_back(fk);
-        return r;
-    };
-
+    TableAlteration t(c, rel);
+    using Type = AlterTableAction::Type;
     for (const AlterTableAction& a : st.actions) {
         switch (a.type) {
-        case AlterTableAction::Type::AddColumns: {
-            int id = rel->columns.size();
-            QVector<ColumnMeta> added;
-            for (const ColumnDef& d : a.columns) {
-                ColumnMeta m = columnFromDefinition(d, ++id);
-                if (rel->columnIndex(m.name) >= 0)
-                    failAt(1430, d.name.pos);
-                if (!m.nullable && m.defaultText.isEmpty()
-                    && c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _d=0").arg(storage)))
-                    failAt(1758, d.pos);
-                added.push_back(m);
-                c.conn.db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(storage, sqlIdent(m.name)));
-            }
-            c.insertColumns(rel->obj.id, added);
-            reload();
-            for (int k = 0; k < int(a.columns.size()); ++k) {
-                const ColumnDef& d = a.columns[k];
-                const ColumnMeta& m = added[k];
-                if (!m.defaultText.isEmpty()) {
-                    Compiler dc(c.session, c.cat, QString());
-                    ExprPtr e = parseExpression(m.defaultText);
-                    CompiledQuery q = dc.compileRowExpressions({}, QString(), {e.get()});
-                    SqliteStmt& ds = c.conn.prepared(q.sql);
-                    bindParams(ds, q.params, {});
-                    ora::Value v;
-                    if (ds.step())
-                        v = cellValue(ds, 0, q.columns[0].type);
-                    SqliteStmt& up = c.conn.prepared(QStringLiteral("UPDATE %1 SET %2=?1 WHERE _d=0").arg(storage, sqlIdent(m.name)));
-                    bindValue(up, 0, columnValue(c.session, *rel, m, v));
-                    up.run();
-                }
-                for (const Constraint& kc : d.constraints) {
-                    if (kc.type == Constraint::Type::Null)
-                        continue;
-                    ConstraintMeta cm = constraintOf(c, kc, owner, rel->obj.name, {m.name}, kc.checkText);
-                    if (cm.enabled)
-                        c.validateConstraint(cm, *rel);
-                    c.insertConstraint(cm, *rel, &kc);
-                }
-            }
-            break;
-        }
-        case AlterTableAction::Type::ModifyColumns: {
-            for (const ColumnDef& d : a.columns) {
-                const int idx = rel->columnIndex(d.name.text);
-                if (idx < 0)
-                    failAt(904, d.name.pos, {quoted(d.name.text)});
-                ColumnMeta m = rel->columns[idx];
-                const QString col = sqlIdent(m.name);
-                const bool hasRows = c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _d=0 AND %2 IS NOT NULL").arg(storage, col));
-                if (d.type) {
-                    ColumnMeta n = columnFromDefinition(d, m.columnId);
-                    if (n.type != m.type && hasRows)
-                        failAt(1439, d.name.pos);
-                    if ((n.type == ora::Type::Varchar2 || n.type == ora::Type::Char) && n.length < m.length
-                        && c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE length(%2)>?1").arg(storage, col), {n.length}))
-                        failAt(1441, d.name.pos);
-                    if (n.type == ora::Type::Number && hasRows && n.precision && (!m.precision || n.precision < m.precision))
-                        failAt(1440, d.name.pos);
-                    m.type = n.type;
-                    m.length = n.length;
-                    m.precision = n.precision;
-                    m.scale = n.scale;
-                    m.scaleGiven = n.scaleGiven;
-                    m.isFloat = n.isFloat;
-                }
-                if (d.defaultExpr)
-                    m.defaultText = d.defaultText;
-                if (const auto nn = d.notNull()) {
-                    if (*nn && m.nullable) {
-                        if (c.scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE _x=0 AND %2 IS NULL").arg(storage, col)))
-                            failAt(2296, d.name.pos, {owner, QStringLiteral("SYS_C")});
-                        ConstraintMeta k;
-                        k.owner = owner;
-                        k.name = c.newConstraintName();
-                        k.generatedName = true;
-                        k.type = 'C';
-                        k.notNull = true;
-                        k.tableName = rel->obj.name;
-                        k.columns = {m.name};
-                        k.searchCondition = QStringLiteral("\"%1\" IS NOT NULL").arg(m.name);
-                        c.insertConstraint(k, *rel);
-                    } else if (!*nn && !m.nullable) {
-                        for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name)) {
-                            if (k->type == 'P' && k->columns.contains(m.name))
-                                failAt(1451, d.name.pos);
-                            if (k->notNull && k->columns.value(0) == m.name)
-                                c.dropConstraint(*k);
-                        }
-                    } else if (!*nn && m.nullable) {
-                        failAt(1451, d.name.pos);
-                    } else {
-                        failAt(1442, d.name.pos);
-                    }
-                    m.nullable = !*nn;
-                }
-                c.exec(QStringLiteral("UPDATE sys_col SET type=?1,length=?2,precision=?3,scale=?4,scale_given=?5,"
-                                      "is_float=?6,nullable=?7,default_text=?8 WHERE obj_id=?9 AND column_id=?10"),
-                       {ora::typeName(m.type), m.length, m.precision, m.scale, m.scaleGiven ? 1 : 0, m.isFloat ? 1 : 0,
-                        m.nullable ? 1 : 0, m.defaultText.isEmpty() ? QVariant() : QVariant(m.defaultText), rel->obj.id,
-                        m.columnId});
-                reload();
-            }
-            break;
-        }
-        case AlterTableAction::Type::DropColumns: {
-            for (const Ident& i : a.dropColumns) {
-                const int idx = rel->columnIndex(i.text);
-                if (idx < 0)
-                    failAt(904, i.pos, {quoted(i.text)});
-                if (rel->columns.size() == 1)
-                    failAt(12983, i.pos);
-                for (const ConstraintMeta* k : c.cat->constraintsOf(owner, rel->obj.name))
-                    if (k->columns.contains(i.text)) {
-                        if ((k->type == 'P' || k->type == 'U') && !referencedBy(*k, false).empty() && !a.cascade)
-                            failAt(12992, i.pos);
-                        c.dropConstraint(*k);
-                    }
-                for (const IndexMeta* x : c.cat->indexesOf(owner, rel->obj.name))
-                    if (x->columns.contains(i.text) && c.cat->index(x->owner, x->name))
-                        c.dropIndex(*x);
-                c.conn.db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(storage, sqlIdent(i.text)));
-                c.exec(QStringLiteral("DELETE FROM sys_col WHERE obj_id=?1 AND name=?2"), {rel->obj.id, i.text});
-                c.exec(QStringLiteral("UPDATE sys_col SET column_id=column_id-1 WHERE obj_id=?1 AND column_id>?2"),
-                       {rel->obj.id, idx + 1});
-                c.exec(QStringLiteral("DELETE FROM sys_com WHERE owner=?1 AND table_name=?2 AND column_name=?3"),
-                       {owner, rel->obj.name, i.text});
-                reload();
-            }
-            break;
-        }
-        case AlterTableAction::Type::AddConstraint: {
-            const Constraint& k = *a.constraint;
-            QStringList kc;
-            for (const Ident& i : k.columns) {
-                if (rel->columnIndex(i.text) < 0)
-                    failAt(904, i.pos, {quoted(i.text)});
-                kc << i.text;
-            }
-            if (k.type == Constraint::Type::PrimaryKey)
-                for (const ConstraintMeta* x : c.cat->constraintsOf(owner, rel->obj.name))
-                    if (x->type == 'P')
-                        failAt(2260, k.pos);
-            ConstraintMeta m = constraintOf(c, k, owner, rel->obj.name, kc, k.checkText);
-            if (c.cat->constraint(owner, m.name))
-                failAt(2264, k.pos);
-            if (m.enabled && m.validated)
-                c.validateConstraint(m, *rel);
-            c.insertConstraint(m, *rel, &k);
-            if (m.type == 'P')
-                for (const QString& col : kc)
-                    c.exec(QStringLiteral("UPDATE sys_col SET nullable=0 WHERE obj_id=?1 AND name=?2"), {rel->obj.id, col});
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::DropConstraint:
-        case AlterTableAction::Type::DropPrimaryKey:
-        case AlterTableAction::Type::DropUnique: {
-            const ConstraintMeta* k = findConstraint(a);
-            const auto refs = referencedBy(*k, false);
-            if (!refs.empty() && !a.cascade)
-                failAt(2273, a.pos);
-            for (const ConstraintMeta* fk : refs)
-                c.dropConstraint(*fk);
-            c.dropConstraint(*k);
-            if (k->notNull)
-                c.exec(QStringLiteral("UPDATE sys_col SET nullable=1 WHERE obj_id=?1 AND name=?2"),
-                       {rel->obj.id, k->columns.value(0)});
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::EnableConstraint:
-        case AlterTableAction::Type::DisableConstraint: {
-            const ConstraintMeta* k = findConstraint(a);
-            const bool enable = a.type == AlterTableAction::Type::EnableConstraint;
-            if (enable) {
-                const bool validate = a.validate.value_or(true);
-                if (validate)
-                    c.validateConstraint(*k, *rel);
-                c.exec(QStringLiteral("UPDATE sys_cons SET enabled=1, validated=?1, last_change=?2 WHERE owner=?3 AND name=?4"),
-                       {validate ? 1 : 0, c.now, owner, k->name});
-            } else {
-                const auto refs = referencedBy(*k, true);
-                if (!refs.empty() && !a.cascade)
-                    failAt(2297, a.pos, {owner, k->name});
-                for (const ConstraintMeta* fk : refs)
-                    c.exec(QStringLiteral("UPDATE sys_cons SET enabled=0, validated=0, last_change=?1 WHERE owner=?2 AND name=?3"),
-                           {c.now, fk->owner, fk->name});
-                c.exec(QStringLiteral("UPDATE sys_cons SET enabled=0, validated=0, last_change=?1 WHERE owner=?2 AND name=?3"),
-                       {c.now, owner, k->name});
-            }
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::EnableAllTriggers:
-        case AlterTableAction::Type::DisableAllTriggers:
+        case Type::AddColumns: t.addColumns(a); break;
+        case Type::ModifyColumns: t.modifyColumns(a); break;
+        case Type::DropColumns: t.dropColumns(a); break;
+        case Type::AddConstraint: t.addConstraint(a); break;
+        case Type::DropConstraint:
+        case Type::DropPrimaryKey:
+        case Type::DropUnique: t.dropConstraint(a); break;
+        case Type::EnableConstraint:
+        case Type::DisableConstraint: t.enableOrDisable(a); break;
+        case Type::EnableAllTriggers:
+        case Type::DisableAllTriggers:
             c.exec(QStringLiteral("UPDATE sys_trigger SET enabled=?1 WHERE table_owner=?2 AND table_name=?3"),
-                   {a.type == AlterTableAction::Type::EnableAllTriggers ? 1 : 0, owner, rel->obj.name});
+                   {a.type == Type::EnableAllTriggers ? 1 : 0, t.table().obj.owner, t.table().obj.name});
             break;
-        case AlterTableAction::Type::RenameTo: {
-            const QString to = a.newName.text;
-            c.requireFreeName(owner, to);
-            const QString newStorage = tableStorageName(owner, to);
-            c.conn.db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(storage, sqlIdent(newStorage)));
-            c.exec(QStringLiteral("UPDATE sys_obj SET name=?1 WHERE obj_id=?2"), {to, rel->obj.id});
-            c.exec(QStringLiteral("UPDATE sys_tab SET storage_name=?1 WHERE obj_id=?2"), {newStorage, rel->obj.id});
-            for (const char* t : {"sys_cons", "sys_conscol"})
-                c.exec(QStringLiteral("UPDATE %1 SET table_name=?1 WHERE owner=?2 AND table_name=?3").arg(QLatin1String(t)),
-                       {to, owner, rel->obj.name});
-            c.exec(QStringLiteral("UPDATE sys_ind SET table_name=?1 WHERE table_owner=?2 AND table_name=?3"),
-                   {to, owner, rel->obj.name});
-            c.exec(QStringLiteral("UPDATE sys_indcol SET table_name=?1 WHERE table_owner=?2 AND table_name=?3"),
-                   {to, owner, rel->obj.name});
-            c.exec(QStringLiteral("UPDATE sys_com SET table_name=?1 WHERE owner=?2 AND table_name=?3"), {to, owner, rel->obj.name});
-            c.exec(QStringLiteral("UPDATE sys_objauth SET object=?1 WHERE owner=?2 AND object=?3"), {to, owner, rel->obj.name});
-            tableName = to;
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::RenameColumn: {
-            if (rel->columnIndex(a.oldName.text) < 0)
-                failAt(904, a.oldName.pos, {quoted(a.oldName.text)});
-            if (rel->columnIndex(a.newName.text) >= 0)
-                failAt(957, a.newName.pos);
-            c.conn.db.exec(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
-                               .arg(storage, sqlIdent(a.oldName.text), sqlIdent(a.newName.text)));
-            c.exec(QStringLiteral("UPDATE sys_col SET name=?1 WHERE obj_id=?2 AND name=?3"),
-                   {a.newName.text, rel->obj.id, a.oldName.text});
-            c.exec(QStringLiteral("UPDATE sys_conscol SET column_name=?1 WHERE owner=?2 AND table_name=?3 AND column_name=?4"),
-                   {a.newName.text, owner, rel->obj.name, a.oldName.text});
-            c.exec(QStringLiteral("UPDATE sys_indcol SET column_name=?1 WHERE table_owner=?2 AND table_name=?3 AND column_name=?4"),
-                   {a.newName.text, owner, rel->obj.name, a.oldName.text});
-            c.exec(QStringLiteral("UPDATE sys_com SET column_name=?1 WHERE owner=?2 AND table_name=?3 AND column_name=?4"),
-                   {a.newName.text, owner, rel->obj.name, a.oldName.text});
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::RenameConstraint: {
-            const ConstraintMeta* k = c.cat->constraint(owner, a.oldName.text);
-            if (!k)
-                failAt(2250, a.oldName.pos);
-            c.exec(QStringLiteral("UPDATE sys_cons SET name=?1 WHERE owner=?2 AND name=?3"), {a.newName.text, owner, k->name});
-            c.exec(QStringLiteral("UPDATE sys_conscol SET constraint_name=?1 WHERE owner=?2 AND constraint_name=?3"),
-                   {a.newName.text, owner, k->name});
-            reload();
-            break;
-        }
-        case AlterTableAction::Type::ModifyConstraint:
-        case AlterTableAction::Type::Options:
-            break;
+        case Type::RenameTo: t.renameTo(a); break;
+        case Type::RenameColumn: t.renameColumn(a); break;
+        case Type::RenameConstraint: t.renameConstraint(a); break;
+        case Type::ModifyConstraint:
+        case Type::Options: break;
         }
     }
-    c.touchObject(rel->obj.id);
+    c.touchObject(t.table().obj.id);
     return ddlResult();
 }
 
