@@ -233,41 +233,66 @@ CREATE TABLE sys_trigger(obj_id INTEGER PRIMARY KEY, owner TEXT, name TEXT, tabl
 )"));
 }
 
+namespace {
+
+ora::DateTime dateAt(const SqliteStmt& st, int i) { return ora::DateTime::fromIsoText(st.columnText(i)); }
+
+}  // namespace
+
 std::shared_ptr<const Catalog> Catalog::load(SqliteDb& db, qint64 version)
 {
     auto cat = std::make_shared<Catalog>();
     cat->version_ = version;
-    auto date = [](const SqliteStmt& st, int i) { return ora::DateTime::fromIsoText(st.columnText(i)); };
+    cat->readUsers(db);
+    cat->readGrants(db);
+    cat->readObjects(db);
+    QHash<qint64, ObjectMeta> byId;
+    for (const ObjectMeta& o : std::as_const(cat->objects_))
+        byId.insert(o.id, o);
+    cat->readRelations(db, byId);
+    cat->readColumns(db);
+    cat->readConstraints(db);
+    cat->readIndexes(db);
+    cat->readSequences(db, byId);
+    cat->readSynonymsAndLinks(db);
+    return cat;
+}
 
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT user_id, name, password, default_ts, temp_ts, created, locked, is_role FROM sys_user"));
-        while (st.step()) {
-            if (st.columnInt(7)) {
-                cat->roles_.insert(st.columnText(1), true);
-                continue;
-            }
-            UserMeta u;
-            u.id = int(st.columnInt(0));
-            u.name = st.columnText(1);
-            u.password = st.columnText(2);
-            u.defaultTablespace = st.columnText(3);
-            u.temporaryTablespace = st.columnText(4);
-            u.created = date(st, 5);
-            u.locked = st.columnInt(6) != 0;
-            cat->userIds_.insert(u.id, u.name);
-            cat->users_.insert(u.name, u);
+// Users and roles.
+void Catalog::readUsers(SqliteDb& db)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT user_id, name, password, default_ts, temp_ts, created, locked, is_role FROM sys_user"));
+    while (st.step()) {
+        if (st.columnInt(7)) {
+            roles_.insert(st.columnText(1), true);
+            continue;
         }
+        UserMeta u;
+        u.id = int(st.columnInt(0));
+        u.name = st.columnText(1);
+        u.password = st.columnText(2);
+        u.defaultTablespace = st.columnText(3);
+        u.temporaryTablespace = st.columnText(4);
+        u.created = dateAt(st, 5);
+        u.locked = st.columnInt(6) != 0;
+        userIds_.insert(u.id, u.name);
+        users_.insert(u.name, u);
     }
+}
+
+// System privileges, roles granted and object grants.
+void Catalog::readGrants(SqliteDb& db)
+{
     {
         SqliteStmt st = db.prepare(QStringLiteral("SELECT grantee, privilege, admin FROM sys_sysauth"));
         while (st.step())
-            cat->sysPrivs_[st.columnText(0)].insert(st.columnText(1), st.columnInt(2) != 0);
+            sysPrivs_[st.columnText(0)].insert(st.columnText(1), st.columnInt(2) != 0);
     }
     {
         SqliteStmt st = db.prepare(QStringLiteral("SELECT grantee, role, admin FROM sys_rolegrant"));
         while (st.step())
-            cat->roleGrants_[st.columnText(0)].insert(st.columnText(1), st.columnInt(2) != 0);
+            roleGrants_[st.columnText(0)].insert(st.columnText(1), st.columnInt(2) != 0);
     }
     {
         SqliteStmt st = db.prepare(QStringLiteral(
@@ -275,173 +300,193 @@ std::shared_ptr<const Catalog> Catalog::load(SqliteDb& db, qint64 version)
         while (st.step()) {
             ObjectGrant g{st.columnText(0), st.columnText(1), st.columnText(2),
                           st.columnText(3), st.columnText(4), st.columnInt(5) != 0};
-            cat->grantsByObject_.insert(key(g.owner, g.object), int(cat->grants_.size()));
-            cat->grants_.push_back(g);
+            grantsByObject_.insert(key(g.owner, g.object), int(grants_.size()));
+            grants_.push_back(g);
         }
     }
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT obj_id, owner_id, owner, name, kind, status, created, last_ddl, spec_time, generated, "
-            "temporary FROM sys_obj"));
-        while (st.step()) {
-            ObjectMeta o;
-            o.id = st.columnInt(0);
-            o.ownerId = int(st.columnInt(1));
-            o.owner = st.columnText(2);
-            o.name = st.columnText(3);
-            o.kind = objectKindFromName(st.columnText(4)).value_or(ObjectKind::Table);
-            o.status = st.columnText(5);
-            o.created = date(st, 6);
-            o.lastDdl = date(st, 7);
-            o.specTime = date(st, 8);
-            o.generated = st.columnInt(9) != 0;
-            o.temporary = st.columnInt(10) != 0;
-            cat->objects_.insert(kindKey(o.owner, o.name, o.kind), o);
+}
+
+// Every object by owner, name and kind.
+void Catalog::readObjects(SqliteDb& db)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT obj_id, owner_id, owner, name, kind, status, created, last_ddl, spec_time, generated, "
+        "temporary FROM sys_obj"));
+    while (st.step()) {
+        ObjectMeta o;
+        o.id = st.columnInt(0);
+        o.ownerId = int(st.columnInt(1));
+        o.owner = st.columnText(2);
+        o.name = st.columnText(3);
+        o.kind = objectKindFromName(st.columnText(4)).value_or(ObjectKind::Table);
+        o.status = st.columnText(5);
+        o.created = dateAt(st, 6);
+        o.lastDdl = dateAt(st, 7);
+        o.specTime = dateAt(st, 8);
+        o.generated = st.columnInt(9) != 0;
+        o.temporary = st.columnInt(10) != 0;
+        objects_.insert(kindKey(o.owner, o.name, o.kind), o);
+    }
+}
+
+// Tables and views (of the objects read).
+void Catalog::readRelations(SqliteDb& db, const QHash<qint64, ObjectMeta>& byId)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT obj_id, storage, storage_name, tablespace, temporary, preserve, view_text FROM sys_tab"));
+    while (st.step()) {
+        const auto it = byId.constFind(st.columnInt(0));
+        if (it == byId.constEnd())
+            continue;
+        RelationMeta r;
+        r.obj = *it;
+        const QString storage = st.columnText(1);
+        r.storage = storage == QLatin1String("INTERNAL_TABLE") ? RelationMeta::Storage::InternalTable
+                    : storage == QLatin1String("INTERNAL_VIEW") ? RelationMeta::Storage::InternalView
+                    : storage == QLatin1String("USER_VIEW")     ? RelationMeta::Storage::UserView
+                                                                : RelationMeta::Storage::UserTable;
+        r.storageName = st.columnText(2);
+        r.tablespace = st.columnText(3);
+        r.temporary = st.columnInt(4) != 0;
+        r.onCommitPreserve = st.columnInt(5) != 0;
+        r.viewText = st.columnText(6);
+        const QString k = key(r.obj.owner, r.obj.name);
+        relationIds_.insert(r.obj.id, k);
+        relations_.insert(k, r);
+    }
+}
+
+// The columns of the tables and views, in their order.
+void Catalog::readColumns(SqliteDb& db)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT obj_id, column_id, name, type, length, precision, scale, scale_given, is_float, nullable, "
+        "default_text FROM sys_col ORDER BY obj_id, column_id"));
+    while (st.step()) {
+        const auto k = relationIds_.constFind(st.columnInt(0));
+        if (k == relationIds_.constEnd())
+            continue;
+        ColumnMeta c;
+        c.columnId = int(st.columnInt(1));
+        c.name = st.columnText(2);
+        c.type = typeFromName(st.columnText(3));
+        c.length = int(st.columnInt(4));
+        c.precision = int(st.columnInt(5));
+        c.scale = int(st.columnInt(6));
+        c.scaleGiven = st.columnInt(7) != 0;
+        c.isFloat = st.columnInt(8) != 0;
+        c.nullable = st.columnInt(9) != 0;
+        c.defaultText = st.columnText(10);
+        relations_[*k].columns.push_back(c);
+    }
+}
+
+// Constraints with their columns, and which foreign keys refer to which table.
+void Catalog::readConstraints(SqliteDb& db)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT owner, name, type, table_name, search_condition, r_owner, r_constraint, delete_rule, "
+        "enabled, validated, generated, not_null, last_change, index_name FROM sys_cons"));
+    while (st.step()) {
+        ConstraintMeta c;
+        c.owner = st.columnText(0);
+        c.name = st.columnText(1);
+        c.type = st.columnText(2).isEmpty() ? 'C' : st.columnText(2).at(0).toLatin1();
+        c.tableName = st.columnText(3);
+        c.searchCondition = st.columnText(4);
+        c.rOwner = st.columnText(5);
+        c.rConstraint = st.columnText(6);
+        c.deleteRule = st.columnText(7);
+        c.enabled = st.columnInt(8) != 0;
+        c.validated = st.columnInt(9) != 0;
+        c.generatedName = st.columnInt(10) != 0;
+        c.notNull = st.columnInt(11) != 0;
+        c.lastChange = dateAt(st, 12);
+        c.indexName = st.columnText(13);
+        const QString k = key(c.owner, c.name);
+        constraintsByTable_.insert(key(c.owner, c.tableName), k);
+        constraints_.insert(k, c);
+    }
+    SqliteStmt cols = db.prepare(QStringLiteral(
+        "SELECT owner, constraint_name, column_name FROM sys_conscol ORDER BY owner, constraint_name, position"));
+    while (cols.step()) {
+        auto it = constraints_.find(key(cols.columnText(0), cols.columnText(1)));
+        if (it != constraints_.end())
+            it->columns.push_back(cols.columnText(2));
+    }
+    for (const ConstraintMeta& c : std::as_const(constraints_)) {
+        if (c.type != 'R')
+            continue;
+        const auto target = constraints_.constFind(key(c.rOwner, c.rConstraint));
+        if (target != constraints_.constEnd())
+            referencing_.insert(key(target->owner, target->tableName), key(c.owner, c.name));
+    }
+}
+
+// Indexes with their columns.
+void Catalog::readIndexes(SqliteDb& db)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT obj_id, owner, name, table_owner, table_name, uniq, storage_name, generated FROM sys_ind"));
+    while (st.step()) {
+        IndexMeta i;
+        i.id = st.columnInt(0);
+        i.owner = st.columnText(1);
+        i.name = st.columnText(2);
+        i.tableOwner = st.columnText(3);
+        i.tableName = st.columnText(4);
+        i.unique = st.columnInt(5) != 0;
+        i.storageName = st.columnText(6);
+        i.generated = st.columnInt(7) != 0;
+        const QString k = key(i.owner, i.name);
+        indexesByTable_.insert(key(i.tableOwner, i.tableName), k);
+        indexes_.insert(k, i);
+    }
+    SqliteStmt cols = db.prepare(QStringLiteral(
+        "SELECT index_owner, index_name, column_name, descend FROM sys_indcol ORDER BY index_owner, "
+        "index_name, position"));
+    while (cols.step()) {
+        auto it = indexes_.find(key(cols.columnText(0), cols.columnText(1)));
+        if (it != indexes_.end()) {
+            it->columns.push_back(cols.columnText(2));
+            it->descending.push_back(cols.columnInt(3) != 0);
         }
     }
-    QHash<qint64, ObjectMeta> byId;
-    for (const ObjectMeta& o : std::as_const(cat->objects_))
-        byId.insert(o.id, o);
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT obj_id, storage, storage_name, tablespace, temporary, preserve, view_text FROM sys_tab"));
-        while (st.step()) {
-            const auto it = byId.constFind(st.columnInt(0));
-            if (it == byId.constEnd())
-                continue;
-            RelationMeta r;
-            r.obj = *it;
-            const QString storage = st.columnText(1);
-            r.storage = storage == QLatin1String("INTERNAL_TABLE") ? RelationMeta::Storage::InternalTable
-                        : storage == QLatin1String("INTERNAL_VIEW") ? RelationMeta::Storage::InternalView
-                        : storage == QLatin1String("USER_VIEW")     ? RelationMeta::Storage::UserView
-                                                                    : RelationMeta::Storage::UserTable;
-            r.storageName = st.columnText(2);
-            r.tablespace = st.columnText(3);
-            r.temporary = st.columnInt(4) != 0;
-            r.onCommitPreserve = st.columnInt(5) != 0;
-            r.viewText = st.columnText(6);
-            const QString k = key(r.obj.owner, r.obj.name);
-            cat->relationIds_.insert(r.obj.id, k);
-            cat->relations_.insert(k, r);
-        }
+}
+
+// Sequences (of the objects read).
+void Catalog::readSequences(SqliteDb& db, const QHash<qint64, ObjectMeta>& byId)
+{
+    SqliteStmt st = db.prepare(QStringLiteral(
+        "SELECT obj_id, min, max, inc, cycle, ord, cache, last_number FROM sys_seq"));
+    while (st.step()) {
+        const auto it = byId.constFind(st.columnInt(0));
+        if (it == byId.constEnd())
+            continue;
+        SequenceMeta s;
+        s.obj = *it;
+        s.minValue = st.columnReal(1);
+        s.maxValue = st.columnReal(2);
+        s.increment = st.columnReal(3);
+        s.cycle = st.columnInt(4) != 0;
+        s.order = st.columnInt(5) != 0;
+        s.cache = int(st.columnInt(6));
+        s.lastNumber = st.columnReal(7);
+        sequenceIds_.insert(s.obj.id, key(s.obj.owner, s.obj.name));
+        sequences_.insert(key(s.obj.owner, s.obj.name), s);
     }
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT obj_id, column_id, name, type, length, precision, scale, scale_given, is_float, nullable, "
-            "default_text FROM sys_col ORDER BY obj_id, column_id"));
-        while (st.step()) {
-            const auto k = cat->relationIds_.constFind(st.columnInt(0));
-            if (k == cat->relationIds_.constEnd())
-                continue;
-            ColumnMeta c;
-            c.columnId = int(st.columnInt(1));
-            c.name = st.columnText(2);
-            c.type = typeFromName(st.columnText(3));
-            c.length = int(st.columnInt(4));
-            c.precision = int(st.columnInt(5));
-            c.scale = int(st.columnInt(6));
-            c.scaleGiven = st.columnInt(7) != 0;
-            c.isFloat = st.columnInt(8) != 0;
-            c.nullable = st.columnInt(9) != 0;
-            c.defaultText = st.columnText(10);
-            cat->relations_[*k].columns.push_back(c);
-        }
-    }
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT owner, name, type, table_name, search_condition, r_owner, r_constraint, delete_rule, "
-            "enabled, validated, generated, not_null, last_change, index_name FROM sys_cons"));
-        while (st.step()) {
-            ConstraintMeta c;
-            c.owner = st.columnText(0);
-            c.name = st.columnText(1);
-            c.type = st.columnText(2).isEmpty() ? 'C' : st.columnText(2).at(0).toLatin1();
-            c.tableName = st.columnText(3);
-            c.searchCondition = st.columnText(4);
-            c.rOwner = st.columnText(5);
-            c.rConstraint = st.columnText(6);
-            c.deleteRule = st.columnText(7);
-            c.enabled = st.columnInt(8) != 0;
-            c.validated = st.columnInt(9) != 0;
-            c.generatedName = st.columnInt(10) != 0;
-            c.notNull = st.columnInt(11) != 0;
-            c.lastChange = date(st, 12);
-            c.indexName = st.columnText(13);
-            const QString k = key(c.owner, c.name);
-            cat->constraintsByTable_.insert(key(c.owner, c.tableName), k);
-            cat->constraints_.insert(k, c);
-        }
-        SqliteStmt cols = db.prepare(QStringLiteral(
-            "SELECT owner, constraint_name, column_name FROM sys_conscol ORDER BY owner, constraint_name, position"));
-        while (cols.step()) {
-            auto it = cat->constraints_.find(key(cols.columnText(0), cols.columnText(1)));
-            if (it != cat->constraints_.end())
-                it->columns.push_back(cols.columnText(2));
-        }
-        for (const ConstraintMeta& c : std::as_const(cat->constraints_)) {
-            if (c.type != 'R')
-                continue;
-            const auto target = cat->constraints_.constFind(key(c.rOwner, c.rConstraint));
-            if (target != cat->constraints_.constEnd())
-                cat->referencing_.insert(key(target->owner, target->tableName), key(c.owner, c.name));
-        }
-    }
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT obj_id, owner, name, table_owner, table_name, uniq, storage_name, generated FROM sys_ind"));
-        while (st.step()) {
-            IndexMeta i;
-            i.id = st.columnInt(0);
-            i.owner = st.columnText(1);
-            i.name = st.columnText(2);
-            i.tableOwner = st.columnText(3);
-            i.tableName = st.columnText(4);
-            i.unique = st.columnInt(5) != 0;
-            i.storageName = st.columnText(6);
-            i.generated = st.columnInt(7) != 0;
-            const QString k = key(i.owner, i.name);
-            cat->indexesByTable_.insert(key(i.tableOwner, i.tableName), k);
-            cat->indexes_.insert(k, i);
-        }
-        SqliteStmt cols = db.prepare(QStringLiteral(
-            "SELECT index_owner, index_name, column_name, descend FROM sys_indcol ORDER BY index_owner, "
-            "index_name, position"));
-        while (cols.step()) {
-            auto it = cat->indexes_.find(key(cols.columnText(0), cols.columnText(1)));
-            if (it != cat->indexes_.end()) {
-                it->columns.push_back(cols.columnText(2));
-                it->descending.push_back(cols.columnInt(3) != 0);
-            }
-        }
-    }
-    {
-        SqliteStmt st = db.prepare(QStringLiteral(
-            "SELECT obj_id, min, max, inc, cycle, ord, cache, last_number FROM sys_seq"));
-        while (st.step()) {
-            const auto it = byId.constFind(st.columnInt(0));
-            if (it == byId.constEnd())
-                continue;
-            SequenceMeta s;
-            s.obj = *it;
-            s.minValue = st.columnReal(1);
-            s.maxValue = st.columnReal(2);
-            s.increment = st.columnReal(3);
-            s.cycle = st.columnInt(4) != 0;
-            s.order = st.columnInt(5) != 0;
-            s.cache = int(st.columnInt(6));
-            s.lastNumber = st.columnReal(7);
-            cat->sequenceIds_.insert(s.obj.id, key(s.obj.owner, s.obj.name));
-            cat->sequences_.insert(key(s.obj.owner, s.obj.name), s);
-        }
-    }
+}
+
+// Synonyms and database links.
+void Catalog::readSynonymsAndLinks(SqliteDb& db)
+{
     {
         SqliteStmt st = db.prepare(QStringLiteral(
             "SELECT owner, name, target_owner, target_name, db_link FROM sys_syn"));
         while (st.step()) {
             SynonymMeta s{st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3),
                           st.columnText(4)};
-            cat->synonyms_.insert(key(s.owner, s.name), s);
+            synonyms_.insert(key(s.owner, s.name), s);
         }
     }
     {
@@ -449,11 +494,10 @@ std::shared_ptr<const Catalog> Catalog::load(SqliteDb& db, qint64 version)
             "SELECT owner, name, username, password, host, created FROM sys_link"));
         while (st.step()) {
             DbLinkMeta l{st.columnText(0), st.columnText(1), st.columnText(2), openLinkPassword(db, st.columnText(3)),
-                         st.columnText(4), date(st, 5)};
-            cat->dbLinks_.insert(key(l.owner, l.name), l);
+                         st.columnText(4), dateAt(st, 5)};
+            dbLinks_.insert(key(l.owner, l.name), l);
         }
     }
-    return cat;
 }
 
 const UserMeta* Catalog::user(const QString& name) const

@@ -224,6 +224,17 @@ public:
     static QString key(const QString& owner, const QString& name) { return owner + QChar(0x1f) + name; }
 
 private:
+    // The parts of `load`, in its order.
+    void readUsers(SqliteDb& db);
+    void readGrants(SqliteDb& db);
+    void readObjects(SqliteDb& db);
+    void readRelations(SqliteDb& db, const QHash<qint64, ObjectMeta>& byId);
+    void readColumns(SqliteDb& db);
+    void readConstraints(SqliteDb& db);
+    void readIndexes(SqliteDb& db);
+    void readSequences(SqliteDb& db, const QHash<qint64, ObjectMeta>& byId);
+    void readSynonymsAndLinks(SqliteDb& db);
+
     qint64 version_ = 0;
     QHash<QString, UserMeta> users_;
     QHash<int, QString> userIds_;
