@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "schematools/tabstrulogic.h"
+#include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_refresh.h"
 
@@ -194,11 +195,13 @@ TfmRefresh::~TfmRefresh()
 
 void TfmRefresh::applyLanguage()
 {
-    // The window's texts are English only (the .ui file); the shared captions follow the
-    // program's language.
-    ui->btCommit->setText(main.nizCommit);
-    ui->btRollback->setText(main.nizRollback);
-    ui->Button1->setText(main.nizExit);
+    // The window's texts are English only (the .ui file) but for the shared captions.
+    static const shell::SlovenianText slovenian[] = {
+        {"btCommit", shell::shared::commit},
+        {"btRollback", shell::shared::rollback},
+        {"Button1", shell::shared::exit},
+    };
+    shell::applyLanguage(this, main.slovenian(), slovenian);
 }
 
 void TfmRefresh::logOnThreadSession()

@@ -89,6 +89,27 @@ TEST_F(Refresh, ColumnsAndKeyOfTheSourceTable)
     EXPECT_EQ(w->request().columns[1].marked, true);
 }
 
+// The window's own texts are English in both languages; the shared captions follow the
+// program's language.
+TEST_F(Refresh, OnlyTheSharedCaptionsFollowTheLanguage)
+{
+    struct Case {
+        const char* language;
+        QStringList captions;  // Commit, Rollback, Exit
+    };
+    for (const Case& c : {Case{"ENG", {"&Commit", "&Rollback", "&Exit"}}, Case{"SLO", {"POTRDI", "NAZAJ", "&Izhod"}}}) {
+        SCOPED_TRACE(c.language);
+        main->currLanguage = c.language;
+        main->setSharedTexts();
+        auto* w = open<TfmRefresh>();
+        QStringList shown;
+        for (const char* button : {"btCommit", "btRollback", "Button1"})
+            shown << part<QPushButton>(w, button)->text();
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_EQ(part<QPushButton>(w, "btRefresh")->text(), "&Start refreshing");
+    }
+}
+
 TEST_F(Refresh, RunShowsProgressAndWaitsForCommit)
 {
     auto* w = openWith("SRC", "DST");
