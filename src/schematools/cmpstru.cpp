@@ -9,6 +9,7 @@
 #include "platform/report.h"
 #include "platform/textfile.h"
 #include "schematools/Report.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_cmpstru.h"
@@ -107,17 +108,15 @@ TfmCmpStru::TfmCmpStru(MainContext& context, QWidget* parent)
     connect(ui->mmCreate, &QAction::triggered, this, [this] { showPage(CreatePage); });
     connect(ui->tbCompare, &QToolButton::clicked, this, [this] { showPage(ComparePage); });
     connect(ui->mmCompare, &QAction::triggered, this, [this] { showPage(ComparePage); });
-    connect(ui->mmExit, &QAction::triggered, this, &QWidget::close);
+    shell::onClick(this, {{ui->mmExit, &QWidget::close}});
 
-    connect(ui->btCreate, &QPushButton::clicked, this, [this] { btCreateClick(); });
-    connect(ui->spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
-    connect(ui->btFileSource, &QPushButton::clicked, this, [this] { loadSource(); });
-    connect(ui->btFileDest, &QPushButton::clicked, this, [this] { loadDest(); });
-    connect(ui->btfSource, &QPushButton::clicked, this, [this] { loadSource(); });
-    connect(ui->btfDest, &QPushButton::clicked, this, [this] { loadDest(); });
-    connect(ui->btCompare, &QPushButton::clicked, this, [this] { btCompareClick(); });
-    connect(ui->btSaveDiff, &QPushButton::clicked, this, [this] { btSaveDiffClick(); });
-    connect(ui->btPrint, &QPushButton::clicked, this, [this] { btPrintClick(); });
+    shell::onClick(this, {{ui->btCreate, &TfmCmpStru::btCreateClick}, {ui->spSave, &TfmCmpStru::spSaveClick},
+                           {ui->btCompare, &TfmCmpStru::btCompareClick}, {ui->btSaveDiff, &TfmCmpStru::btSaveDiffClick},
+                           {ui->btPrint, &TfmCmpStru::btPrintClick}});
+    for (QPushButton* source : {ui->btFileSource, ui->btfSource})
+        connect(source, &QPushButton::clicked, this, [this] { loadSource(); });
+    for (QPushButton* dest : {ui->btFileDest, ui->btfDest})
+        connect(dest, &QPushButton::clicked, this, [this] { loadDest(); });
     connect(ui->sgError, &QTableWidget::currentCellChanged, this, [this](int row) { showEntry(row); });
     connectEditorTools(ui->meSource, QStringLiteral("S"));
     connectEditorTools(ui->meDest, QStringLiteral("D"));

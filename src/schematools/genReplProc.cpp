@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_genReplProc.h"
@@ -87,9 +88,7 @@ TfmGenReplProc::TfmGenReplProc(MainContext& context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose, false);  // closing hides it
     for (QLineEdit* e : {ui->edLastnik, ui->edTabela, ui->edLastniki, ui->edPolje})
         shell::typedInCapitals(e);
-    quKey = makeStatement<OracleDataSet>(statements, "quKey", main.osOracle);
-    quKolone = makeStatement<OracleDataSet>(statements, "quKolone", main.osOracle);
-    quDodatno = makeStatement<OracleDataSet>(statements, "quDodatno", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quKey, "quKey"}, {&quKolone, "quKolone"}, {&quDodatno, "quDodatno"}});
 
     ui->sgTab->setColumnCount(3);
     ui->sgTab->verticalHeader()->hide();
@@ -106,15 +105,13 @@ TfmGenReplProc::TfmGenReplProc(MainContext& context, QWidget* parent)
     });
     connect(ui->edTabela, &QLineEdit::editingFinished, this, [this] { guarded([this] { edTabelaExit(); }); });
     ui->edPolje->installEventFilter(this);
-    connect(ui->btRefresh, &QToolButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->spDelete, &QPushButton::clicked, this, [this] { spDeleteClick(); });
-    connect(ui->spInsert, &QPushButton::clicked, this, [this] { spInsertClick(); });
-    connect(ui->spSaveInsert, &QPushButton::clicked, this, [this] { spSaveInsertClick(); });
-    connect(ui->spSave, &QPushButton::clicked, this, [this] { spSaveClick(); });
-    connect(ui->btDodat, &QToolButton::clicked, this, [this] { guarded([this] { btDodatClick(); }); });
-    connect(ui->spPrenos, &QPushButton::clicked, this, [this] { spPrenosClick(); });
-    connect(ui->btPripraviProc, &QPushButton::clicked, this, [this] { btPripraviProcClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmGenReplProc::btRefreshClick},
+                                 {ui->btDodat, &TfmGenReplProc::btDodatClick}});
+    shell::onClick(this, {{ui->spDelete, &TfmGenReplProc::spDeleteClick},
+                          {ui->spInsert, &TfmGenReplProc::spInsertClick},
+                          {ui->spSaveInsert, &TfmGenReplProc::spSaveInsertClick},
+                          {ui->spSave, &TfmGenReplProc::spSaveClick}, {ui->spPrenos, &TfmGenReplProc::spPrenosClick},
+                          {ui->btPripraviProc, &TfmGenReplProc::btPripraviProcClick}, {ui->btExit, &QWidget::close}});
 
     applyLanguage();
     ui->edLastnik->setText(main.currOwner.toUpper());

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "oracle/oraclequery.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -187,8 +188,8 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     setObjectName(QStringLiteral("fmGrantAll"));
     ActiveControl = ui->edFilter;
 
-    quPravice = makeStatement<OracleQuery>(statements, "quPravice", main.osOracle);
-    quPraviceRazlicenUser = makeStatement<OracleQuery>(statements, "quPraviceRazlicenUser", main.osOracle);
+    makeStatements(statements, main.osOracle,
+                   {{&quPravice, "quPravice"}, {&quPraviceRazlicenUser, "quPraviceRazlicenUser"}});
     steps_ = new shell::StepRun(this);
 
     tiAuto = new QTimer(this);
@@ -197,8 +198,8 @@ TfmGrantAll::TfmGrantAll(MainContext& context, QWidget* parent)
     tiAuto->setSingleShot(true);
     connect(tiAuto, &QTimer::timeout, this, [this] { tiAutoTimer(); });
 
-    connect(ui->btGrantee, &QPushButton::clicked, this, [this] { guarded([this] { btGranteeClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btGrantee, &TfmGrantAll::btGranteeClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
 
     showFailures(false);
     applyLanguage();

@@ -5,6 +5,7 @@
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -83,22 +84,19 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edUser);
     ui->spCapture->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    quConsNap = makeStatement<OracleDataSet>(statements, "quConsNap", main.osOracle);
-    quCol = makeStatement<OracleDataSet>(statements, "quCol", main.osOracle);
-    quColName = makeStatement<OracleDataSet>(statements, "quColName", main.osOracle);
-    quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
+    makeStatements(statements, main.osOracle,
+                   {{&quConsNap, "quConsNap"}, {&quCol, "quCol"}, {&quColName, "quColName"}, {&quNapake, "quNapake"}});
     quEnable = new OracleQuery(main.osOracle, this);
     steps_ = new shell::StepRun(this);
     disabledGrid_ = new shell::GridBinding(quConsNap, ui->dbgDisabled, QStringLiteral("dsConsNap"), this);
     new shell::GridBinding(quNapake, ui->dbgNapake, QStringLiteral("dsNapake"), this);
 
-    connect(ui->btRefrNap, &QPushButton::clicked, this, [this] { guarded([this] { btRefrNapClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRefrNap, &TfmDisRef::btRefrNapClick}});
     connect(ui->edUser, &QLineEdit::returnPressed, ui->btRefrNap, &QPushButton::click);
-    connect(ui->btNapake, &QPushButton::clicked, this, [this] { guarded([this] { btNapakeClick(); }); });
+    shell::onClickGuarded(this, {{ui->btNapake, &TfmDisRef::btNapakeClick}});
     connect(ui->dbgDisabled, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { btNapakeClick(); }); });
-    connect(ui->spCapture, &QToolButton::clicked, this, [this] { spCaptureClick(); });
-    connect(ui->btEnable, &QPushButton::clicked, this, [this] { guarded([this] { btEnableClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btEnable, &TfmDisRef::btEnableClick}});
+    shell::onClick(this, {{ui->spCapture, &TfmDisRef::spCaptureClick}, {ui->btExit, &QWidget::close}});
     connect(disabledGrid_->model(), &OracleDataSetModel::currentRowChanged, this,
             [this] { guarded([this] { buildOrphanQuery(); }); });
 

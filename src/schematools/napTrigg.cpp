@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "shell/dbcontrols.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/textops.h"
@@ -46,21 +47,19 @@ TfmDisTrigg::TfmDisTrigg(MainContext& context, QWidget* parent)
     ActiveControl = ui->dbgTrigg;
     shell::typedInCapitals(ui->edOwner);
 
-    quTrigg = makeStatement<OracleDataSet>(statements, "quTrigg", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quTrigg, "quTrigg"}, {&quDyn, "quDyn"}});
     new shell::GridBinding(quTrigg, ui->dbgTrigg, QStringLiteral("dsTrigg"), this);
     (new shell::DbFieldLink(ui->DBMemo, quTrigg, QStringLiteral("TRIGGER_BODY"), this))->setReadOnly(true);
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmDisTrigg::btRefreshClick}});
     connect(ui->edOwner, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
     for (QRadioButton* rb : {ui->rbDisabled, ui->rbEnabled})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 guarded([this] { btRefreshClick(); });
         });
-    connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
-    connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
-    connect(ui->btEnd, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btEnable, &TfmDisTrigg::btEnableClick}, {ui->btDisable, &TfmDisTrigg::btDisableClick},
+                          {ui->btEnd, &QWidget::close}});
     connect(ui->cbShowMemo, &QCheckBox::toggled, ui->DBMemo, &QWidget::setVisible);
 
     ui->edOwner->setText(main.currOwner);

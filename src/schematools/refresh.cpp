@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "schematools/tabstrulogic.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "ui_refresh.h"
@@ -93,14 +94,10 @@ TfmRefresh::TfmRefresh(MainContext& context, QWidget* parent)
     osOracleThread = new OracleSession(this);
     osOracleThread->setObjectName(QStringLiteral("osOracleThread"));
     osOracleThread->setThreadSafe(true);
-    quUser = makeStatement<OracleDataSet>(statements, "quUser", main.osOracle);
-    quTabele = makeStatement<OracleDataSet>(statements, "quTabele", main.osOracle);
-    quCol = makeStatement<OracleDataSet>(statements, "quCol", main.osOracle);
-    quPKeyColumn = makeStatement<OracleDataSet>(statements, "quPKeyColumn", main.osOracle);
-    quLinks = makeStatement<OracleDataSet>(statements, "quLinks", main.osOracle);
-    quSequence = makeStatement<OracleDataSet>(statements, "quSequence", main.osOracle);
-    spReadPipe = makeStatement<OracleQuery>(statements, "spReadPipe", main.osOracle);
-    spPurgePipe = makeStatement<OracleQuery>(statements, "spPurgePipe", main.osOracle);
+    makeStatements(statements, main.osOracle,
+                   {{&quUser, "quUser"}, {&quTabele, "quTabele"}, {&quCol, "quCol"}, {&quPKeyColumn, "quPKeyColumn"},
+                    {&quLinks, "quLinks"}, {&quSequence, "quSequence"}, {&spReadPipe, "spReadPipe"},
+                    {&spPurgePipe, "spPurgePipe"}});
     quDyn = makeStatement<OracleQuery>(statements, "quDyn", osOracleThread);
     pipeRunner_ = new OracleRunner(this);
     tmColumns = new QTimer(this);
@@ -160,13 +157,12 @@ TfmRefresh::TfmRefresh(MainContext& context, QWidget* parent)
     connect(ui->lbUnique, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { delete item; });
     connect(ui->cbSequence, &QCheckBox::toggled, this, [this] { guarded([this] { sequenceClick(); }); });
     connect(ui->cbProc, &QCheckBox::toggled, ui->edProcedure, &QWidget::setEnabled);
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
-    connect(ui->btSkript, &QPushButton::clicked, this, [this] { guarded([this] { btSkriptClick(); }); });
-    connect(ui->btRunSkript, &QPushButton::clicked, this, [this] { guarded([this] { btRunSkriptClick(); }); });
-    connect(ui->btCommit, &QPushButton::clicked, this, [this] { guarded([this] { btCommitClick(); }); });
-    connect(ui->btRollback, &QPushButton::clicked, this, [this] { guarded([this] { btRollbackClick(); }); });
-    connect(ui->btStop, &QPushButton::clicked, this, [this] { btStopClick(); });
-    connect(ui->Button1, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmRefresh::btRefreshClick},
+                                 {ui->btSkript, &TfmRefresh::btSkriptClick},
+                                 {ui->btRunSkript, &TfmRefresh::btRunSkriptClick},
+                                 {ui->btCommit, &TfmRefresh::btCommitClick},
+                                 {ui->btRollback, &TfmRefresh::btRollbackClick}});
+    shell::onClick(this, {{ui->btStop, &TfmRefresh::btStopClick}, {ui->Button1, &QWidget::close}});
 
     applyLanguage();
     clearCounters();

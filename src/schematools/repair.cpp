@@ -5,6 +5,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "schematools/repairlogic.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
@@ -103,15 +104,10 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     ui->edRownum->setValidator(new QIntValidator(1, 999999999, ui->edRownum));
     ui->btOsvezi->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
-    quPK = makeStatement<OracleDataSet>(statements, "quPK", main.osOracle);
-    quPKKljuc = makeStatement<OracleDataSet>(statements, "quPKKljuc", main.osOracle);
-    quFindErrorRepair = makeStatement<OracleQuery>(statements, "quFindErrorRepair", main.osOracle);
-    quFixCorrupted = makeStatement<OracleQuery>(statements, "quFixCorrupted", main.osOracle);
-    quIndexError = makeStatement<OracleQuery>(statements, "quIndexError", main.osOracle);
-    quFreelists = makeStatement<OracleQuery>(statements, "quFreelists", main.osOracle);
-    quSkipCorruptBlocks = makeStatement<OracleQuery>(statements, "quSkipCorruptBlocks", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
-    quDSDyn = makeStatement<OracleDataSet>(statements, "quDSDyn", main.osOracle);
+    makeStatements(statements, main.osOracle,
+                   {{&quPK, "quPK"}, {&quPKKljuc, "quPKKljuc"}, {&quFindErrorRepair, "quFindErrorRepair"},
+                    {&quFixCorrupted, "quFixCorrupted"}, {&quIndexError, "quIndexError"}, {&quFreelists, "quFreelists"},
+                    {&quSkipCorruptBlocks, "quSkipCorruptBlocks"}, {&quDyn, "quDyn"}, {&quDSDyn, "quDSDyn"}});
     steps_ = new shell::StepRun(this);
 
     // A button pressed while a run lasts does nothing: one run at a time.
@@ -129,7 +125,7 @@ TfmRepairTable::TfmRepairTable(MainContext& context, QWidget* parent)
     on(ui->btAddRec, &TfmRepairTable::btAddRecClick);
     on(ui->btFIndErrorRepair, &TfmRepairTable::btFIndErrorRepairClick);
     on(ui->btFix, &TfmRepairTable::btFixClick);
-    connect(ui->btKonec, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClick(this, {{ui->btKonec, &QWidget::close}});
 
     applyLanguage();
     ui->edUser->setText(main.currOwner.toUpper());

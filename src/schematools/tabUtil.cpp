@@ -2,6 +2,7 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/lastversion.h"
 #include "shell/steprun.h"
@@ -95,17 +96,15 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     ActiveControl = ui->edOwner;
     shell::typedInCapitals(ui->edOwner);
     shell::typedInCapitals(ui->edTable);
-    quTmp = makeStatement<OracleDataSet>(statements, "quTmp", main.osOracle);
-    quTmp1 = makeStatement<OracleDataSet>(statements, "quTmp1", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quTmp, "quTmp"}, {&quTmp1, "quTmp1"}, {&quVseh, "quVseh"}});
     steps_ = new shell::StepRun(this);
-    quVseh = makeStatement<OracleQuery>(statements, "quVseh", main.osOracle);
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmtableUtil::btRefreshClick}});
     // Refresh is the default button: Enter in a field presses it.
     for (QLineEdit* field : {ui->edOwner, ui->edTable, ui->edRecc})
         connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
-    connect(ui->btVseh, &QPushButton::clicked, this, [this] { guarded([this] { btVsehClick(); }); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btVseh, &TfmtableUtil::btVsehClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}});
 
     // The lines are columns separated by tabs: a font of fixed width keeps them aligned.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
@@ -136,14 +137,11 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     setObjectName(QStringLiteral("fmTableStru"));
     ActiveControl = ui->edTabela;
 
-    OracleSession* session = main.osOracle;
-    for (auto [slot, name] : std::initializer_list<std::pair<OracleDataSet**, const char*>>{
-             {&quUsers, "quUsers"}, {&quTables, "quTables"}, {&quColumns, "quColumns"}, {&quTabCol, "quTabCol"},
-             {&quIdx, "quIdx"}, {&quIdxCol, "quIdxCol"}, {&quConstraint, "quConstraint"}, {&quTrigg, "quTrigg"},
-             {&quViews, "quViews"}, {&quMViews, "quMViews"}, {&quDBLinks, "quDBLinks"}, {&quData, "quData"},
-             {&quAllFK, "quAllFK"}, {&quRowNow_, "quRowNow"}})
-        *slot = makeStatement<OracleDataSet>(statements, name, session);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", session);
+    makeStatements(statements, main.osOracle,
+                   {{&quUsers, "quUsers"}, {&quTables, "quTables"}, {&quColumns, "quColumns"}, {&quTabCol, "quTabCol"},
+                    {&quIdx, "quIdx"}, {&quIdxCol, "quIdxCol"}, {&quConstraint, "quConstraint"}, {&quTrigg, "quTrigg"},
+                    {&quViews, "quViews"}, {&quMViews, "quMViews"}, {&quDBLinks, "quDBLinks"}, {&quData, "quData"},
+                    {&quAllFK, "quAllFK"}, {&quRowNow_, "quRowNow"}, {&quDyn, "quDyn"}});
     steps_ = new shell::StepRun(this);
     quData->setReadBuffer(50);
     quData->setQueryByExample(true);
@@ -213,12 +211,10 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     ui->spltMain->setStretchFactor(1, 1);
     ui->spltMain->setSizes({180, width() - 180});
 
-    connect(ui->btStru, &QPushButton::clicked, this, [this] { guarded([&] { btStruClick(); }); });
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { btRefreshClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, [this] { close(); });
+    shell::onClickGuarded(this, {{ui->btStru, &TfmTableStru::btStruClick}, {ui->edTabela, &TfmTableStru::btStruClick},
+                                  {ui->cbUser->lineEdit(), &TfmTableStru::btStruClick}});
+    shell::onClick(this, {{ui->btRefresh, &TfmTableStru::btRefreshClick}, {ui->btExit, &QWidget::close}});
     connect(ui->cbCol, &QCheckBox::toggled, this, [this] { applySearchColumns(); });
-    connect(ui->edTabela, &QLineEdit::returnPressed, this, [this] { guarded([&] { btStruClick(); }); });
-    connect(ui->cbUser->lineEdit(), &QLineEdit::returnPressed, this, [this] { guarded([&] { btStruClick(); }); });
     connect(ui->cbUser, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         // The owner box names the owner until a table is current; then the table's own
         // owner holds.
@@ -250,8 +246,8 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     });
 
     // Data page.
-    connect(ui->btWhere, &QPushButton::clicked, this, [this] { guarded([&] { btWhereClick(); }); });
-    connect(ui->edFilter, &QLineEdit::returnPressed, this, [this] { guarded([&] { btWhereClick(); }); });
+    shell::onClickGuarded(this, {{ui->btWhere, &TfmTableStru::btWhereClick},
+                                 {ui->edFilter, &TfmTableStru::btWhereClick}});
     connect(ui->dbgData->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { dbgDataTitleClick(column); });
     ui->dbCelMemo->hide();
@@ -269,16 +265,15 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
     connect(ui->tvSelected, &QTreeWidget::itemClicked, this, [this] { guarded([&] { chooseFavourite(); }); });
     connect(ui->tvSelected, &QTreeWidget::itemSelectionChanged, this,
             [this] { ui->spDelete->setEnabled(!ui->tvSelected->selectedItems().isEmpty()); });
-    connect(ui->btSaveSelected, &QPushButton::clicked, this, [this] { saveFavourites(); });
-    connect(ui->spInsert, &QToolButton::clicked, this, [this] { spInsertClick(); });
-    connect(ui->spDelete, &QToolButton::clicked, this, [this] { spDeleteClick(); });
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    shell::onClick(this, {{ui->btSaveSelected, &TfmTableStru::saveFavourites},
+                          {ui->spInsert, &TfmTableStru::spInsertClick}, {ui->spDelete, &TfmTableStru::spDeleteClick},
+                          {ui->SpeedButton1, &TfmTableStru::SpeedButton1Click}});
 
     // Foreign-key scripts.
     connect(ui->cbDrop, &QCheckBox::toggled, this, [this] { setScriptButtons(); });
-    connect(ui->btPrepare, &QPushButton::clicked, this, [this] { guarded([&] { btPrepareClick(); }); });
-    connect(ui->btDisable, &QPushButton::clicked, this, [this] { btDisableClick(); });
-    connect(ui->btEnable, &QPushButton::clicked, this, [this] { btEnableClick(); });
+    shell::onClickGuarded(this, {{ui->btPrepare, &TfmTableStru::btPrepareClick}});
+    shell::onClick(this, {{ui->btDisable, &TfmTableStru::btDisableClick},
+                          {ui->btEnable, &TfmTableStru::btEnableClick}});
 
     // Pop-up menus.
     for (QWidget* w : std::initializer_list<QWidget*>{ui->sgConstraint, ui->sgIndex, ui->dbgTrigger})
@@ -301,9 +296,9 @@ TfmTableStru::TfmTableStru(MainContext& context, QWidget* parent)
         menu.addAction(ui->mmTrigEnable);
         menu.exec(ui->dbgTrigger->viewport()->mapToGlobal(p));
     });
-    connect(ui->mmConsDrop, &QAction::triggered, this, [this] { constraintDrop(); });
-    connect(ui->mmConsEnable, &QAction::triggered, this, [this] { constraintEnableDisable(); });
-    connect(ui->mmIdxDrop, &QAction::triggered, this, [this] { indexDrop(); });
+    shell::onClick(this, {{ui->mmConsDrop, &TfmTableStru::constraintDrop},
+                          {ui->mmConsEnable, &TfmTableStru::constraintEnableDisable},
+                          {ui->mmIdxDrop, &TfmTableStru::indexDrop}});
     connect(ui->mmTrigDisable, &QAction::triggered, this, [this] { triggerEnable(false); });
     connect(ui->mmTrigEnable, &QAction::triggered, this, [this] { triggerEnable(true); });
 

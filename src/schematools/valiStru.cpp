@@ -5,6 +5,7 @@
 #include "oracle/oraclequery.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
+#include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/steprun.h"
@@ -96,9 +97,7 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edUser);
     shell::typedInCapitals(ui->edTabFilter);
 
-    quTables = makeStatement<OracleDataSet>(statements, "quTables", main.osOracle);
-    quNapake = makeStatement<OracleDataSet>(statements, "quNapake", main.osOracle);
-    quDyn = makeStatement<OracleQuery>(statements, "quDyn", main.osOracle);
+    makeStatements(statements, main.osOracle, {{&quTables, "quTables"}, {&quNapake, "quNapake"}, {&quDyn, "quDyn"}});
     steps_ = new shell::StepRun(this);
     invalidGrid_ = new shell::GridBinding(quNapake, ui->dbgTables, QStringLiteral("dsNapake"), this);
     tablesGrid_ = new shell::GridBinding(quTables, ui->dbgTables, QStringLiteral("dsTables"), this);
@@ -109,14 +108,13 @@ TfmValiStru::TfmValiStru(MainContext& context, QWidget* parent)
     tiStart->setSingleShot(true);
     connect(tiStart, &QTimer::timeout, this, [this] { tiStartTimer(); });
 
-    connect(ui->btRefresh, &QPushButton::clicked, this, [this] { guarded([this] { btRefreshClick(); }); });
+    shell::onClickGuarded(this, {{ui->btRefresh, &TfmValiStru::btRefreshClick}});
     for (QLineEdit* field : {ui->edUser, ui->edTabFilter})
         connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
-    connect(ui->btAnal, &QPushButton::clicked, this, [this] { guarded([this] { btAnalClick(); }); });
-    connect(ui->btAnalAll, &QPushButton::clicked, this, [this] { guarded([this] { btAnalAllClick(); }); });
-    connect(ui->btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
-    connect(ui->btRepair, &QPushButton::clicked, this, [this] { btRepairClick(); });
-    connect(ui->btExit, &QPushButton::clicked, this, &QWidget::close);
+    shell::onClickGuarded(this, {{ui->btAnal, &TfmValiStru::btAnalClick},
+                                 {ui->btAnalAll, &TfmValiStru::btAnalAllClick}});
+    shell::onClick(this, {{ui->btCancel, &TfmValiStru::btCancelClick}, {ui->btRepair, &TfmValiStru::btRepairClick},
+                          {ui->btExit, &QWidget::close}});
 
     ui->laAnalTable->clear();
     ui->edUser->setText(main.currOwner.toUpper());
