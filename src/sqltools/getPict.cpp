@@ -3,6 +3,7 @@
 #include "oracle/oracledataset.h"
 #include "platform/messages.h"
 #include "shell/dbcontrols.h"
+#include "shell/handlers.h"
 #include "sqltools/getpictlogic.h"
 #include "ui_getPict.h"
 
@@ -14,8 +15,7 @@ TfmGetPict::TfmGetPict(MainContext& context, QWidget* parent)
     ActiveControl = ui->LoadButton;
     nizErr = QStringLiteral("This result cannot be changed: a value can only be loaded into a result that "
                             "selects the ROWID of its table.");
-    connect(ui->LoadButton, &QPushButton::clicked, this, &TfmGetPict::LoadButtonClick);
-    connect(ui->btExit, &QPushButton::clicked, this, &TfmGetPict::btExitClick);
+    shell::onClick(this, {{ui->LoadButton, &TfmGetPict::LoadButtonClick}, {ui->btExit, &TfmGetPict::btExitClick}});
 }
 
 TfmGetPict::~TfmGetPict() = default;

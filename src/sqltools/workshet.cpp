@@ -291,24 +291,17 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
         b.button->setIconSize(QSize(20, 20));
         connect(b.button, &QToolButton::clicked, this, b.click);
     }
-    connect(ui->mmHistory, &QAction::triggered, this, &TfmWorkSheet::mmHistoryClick);
-    const struct {
-        QAction* item;
-        void (TfmWorkSheet::*click)();
-    } items[] = {
-        {ui->Open2, &TfmWorkSheet::Open2Click},
-        {ui->Save2, &TfmWorkSheet::Save2Click},
-        {ui->SaveAs1, &TfmWorkSheet::SaveAs1Click},
-        {ui->mmPascalString, &TfmWorkSheet::mmPascalStringClick},
-        {ui->MakeQueryLive1, &TfmWorkSheet::MakeQueryLive1Click},
-        {ui->mmQueryAllRecords, &TfmWorkSheet::mmQueryAllRecordsClick},
-        {ui->mmQueryByExample, &TfmWorkSheet::mmQueryByExampleClick},
-        {ui->Help1, &TfmWorkSheet::Help1Click},
-        {ui->mmConnect, &TfmWorkSheet::mmConnectClick},
-        {ui->mmDisconnect, &TfmWorkSheet::mmDisconnectClick},
-    };
-    for (const auto& i : items)
-        connect(i.item, &QAction::triggered, this, i.click);
+    shell::onClick(this, {{ui->mmHistory, &TfmWorkSheet::mmHistoryClick},
+                          {ui->Open2, &TfmWorkSheet::Open2Click},
+                          {ui->Save2, &TfmWorkSheet::Save2Click},
+                          {ui->SaveAs1, &TfmWorkSheet::SaveAs1Click},
+                          {ui->mmPascalString, &TfmWorkSheet::mmPascalStringClick},
+                          {ui->MakeQueryLive1, &TfmWorkSheet::MakeQueryLive1Click},
+                          {ui->mmQueryAllRecords, &TfmWorkSheet::mmQueryAllRecordsClick},
+                          {ui->mmQueryByExample, &TfmWorkSheet::mmQueryByExampleClick},
+                          {ui->Help1, &TfmWorkSheet::Help1Click},
+                          {ui->mmConnect, &TfmWorkSheet::mmConnectClick},
+                          {ui->mmDisconnect, &TfmWorkSheet::mmDisconnectClick}});
     connect(ui->LargeRBONLINE, &QAction::triggered, this, [this] {
         // The main window's switch decides the mark.
         ui->LargeRBONLINE->setChecked(!ui->LargeRBONLINE->isChecked());
@@ -319,15 +312,15 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
         mmStatisticsClick();
     });
     connect(ui->mmStatisticsView, &QAction::triggered, this, [this] { showPage(ui->tabSesStat); });
-    connect(ui->spExplain, &QToolButton::clicked, this, &TfmWorkSheet::spExplainClick);
+    shell::onClick(this, {{ui->spExplain, &TfmWorkSheet::spExplainClick}});
     ui->spExplain->setIcon(look->standardIcon(QStyle::SP_FileDialogInfoView));
     ui->spExplain->setIconSize(QSize(20, 20));
     connect(ui->SelectGrid1, &QAction::triggered, this, [this] { showPage(ui->TabRespGrid); });
     connect(ui->Response1, &QAction::triggered, this, [this] { showPage(ui->TabRespSQL); });
     shell::onClick(this, {{ui->Exit1, &QWidget::close}});
-    connect(ui->spClear, &QToolButton::clicked, this, &TfmWorkSheet::spClearClick);
-    connect(ui->spMakeLive, &QToolButton::clicked, this, &TfmWorkSheet::MakeQueryLive1Click);
-    connect(ui->spConvertToAscii, &QToolButton::clicked, this, &TfmWorkSheet::spConvertToAsciiClick);
+    shell::onClick(this, {{ui->spClear, &TfmWorkSheet::spClearClick},
+                          {ui->spMakeLive, &TfmWorkSheet::MakeQueryLive1Click},
+                          {ui->spConvertToAscii, &TfmWorkSheet::spConvertToAsciiClick}});
     connect(ui->btClearContents, &QPushButton::clicked, ui->meRespSQL, &QPlainTextEdit::clear);
     connect(ui->btHints, &QPushButton::clicked, this, [this] { ui->pcHelp->setCurrentWidget(ui->meHints); });
     connect(ui->btExamples, &QPushButton::clicked, this, [this] { ui->pcHelp->setCurrentWidget(ui->meExamples); });
@@ -512,9 +505,8 @@ void TfmWorkSheet::initBuilders()
     ui->sgParams->setColumnWidth(0, 150);
     ui->sgParams->setColumnWidth(1, 100);
     ui->spProcFunc->setSizes({260, 420});
-    connect(ui->ExecuteFunction1, &QAction::triggered, this, &TfmWorkSheet::ExecuteFunction1Click);
-    connect(ui->btRefresh, &QPushButton::clicked, this, &TfmWorkSheet::btRefreshClick);
-    connect(ui->btInsert, &QPushButton::clicked, this, &TfmWorkSheet::btInsertClick);
+    shell::onClick(this, {{ui->ExecuteFunction1, &TfmWorkSheet::ExecuteFunction1Click},
+                          {ui->btRefresh, &TfmWorkSheet::btRefreshClick}, {ui->btInsert, &TfmWorkSheet::btInsertClick}});
     connect(ui->tvSQL, &QTreeWidget::itemClicked, this, [this] { tvSQLClick(); });
     // Refresh is the page's default button: Enter in its fields presses it.
     for (QLineEdit* field : {ui->edUser, ui->edFilter})
@@ -527,10 +519,10 @@ void TfmWorkSheet::initBuilders()
     const int widths[] = {40, 170, 90, 45, 45, 45, 40, 100};
     for (int c = 0; c < int(std::size(widths)); ++c)
         ui->sgColumns->setColumnWidth(c, widths[c]);
-    connect(ui->PrepareSelectStatement1, &QAction::triggered, this, &TfmWorkSheet::PrepareSelectStatement1Click);
+    shell::onClick(this, {{ui->PrepareSelectStatement1, &TfmWorkSheet::PrepareSelectStatement1Click}});
     connect(ui->cbTabela, &QComboBox::currentIndexChanged, this, [this] { cbTabelaChange(); });
     connect(ui->sgColumns, &QTableWidget::cellClicked, this, &TfmWorkSheet::sgColumnsClick);
-    connect(ui->btStavek, &QPushButton::clicked, this, &TfmWorkSheet::btStavekClick);
+    shell::onClick(this, {{ui->btStavek, &TfmWorkSheet::btStavekClick}});
 }
 
 // ---------------------------------------------------------------------------------------
