@@ -152,15 +152,14 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     : shell::ToolWindow(context, parent), ui(std::make_unique<Ui::TfmLock>())
 {
     ui->setupUi(this);
-    makeStatements(statements, main.osOracle, {{&quSemAlm, "quSemAlm"}, {&quCount, "quCount"},
-                                               {&quPerConn, "quPerConn"}, {&quParam, "quParam"},
-                                               {&quJobQueue, "quJobQueue"}, {&quShow, "quShow"},
-                                               {&quCloseConn, "quCloseConn"}, {&quUpdParam, "quUpdParam"},
-                                               {&quInitParam, "quInitParam"}, {&quAlterJobQueue, "quAlterJobQueue"}});
+    makeStatements(statements, main.osOracle,
+                   {{&quSemAlm, "quSemAlm"}, {&quCount, "quCount"}, {&quPerConn, "quPerConn"}, {&quParam, "quParam"},
+                    {&quJobQueue, "quJobQueue"}, {&quShow, "quShow"}, {&quCloseConn, "quCloseConn"},
+                    {&quUpdParam, "quUpdParam"}, {&quInitParam, "quInitParam"},
+                    {&quAlterJobQueue, "quAlterJobQueue"}, {&quLog, "quLog"}, {&quStat, "quStat"},
+                    {&quLogDelete, "quLogDelete"}, {&quTruncate, "quTruncate"}});
     quSemAlm->setDatesWithTime(true);  // when a semaphore was taken, to the second
     grid = new shell::GridBinding(quSemAlm, ui->grSemAlm, QStringLiteral("dsSemAlm"), this);
-    makeStatements(statements, main.osOracle, {{&quLog, "quLog"}, {&quStat, "quStat"}, {&quLogDelete, "quLogDelete"},
-                                               {&quTruncate, "quTruncate"}});
     // Messages come seconds apart: the history shows their time, in the grid, the print
     // and the open locks alike.
     quLog->setDatesWithTime(true);
@@ -173,13 +172,16 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     p_lastTab = ui->tsCurrent;
     ui->paJob->laJobFailure()->clear();
 
-    shell::onClickGuarded(this, {{ui->btRefresh, &TfmLock::btRefreshClick}, {ui->btList, &TfmLock::btListClick},
-                                 {ui->btCloseConn, &TfmLock::btCloseConnClick}});
+    shell::onClickGuarded(
+        this, {{ui->btRefresh, &TfmLock::btRefreshClick}, {ui->btList, &TfmLock::btListClick},
+               {ui->btCloseConn, &TfmLock::btCloseConnClick}, {ui->btSaveParam, &TfmLock::btSaveParamClick},
+               {ui->btChangeJob, &TfmLock::btChangeJobClick}, {ui->btLRefresh, &TfmLock::btLRefreshClick},
+               {ui->btDetStat, &TfmLock::btDetStatClick}, {ui->btLogDelete, &TfmLock::btLogDeleteClick},
+               {ui->btTruncateTable, &TfmLock::btTruncateTableClick}});
+    shell::onClick(this, {{ui->btExit, &QWidget::close}, {ui->spPrint, &TfmLock::spPrintClick},
+                          {ui->btListOpen, &TfmLock::btListOpenClick}});
     connect(ui->btCheckResults, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(ui->tsResults); });
     connect(ui->btNazaj, &QPushButton::clicked, this, [this] { ui->pcList->setCurrentWidget(p_lastTab); });
-    shell::onClick(this, {{ui->btExit, &QWidget::close}});
-    shell::onClickGuarded(this, {{ui->btSaveParam, &TfmLock::btSaveParamClick},
-                                 {ui->btChangeJob, &TfmLock::btChangeJobClick}});
     connect(ui->rbSemaphor, &QRadioButton::toggled, this, [this](bool semaphor) {
         ui->edUser->setVisible(semaphor);
         ui->laUpor->setVisible(semaphor);
@@ -191,12 +193,7 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     connect(quSemAlm, &OracleDataSet::afterOpen, this, [this] { updateErase(); });
     connect(quSemAlm, &OracleDataSet::stateChanged, this, [this] { updateErase(); });
 
-    shell::onClickGuarded(this, {{ui->btLRefresh, &TfmLock::btLRefreshClick}});
     connect(ui->dbgLog, &QTableView::doubleClicked, this, [this] { dbgLogDblClick(); });
-    shell::onClick(this, {{ui->spPrint, &TfmLock::spPrintClick}, {ui->btListOpen, &TfmLock::btListOpenClick}});
-    shell::onClickGuarded(this, {{ui->btDetStat, &TfmLock::btDetStatClick},
-                                 {ui->btLogDelete, &TfmLock::btLogDeleteClick},
-                                 {ui->btTruncateTable, &TfmLock::btTruncateTableClick}});
     connect(ui->btPrint, &QPushButton::clicked, this, [this] {
         QPrinter printer;
         QPrintDialog dialog(&printer, this);
