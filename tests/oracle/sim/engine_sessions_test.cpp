@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -576,6 +577,130 @@ TEST_F(TwoSessions, TheSameTextSentAgainFollowsWhatChanged)
         s->commit();
         EXPECT_EQ(o(byRowid, r), QString::number(100 + i));
     }
+}
+
+// A session alone on its server: what it changes stays its own however the server keeps
+// it, also when others come while its transaction is open, and nothing of it outlives a
+// crash.
+class LoneSession : public SimTest {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        prepare({"create table acc (id number primary key, bal number)",
+                 "insert into acc select level, level from dual connect by level <= 3000", "commit"});
+    }
+    // Row count, sum of ids and of balances, as a session sees them.
+    static QString totals(ora::BackendSession& on)
+    {
+        return run(on, QStringLiteral("select count(*), sum(id), sum(bal) from acc"));
+    }
+    // Changes every row, deletes and inserts some, across thousands of rows.
+    void changeMuch()
+    {
+        ASSERT_EQ(q(QStringLiteral("update acc set bal = bal + 1")), QStringLiteral("3000 rows"));
+        ASSERT_EQ(q(QStringLiteral("delete from acc where mod(id, 3) = 0")), QStringLiteral("1000 rows"));
+        ASSERT_EQ(q(QStringLiteral("insert into acc select 5000 + level, 0 from dual connect by level <= 1500")),
+                  QStringLiteral("1500 rows"));
+    }
+    static constexpr const char* kCommitted = "3000|4501500|4501500";
+    static constexpr const char* kChanged = "3500|11625750|3002000";
+};
+
+TEST_F(LoneSession, ASessionComingMidTransactionSeesOnlyCommittedRowsUntilTheEnd)
+{
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        changeMuch();
+        auto other = logon();
+        EXPECT_EQ(totals(*other), QString::fromLatin1(kCommitted));
+        EXPECT_EQ(totals(*s), QString::fromLatin1(kChanged));
+        // The rows the transaction changed stay locked for the newcomer.
+        EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id = 2 for update nowait")).left(9),
+                  QStringLiteral("ORA-00054"));
+        if (commit)
+            s->commit();
+        else
+            s->rollback();
+        EXPECT_EQ(totals(*other), QString::fromLatin1(commit ? kChanged : kCommitted));
+        EXPECT_EQ(totals(*s), QString::fromLatin1(commit ? kChanged : kCommitted));
+        other->logoff();
+    }
+}
+
+TEST_F(LoneSession, RollbackToASavepointRestoresTheRowsAsTheyWereThen)
+{
+    ASSERT_EQ(q(QStringLiteral("update acc set bal = -bal where id <= 10")), QStringLiteral("10 rows"));
+    q(QStringLiteral("savepoint a"));
+    changeMuch();
+    q(QStringLiteral("savepoint b"));
+    ASSERT_EQ(q(QStringLiteral("update acc set bal = 7")), QStringLiteral("3500 rows"));
+    ASSERT_EQ(q(QStringLiteral("delete from acc where id > 4000")), QStringLiteral("1500 rows"));
+    q(QStringLiteral("rollback to b"));
+    EXPECT_EQ(totals(*s), QStringLiteral("3500|11625750|3001926"));
+    // A session that comes between the savepoint and going back to it changes nothing.
+    auto other = logon();
+    ASSERT_EQ(q(QStringLiteral("update acc set bal = 7")), QStringLiteral("3500 rows"));
+    q(QStringLiteral("rollback to a"));
+    EXPECT_EQ(totals(*s), QStringLiteral("3000|4501500|4501390"));
+    EXPECT_EQ(totals(*other), QString::fromLatin1(kCommitted));
+    s->commit();
+    EXPECT_EQ(totals(*other), QStringLiteral("3000|4501500|4501390"));
+    other->logoff();
+}
+
+// A statement reads its table as it was when the statement began, however many rows it
+// changes and whichever of their keys.
+TEST_F(LoneSession, AStatementReadsItsTableAsItWasWhenItBegan)
+{
+    EXPECT_EQ(q(QStringLiteral("update acc set bal = bal + (select max(bal) from acc)")), QStringLiteral("3000 rows"));
+    EXPECT_EQ(totals(*s), QStringLiteral("3000|4501500|13501500"));
+    EXPECT_EQ(q(QStringLiteral("update acc set id = id + 1000 where id > 10")), QStringLiteral("2990 rows"));
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(id), min(id) from acc where id > 10")),
+              QStringLiteral("2990|7491445|1011"));
+    EXPECT_EQ(q(QStringLiteral("delete from acc where bal > (select avg(bal) from acc)")), QStringLiteral("1500 rows"));
+    EXPECT_EQ(q(QStringLiteral("select count(*), max(bal) from acc")), QStringLiteral("1500|4500"));
+    s->rollback();
+    EXPECT_EQ(totals(*s), QString::fromLatin1(kCommitted));
+}
+
+// A link back to the same database is another session: it reads committed rows only.
+TEST_F(LoneSession, ALoopbackLinkReadsOnlyCommittedRows)
+{
+    q(QStringLiteral("create database link back connect to system identified by manager using 'sim:memory'"));
+    changeMuch();
+    EXPECT_EQ(q(QStringLiteral("select count(*), sum(id), sum(bal) from acc@back")), QString::fromLatin1(kCommitted));
+    EXPECT_EQ(totals(*s), QString::fromLatin1(kChanged));
+    s->rollback();
+    EXPECT_EQ(totals(*s), QString::fromLatin1(kCommitted));
+}
+
+// The files as a crash leaves them while a transaction is open hold only committed rows.
+TEST_F(LoneSession, ACrashWithAnOpenTransactionLeavesTheCommittedRows)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crash.db"));
+    auto a = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("sim:") + path);
+    for (const char* sql : {"create table acc (id number primary key, bal number)",
+                            "insert into acc select level, level from dual connect by level <= 3000", "commit",
+                            "update acc set bal = bal + 1", "delete from acc where mod(id, 3) = 0",
+                            "insert into acc select 5000 + level, 0 from dual connect by level <= 1500"})
+        ASSERT_NE(run(*a, QString::fromLatin1(sql)).left(4), QStringLiteral("ORA-")) << sql;
+    ASSERT_EQ(totals(*a), QString::fromLatin1(kChanged));
+    // The database and its log as they lie on the disk now, in a folder of their own.
+    const QString copy = dir.filePath(QStringLiteral("after/crash.db"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("after"))));
+    for (const QString& ending : {QString(), QStringLiteral("-wal")}) {
+        if (!QFile::exists(path + ending))
+            continue;
+        ASSERT_TRUE(QFile::copy(path + ending, copy + ending));
+    }
+    auto b = logon(QStringLiteral("SYSTEM"), QStringLiteral("MANAGER"), QStringLiteral("sim:") + copy);
+    EXPECT_EQ(totals(*b), QString::fromLatin1(kCommitted));
+    EXPECT_EQ(run(*b, QStringLiteral("update acc set bal = 0 where id = 2")), QStringLiteral("1 rows"));
+    b->logoff();
+    a->rollback();
+    a->logoff();
 }
 
 }  // namespace
