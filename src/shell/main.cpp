@@ -27,6 +27,8 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 TfmMain* fmMain = nullptr;
 
@@ -97,6 +99,38 @@ const shell::SlovenianText slovenianTexts[] = {
     {"tbMin", "Zmanjševanje glavne forme", "Zmanjševanje glavne forme"},
     {"tbOkna", "Prikaz odprtih oken", "Prikaz odprtih oken"},
     {"tbExit", "Izhod iz programa", "Izhod iz programa"},
+};
+
+// Calls `then` from the event loop once the window has been painted, hidden or
+// destroyed.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* window, QObject* owner, std::function<void()> then)
+        : QObject(owner), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &FirstPaintWatch::done);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::Hide)
+            done();
+        return false;
+    }
+
+private:
+    void done()
+    {
+        if (std::exchange(done_, true))
+            return;
+        QMetaObject::invokeMethod(parent(), then_, Qt::QueuedConnection);
+        deleteLater();
+    }
+
+    std::function<void()> then_;
+    bool done_ = false;
 };
 
 // The toolbar's buttons and the style's pictures they show.
@@ -252,6 +286,13 @@ void TfmMain::applyLanguage()
 
 void TfmMain::setToolbarIcons()
 {
+    // A window opened over this one before the pictures came (the login at start) is
+    // shown first: the pictures wait until it has been painted, or has gone.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != this && modal->isVisible() && !modal->testAttribute(Qt::WA_Mapped)) {
+        new FirstPaintWatch(modal, this, [this] { setToolbarIcons(); });
+        return;
+    }
     for (const auto& [action, picture] : toolbarPictures(*ui))
         action->setIcon(style()->standardIcon(picture));
 }

@@ -21,6 +21,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include "shellfixture.h"
@@ -438,6 +439,17 @@ TEST_F(LogonFlow, ClosingWithAnOpenTransactionAsksWhetherToCommit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.closed; }, 5000));
 }
 
+// Whether the toolbar button shows a picture (not an empty one).
+bool pictureDrawn(const QToolBar* toolbar, const QAction* button)
+{
+    const QImage picture = button->icon().pixmap(toolbar->iconSize()).toImage();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) != 0)
+                return true;
+    return false;
+}
+
 // The toolbar's pictures come once the window has been painted; until then each button
 // holds an empty picture of their size, so that no button moves when they come.
 TEST_F(LogonFlow, TheToolbarShowsItsPicturesOnceTheWindowIsPainted)
@@ -449,21 +461,51 @@ TEST_F(LogonFlow, TheToolbarShowsItsPicturesOnceTheWindowIsPainted)
     QList<QAction*> buttons = toolbar->actions();
     buttons.removeIf([](const QAction* a) { return a->isSeparator(); });
     ASSERT_EQ(buttons.size(), 14);
-    const auto drawn = [&](const QAction* button) {
-        const QImage picture = button->icon().pixmap(toolbar->iconSize()).toImage();
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                if (qAlpha(picture.pixel(x, y)) != 0)
-                    return true;
-        return false;
-    };
     QList<QSize> sizes;
     for (QAction* button : buttons)
         sizes.append(toolbar->widgetForAction(button)->sizeHint());
     main.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::all_of(buttons.begin(), buttons.end(), drawn); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(buttons.begin(), buttons.end(), [&](QAction* b) { return pictureDrawn(toolbar, b); }); },
+        5000));
     for (qsizetype i = 0; i < buttons.size(); ++i)
         EXPECT_EQ(toolbar->widgetForAction(buttons[i])->sizeHint(), sizes[i]) << buttons[i]->objectName().toStdString();
+}
+
+// At start the login dialog is painted before the toolbar's pictures are made; they
+// come while it is open.
+TEST_F(LogonFlow, TheLoginAtStartIsShownBeforeTheToolbarsPictures)
+{
+    writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=VLMR\r\nCURR_SERVER=QPN\r\n");
+    TfmMain main;
+    auto* toolbar = main.findChild<QToolBar*>("ToolBar1");
+    QAction* connect = main.findChild<QAction*>("tbConnect");
+    ASSERT_TRUE(toolbar && connect);
+    // The state of the pictures when the dialog is first painted.
+    struct FirstLoginPaint : QObject {
+        std::function<bool()> drawn;
+        std::optional<bool> drawnThen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && qobject_cast<TfmConnect*>(watched) && !drawnThen)
+                drawnThen = drawn();
+            return false;
+        }
+    } firstPaint;
+    firstPaint.drawn = [&] { return pictureDrawn(toolbar, connect); };
+    qApp->installEventFilter(&firstPaint);
+    bool drawnWhileOpen = false;
+    whenModalShown([&](QWidget* dialog) {
+        drawnWhileOpen = QTest::qWaitFor([&] { return pictureDrawn(toolbar, connect); }, 5000);
+        dialog->findChild<QLineEdit*>("edPassword")->setText("VLMR");
+        dialog->findChild<QPushButton*>("btConnect")->click();
+    });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.osOracle->isConnected(); }, 5000));
+    qApp->removeEventFilter(&firstPaint);
+    ASSERT_TRUE(firstPaint.drawnThen.has_value());
+    EXPECT_FALSE(*firstPaint.drawnThen);
+    EXPECT_TRUE(drawnWhileOpen);
 }
 
 TEST_F(LogonFlow, ClosingAsksEveryToolWindowInTurnAndAnyOfThemKeepsTheProgram)
