@@ -1,13 +1,27 @@
-# One library target per source folder: every .cpp, .h and .ui file of the folder
-# (not of its subfolders) belongs to it.
+# One library target per source folder: every .cpp, .h, .ui and .qrc file of the folder
+# belongs to it, and of the SUBFOLDERS it names (a library grouped by part, such as the
+# simulated server); any other subfolder is a library of its own. The folders are
+# recorded for the layer check, which holds them against src/layers.txt.
 function(plsqled_library name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SUBFOLDERS;LINKS" ${ARGN})
   set_property(GLOBAL APPEND PROPERTY PLSQLED_SRC_TARGETS ${name})
-  file(GLOB _sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  list(FILTER _sources INCLUDE REGEX "\\.(cpp|h|ui|qrc)$")
-  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_folders ${_folder})
+  set(_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(_sub IN LISTS ARG_SUBFOLDERS)
+    list(APPEND _folders ${_folder}/${_sub})
+    list(APPEND _dirs ${CMAKE_CURRENT_SOURCE_DIR}/${_sub})
+  endforeach()
+  set_property(GLOBAL PROPERTY PLSQLED_SRC_${name}_FOLDERS ${_folders})
+  set(_sources)
+  set(_cpp)
+  foreach(_dir IN LISTS _dirs)
+    file(GLOB _found CONFIGURE_DEPENDS ${_dir}/*.cpp ${_dir}/*.h ${_dir}/*.ui ${_dir}/*.qrc)
+    list(FILTER _found INCLUDE REGEX "\\.(cpp|h|ui|qrc)$")
+    list(APPEND _sources ${_found})
+    file(GLOB _found CONFIGURE_DEPENDS ${_dir}/*.cpp)
+    list(APPEND _cpp ${_found})
+  endforeach()
   if(_cpp)
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -41,7 +55,8 @@ function(plsqled_test name)
 endfunction()
 
 # The layer table (src/layers.txt) as global properties: PLSQLED_LAYERS names the
-# libraries; PLSQLED_LAYER_<name>_FOLDER, _UNITS and _USES hold each one's line.
+# libraries; PLSQLED_LAYER_<name>_FOLDERS, _UNITS and _USES hold each one's line (its
+# folder and the subfolders it also compiles, written "folder+sub+sub").
 function(plsqled_read_layers)
   set(_table ${CMAKE_SOURCE_DIR}/src/layers.txt)
   set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_table})
@@ -54,25 +69,38 @@ function(plsqled_read_layers)
     endif()
     string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
     list(POP_FRONT _fields _name _folder _units)
+    string(REPLACE "+" ";" _subs "${_folder}")
+    list(POP_FRONT _subs _folder)
+    set(_folders ${_folder})
+    foreach(_sub IN LISTS _subs)
+      list(APPEND _folders ${_folder}/${_sub})
+    endforeach()
     string(REPLACE "," ";" _units "${_units}")
     list(APPEND _names ${_name})
-    set_property(GLOBAL PROPERTY PLSQLED_LAYER_${_name}_FOLDER ${_folder})
+    set_property(GLOBAL PROPERTY PLSQLED_LAYER_${_name}_FOLDERS ${_folders})
     set_property(GLOBAL PROPERTY PLSQLED_LAYER_${_name}_UNITS ${_units})
     set_property(GLOBAL PROPERTY PLSQLED_LAYER_${_name}_USES ${_fields})
   endforeach()
   set_property(GLOBAL PROPERTY PLSQLED_LAYERS ${_names})
 endfunction()
 
-# The layers the build enforces: every library of src/ is a line of the table, and
-# everything it links (directly; the libraries it links are checked in their turn) is
-# something its line may use, by name or through what it names. Fails the
-# configuration otherwise.
+# The layers the build enforces: every library of src/ is a line of the table, compiles
+# the very folders its line names, and everything it links (directly; the libraries it
+# links are checked in their turn) is something its line may use, by name or through
+# what it names. Fails the configuration otherwise.
 function(plsqled_check_layers)
   get_property(_layers GLOBAL PROPERTY PLSQLED_LAYERS)
   get_property(_built GLOBAL PROPERTY PLSQLED_SRC_TARGETS)
   foreach(_target IN LISTS _built)
     if(NOT _target IN_LIST _layers)
       message(FATAL_ERROR "Layers: ${_target} is not a line of src/layers.txt")
+    endif()
+    get_property(_compiled GLOBAL PROPERTY PLSQLED_SRC_${_target}_FOLDERS)
+    get_property(_named GLOBAL PROPERTY PLSQLED_LAYER_${_target}_FOLDERS)
+    list(SORT _compiled)
+    list(SORT _named)
+    if(NOT _compiled STREQUAL _named)
+      message(FATAL_ERROR "Layers: ${_target} compiles the folders ${_compiled}, src/layers.txt names ${_named}")
     endif()
   endforeach()
   foreach(_layer IN LISTS _layers)

@@ -15,14 +15,26 @@
 
 namespace {
 
-// One line of src/layers.txt: a library, its folder below src/, the units of the folder
-// it takes ("*": those no other line of the folder names) and what it may use.
+// One line of src/layers.txt: a library, its folders below src/ (its folder and the
+// subfolders it also compiles, written "folder+sub+sub"), the units of the folder it
+// takes ("*": those no other line of the folder names) and what it may use.
 struct Layer {
     QString name;
-    QString folder;
+    QStringList folders;
     QStringList units;
     QStringList uses;
 };
+
+// The folders of a line's folder field: "oracle/sim+plsql" is oracle/sim and oracle/sim/plsql.
+QStringList foldersOf(const QString& field)
+{
+    QStringList parts = field.split(u'+');
+    const QString folder = parts.takeFirst();
+    QStringList folders{folder};
+    for (const QString& sub : parts)
+        folders << folder + u'/' + sub;
+    return folders;
+}
 
 // The layers as the table states them, read the way the configure reads them.
 class LayerTable {
@@ -39,26 +51,23 @@ public:
             QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
             if (fields.size() < 3)
                 continue;
-            Layer layer{fields.takeFirst(), fields.takeFirst(), fields.takeFirst().split(u','), fields};
+            Layer layer{fields.takeFirst(), foldersOf(fields.takeFirst()), fields.takeFirst().split(u','), fields};
             layers_.insert(layer.name, layer);
         }
     }
 
     bool isEmpty() const { return layers_.isEmpty(); }
 
-    // The layer of a file or header by its path below src/; empty when no folder of the
-    // table holds it (a header of Qt or of the system).
+    // The layer of a file or header by its path below src/; empty when no line of the
+    // table names its folder (a header of Qt or of the system, or a folder the build
+    // does not compile).
     QString layerOf(const QString& path) const
     {
         const QString dir = path.section(u'/', 0, -2);
         const QString unit = path.section(u'/', -1).section(u'.', 0, 0);
-        QString folder;  // the deepest folder of the table that holds the path
-        for (const Layer& layer : layers_)
-            if ((dir == layer.folder || dir.startsWith(layer.folder + u'/')) && layer.folder.size() > folder.size())
-                folder = layer.folder;
         QString rest;
         for (const Layer& layer : layers_) {
-            if (layer.folder != folder)
+            if (!layer.folders.contains(dir))
                 continue;
             if (layer.units.contains(unit))
                 return layer.name;
@@ -189,11 +198,21 @@ TEST(Layers, AnUpwardIncludeIsFound)
     write("app/main.cpp", "#include \"oracle/sim/simbackend.h\"\n");
     write("app/windows.cpp", "#include \"oracle/sim/simbackend.h\"\n");
     write("platform/paths.cpp", "#include \"platform/textfile.h\"\n");
+    // The simulated server's parts are its own folders: down to its parser is allowed,
+    // up to the access layer is not; a folder no line names belongs to no layer.
+    write("oracle/sim/compiler/compiler.cpp", "#include \"oracle/sim/plsql/plsql.h\"\n#include \"oracle/sim/sql/ast.h\"\n"
+                                              "#include \"oracle/sim/server.h\"\n#include \"oracle/oraclesession.h\"\n");
+    write("oracle/sim/server.cpp", "#include \"oracle/sim/storage/sqlitedb.h\"\n");
+    write("oracle/sim/sql/parser.cpp", "#include \"oracle/sim/compiler/compiler.h\"\n");
+    write("oracle/sim/other/x.cpp", "#include \"oracle/sim/server.h\"\n");
     EXPECT_EQ(wrongIncludes(src), (QStringList{"admin/lock.cpp: sqltools/workshet.h",
                                                "app/windows.cpp: oracle/sim/simbackend.h",
                                                "oracle/backends.cpp: platform/messages.h",
                                                "oracle/oci/ocibackend.cpp: oracle/oraclesession.h",
                                                "oracle/oraclesession.cpp: oracle/sim/server.h",
+                                               "oracle/sim/compiler/compiler.cpp: oracle/oraclesession.h",
+                                               "oracle/sim/other/x.cpp: a folder of no known layer",
+                                               "oracle/sim/sql/parser.cpp: oracle/sim/compiler/compiler.h",
                                                "shell/main.cpp: admin/lock.h",
                                                "shell/toolwindow.cpp: sqltools/workshet.h"}));
 }

@@ -3,7 +3,7 @@
 #include "schematools/repair.h"
 
 #include "oracle/oraclesession.h"
-#include "oracle/sim/damage.h"
+#include "oracle/sim/storage/damage.h"
 #include "oracle/sim/server.h"
 #include "schematools/repairlogic.h"
 #include "support/scriptedmessages.h"

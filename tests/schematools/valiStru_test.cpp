@@ -4,7 +4,7 @@
 
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
-#include "oracle/sim/damage.h"
+#include "oracle/sim/storage/damage.h"
 #include "oracle/sim/server.h"
 #include "shell/batch.h"
 #include "support/scriptedmessages.h"

@@ -5,8 +5,8 @@
 #include "oracle/sim/dblink.h"
 
 #include "oracle/common/errors.h"
-#include "oracle/sim/compiler.h"
-#include "oracle/sim/cursor.h"
+#include "oracle/sim/compiler/compiler.h"
+#include "oracle/sim/storage/cursor.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
 #include "oracle/sim/simbackend.h"

@@ -1,6 +1,6 @@
 #include "oracle/sim/password.h"
 
-#include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/storage/sqlitedb.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -4,7 +4,7 @@
 #include "oracle/sim/script.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
-#include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/storage/sqlitedb.h"
 
 #include <QDir>
 #include <QFile>

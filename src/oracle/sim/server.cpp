@@ -1,14 +1,14 @@
 #include "oracle/sim/server.h"
 
 #include "oracle/common/errors.h"
-#include "oracle/sim/databaselock.h"
-#include "oracle/sim/dictionary.h"
+#include "oracle/sim/storage/databaselock.h"
+#include "oracle/sim/storage/dictionary.h"
 #include "oracle/sim/password.h"
-#include "oracle/sim/plsql.h"
+#include "oracle/sim/plsql/plsql.h"
 #include "oracle/sim/seed.h"
 #include "oracle/sim/session.h"
-#include "oracle/sim/sqlfunctions.h"
-#include "oracle/sim/tempfiles.h"
+#include "oracle/sim/builtins/sqlfunctions.h"
+#include "oracle/sim/storage/tempfiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

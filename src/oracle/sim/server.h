@@ -3,8 +3,8 @@
 // and test hooks. Servers are found by connect string in a process-wide registry and
 // live while a session (or a test holding a pointer) keeps them.
 #include "oracle/common/backend.h"
-#include "oracle/sim/catalog.h"
-#include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/storage/catalog.h"
+#include "oracle/sim/storage/sqlitedb.h"
 
 #include <QHash>
 #include <QRegularExpression>

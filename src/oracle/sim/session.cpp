@@ -3,12 +3,12 @@
 #include "oracle/common/datetime.h"
 #include "oracle/common/errors.h"
 #include "oracle/common/packedrows.h"
-#include "oracle/sim/cursor.h"
+#include "oracle/sim/storage/cursor.h"
 #include "oracle/sim/dblink.h"
 #include "oracle/sim/engine.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/sql/parser.h"
-#include "oracle/sim/sqlfunctions.h"
+#include "oracle/sim/builtins/sqlfunctions.h"
 #include "oracle/sim/stackguard.h"
 
 #include <sqlite3.h>

@@ -2,7 +2,7 @@
 // A session of the simulated server: one logged-on user with its own transaction,
 // NLS settings, server output buffer and sequence state.
 #include "oracle/common/backend.h"
-#include "oracle/sim/catalog.h"
+#include "oracle/sim/storage/catalog.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/sql/ast.h"
 

@@ -2,7 +2,7 @@
 // on while reads through an index find every row; validation lists the damaged rows.
 #include "simtest.h"
 
-#include "oracle/sim/damage.h"
+#include "oracle/sim/storage/damage.h"
 
 using namespace simtest;
 

@@ -2,7 +2,7 @@
 // cells into buffers of its own) are the cells the server packs.
 #include "simtest.h"
 
-#include "oracle/sim/cursor.h"
+#include "oracle/sim/storage/cursor.h"
 
 #include <QStringList>
 

@@ -5,10 +5,10 @@
 #include "fullstorage.h"
 #include "simtest.h"
 
-#include "oracle/sim/databaselock.h"
+#include "oracle/sim/storage/databaselock.h"
 #include "oracle/sim/server.h"
-#include "oracle/sim/tempfiles.h"
-#include "oracle/sim/sqlitedb.h"
+#include "oracle/sim/storage/tempfiles.h"
+#include "oracle/sim/storage/sqlitedb.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // DBMS_SQL, UTL_FILE, DBMS_REPAIR and DBMS_TRANSACTION as the program's blocks call them.
 #include "plsqltest.h"
 
-#include "oracle/sim/damage.h"
+#include "oracle/sim/storage/damage.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/simbackend.h"
 

@@ -5,7 +5,7 @@
 // SYSTEM/MANAGER).
 #include "plsqltest.h"
 
-#include "oracle/sim/damage.h"
+#include "oracle/sim/storage/damage.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/simbackend.h"
 
