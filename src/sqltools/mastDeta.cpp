@@ -167,12 +167,6 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     // Creation.
     applyLanguage();
     setTransactionButtons(false);
-    guarded([this] {
-        quUsers->open();
-        for (quUsers->first(); !quUsers->eof(); quUsers->next())
-            ui->cbUser->addItem(quUsers->field(0).asString());
-        quUsers->close();
-    });
     showBottomBar();
     editLevel(1);
     ui->pcMain->setCurrentWidget(ui->tsEmpty);
@@ -181,6 +175,8 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     aQuerry = {};
     showDetails();
     updateLevelButtons();
+    // The owners into the Owner box, on the worker.
+    queueReads({[this] { return std::optional(readStep(quUsers, [this] { takeUsers(); })); }});
 
     // The definitions last saved or loaded.
     if (!main.CurrentMDQInitDir.isEmpty() && !main.CurrentMDQLast.isEmpty()) {
@@ -338,6 +334,18 @@ void TfmMasterDetail::prepareList(OracleDataSet* list, const std::vector<std::pa
     list->close();
     for (const auto& [name, value] : binds)
         list->setVariable(name, value);
+}
+
+void TfmMasterDetail::takeUsers()
+{
+    QStringList users;
+    for (quUsers->first(); !quUsers->eof(); quUsers->next())
+        users.append(quUsers->field(0).asString());
+    quUsers->close();
+    // What the box shows stays.
+    const QString shown = ui->cbUser->currentText();
+    ui->cbUser->addItems(users);
+    ui->cbUser->setCurrentText(shown);
 }
 
 void TfmMasterDetail::takeTables(OracleDataSet* list)

@@ -14,8 +14,9 @@
 // saved or loaded (CurrentMDQInitDir + CurrentMDQLast) and replays it. The replay opens
 // the levels on the window's worker a read at a time (shell::StepRun), so the window
 // answers meanwhile; closing it ends the replay without a word. The query page reads on
-// the worker too (the Table box's list, the Master box's key and tables, the "." button's
-// columns, Execute, Refresh), one read after another in the order asked. While a read
+// the worker too (the Owner box's list when the window opens, the Table box's list, the
+// Master box's key and tables, the "." button's columns, Execute, Refresh), one read
+// after another in the order asked. While a read
 // runs, the commands that change the levels (Master, Detail I./II, Close, Clear all,
 // Load) start nothing; while the replay runs, neither do the page's reads.
 //
@@ -186,6 +187,7 @@ private:
     void takeColumns();
     static void prepareList(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds);
     void takeTables(OracleDataSet* list);
+    void takeUsers();  // the owners into the Owner box
     void prepareKey();
     QString takeKey();  // the first key column, or ""
     void closeLevel(int n);

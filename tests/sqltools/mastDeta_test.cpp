@@ -43,6 +43,14 @@ protected:
         sql("commit");
     }
 
+    // A new browser once it has read what it reads when it opens.
+    TfmMasterDetail* browser()
+    {
+        auto* w = open<TfmMasterDetail>();
+        EXPECT_TRUE(stepsEnded(w));
+        return w;
+    }
+
     static platform::Editor* memo(TfmMasterDetail* w) { return part<platform::Editor>(w, "meMastQuery"); }
 
     // Edits level n on the query page: owner VLMR, the master (levels 2 and 3), the table
@@ -115,7 +123,7 @@ protected:
 
 TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     EXPECT_EQ(w->windowTitle(), "Browse (Master-Detail)");
     EXPECT_EQ(page(w), part<QWidget>(w, "tsEmpty"));
     EXPECT_FALSE(shown(w, "paBott"));
@@ -171,7 +179,7 @@ TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
 
 TEST_F(MasterDetail, ADetailIsEditedOnlyWhileItsMasterIsOpen)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     EXPECT_FALSE(part<QToolButton>(w, "tbD2")->isEnabled());
     w->tbD2Click();
     ASSERT_TRUE(stepsEnded(w));
@@ -194,7 +202,7 @@ TEST_F(MasterDetail, ADetailIsEditedOnlyWhileItsMasterIsOpen)
 TEST_F(MasterDetail, TheColumnGridTogglesWholeColumnNames)
 {
     sql("create table VLMR.T_COLS (ID number, EMP_ID number, NAME varchar2(10))");
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     w->tbD1Click();
     ASSERT_TRUE(stepsEnded(w));
     part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
@@ -220,7 +228,7 @@ TEST_F(MasterDetail, TheColumnGridTogglesWholeColumnNames)
 TEST_F(MasterDetail, VariablesOfTheMasterQueryHaveFieldsAndRefreshRereadsWithThem)
 {
     ScriptedMessages answers;
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_TRUE(define(w, 1, "PARTNERJI", {},
                        {"WHERE NAZIV LIKE :SNAME AND PARTNER_ID > :IOD and to_char(datum_vnosa,'HH24:MI') = '00:00'",
                         "ORDER BY PARTNER_ID"}));
@@ -252,7 +260,7 @@ TEST_F(MasterDetail, VariablesOfTheMasterQueryHaveFieldsAndRefreshRereadsWithThe
 TEST_F(MasterDetail, AVariableMustBeginWithIOrSAndAQueryWithoutOneHidesTheBar)
 {
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_FALSE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV LIKE :XNAME"}));
     EXPECT_TRUE(w->aQuerry[0].query.isEmpty());  // neither opened nor stored
     ASSERT_FALSE(define(w, 1, "PARTNERJI", {}, {"WHERE PARTNER_ID in (:IA,:IB,:IC) OR NAZIV = :SD"}));
@@ -268,7 +276,7 @@ TEST_F(MasterDetail, AVariableMustBeginWithIOrSAndAQueryWithoutOneHidesTheBar)
 TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
 {
     sql("create table VLMR.T_RID (ROWID_NO number, NAME varchar2(10))");
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE PARTNER_ID <= 2 ORDER BY PARTNER_ID"}));
     EXPECT_FALSE(w->quD1->cachedUpdates());
     EXPECT_EQ(part<QTableView>(w, "dbgD1")->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -309,7 +317,7 @@ TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
 
 TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_TRUE(define(w, 1, "NAROCILA", {}, {"WHERE NAROCILO_ID <= 2 ORDER BY NAROCILO_ID"}));
     ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
     memo(w)->setText("SELECT ROWID, X.* FROM VLMR.POSTAVKE X\nWHERE NAROCILO_ID=:NAROCILO_ID ORDER BY POSTAVKA");
@@ -332,7 +340,7 @@ TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
 {
     const QString partner1 = "select naziv from vlmr.partnerji where partner_id = 1";
     ScriptedMessages answers;
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     w->tbD1Click();
     ASSERT_TRUE(stepsEnded(w));
     memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P WHERE PARTNER_ID <= :IDO ORDER BY PARTNER_ID");
@@ -361,7 +369,7 @@ TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
     EXPECT_EQ(rowsOf(partner1), QList<QStringList>{{"Kept"}});
 
     // Closing without changes asks nothing.
-    auto* quiet = open<TfmMasterDetail>();
+    auto* quiet = browser();
     ASSERT_TRUE(define(quiet, 1, "PARTNERJI"));
     quiet->close();
     EXPECT_EQ(answers.shown().size(), 2u);
@@ -369,7 +377,7 @@ TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
 
 TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     defineThree(w);
     const QString path = tempPath("orders.mdq");
     ASSERT_TRUE(w->saveMdqFile(path));
@@ -385,7 +393,7 @@ TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
     EXPECT_EQ(main->CurrentMDQLast, "orders.mdq");
     EXPECT_EQ(main->CurrentMDQInitDir, dataDir() + "/");
 
-    auto* again = open<TfmMasterDetail>();
+    auto* again = browser();
     ASSERT_TRUE(stepsEnded(again));
     ASSERT_TRUE(again->quD1->isActive());
     ASSERT_TRUE(again->quD2->isActive());
@@ -401,7 +409,7 @@ TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
 TEST_F(MasterDetail, LoadingAsksForAFileAndAlwaysStartsFromClearLevels)
 {
     ScriptedMessages answers;
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_TRUE(define(w, 1, "PARTNERJI"));
     const QString path = tempPath("one.mdq");
     ASSERT_TRUE(w->saveMdqFile(path));
@@ -424,7 +432,7 @@ TEST_F(MasterDetail, LoadingAsksForAFileAndAlwaysStartsFromClearLevels)
 TEST_F(MasterDetail, AFaultyFileChangesNothing)
 {
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK, platform::mr::OK};
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     defineThree(w);
     const QString path = tempPath("short.mdq");
     QStringList lines = masterdetail::mdqLines(w->aQuerry);
@@ -453,7 +461,7 @@ TEST_F(MasterDetail, AFaultyFileChangesNothing)
 TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
 {
     ScriptedMessages answers;
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     defineThree(w);
     const QString good = tempPath("good.mdq");
     ASSERT_TRUE(w->saveMdqFile(good));
@@ -485,7 +493,7 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
 
     // A new browser opens the good file; the bad one, remembered all the same, is shown
     // once, named with its level, and then forgotten.
-    auto* next = open<TfmMasterDetail>();
+    auto* next = browser();
     ASSERT_TRUE(stepsEnded(next));
     EXPECT_TRUE(next->quD3->isActive());
     bad = before;
@@ -493,7 +501,7 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
     ASSERT_TRUE(platform::writeTextLines(path, masterdetail::mdqLines(bad)));
     main->CurrentMDQLast = "bad.mdq";
     answers.add(platform::mr::OK);
-    auto* third = open<TfmMasterDetail>();
+    auto* third = browser();
     ASSERT_TRUE(stepsEnded(third));
     ASSERT_EQ(answers.texts().size(), 2);
     EXPECT_TRUE(answers.texts()[1].startsWith(path + ": the level Detail I. cannot be opened:\nORA-00904"))
@@ -507,7 +515,7 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
 TEST_F(MasterDetail, AFailedLoadKeepsTheValuesTypedForTheVariables)
 {
     ScriptedMessages answers{platform::mr::OK};
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     ASSERT_TRUE(define(w, 1, "PARTNERJI", {}, {"WHERE NAZIV LIKE :SNAZIV"}));
     part<QLineEdit>(w, "edGet1")->setText("A%");
     w->btRefreshClick();
@@ -528,7 +536,7 @@ TEST_F(MasterDetail, AFailedLoadKeepsTheValuesTypedForTheVariables)
 // under way: no message, the later levels are never read, the window goes.
 TEST_F(MasterDetail, ClosingWhileADefinitionFileIsReplayedEndsQuietly)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     defineThree(w);
     ASSERT_TRUE(w->saveMdqFile(tempPath("orders.mdq")));
     const QString detail = "FROM VLMR\\.POSTAVKE";
@@ -546,9 +554,10 @@ TEST_F(MasterDetail, ClosingWhileADefinitionFileIsReplayedEndsQuietly)
     EXPECT_FALSE(received("AUD_POSTAVKE"));
 }
 
-// Each read of the query page runs on the window's worker: while the server holds it
-// the window answers (it shows another page), the commands that change the levels wait,
-// and closing the window ends the read without a word.
+// Each read of the query page (and the owners read when the window opens) runs on the
+// window's worker: while the server holds it the window answers (it shows another page),
+// the commands that change the levels wait, and closing the window ends the read without
+// a word.
 TEST_F(MasterDetail, ClosingWhileAQueryPageReadWaitsEndsQuietly)
 {
     const struct {
@@ -574,7 +583,7 @@ TEST_F(MasterDetail, ClosingWhileAQueryPageReadWaitsEndsQuietly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.read);
-        QPointer<TfmMasterDetail> w = open<TfmMasterDetail>();
+        QPointer<TfmMasterDetail> w = browser();
         ASSERT_TRUE(define(w, 1, "NAROCILA"));
         w->tbD1Click();
         ASSERT_TRUE(stepsEnded(w));
@@ -593,11 +602,20 @@ TEST_F(MasterDetail, ClosingWhileAQueryPageReadWaitsEndsQuietly)
         EXPECT_TRUE(w.isNull());
         blockStatements("^$");
     }
+    // The owners the window reads when it opens.
+    blockStatements("from all_users");
+    ScriptedMessages none;
+    QPointer<TfmMasterDetail> w = open<TfmMasterDetail>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("from all_users"); }, 10000));
+    EXPECT_TRUE(w->isReading());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(w.isNull());
 }
 
 TEST_F(MasterDetail, TheLiveButtonMakesTheQueryEditable)
 {
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     w->tbD1Click();
     ASSERT_TRUE(stepsEnded(w));
     part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
@@ -618,7 +636,7 @@ TEST_F(MasterDetail, AMissingRememberedFileIsSkippedQuietly)
     main->CurrentMDQInitDir = "X:\\NOWHERE\\";
     main->CurrentMDQLast = "gone.mdq";
     ScriptedMessages none;  // any message fails the test
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     EXPECT_FALSE(w->quD1->isActive());
     EXPECT_EQ(page(w), part<QWidget>(w, "tsEmpty"));
 }
@@ -627,7 +645,7 @@ TEST_F(MasterDetail, SlovenianTexts)
 {
     main->currLanguage = "SLO";
     ScriptedMessages answers{platform::mr::OK};
-    auto* w = open<TfmMasterDetail>();
+    auto* w = browser();
     EXPECT_EQ(w->windowTitle(), "Pregledovanje (\"master-detail\")");
     EXPECT_EQ(part<QLabel>(w, "laUser")->text(), "Upor.:");
     EXPECT_EQ(part<QLabel>(w, "laMaster")->text(), "Oče:");
