@@ -83,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                   0, 0},
         ErrorCase{"declare cursor k is select * from p for update skip locked; begin null; end;",
                   "ORA-06550: line 1, column 48:\nPLS-00999: implementation restriction (may be temporary) SKIP LOCKED",
+                  0, 0},
+        ErrorCase{"declare type ids is table of number; s ids; begin delete from p returning id bulk collect into s; end;",
+                  "ORA-06550: line 1, column 78:\nPLS-00999: implementation restriction (may be temporary) "
+                  "RETURNING BULK COLLECT",
+                  0, 0},
+        ErrorCase{"declare type ids is table of number; s ids; begin execute immediate 'delete from p returning id into :1' "
+                  "returning bulk collect into s; end;",
+                  "ORA-06550: line 1, column 116:\nPLS-00999: implementation restriction (may be temporary) "
+                  "RETURNING BULK COLLECT",
                   0, 0}));
 
 INSTANTIATE_TEST_SUITE_P(

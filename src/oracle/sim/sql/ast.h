@@ -525,7 +525,6 @@ struct SelectStatement : NodeOf<SelectStatement, Statement, StatementKind::Selec
 // RETURNING exprs [BULK COLLECT] INTO targets (PL/SQL).
 struct Returning : Node {
     std::vector<ExprPtr> exprs;
-    bool bulkCollect = false;
     std::vector<ExprPtr> into;
 };
 

@@ -1517,10 +1517,9 @@ std::optional<Returning> Parser::returningClause()
     Returning r;
     Pos start = next().pos;
     r.exprs = valueList();
-    if (acceptWord("BULK")) {
-        expectWord("COLLECT", 905);
-        r.bulkCollect = true;
-    }
+    // The values of one row only are returned: into collections they are not.
+    if (peek().isWord("BULK"))
+        refuse(peek(), QStringLiteral("RETURNING BULK COLLECT"));
     expectWord("INTO", 925);
     r.into = valueList();
     return finish(r, start);

@@ -1018,6 +1018,8 @@ std::unique_ptr<Statement> PlsqlParser::executeImmediate()
             } while (acceptOp(","));
         } else if (peek().isWord("RETURNING") || peek().isWord("RETURN")) {
             next();
+            if (peek().isWord("BULK"))
+                refuse(peek(), QStringLiteral("RETURNING BULK COLLECT"));
             expectKeyword("INTO");
             e->into = targetList();
         } else {
