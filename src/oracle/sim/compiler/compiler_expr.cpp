@@ -445,10 +445,7 @@ CExpr Compiler::Impl::like(const LikeExpr& l, Level& lv)
     } else {
         r.sql = QStringLiteral("ora_like(%1,%2)").arg(a.sql, p.sql);
     }
-    if (l.negated)
-        r.sql = QStringLiteral("(NOT %1)").arg(r.sql);
-    finishComposite(r, lv);
-    return r;
+    return negatedIf(l.negated, r, lv);
 }
 
 // [NOT] BETWEEN low AND high.
@@ -466,7 +463,13 @@ CExpr Compiler::Impl::between(const BetweenExpr& b, Level& lv)
     mergeFlags(r, lo);
     mergeFlags(r, hi);
     r.sql = QStringLiteral("(%1 AND %2)").arg(c1.sql, c2.sql);
-    if (b.negated)
+    return negatedIf(b.negated, r, lv);
+}
+
+// The last step of a condition that NOT may precede (LIKE, BETWEEN).
+CExpr Compiler::Impl::negatedIf(bool negated, CExpr r, const Level& lv) const
+{
+    if (negated)
         r.sql = QStringLiteral("(NOT %1)").arg(r.sql);
     finishComposite(r, lv);
     return r;

@@ -176,6 +176,7 @@ struct Compiler::Impl {
     CExpr quantified(const sql::QuantifiedExpr& q, Level& lv);
     CExpr like(const sql::LikeExpr& l, Level& lv);
     CExpr between(const sql::BetweenExpr& b, Level& lv);
+    CExpr negatedIf(bool negated, CExpr r, const Level& lv) const;
     CExpr inCondition(const sql::InExpr& in, Level& lv);
     CExpr exists(const sql::ExistsExpr& x, Level& lv);
     CExpr isNull(const sql::IsNullExpr& n, Level& lv);
