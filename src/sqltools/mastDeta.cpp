@@ -155,8 +155,8 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
                           {ui->tbCloseQuery, &TfmMasterDetail::tbCloseQueryClick},
                           {ui->spLive, &TfmMasterDetail::spLiveClick},
                           {ui->btRefresh, &TfmMasterDetail::btRefreshClick},
-                          {ui->spCommit, &TfmMasterDetail::spCommitClick},
-                          {ui->spRollback, &TfmMasterDetail::spRollbackClick}});
+                          {ui->spCommit, &TfmMasterDetail::commitPressed},
+                          {ui->spRollback, &TfmMasterDetail::rollbackPressed}});
     // Return in a variable field refreshes (the default button of the bar).
     for (QLineEdit* ed : edGet_)
         connect(ed, &QLineEdit::returnPressed, this, [this] { btRefreshClick(); });
@@ -685,6 +685,18 @@ bool TfmMasterDetail::discardChanges()
     }
     setTransactionButtons(false);
     return inTransaction;
+}
+
+void TfmMasterDetail::commitPressed() { afterReads([this] { spCommitClick(); }); }
+
+void TfmMasterDetail::rollbackPressed() { afterReads([this] { spRollbackClick(); }); }
+
+void TfmMasterDetail::afterReads(std::function<void()> work)
+{
+    queueReads({[work = std::move(work)]() -> std::optional<shell::StepRun::Step> {
+        work();
+        return std::nullopt;
+    }});
 }
 
 void TfmMasterDetail::spCommitClick()

@@ -180,6 +180,11 @@ private:
     std::optional<shell::StepRun::Step> tablesRead(OracleDataSet* list,
                                                    const std::vector<std::pair<QString, QString>>& binds);
     std::optional<shell::StepRun::Step> keyRead();  // the master's key into keyColumn_
+    // Commit and Rollback as pressed: after the reads under way (the session serves one
+    // call at a time, so they would wait for them on the interface thread).
+    void commitPressed();
+    void rollbackPressed();
+    void afterReads(std::function<void()> work);
     void fillColumns();
     // The halves of the reads above and of linking to the master: the read made ready,
     // and its rows taken from the open dataset (which is then closed).

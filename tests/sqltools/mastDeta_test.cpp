@@ -53,6 +53,17 @@ protected:
 
     static platform::Editor* memo(TfmMasterDetail* w) { return part<platform::Editor>(w, "meMastQuery"); }
 
+    // The master's query typed on its page and executed.
+    static bool executeMaster(TfmMasterDetail* w, const QString& query)
+    {
+        w->tbD1Click();
+        if (!stepsEnded(w))
+            return false;
+        memo(w)->setText(query);
+        w->btMastExecuteClick();
+        return stepsEnded(w);
+    }
+
     // Edits level n on the query page: owner VLMR, the master (levels 2 and 3), the table
     // and the query the "." button builds, with `extra` lines added; then Execute.
     static bool define(TfmMasterDetail* w, int n, const QString& table, const QString& master = {},
@@ -315,6 +326,27 @@ TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
     EXPECT_NE(price.field(0).asString(), "0");
 }
 
+// Commit pressed while a read of the window waits for the server comes after that read,
+// without holding the window meanwhile.
+TEST_F(MasterDetail, CommitPressedDuringAReadFollowsIt)
+{
+    auto* w = browser();
+    ASSERT_TRUE(executeMaster(w, "SELECT ROWID, P.* FROM VLMR.PARTNERJI P\nWHERE PARTNER_ID <= 2 ORDER BY PARTNER_ID"));
+    type(w->dsD1, 0, "NAZIV", "Later");
+    blockStatements("from all_tables");
+    w->cbTabelaEnter();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from all_tables"); }, 10000));
+    part<QToolButton>(w, "spCommit")->click();
+    EXPECT_TRUE(w->isReading());
+    EXPECT_EQ(rowsOf("select naziv from vlmr.partnerji where partner_id = 1"), QList<QStringList>{{"Partner 001"}});
+    ScriptedMessages answers{platform::mr::OK};  // the broken read's message
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_EQ(rowsOf("select naziv from vlmr.partnerji where partner_id = 1"), QList<QStringList>{{"Later"}});
+    EXPECT_FALSE(part<QToolButton>(w, "spCommit")->isEnabled());
+}
+
 TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
 {
     auto* w = browser();
@@ -341,11 +373,7 @@ TEST_F(MasterDetail, ChangesAreNotDroppedWithoutAQuestion)
     const QString partner1 = "select naziv from vlmr.partnerji where partner_id = 1";
     ScriptedMessages answers;
     auto* w = browser();
-    w->tbD1Click();
-    ASSERT_TRUE(stepsEnded(w));
-    memo(w)->setText("SELECT ROWID, P.* FROM VLMR.PARTNERJI P WHERE PARTNER_ID <= :IDO ORDER BY PARTNER_ID");
-    w->btMastExecuteClick();
-    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_TRUE(executeMaster(w, "SELECT ROWID, P.* FROM VLMR.PARTNERJI P WHERE PARTNER_ID <= :IDO ORDER BY PARTNER_ID"));
     part<QLineEdit>(w, "edGet1")->setText("2");
     w->btRefreshClick();
     ASSERT_TRUE(stepsEnded(w));
