@@ -15,10 +15,13 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <utility>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace masterdetail;
 
@@ -360,6 +363,8 @@ void TfmMasterDetail::takeTables(OracleDataSet* list)
     ui->cbTabela->addItems(tables);
     ui->cbTabela->setCurrentText(typed);
     filling_ = false;
+    if (std::exchange(tablesAskedFor_, false) && ui->cbTabela->hasFocus() && ui->cbTabela->count() > 0)
+        ui->cbTabela->showPopup();
 }
 
 void TfmMasterDetail::BtKoloneClick()
@@ -472,12 +477,35 @@ void TfmMasterDetail::cbMasterExit()
                 }});
 }
 
+bool TfmMasterDetail::asksForTheList(QEvent* event) const
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier));
+    }
+    if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+        return false;
+    QStyleOptionComboBox box;
+    box.initFrom(ui->cbTabela);
+    box.editable = ui->cbTabela->isEditable();
+    box.subControls = QStyle::SC_All;
+    return ui->cbTabela->style()->hitTestComplexControl(QStyle::CC_ComboBox, &box,
+                                                         static_cast<QMouseEvent*>(event)->position().toPoint(),
+                                                         ui->cbTabela) == QStyle::SC_ComboBoxArrow;
+}
+
 bool TfmMasterDetail::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && watched == ui->cbTabela &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
         guarded([this] { cbTabelaEnter(); });
+    // The list is read after the box was entered: asked for while still empty, it
+    // opens as soon as it is there.
+    if (watched == ui->cbTabela && ui->cbTabela->count() == 0 && asksForTheList(event))
+        tablesAskedFor_ = true;
     if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (watched == ui->cbTabela)
+            tablesAskedFor_ = false;
         if (watched == ui->cbTabela && tableChanged_ && !ui->cbTabela->currentText().isEmpty())
             guarded([this] { BtKoloneClick(); });
         else if (watched == ui->cbMaster)

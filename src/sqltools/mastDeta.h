@@ -211,6 +211,8 @@ private:
     void rememberFile(const QString& path);  // CurrentMDQInitDir, CurrentMDQLast
     // The definitions of a file; nothing (with a message) when it is none.
     std::optional<masterdetail::Definitions> readDefinitions(const QString& path);
+    // A press on the Table box's arrow, F4 or Alt+Down: what opens its list.
+    bool asksForTheList(QEvent* event) const;
 
     std::unique_ptr<Ui::TfmMasterDetail> ui;
     std::array<shell::GridBinding*, 3> grids_{};
@@ -218,6 +220,7 @@ private:
     std::array<QLineEdit*, 3> edGet_{};
     bool tableChanged_ = false;  // the Table box changed since the query was built
     bool filling_ = false;       // the boxes are being filled by the window
+    bool tablesAskedFor_ = false;  // the Table box's list was asked for before it was read
     shell::StepRun* steps_ = nullptr;  // the replay of a definition file, the page's reads
     struct QueuedRun {
         shell::StepRun::Next next;

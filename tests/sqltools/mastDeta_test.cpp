@@ -8,6 +8,7 @@
 #include "platform/textfile.h"
 #include "sqltools/mastDeta.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -15,11 +16,15 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "support/qtprint.h"
 #include "support/scriptedmessages.h"
@@ -639,6 +644,58 @@ TEST_F(MasterDetail, ClosingWhileAQueryPageReadWaitsEndsQuietly)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+// The Table box's list is read when the box is entered; the press that entered it and
+// asked for the list finds it empty, and the list opens once it has been read.
+TEST_F(MasterDetail, TheTableBoxsListOpensAtTheFirstPressThatAsksForIt)
+{
+    const auto arrow = [](QComboBox* box) {
+        QStyleOptionComboBox o;
+        o.initFrom(box);
+        o.editable = box->isEditable();
+        o.subControls = QStyle::SC_All;
+        return box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxArrow, box).center();
+    };
+    const struct {
+        const char* press;
+        std::function<void(QComboBox*)> enter;
+        bool opens;
+    } cases[] = {
+        {"a click on the arrow", [&](QComboBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, arrow(box)); }, true},
+        {"F4 after Tab",
+         [](QComboBox* box) {
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_F4);
+         },
+         true},
+        {"Alt+Down after Tab",
+         [](QComboBox* box) {
+             box->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+         },
+         true},
+        {"a click into the text", [](QComboBox* box) { QTest::mouseClick(box->lineEdit(), Qt::LeftButton); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press);
+        auto* w = open<TfmMasterDetail>();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::mouseClick(part<QToolButton>(w, "tbD1"), Qt::LeftButton);
+        ASSERT_TRUE(stepsEnded(w));
+        part<QComboBox>(w, "cbUser")->setCurrentText("VLMR");
+        auto* tables = part<QComboBox>(w, "cbTabela");
+        ASSERT_EQ(tables->count(), 0);
+        c.enter(tables);
+        EXPECT_TRUE(tables->hasFocus());
+        ASSERT_TRUE(stepsEnded(w));
+        EXPECT_GE(tables->findText("NAROCILA"), 0);
+        EXPECT_EQ(tables->view()->isVisible(), c.opens);
+        tables->hidePopup();
+        w->close();
+    }
 }
 
 TEST_F(MasterDetail, TheLiveButtonMakesTheQueryEditable)
