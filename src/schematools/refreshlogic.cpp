@@ -273,6 +273,23 @@ QStringList refreshBlock(const RefreshRequest& r, bool pipeOn)
     const QString S = r.sourceName();
     const QString D = r.destName();
     QStringList b;
+    // A row the block could not write: to the pipe with its key (mark + or -), or to the
+    // error table through f_error.
+    auto rowError = [&](const char* mark, const char* type, const QString& keyText, const char* indent) {
+        if (pipeOn)
+            b << QStringLiteral("            sendtoPipe('REFRESH','# ?") + QLatin1String(mark) + QStringLiteral("'||substr(") +
+                     keyText + QStringLiteral("||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');");
+        else
+            b << QLatin1String(indent) + QStringLiteral("f_error('") + QLatin1String(type) + QStringLiteral("',substr(") +
+                     keyText + QStringLiteral("||'    '||SQLERRM,1,95));");
+    };
+    // Every hundredth row the rows read and the counters go to the pipe.
+    auto progress = [&](const QString& counters) {
+        b << QStringLiteral("    IF intST=100 THEN ") << QStringLiteral("       intST:=1;");
+        if (pipeOn)
+            b << QStringLiteral("       sendtoPipe('REFRESH',' ?S'||to_char(st)||") + counters + QStringLiteral("||'?');");
+        b << QStringLiteral("    ELSE ") << QStringLiteral("       intST:=intst+1; ") << QStringLiteral("    END if; ");
+    };
     if (r.createsProcedure())
         b << QStringLiteral("CREATE OR REPLACE PROCEDURE ") + dottedSqlName(r.procName) + QStringLiteral(" IS");
     else
@@ -335,38 +352,21 @@ QStringList refreshBlock(const RefreshRequest& r, bool pipeOn)
     b << QStringLiteral("       INSERT INTO ") + D << QStringLiteral("         ") + p.insert
       << QStringLiteral("        ni:=ni+1;") << QStringLiteral("      EXCEPTION") << QStringLiteral("        WHEN OTHERS THEN")
       << QStringLiteral("            iError:=iError+1;");
-    if (pipeOn)
-        b << QStringLiteral("            sendtoPipe('REFRESH','# ?+'||substr(") + p.sourceKeyText +
-                 QStringLiteral("||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');");
-    else
-        b << QStringLiteral("            f_error('UNIQUE+',substr(") + p.sourceKeyText +
-                 QStringLiteral("||'    '||SQLERRM,1,95));");
-    b << QStringLiteral("      END;") << QStringLiteral("    END if;") << QStringLiteral("    close cOrig;")
-      << QStringLiteral("    IF intST=100 THEN ") << QStringLiteral("       intST:=1;");
-    if (pipeOn)
-        b << QStringLiteral(
-            "       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?U'||to_char(popr)||'?I'||to_char(ni)||'?');");
-    b << QStringLiteral("    ELSE ") << QStringLiteral("       intST:=intst+1; ") << QStringLiteral("    END if; ")
-      << QStringLiteral("  END LOOP;") << QStringLiteral("  close cPrava;");
+    rowError("+", "UNIQUE+", p.sourceKeyText, "            ");
+    b << QStringLiteral("      END;") << QStringLiteral("    END if;") << QStringLiteral("    close cOrig;");
+    progress(QStringLiteral("'?U'||to_char(popr)||'?I'||to_char(ni)"));
+    b << QStringLiteral("  END LOOP;") << QStringLiteral("  close cPrava;");
     if (r.deleteRows) {
         b << QString() << QStringLiteral("  -- DELETE") << QStringLiteral("  open cOrigDelete;")
           << QStringLiteral("  intST:=1;") << QStringLiteral("  LOOP") << QStringLiteral("    FETCH cOrigDelete INTO rD;")
-          << QStringLiteral("    EXIT WHEN cOrigDelete%NOTFOUND;") << QStringLiteral("    st:=st+1;")
-          << QStringLiteral("    IF intST=100 THEN ") << QStringLiteral("       intST:=1;");
-        if (pipeOn)
-            b << QStringLiteral("       sendtoPipe('REFRESH',' ?S'||to_char(st)||'?D'||to_char(stDel)||'?');");
-        b << QStringLiteral("    ELSE ") << QStringLiteral("       intST:=intst+1; ") << QStringLiteral("    END if; ")
-          << QStringLiteral("    open cPravaDelete(") + p.destKeys + QStringLiteral(");")
+          << QStringLiteral("    EXIT WHEN cOrigDelete%NOTFOUND;") << QStringLiteral("    st:=st+1;");
+        progress(QStringLiteral("'?D'||to_char(stDel)"));
+        b << QStringLiteral("    open cPravaDelete(") + p.destKeys + QStringLiteral(");")
           << QStringLiteral("    FETCH cPravaDelete INTO rS;") << QStringLiteral("    IF cPravaDelete%NOTFOUND THEN")
           << QStringLiteral("      BEGIN") << QStringLiteral("        DELETE ") + D + QStringLiteral(" where current of cOrigDelete;")
           << QStringLiteral("        stDel:=stDel+1;") << QStringLiteral("      EXCEPTION")
           << QStringLiteral("        WHEN OTHERS THEN") << QStringLiteral("            iError:=iError+1;");
-        if (pipeOn)
-            b << QStringLiteral("            sendtoPipe('REFRESH','# ?-'||substr(") + p.destKeyText +
-                     QStringLiteral("||chr(13)||chr(10)||'    '||SQLERRM,1,95)||'?');");
-        else
-            b << QStringLiteral("         f_error('DELETE',substr(") + p.destKeyText +
-                     QStringLiteral("||'    '||SQLERRM,1,95));");
+        rowError("-", "DELETE", p.destKeyText, "         ");
         b << QStringLiteral("      END;") << QStringLiteral("    END if;") << QStringLiteral("    close cPravaDelete;")
           << QStringLiteral("  END loop;") << QStringLiteral("  close cOrigDelete;");
     }

@@ -164,6 +164,24 @@ bool succeeded(const RunOutcome& outcome)
     return outcome.ok;
 }
 
+// A step that opens one of the owner's dictionary reads (variable "lastnik") with one more
+// variable; read takes what it found before the dataset is closed again. A failure is
+// shown and ends the run.
+shell::StepRun::Step ownersStep(OracleDataSet* dataSet, const QString& owner, const char* variable,
+                                const QString& value, std::function<void()> read)
+{
+    dataSet->close();
+    dataSet->setVariable(QStringLiteral("lastnik"), owner);
+    dataSet->setVariable(QLatin1String(variable), value);
+    return shell::StepRun::open(dataSet, [dataSet, read = std::move(read)](const RunOutcome& outcome) {
+        if (!succeeded(outcome))
+            return false;
+        read();
+        dataSet->close();
+        return true;
+    });
+}
+
 // Whether the table is there, by what reading its first row came to: it reads, or reading
 // it fails for another reason than a missing table (a damaged first row is what the
 // window is for).
@@ -264,32 +282,18 @@ void TfmRepairTable::btOsveziClick()
                                     return true;
                                 });
             case Stage::Index:
-                quPK->close();
-                quPK->setVariable(QStringLiteral("lastnik"), owner);
-                quPK->setVariable(QStringLiteral("tabela"), table);
-                return shell::StepRun::open(quPK, [this, check](const RunOutcome& outcome) {
-                    if (!succeeded(outcome))
-                        return false;
+                return ownersStep(quPK, owner, "tabela", table, [this, check] {
                     if (!quPK->isEmpty())
                         P_nizPK = quPK->fieldByName(QStringLiteral("INDEX_NAME")).asString();
-                    quPK->close();
                     ui->edUseIndex->setText(P_nizPK);
                     check->stage = P_nizPK.isEmpty() ? Stage::Count : Stage::IndexColumns;
-                    return true;
                 });
             case Stage::IndexColumns:
-                quPKKljuc->close();
-                quPKKljuc->setVariable(QStringLiteral("lastnik"), owner);
-                quPKKljuc->setVariable(QStringLiteral("konstraint"), P_nizPK);
-                return shell::StepRun::open(quPKKljuc, [this, check](const RunOutcome& outcome) {
-                    if (!succeeded(outcome))
-                        return false;
+                return ownersStep(quPKKljuc, owner, "konstraint", P_nizPK, [this, check] {
                     for (quPKKljuc->first(); !quPKKljuc->eof(); quPKKljuc->next())
                         p_nizPKKljuc += u' ' + quPKKljuc->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
-                    quPKKljuc->close();
                     ui->edIndexFields->setText(p_nizPKKljuc);
                     check->stage = Stage::Count;
-                    return true;
                 });
             case Stage::Count:
                 // The rows are counted for the search also without an index, so that it

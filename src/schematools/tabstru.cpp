@@ -525,6 +525,20 @@ void TfmTableStru::queueOpen(OracleDataSet* dataSet, std::function<void()> prepa
     }));
 }
 
+void TfmTableStru::queueTableOpen(OracleDataSet* dataSet, const QString& sql, const char* ownerVariable,
+                                  const char* tableVariable, std::function<void()> read)
+{
+    queueOpen(
+        dataSet,
+        [dataSet, sql, ownerVariable, tableVariable, owner = currOwner, table = currTableName] {
+            if (!sql.isEmpty())
+                dataSet->setSql(sql);
+            dataSet->setVariable(QLatin1String(ownerVariable), owner);
+            dataSet->setVariable(QLatin1String(tableVariable), table);
+        },
+        std::move(read));
+}
+
 void TfmTableStru::execDyn(const QString& niz, std::function<void()> succeeded)
 {
     queue(once([this, niz, succeeded = std::move(succeeded)] {
@@ -730,21 +744,13 @@ void TfmTableStru::loadColumns(const QString& sortColumn)
         if (name.table == currTableName && (!name.owner || *name.owner == currOwner))
             marks = markList(favourites_[size_t(fav)].columns);
     }
-    queueOpen(
-        quTabCol,
-        [this, sql, owner = currOwner, table = currTableName] {
-            quTabCol->setSql(sql);
-            quTabCol->setVariable(QStringLiteral("upor"), owner);
-            quTabCol->setVariable(QStringLiteral("tabela"), table);
-            quTabCol->setQueryAllRecords(true);
-        },
-        [this, marks] {
-            QList<QStringList> rows;
-            for (quTabCol->first(); !quTabCol->eof(); quTabCol->next())
-                rows << columnRow([this](const char* f) { return fieldText(quTabCol, f); }, marks);
-            quTabCol->close();
-            fillGrid(ui->sgColumns, rows);
-        });
+    queueTableOpen(quTabCol, sql, "upor", "tabela", [this, marks] {
+        QList<QStringList> rows;
+        for (quTabCol->first(); !quTabCol->eof(); quTabCol->next())
+            rows << columnRow([this](const char* f) { return fieldText(quTabCol, f); }, marks);
+        quTabCol->close();
+        fillGrid(ui->sgColumns, rows);
+    });
 }
 
 void TfmTableStru::loadIndexes()
@@ -803,42 +809,28 @@ void TfmTableStru::loadConstraints()
 {
     if (!pageNeedsLoad(ctConstraints))
         return;
-    queueOpen(
-        quConstraint,
-        [this, sql = dictSql(sqlText("quConstraint")), owner = currOwner, table = currTableName] {
-            quConstraint->setSql(sql);
-            quConstraint->setVariable(QStringLiteral("UPOR"), owner);
-            quConstraint->setVariable(QStringLiteral("TABELA"), table);
-        },
-        [this] {
-            std::vector<ConstraintInput> input;
-            for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
-                input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
-                                 fieldText(quConstraint, "R_CONSTRAINT_NAME"),
-                                 fieldText(quConstraint, "SEARCH_CONDITION"), fieldText(quConstraint, "STATUS"),
-                                 fieldText(quConstraint, "COLUMN_NAME"), fieldText(quConstraint, "POSITION").toInt()});
-            quConstraint->close();
-            fillGrid(ui->sgConstraint, constraintRows(input));
-        });
+    queueTableOpen(quConstraint, dictSql(sqlText("quConstraint")), "UPOR", "TABELA", [this] {
+        std::vector<ConstraintInput> input;
+        for (quConstraint->first(); !quConstraint->eof(); quConstraint->next())
+            input.push_back({fieldText(quConstraint, "CONSTRAINT_NAME"), fieldText(quConstraint, "CONSTRAINT_TYPE"),
+                             fieldText(quConstraint, "R_CONSTRAINT_NAME"),
+                             fieldText(quConstraint, "SEARCH_CONDITION"), fieldText(quConstraint, "STATUS"),
+                             fieldText(quConstraint, "COLUMN_NAME"), fieldText(quConstraint, "POSITION").toInt()});
+        quConstraint->close();
+        fillGrid(ui->sgConstraint, constraintRows(input));
+    });
 }
 
 void TfmTableStru::loadTriggers()
 {
     if (!pageNeedsLoad(ctTriggers))
         return;
-    queueOpen(
-        quTrigg,
-        [this, sql = dictSql(sqlText("quTrigg")), owner = currOwner, table = currTableName] {
-            ui->dbmTrigger->clear();
-            quTrigg->setSql(sql);
-            quTrigg->setVariable(QStringLiteral("upor"), owner);
-            quTrigg->setVariable(QStringLiteral("tabela"), table);
-        },
-        [this] {
-            // The trigger list is open only while its page is shown.
-            if (ui->pcTable->currentWidget() != ui->tabTrigg)
-                quTrigg->close();
-        });
+    ui->dbmTrigger->clear();
+    queueTableOpen(quTrigg, dictSql(sqlText("quTrigg")), "upor", "tabela", [this] {
+        // The trigger list is open only while its page is shown.
+        if (ui->pcTable->currentWidget() != ui->tabTrigg)
+        quTrigg->close();
+    });
 }
 
 void TfmTableStru::showViewsGrid()
@@ -1262,22 +1254,16 @@ void TfmTableStru::btPrepareClick()
     // empty the scripts); a second press reads them anew.
     const QString owner = currOwner;
     const QString table = currTableName;
-    queueOpen(
-        quAllFK,
-        [this, owner, table] {
-            quAllFK->setVariable(QStringLiteral("upor"), owner);
-            quAllFK->setVariable(QStringLiteral("tabela"), table);
-        },
-        [this, owner, table] {
-            std::vector<ForeignKeyColumn> rows;
-            for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
-                rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
-                                fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
-                                fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
-                                fieldText(quAllFK, "DEFERRED")});
-            quAllFK->close();
-            writeForeignKeyScripts(rows, owner, table);
-        });
+    queueTableOpen(quAllFK, {}, "upor", "tabela", [this, owner, table] {
+        std::vector<ForeignKeyColumn> rows;
+        for (quAllFK->first(); !quAllFK->eof(); quAllFK->next())
+            rows.push_back({fieldText(quAllFK, "OWNER"), fieldText(quAllFK, "TABLE_NAME"),
+                            fieldText(quAllFK, "CONSTRAINT_NAME"), fieldText(quAllFK, "COLUMN_NAME"),
+                            fieldText(quAllFK, "DELETE_RULE"), fieldText(quAllFK, "DEFERRABLE"),
+                            fieldText(quAllFK, "DEFERRED")});
+        quAllFK->close();
+        writeForeignKeyScripts(rows, owner, table);
+    });
 }
 
 void TfmTableStru::writeForeignKeyScripts(const std::vector<ForeignKeyColumn>& rows, const QString& owner,

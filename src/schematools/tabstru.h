@@ -167,6 +167,10 @@ private:
     // Queues the opening of a dataset: closed, then prepare sets its text and variables
     // when its turn comes; read takes what it opened, or the server's message is shown.
     void queueOpen(OracleDataSet* dataSet, std::function<void()> prepare, std::function<void()> read);
+    // The same for the current table: the text (when given) and the owner and table in the
+    // variables named, as they are when asked for.
+    void queueTableOpen(OracleDataSet* dataSet, const QString& sql, const char* ownerVariable,
+                        const char* tableVariable, std::function<void()> read);
     // A tree of the references page or of the dependencies page, built on the worker;
     // a failing query leaves the nodes read until then on show.
     void queueTree(QTreeWidget* view, void (shell::ReferenceTree::*build)(const QString&, const QString&));
