@@ -192,6 +192,9 @@ struct Compiler::Impl {
     CExpr externalValue(const ExternalName& ext);
     CExpr sequenceValue(const sql::NameExpr& e);
     CExpr call(const sql::CallExpr& e, Level& lv);
+    CExpr grouping(const sql::CallExpr& e, const Level& lv) const;
+    CExpr connectByPath(const sql::CallExpr& e, const Level& lv) const;
+    CExpr aggregate(const sql::CallExpr& e, Level& lv);
     CExpr analytic(const sql::CallExpr& e, Level& lv);
     QString windowFrame(const sql::CallExpr& e, Level& lv);
     CExpr dbmsLob(const sql::CallExpr& e, Level& lv);
