@@ -500,12 +500,11 @@ std::optional<ora::OracleError> takeFunctionError()
     return e;
 }
 
-void registerSqlFunctions(Connection& c)
-{
-    sqlite3_progress_handler(c.db.handle(), 2000, progress, &c);
-    registerRegexpFunctions(c);
+namespace {
 
-    // Conversions.
+// Conversions.
+void addConversions(Connection& c)
+{
     add(c, "ora_num", 1, [](Connection&, const Args& a) { return number(a[0]); });
     // A number's text; exact numbers come from SQLite as their own text and are read first.
     add(c, "ora_text", 1, [](Connection&, const Args& a) { return ora::Value::text(text(number(a[0]))); }, true, true,
@@ -530,8 +529,11 @@ void registerSqlFunctions(Connection& c)
         return ora::fitNumber(number(a[0]), int(integer(a[1])), int(integer(a[2])));
     });
     add(c, "ora_hextoraw", 1, [](Connection&, const Args& a) { return ora::Value::bytes(ora::hexToRaw(a[0].asText())); });
+}
 
-    // Operators.
+// Operators.
+void addOperators(Connection& c)
+{
     add(c, "ora_concat", 2,
         [](Connection&, const Args& a) { return ora::Value::text(text(a[0]) + text(a[1])); }, false, true,
         quickConcat);
@@ -578,8 +580,11 @@ void registerSqlFunctions(Connection& c)
     });
     add(c, "ora_error", 1, [](Connection&, const Args& a) -> ora::Value { ora::raiseError(int(integer(a[0]))); },
         false, false);
+}
 
-    // Text.
+// Text.
+void addTextFunctions(Connection& c)
+{
     add(c, "ora_substr", 2, [](Connection&, const Args& a) { return ora::Value::text(ora::substr(text(a[0]), integer(a[1]))); });
     add(c, "ora_substr", 3, [](Connection&, const Args& a) {
         return ora::Value::text(ora::substr(text(a[0]), integer(a[1]), integer(a[2])));
@@ -630,8 +635,11 @@ void registerSqlFunctions(Connection& c)
             bytes << QString::number(uchar(ch));
         return ora::Value::text(QStringLiteral("Typ=1 Len=%1: %2").arg(b.size()).arg(bytes.join(QLatin1Char(','))));
     });
+}
 
-    // Numbers.
+// Numbers.
+void addNumberFunctions(Connection& c)
+{
     add(c, "ora_abs", 1, [](Connection&, const Args& a) { return ora::absNumber(number(a[0])); });
     add(c, "ora_sign", 1, [](Connection&, const Args& a) { return ora::signNumber(number(a[0])); });
     add(c, "ora_ceil", 1, [](Connection&, const Args& a) { return ora::ceilNumber(number(a[0])); });
@@ -654,8 +662,11 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_round", 2, [](Connection&, const Args& a) { return ora::roundNumber(number(a[0]), int(integer(a[1]))); });
     add(c, "ora_trunc", 1, [](Connection&, const Args& a) { return ora::truncNumber(number(a[0])); });
     add(c, "ora_trunc", 2, [](Connection&, const Args& a) { return ora::truncNumber(number(a[0]), int(integer(a[1]))); });
+}
 
-    // Dates.
+// Dates.
+void addDateFunctions(Connection& c)
+{
     add(c, "ora_round_date", 1, [](Connection&, const Args& a) { return dateValue(ora::roundDate(date(a[0]))); });
     add(c, "ora_round_date", 2, [](Connection&, const Args& a) { return dateValue(ora::roundDate(date(a[0]), a[1].asText())); });
     add(c, "ora_trunc_date", 1, [](Connection&, const Args& a) { return dateValue(ora::truncDate(date(a[0]))); });
@@ -668,8 +679,53 @@ void registerSqlFunctions(Connection& c)
         return ora::monthsBetween(date(a[0]), date(a[1]));
     });
     add(c, "ora_next_day", 2, [](Connection&, const Args& a) { return dateValue(ora::nextDay(date(a[0]), text(a[1]))); });
+}
 
-    // The session and the server.
+// USERENV(what) and SYS_CONTEXT('USERENV', what).
+ora::Value userenv(Connection& cn, const QString& what)
+{
+    Session* s = sessionOf(cn);
+    const QString w = what.toUpper();
+    if (w == QLatin1String("SCHEMAID") || w == QLatin1String("CURRENT_SCHEMAID")) {
+        const UserMeta* u = s ? cn.server.catalog()->user(s->schema()) : nullptr;
+        return ora::Value::integer(u ? u->id : 0);
+    }
+    if (w == QLatin1String("SESSIONID") || w == QLatin1String("SID"))
+        return ora::Value::integer(s ? s->sid() : 0);
+    if (w == QLatin1String("SESSION_USER") || w == QLatin1String("CURRENT_USER"))
+        return ora::Value::text(s ? s->userName() : QStringLiteral("SYS"));
+    if (w == QLatin1String("CURRENT_SCHEMA"))
+        return ora::Value::text(s ? s->schema() : QStringLiteral("SYS"));
+    if (w == QLatin1String("SESSION_USERID") || w == QLatin1String("CURRENT_USERID"))
+        return ora::Value::integer(s ? s->userId() : 0);
+    if (w == QLatin1String("ISDBA"))
+        return ora::Value::text(s && s->isSysdba() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    if (w == QLatin1String("LANGUAGE"))
+        return ora::Value::text(QStringLiteral("AMERICAN_AMERICA.EE8MSWIN1250"));
+    if (w == QLatin1String("LANG"))
+        return ora::Value::text(QStringLiteral("US"));
+    if (w == QLatin1String("TERMINAL"))
+        return ora::Value::text(Server::clientProcess().terminal);
+    if (w == QLatin1String("HOST"))
+        return ora::Value::text(Server::clientProcess().machine);
+    if (w == QLatin1String("SERVER_HOST"))
+        return ora::Value::text(QStringLiteral("localhost"));
+    if (w == QLatin1String("OS_USER"))
+        return ora::Value::text(Server::clientProcess().osUser);
+    if (w == QLatin1String("INSTANCE"))
+        return ora::Value::integer(1);
+    if (w == QLatin1String("DB_NAME") || w == QLatin1String("INSTANCE_NAME"))
+        return ora::Value::text(cn.server.parameter(QStringLiteral("db_name")));
+    if (w == QLatin1String("NLS_DATE_FORMAT"))
+        return ora::Value::text(dateFormat(cn));
+    if (w == QLatin1String("IP_ADDRESS"))
+        return ora::Value::text(QStringLiteral("127.0.0.1"));
+    return ora::Value();
+}
+
+// The session and the server.
+void addSessionFunctions(Connection& c)
+{
     // SYSDATE is one value per statement, as in Oracle: deterministic, so SQLite reads the
     // clock once per run of a statement rather than once per row.
     add(c, "ora_sysdate", 0, [](Connection& cn, const Args&) { return ora::Value::date(cn.server.now()); }, false, true);
@@ -679,47 +735,8 @@ void registerSqlFunctions(Connection& c)
     add(c, "ora_uid", 0, [](Connection& cn, const Args&) {
         return ora::Value::integer(sessionOf(cn) ? sessionOf(cn)->userId() : 0);
     }, false);
-    auto userenv = [](Connection& cn, const QString& what) -> ora::Value {
-        Session* s = sessionOf(cn);
-        const QString w = what.toUpper();
-        if (w == QLatin1String("SCHEMAID") || w == QLatin1String("CURRENT_SCHEMAID")) {
-            const UserMeta* u = s ? cn.server.catalog()->user(s->schema()) : nullptr;
-            return ora::Value::integer(u ? u->id : 0);
-        }
-        if (w == QLatin1String("SESSIONID") || w == QLatin1String("SID"))
-            return ora::Value::integer(s ? s->sid() : 0);
-        if (w == QLatin1String("SESSION_USER") || w == QLatin1String("CURRENT_USER"))
-            return ora::Value::text(s ? s->userName() : QStringLiteral("SYS"));
-        if (w == QLatin1String("CURRENT_SCHEMA"))
-            return ora::Value::text(s ? s->schema() : QStringLiteral("SYS"));
-        if (w == QLatin1String("SESSION_USERID") || w == QLatin1String("CURRENT_USERID"))
-            return ora::Value::integer(s ? s->userId() : 0);
-        if (w == QLatin1String("ISDBA"))
-            return ora::Value::text(s && s->isSysdba() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        if (w == QLatin1String("LANGUAGE"))
-            return ora::Value::text(QStringLiteral("AMERICAN_AMERICA.EE8MSWIN1250"));
-        if (w == QLatin1String("LANG"))
-            return ora::Value::text(QStringLiteral("US"));
-        if (w == QLatin1String("TERMINAL"))
-            return ora::Value::text(Server::clientProcess().terminal);
-        if (w == QLatin1String("HOST"))
-            return ora::Value::text(Server::clientProcess().machine);
-        if (w == QLatin1String("SERVER_HOST"))
-            return ora::Value::text(QStringLiteral("localhost"));
-        if (w == QLatin1String("OS_USER"))
-            return ora::Value::text(Server::clientProcess().osUser);
-        if (w == QLatin1String("INSTANCE"))
-            return ora::Value::integer(1);
-        if (w == QLatin1String("DB_NAME") || w == QLatin1String("INSTANCE_NAME"))
-            return ora::Value::text(cn.server.parameter(QStringLiteral("db_name")));
-        if (w == QLatin1String("NLS_DATE_FORMAT"))
-            return ora::Value::text(dateFormat(cn));
-        if (w == QLatin1String("IP_ADDRESS"))
-            return ora::Value::text(QStringLiteral("127.0.0.1"));
-        return ora::Value();
-    };
-    add(c, "ora_userenv", 1, [userenv](Connection& cn, const Args& a) { return userenv(cn, text(a[0])); }, true, false);
-    add(c, "ora_sys_context", 2, [userenv](Connection& cn, const Args& a) -> ora::Value {
+    add(c, "ora_userenv", 1, [](Connection& cn, const Args& a) { return userenv(cn, text(a[0])); }, true, false);
+    add(c, "ora_sys_context", 2, [](Connection& cn, const Args& a) -> ora::Value {
         if (text(a[0]).toUpper() != QLatin1String("USERENV"))
             return ora::Value();
         return userenv(cn, text(a[1]));
@@ -770,16 +787,22 @@ void registerSqlFunctions(Connection& c)
             return ora::Value::integer(-1);
         return ora::Value::integer(r->second);
     });
+}
 
-    // NVL: unlike coalesce, both arguments are evaluated (a conversion error of the
-    // second shows even where the first is not NULL).
+// NVL: unlike coalesce, both arguments are evaluated (a conversion error of the
+// second shows even where the first is not NULL).
+void addNvl(Connection& c)
+{
     sqlite3_create_function_v2(c.db.handle(), "ora_nvl", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                [](sqlite3_context* ctx, int, sqlite3_value** argv) {
                                    sqlite3_result_value(ctx, sqlite3_value_type(argv[0]) != SQLITE_NULL ? argv[0] : argv[1]);
                                },
                                nullptr, nullptr, nullptr);
+}
 
-    // Aggregates Oracle has and SQLite lacks.
+// Aggregates Oracle has and SQLite lacks.
+void addAggregates(Connection& c)
+{
     sqlite3_create_function_v2(c.db.handle(), "ora_sum", 1, SQLITE_UTF8, nullptr, nullptr, totalStep,
                                [](sqlite3_context* ctx) { totalFinal(ctx, false); }, nullptr);
     sqlite3_create_function_v2(c.db.handle(), "ora_avg", 1, SQLITE_UTF8, nullptr, nullptr, totalStep,
@@ -797,6 +820,22 @@ void registerSqlFunctions(Connection& c)
     sqlite3_create_window_function(c.db.handle(), "ora_variance", 1, SQLITE_UTF8, nullptr, momentStep,
                                    [](sqlite3_context* ctx) { momentFinal(ctx, true); },
                                    [](sqlite3_context* ctx) { momentFinal(ctx, true); }, momentInverse, nullptr);
+}
+
+}  // namespace
+
+void registerSqlFunctions(Connection& c)
+{
+    sqlite3_progress_handler(c.db.handle(), 2000, progress, &c);
+    registerRegexpFunctions(c);
+    addConversions(c);
+    addOperators(c);
+    addTextFunctions(c);
+    addNumberFunctions(c);
+    addDateFunctions(c);
+    addSessionFunctions(c);
+    addNvl(c);
+    addAggregates(c);
 }
 
 }  // namespace sim
