@@ -122,6 +122,26 @@ TEST_F(UnitTest, PackageStateIsPerSessionAndFunctionsServeSql)
     EXPECT_EQ(q(QStringLiteral("select cnt.next from dual")), QStringLiteral("101"));
 }
 
+TEST_F(UnitTest, AFunctionInSqlTakesItsArgumentsInTheParametersTypes)
+{
+    ok({"create or replace function echo(p varchar2) return varchar2 is begin return p || '|' || length(p); end;",
+        "create or replace function stamp(d date) return varchar2 is\n"
+        "begin return to_char(d, 'YYYY MM DD HH24 MI SS'); end;"});
+    // A text that reads like a stored date is still the text for a VARCHAR2 (it was
+    // handed over as the date, in the session's format).
+    EXPECT_EQ(q(QStringLiteral("select echo('2024-01-31 10:20:30') from dual")), QStringLiteral("2024-01-31 10:20:30|19"));
+    EXPECT_EQ(q(QStringLiteral("select echo(to_char(to_date('31.01.2024', 'DD.MM.YYYY'), 'YYYY-MM-DD') || ' 00:00:00')"
+                               " from dual")),
+              QStringLiteral("2024-01-31 00:00:00|19"));
+    // A DATE parameter gets the date with its time, from a date or from a text in the
+    // session's format.
+    EXPECT_EQ(q(QStringLiteral("select stamp(to_date('31.01.2024 10:20:30', 'DD.MM.YYYY HH24:MI:SS')) from dual")),
+              QStringLiteral("2024 01 31 10 20 30"));
+    EXPECT_EQ(q(QStringLiteral("select stamp(to_char(to_date('31.01.2024', 'DD.MM.YYYY'))) from dual")),
+              QStringLiteral("2024 01 31 00 00 00"));
+    EXPECT_EQ(q(QStringLiteral("select stamp(null) from dual")), QStringLiteral(""));
+}
+
 TEST_F(UnitTest, ArgumentsForTheCallBuilder)
 {
     ok({"create or replace procedure set_rate(p_id in number, p_msg out varchar2, p_day date default sysdate) is\n"

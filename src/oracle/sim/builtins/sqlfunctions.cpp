@@ -11,6 +11,7 @@
 #include "oracle/sim/builtins/sqlregexp.h"
 #include "oracle/sim/server.h"
 #include "oracle/sim/session.h"
+#include "oracle/sim/storage/sqlitevalue.h"
 
 #include <sqlite3.h>
 
@@ -28,56 +29,6 @@ thread_local std::optional<ora::OracleError> functionError;
 
 using Args = std::vector<ora::Value>;
 using Fn = std::function<ora::Value(Connection&, const Args&)>;
-
-ora::Value argValue(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return ora::Value::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return ora::Value::real(sqlite3_value_double(v));
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return ora::Value::text(QString::fromUtf8(p, sqlite3_value_bytes(v)));
-    }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-        return ora::Value::bytes(QByteArray(p, sqlite3_value_bytes(v)));
-    }
-    default: return ora::Value();
-    }
-}
-
-void setResult(sqlite3_context* ctx, const ora::Value& v)
-{
-    switch (v.kind()) {
-    case ora::Value::Kind::Integer: sqlite3_result_int64(ctx, v.asInteger()); return;
-    case ora::Value::Kind::Real: sqlite3_result_double(ctx, v.asReal()); return;
-    case ora::Value::Kind::Decimal: {
-        const QByteArray b = v.decimalText().toLatin1();
-        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Text: {
-        if (v.asText().isEmpty()) {
-            sqlite3_result_null(ctx);
-            return;
-        }
-        const QByteArray b = v.asText().toUtf8();
-        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Date: {
-        const QByteArray b = v.asDate().isoText().toUtf8();
-        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Bytes: {
-        const QByteArray b = v.asBytes();
-        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: sqlite3_result_null(ctx); return;
-    }
-}
 
 // A function's way round the conversion to ora::Value for the common kinds of its
 // arguments: sets the result and returns true, or returns false for the full path.
@@ -98,14 +49,14 @@ void call(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     Args args;
     args.reserve(argc);
     for (int i = 0; i < argc; ++i) {
-        args.push_back(argValue(argv[i]));
+        args.push_back(sqliteArgument(argv[i]));
         if (r->nullIn && args.back().isNull()) {
             sqlite3_result_null(ctx);
             return;
         }
     }
     try {
-        setResult(ctx, r->fn(*r->conn, args));
+        setSqliteResult(ctx, r->fn(*r->conn, args));
     } catch (const ora::OracleError& e) {
         functionError = e;
         sqlite3_result_error(ctx, e.what(), -1);
@@ -217,7 +168,7 @@ ora::Value sqliteNumber(sqlite3_value* v)
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return ora::Value::integer(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return ora::numberValue(sqlite3_value_double(v));
-    default: return number(argValue(v));
+    default: return number(sqliteArgument(v));
     }
 }
 
@@ -226,7 +177,7 @@ ora::Value sqliteNumber(sqlite3_value* v)
 void numberResult(sqlite3_context* ctx, const std::function<ora::Value()>& compute)
 {
     try {
-        setResult(ctx, compute());
+        setSqliteResult(ctx, compute());
     } catch (const ora::OracleError& e) {
         functionError = e;
         sqlite3_result_error(ctx, e.what(), -1);
@@ -311,7 +262,7 @@ void compareValues(sqlite3_context* ctx, int, sqlite3_value** argv)
     try {
         c = ora::compareNumbers(sqliteNumber(argv[0]), sqliteNumber(argv[1]));
     } catch (const ora::OracleError&) {
-        c = QString::compare(text(argValue(argv[0])), text(argValue(argv[1])));
+        c = QString::compare(text(sqliteArgument(argv[0])), text(sqliteArgument(argv[1])));
     }
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
@@ -354,7 +305,7 @@ void totalFinal(sqlite3_context* ctx, bool average)
     delete t->exact;
     t->exact = nullptr;
     try {
-        setResult(ctx, average ? ora::divideNumbers(total, ora::Value::integer(t->count)) : total);
+        setSqliteResult(ctx, average ? ora::divideNumbers(total, ora::Value::integer(t->count)) : total);
     } catch (const ora::OracleError& e) {
         functionError = e;
         sqlite3_result_error(ctx, e.what(), -1);
@@ -392,7 +343,7 @@ void extremeFinal(sqlite3_context* ctx)
         sqlite3_result_null(ctx);
         return;
     }
-    setResult(ctx, *m->best);
+    setSqliteResult(ctx, *m->best);
     delete m->best;
     m->best = nullptr;
 }

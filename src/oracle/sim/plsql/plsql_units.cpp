@@ -13,6 +13,7 @@
 #include "oracle/sim/sql/plsql_parser.h"
 #include "oracle/sim/builtins/sqlfunctions.h"
 #include "oracle/sim/sql/syntaxerror.h"
+#include "oracle/sim/storage/sqlitevalue.h"
 
 #include <sqlite3.h>
 
@@ -1006,55 +1007,6 @@ std::optional<SqlCallable> findSqlFunction(Session& s, const Catalog& cat, const
 
 namespace {
 
-ora::Value sqliteArg(sqlite3_value* v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return ora::Value::integer(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return ora::Value::real(sqlite3_value_double(v));
-    case SQLITE_TEXT: {
-        const QString t = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
-        const ora::DateTime d = t.size() == 19 ? ora::DateTime::fromIsoText(t) : ora::DateTime();
-        return d.isValid() ? ora::Value::date(d) : ora::Value::text(t);
-    }
-    case SQLITE_BLOB:
-        return ora::Value::bytes(QByteArray(static_cast<const char*>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    default:
-        return ora::Value();
-    }
-}
-
-void sqliteResult(sqlite3_context* ctx, const ora::Value& v)
-{
-    switch (v.kind()) {
-    case ora::Value::Kind::Integer: sqlite3_result_int64(ctx, v.asInteger()); return;
-    case ora::Value::Kind::Real: sqlite3_result_double(ctx, v.asReal()); return;
-    case ora::Value::Kind::Decimal: {
-        const QByteArray b = v.decimalText().toLatin1();
-        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Date: {
-        const QByteArray b = v.asDate().isoText().toUtf8();
-        sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Text: {
-        const QByteArray b = v.asText().toUtf8();
-        if (b.isEmpty())
-            sqlite3_result_null(ctx);
-        else
-            sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case ora::Value::Kind::Bytes: {
-        const QByteArray b = v.asBytes();
-        sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    default: sqlite3_result_null(ctx); return;
-    }
-}
-
 // ora_plsql_call(key, args...): a stored function called from SQL.
 void plsqlCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -1092,7 +1044,11 @@ void plsqlCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         for (size_t i = 0; i < r->params.size(); ++i) {
             Datum d;
             if (int(i) + 1 < argc) {
-                d = Datum::scalar(sqliteArg(argv[i + 1]));
+                // The compiler converted the argument to the parameter's type: for a
+                // DATE its storage text, which comes back a date; any other text (also
+                // one that reads like a date, for a VARCHAR2) stays the text it is.
+                const bool date = r->params[i].type->sqlType().kind == SqlType::Kind::Date;
+                d = Datum::scalar(sqliteArgument(argv[i + 1], date ? IsoDateText::Date : IsoDateText::Text));
             } else if (r->params[i].defaultValue) {
                 Unit* saved = in.unit;
                 in.unit = r->unit;
@@ -1104,7 +1060,7 @@ void plsqlCall(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             args.push_back(converted);
         }
         Datum result = in.callRoutine(*r, args);
-        sqliteResult(ctx, result.v);
+        setSqliteResult(ctx, result.v);
     } catch (const PlsqlException& e) {
         const ora::OracleError err = e.toOracle();
         setFunctionError(err);
