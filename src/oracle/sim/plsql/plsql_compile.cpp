@@ -539,7 +539,7 @@ void UnitCompiler::declareOne(const ast::Declaration& d, bool spec)
     publish(name, it, spec);
 }
 
-// What a package specification declares is an item that others reach as pkg.name.
+// What the public part of a package declares is an item that others reach as pkg.name.
 void UnitCompiler::publish(const QString& name, const Unit::Item& item, bool spec)
 {
     if (packageUnit_ && !scope_->block && spec)
@@ -606,7 +606,7 @@ void UnitCompiler::declareException(const ast::Declaration& d, bool spec)
     publish(name, it, spec);
 }
 
-// A cursor; a package specification may declare one without its query.
+// A cursor; the public part of a package may declare one without its query.
 void UnitCompiler::declareCursor(const ast::Declaration& d, bool spec)
 {
     const QString name = d.name.text;

@@ -383,7 +383,7 @@ bool PlsqlParser::acceptNotNull()
     return true;
 }
 
-// PROCEDURE / FUNCTION heading; a body follows but in a package specification.
+// PROCEDURE / FUNCTION heading; a body follows but in the public part of a package.
 void PlsqlParser::subprogramDeclaration(Declaration& d, bool packageSpec)
 {
     d.kind = Declaration::Kind::Subprogram;
@@ -439,7 +439,7 @@ void PlsqlParser::pragma(Declaration& d)
     expectSymbol(";");
 }
 
-// CURSOR name [(params)] [RETURN type] IS query (after CURSOR); a package specification
+// CURSOR name [(params)] [RETURN type] IS query (after CURSOR); a package's public part
 // may leave out the query.
 void PlsqlParser::cursorDeclaration(Declaration& d, bool packageSpec)
 {
