@@ -289,10 +289,15 @@ bool OracleRunner::waitFor(int msecs)
 void OracleRunner::breakAndWait()
 {
     supersede();
-    for (const std::shared_ptr<Job>& job : jobs_)
-        if (job->sessionGuard)
-            job->sessionGuard->breakExecution();
-    wait();
+    // A break reaches only a call that is under way: a run whose statement starts just
+    // after it would go on to its end, and the window with it. So the break goes again
+    // until every run has ended (a break between calls is ignored by the session).
+    constexpr int kBreakAgainMs = 100;
+    do {
+        for (const std::shared_ptr<Job>& job : jobs_)
+            if (job->sessionGuard && !job->delivered)
+                job->sessionGuard->breakExecution();
+    } while (!waitFor(kBreakAgainMs));
 }
 
 quint64 OracleRunner::execute(OracleQuery* query, Completion done)

@@ -165,6 +165,25 @@ TEST_F(OracleRunnerTest, AClosingWindowBreaksItsRunAndNothingIsDelivered)
     EXPECT_NO_THROW(q.execute());  // the session was left usable
 }
 
+TEST_F(OracleRunnerTest, ABreakThatComesBeforeTheStatementStartsStillEndsTheRun)
+{
+    OracleRunner runner(&window);
+    runner.run(&session, [this] {
+        // The statement starts only after the first break was sent.
+        QThread::msleep(300);
+        OracleQuery q(&session);
+        q.setSql(kSlow);
+        q.execute();
+    }, recorder());
+    runner.breakAndWait();  // hung for ever when the break was sent once
+    EXPECT_FALSE(runner.isRunning());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(outcomes.empty());
+    OracleQuery next(&session);
+    next.setSql(QStringLiteral("begin null; end;"));
+    EXPECT_NO_THROW(next.execute());  // no break is left over for the next call
+}
+
 TEST_F(OracleRunnerTest, WorkOfItsOwnRunsOnASessionOfItsOwn)
 {
     OracleSession second;
