@@ -57,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"DeleteWhereIsRefused",
                   "merge into dst d using src s on (d.id = s.id) when matched then update set n = 0 delete where n = 0",
                   "ORA-00439: feature not enabled: DELETE WHERE", "1|one|10\n2|two|20"},
+        MergeCase{"IntoATableOverALinkIsRefused",
+                  "merge into dst@anylink d using src s on (d.id = s.id) when matched then update set n = 0",
+                  "ORA-00439: feature not enabled: MERGE over a database link", "1|one|10\n2|two|20"},
         MergeCase{"WithoutAWhenClause", "merge into dst d using src s on (d.id = s.id)", "ORA-00905: missing keyword",
                   "1|one|10\n2|two|20"}),
     [](const ::testing::TestParamInfo<MergeCase>& i) { return std::string(i.param.name); });

@@ -367,7 +367,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"truncate table zaqi_util.zaqi_plan_table", "OK"},
                   {"explain plan into zaqi_util.zaqi_plan_table for delete from vlmr.emp where empno = 1", "OK"},
                   {kPlan, "DELETE STATEMENT Cost=1\n DELETE  EMP\n  TABLE ACCESS BY INDEX ROWID EMP\n   INDEX UNIQUE "
-                          "SCAN EMP_PK"}}},
+                          "SCAN EMP_PK"},
+                  {"truncate table zaqi_util.zaqi_plan_table", "OK"},
+                  {"explain plan into zaqi_util.zaqi_plan_table for merge into vlmr.emp e using "
+                   "(select 1 empno from dual) s on (e.empno = s.empno) when matched then update set sal = 0",
+                   "OK"},
+                  {kPlan, "MERGE STATEMENT Cost=4\n MERGE  EMP\n  VIEW\n   HASH JOIN\n    TABLE ACCESS BY INDEX ROWID EMP\n"
+                          "     INDEX UNIQUE SCAN EMP_PK\n    VIEW\n     TABLE ACCESS FULL DUAL"}}},
         // A check constraint's name in the error has no stray dot.
         Dialogue{"CheckConstraintText",
                  {{"create table ck (a number constraint ck_a_pos check (a > 0))", "OK"},

@@ -520,6 +520,36 @@ ora::ExecResult runExplain(Session& s, const ExplainPlanStatement& st, const QSt
         root.children.push_back(std::move(change));
         break;
     }
+    case StatementKind::Merge: {
+        const auto& m = static_cast<const MergeStatement&>(target);
+        const auto* t = m.target->as<TableName>();
+        const Compiler::Resolved r = compiler.resolveRelation(t->name);
+        // The source joined with the target by the statement's ON, found as a query
+        // would find it; MERGE reads it through a view of that join.
+        SelectQuery probe;
+        SelectItem item;
+        item.expr = std::make_unique<StarExpr>();
+        probe.items.push_back(std::move(item));
+        probe.from.push_back(TableRefPtr(m.source->clone()));
+        probe.from.push_back(TableRefPtr(m.target->clone()));
+        probe.where = ExprPtr(m.on->clone());
+        PlanNode view;
+        view.operation = QStringLiteral("VIEW");
+        PlanNode rows = planner.query(probe);
+        view.cost = rows.cost;
+        view.cardinality = rows.cardinality;
+        view.children.push_back(std::move(rows));
+        PlanNode change;
+        change.operation = QStringLiteral("MERGE");
+        change.owner = r.owner;
+        change.object = r.name;
+        change.cost = view.cost;
+        change.cardinality = view.cardinality;
+        change.children.push_back(std::move(view));
+        root.operation = QStringLiteral("MERGE STATEMENT");
+        root.children.push_back(std::move(change));
+        break;
+    }
     default:
         ora::raiseError(905);
     }

@@ -1613,6 +1613,9 @@ StatementPtr Parser::mergeStatement()
         Pos targetStart = here();
         auto t = std::make_unique<TableName>();
         t->name = objectName(903);
+        // The target is changed through the statement's own session only.
+        if (!t->name.dbLink.isEmpty())
+            refuse(peek(-1), QStringLiteral("MERGE over a database link"));
         if (!peek().isWord("USING"))
             t->alias = tableAlias();
         finish(*t, targetStart);
