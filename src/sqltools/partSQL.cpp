@@ -58,6 +58,7 @@ const shell::SlovenianText slovenianTexts[] = {
 const shell::MessageText<TfmSQLPart> messageTexts[] = {
     {&TfmSQLPart::nizClear, "Clear text buffer?", "Brisanje teksta ?"},
     {&TfmSQLPart::nizSaveFile, "Save the changes to %1?", "Shranim spremembe v %1?"},
+    {&TfmSQLPart::nizSaveText, "Save the text of this sheet?", "Shranim besedilo tega lista?"},
     {&TfmSQLPart::nizCommit, "Commit current transaction?", "Potrdi transakcijo?"},
     {&TfmSQLPart::nizEnd, "END", "KONEC"},
 };
@@ -436,8 +437,13 @@ bool TfmSQLPart::tookFile(bool done, const char* failure, const QString& path)
 
 bool TfmSQLPart::askToSaveFile()
 {
-    return partFile_.isEmpty() || !ui->mePart->isModified() ||
-           saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(partFile_)), [this] { return saveFile(partFile_); });
+    if (!ui->mePart->isModified())
+        return true;
+    if (!partFile_.isEmpty())
+        return saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(partFile_)),
+                                   [this] { return saveFile(partFile_); });
+    // Text in no file is saved as Save As saves it.
+    return ui->mePart->textLf().trimmed().isEmpty() || saveDiscardOrCancel(nizSaveText, [this] { return saveAs(); });
 }
 
 bool TfmSQLPart::saveFile(const QString& path)
@@ -471,13 +477,18 @@ void TfmSQLPart::mmLoadClick()
 
 void TfmSQLPart::mmSaveAsClick()
 {
-    if (busy())
-        return;
+    if (!busy())
+        saveAs();
+}
+
+bool TfmSQLPart::saveAs()
+{
     const QString path = platform::saveFileName(
         {QString(), main.CurrentPartInitDir, QLatin1String(kSaveFilter), QStringLiteral("sql"), QString()});
     if (path.isEmpty() || !saveFile(path))
-        return;
+        return false;
     rememberFile(path);
+    return true;
 }
 
 void TfmSQLPart::mmNewClick()

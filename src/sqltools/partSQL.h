@@ -60,7 +60,7 @@ public:
     QString pShraniFile;      // its result file
 
     // --- Texts -------------------------------------------------------------------------
-    QString nizClear, nizCommit, nizEnd, nizSaveFile;
+    QString nizClear, nizCommit, nizEnd, nizSaveFile, nizSaveText;
 
     // --- Operations --------------------------------------------------------------------
     // "Execute Current Statement": runs it, sets Commit and Rollback by the session's
@@ -96,7 +96,8 @@ public:
     // The batch command IZVEDISQL (registered by the program).
     static void batchIzvediSql(shell::BatchCall& call);
 
-    // Closing the program: the changed text of a file, Save, Discard or Cancel.
+    // Closing the program: the changed text of a file or text typed that is in no file,
+    // Save, Discard or Cancel.
     bool queryProgramClose() override;
 
 signals:
@@ -105,7 +106,8 @@ signals:
 
 protected:
     // Closing the window: a statement under way is broken first (the window closes when
-    // it has ended); the changed text of a file, Save, Discard or Cancel.
+    // it has ended); the changed text of a file or text typed that is in no file, Save,
+    // Discard or Cancel.
     bool FormCloseQuery() override;
     void FormClose() override;
     void showEvent(QShowEvent* event) override;
@@ -137,9 +139,11 @@ private:
     int caret() const;
     void rememberFile(const QString& path);
     // Save, Discard or Cancel for the text of the file it came from, changed since it
-    // was loaded or saved; false for Cancel or a save that failed.
+    // was loaded or saved, or for text typed that is in no file (Save is then Save As);
+    // false for Cancel, a cancelled Save As or a save that failed.
     bool askToSaveFile();
     bool saveFile(const QString& path);  // false, with a message, when it cannot be written
+    bool saveAs();  // the file dialog, then the save; false when cancelled or not written
     // After loading or saving: the file becomes the sheet's, unmodified; or the failure's
     // message (its %1 the file) and false.
     bool tookFile(bool done, const char* failure, const QString& path);

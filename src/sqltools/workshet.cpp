@@ -455,6 +455,7 @@ void TfmWorkSheet::applyLanguage()
         {&TfmWorkSheet::nizErrStr, "The text is no Pascal string constant (its lines joined by #$D#$A).",
          "Besedilo ni Pascal niz (vrstice, povezane z #$D#$A)."},
         {&TfmWorkSheet::nizSaveFile, "Save the changes to %1?", "Shranim spremembe v %1?"},
+        {&TfmWorkSheet::nizSaveText, "Save the text of this sheet?", "Shranim besedilo tega lista?"},
         {&TfmWorkSheet::nizErrHistLong,
          "The statement is too long for the command history: it has %1 characters, the history keeps at most %2.",
          "Ukaz je predolg za zgodovino: ima %1 znakov, zgodovina jih hrani največ %2."},
@@ -850,6 +851,7 @@ void TfmWorkSheet::initMacros()
         child->installEventFilter(this);
     // Open and save start in the editors' folder.
     currentFile.clear();
+    savedText_ = editorText();
 }
 
 void TfmWorkSheet::insertMacroText(bool newline, const QString& text)
@@ -1623,7 +1625,7 @@ void TfmWorkSheet::Open2Click()
     ui->meWork->clear();
     ui->meWork->setLines(platform::splitLines(text.text));
     editorInFile_ = true;
-    fileText_ = editorText();
+    savedText_ = editorText();
 }
 
 bool TfmWorkSheet::saveText(const QString& file, bool output, worksheet::TextMode mode)
@@ -1644,7 +1646,8 @@ bool TfmWorkSheet::saveText(const QString& file, bool output, worksheet::TextMod
     }
     // The file holds the editor's text now, or the output page's and not the editor's.
     editorInFile_ = !output;
-    fileText_ = output ? QString() : editorText();
+    if (!output)
+        savedText_ = editorText();
     return true;
 }
 
@@ -1658,18 +1661,19 @@ void TfmWorkSheet::Save2Click()
     saveText(currentFile, outputFocused_, currentFileMode_);
 }
 
-void TfmWorkSheet::SaveAs1Click()
+void TfmWorkSheet::SaveAs1Click() { saveAs(outputFocused_); }
+
+bool TfmWorkSheet::saveAs(bool output)
 {
     // Cancelled, the window keeps the file it names in its caption.
     const QString file = platform::saveFileName({QString(), main.CurrentEditInitDir,
                                                  QStringLiteral("SQL|*.sql|All files|*"), QStringLiteral("sql"), {}});
     if (file.isEmpty())
-        return;
+        return false;
     currentFile = file;
     showFileCaption();
-    const bool output = outputFocused_;
     currentFileMode_ = output && main.currUnicode ? worksheet::TextMode::Utf16Le : worksheet::TextMode::Plain;
-    saveText(currentFile, output, currentFileMode_);
+    return saveText(currentFile, output, currentFileMode_);
 }
 
 void TfmWorkSheet::spClearClick()
@@ -1678,20 +1682,28 @@ void TfmWorkSheet::spClearClick()
     currentFile.clear();
     currentFileMode_ = worksheet::TextMode::Plain;
     editorInFile_ = false;
-    fileText_.clear();
+    savedText_.clear();
     showFileCaption();
 }
 
 bool TfmWorkSheet::fileTextChanged() const
 {
-    return !currentFile.isEmpty() && editorInFile_ && editorText() != fileText_;
+    return !currentFile.isEmpty() && editorInFile_ && editorText() != savedText_;
+}
+
+bool TfmWorkSheet::typedTextUnsaved() const
+{
+    const QString text = editorText();
+    return !editorInFile_ && !text.trimmed().isEmpty() && text != savedText_;
 }
 
 bool TfmWorkSheet::askToSaveFile()
 {
-    return !fileTextChanged() || saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(currentFile)), [this] {
-               return saveText(currentFile, false, currentFileMode_);
-           });
+    if (fileTextChanged())
+        return saveDiscardOrCancel(nizSaveFile.arg(platform::displayPath(currentFile)),
+                                   [this] { return saveText(currentFile, false, currentFileMode_); });
+    // Text in no file is saved as the window's Save As saves the editor.
+    return !typedTextUnsaved() || saveDiscardOrCancel(nizSaveText, [this] { return saveAs(false); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -11,8 +11,8 @@
 // of the session goes on runners, never on the interface thread: the main session may
 // be busy with another window's statement. It is a tool window of the main
 // window's MDI area; the main window names it "WorkSheet_" + its number and sets
-// WorkStevec. Closing it asks to save the changed text of a file it opened or saved
-// (Save, Discard or Cancel), breaks a running statement and waits for it, asks whether
+// WorkStevec. Closing it asks to save the changed text of a file it opened or saved,
+// or text typed that is in no file (Save, Discard or Cancel), breaks a running statement and waits for it, asks whether
 // to commit an open transaction, logs an own session off and frees the window.
 //
 // One run at a time: while a statement runs, a run key (pTipkaF9 set) is ignored and
@@ -198,12 +198,14 @@ public:
     // with `newline` a line break before and after it).
     void insertMacroText(bool newline, const QString& text);
 
-    // Closing the program: the changed text of a file (Save, Discard or Cancel), then the
-    // open transaction of the worksheet's own session (Commit, Rollback or Cancel).
+    // Closing the program: the changed text of a file or text in no file (Save, Discard
+    // or Cancel), then the open transaction of the worksheet's own session (Commit,
+    // Rollback or Cancel).
     bool queryProgramClose() override;
 
 protected:
-    // Closing the window: the changed text of a file, Save, Discard or Cancel.
+    // Closing the window: the changed text of a file or text in no file, Save, Discard
+    // or Cancel.
     bool FormCloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -264,12 +266,18 @@ private:
     void settleMacroKeyRelease();                 // a macro key's release takes effect
     void toggleGridMemo(int column);
     bool saveText(const QString& file, bool output, worksheet::TextMode mode);
+    // Save As of the editor or (output) the output page; false when the file dialog is
+    // cancelled or the file cannot be written.
+    bool saveAs(bool output);
     void showFileCaption();
     // The editor holds the text of currentFile (opened or saved from the editor) and the
     // user has changed it since.
     bool fileTextChanged() const;
-    // Save, Discard or Cancel for the changed text of the file; false for Cancel or a
-    // save that failed.
+    // The editor holds text in no file: not empty and not what the sheet was made with,
+    // cleared to or saved last.
+    bool typedTextUnsaved() const;
+    // Save, Discard or Cancel for the changed text of the file, or for text in no file
+    // (Save is then Save As); false for Cancel, a cancelled Save As or a save that failed.
     bool askToSaveFile();
     void showInEditor(const QString& text);
     // The editor's lines joined by line feeds: the text the history keeps.
@@ -300,6 +308,7 @@ private:
     QString nizErrStat;
     QString nizErrHistLong;
     QString nizSaveFile;
+    QString nizSaveText;
 
     worksheet::StrippedText sent_;  // what the run sent
     QStringList sentLines_;         // the editor's lines when the run started
@@ -310,7 +319,7 @@ private:
     QTimer* keyReleaseTimer_ = nullptr;  // settles a macro key's release
     worksheet::TextMode currentFileMode_ = worksheet::TextMode::Plain;  // of currentFile
     bool editorInFile_ = false;  // currentFile holds the editor's text (not the output page's)
-    QString fileText_;           // the editor's text as currentFile holds it
+    QString savedText_;          // the editor's text when made, cleared, opened or saved last
     bool outputFocused_ = false;    // the output page had the focus last (not the editor)
     shell::DbFieldLink* memoLink_ = nullptr;  // the memo under the grid, when shown
     // Session counters at the start (i...) and at the end (s...) of a run.

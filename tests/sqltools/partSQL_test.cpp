@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 #include "support/qtprint.h"
 #include "support/scriptedmessages.h"
@@ -187,9 +190,11 @@ TEST_F(SQLPart, ClosingDuringARunBreaksTheStatementAndClosesWhenItHasEnded)
     w->spAllClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("HOLD_ME"); }, 10000));
     EXPECT_TRUE(w->busy()) << "the interface answers while the statement runs";
+    ScriptedMessages answers{No};  // when the run has ended, the text goes
     w->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull() || alive->isClosed(); }, 10000));
     EXPECT_EQ(count(statements(), "select 3 c"), 0);
+    EXPECT_EQ(answers.texts(), QStringList{"Save the text of this sheet?"});
 }
 
 TEST_F(SQLPart, AutomaticModeWritesEveryResultIntoTheResultFileOnce)
@@ -282,7 +287,8 @@ TEST_F(SQLPart, ClosingWithAnOpenTransactionAsks)
 {
     const QString price = "select cena from vlmr.artikli where artikel_id = 3";
     const QList<QStringList> before = rowsOf(price);
-    ScriptedMessages answers{No, Yes};
+    // The statement's text goes (No) before each question to commit.
+    ScriptedMessages answers{No, No, No, Yes};
     for (const bool commit : {false, true}) {
         auto* w = sheet("update vlmr.artikli set cena = 4321 where artikel_id = 3");
         w->spExeClick();
@@ -291,7 +297,8 @@ TEST_F(SQLPart, ClosingWithAnOpenTransactionAsks)
         EXPECT_FALSE(main->osOracle->inTransaction());
         EXPECT_EQ(rowsOf(price), commit ? QList<QStringList>{{"4321"}} : before);
     }
-    EXPECT_EQ(answers.texts(), (QStringList{"Commit current transaction?", "Commit current transaction?"}));
+    EXPECT_EQ(answers.texts(), (QStringList{"Save the text of this sheet?", "Commit current transaction?",
+                                            "Save the text of this sheet?", "Commit current transaction?"}));
 }
 
 TEST_F(SQLPart, ClearTextAndNewAskBeforeTypedTextGoes)
@@ -338,13 +345,9 @@ TEST_F(SQLPart, ClosingWithTheChangedTextOfAFileAsksToSaveIt)
         ScriptedMessages answers{file};
         w->mmLoadClick();
     };
-    // Unchanged, and text of no file: no question.
+    // Unchanged: no question.
     auto* w = open<TfmSQLPart>();
     load(w);
-    EXPECT_TRUE(w->close());
-    w = open<TfmSQLPart>();
-    w->mmNewClick();
-    text(w)->insertAtCaret("typed");
     EXPECT_TRUE(w->close());
 
     // Changed: Cancel keeps the sheet, the program's close asks too, Yes saves.
@@ -369,6 +372,51 @@ TEST_F(SQLPart, ClosingWithTheChangedTextOfAFileAsksToSaveIt)
         EXPECT_TRUE(w->close());
     }
     EXPECT_EQ(platform::readTextLines(file), QStringList{"select 2 n from dual"});
+}
+
+TEST_F(SQLPart, ClosingWithTypedTextOfNoFileAsksToSaveIt)
+{
+    const QString question = "Save the text of this sheet?";
+    const QString file = dataDir() + "/typed.sql";
+    // A new sheet closes without a question, also after text typed and taken back.
+    auto* w = open<TfmSQLPart>();
+    EXPECT_TRUE(w->close());
+    w = open<TfmSQLPart>();
+    QTest::keyClicks(text(w), "x");
+    QTest::keyClick(text(w), Qt::Key_Backspace);
+    EXPECT_TRUE(w->close());
+
+    // Typed: Cancel, and Yes with the file dialog cancelled, keep the sheet (the program's
+    // close asks too); No lets the text go; Yes with a file chosen writes it and closes.
+    const struct {
+        std::vector<platform::Answer> answers;
+        bool closes;
+        std::optional<QStringList> written;
+    } cases[] = {
+        {{platform::mr::Cancel}, false, std::nullopt},
+        {{Yes, platform::Answer::cancelled()}, false, std::nullopt},
+        {{No}, true, std::nullopt},
+        {{Yes, file}, true, QStringList{"select 7 n from dual"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        w = open<TfmSQLPart>();
+        QTest::keyClicks(text(w), "select 7 n from dual");
+        ScriptedMessages answers;
+        for (const platform::Answer& a : c.answers)
+            answers.add(a);
+        EXPECT_EQ(w->close(), c.closes) << c.answers.size();
+        EXPECT_EQ(answers.texts().value(0), question);
+        EXPECT_EQ(platform::readTextLines(file), c.written);
+        if (c.closes)
+            continue;
+        answers.add(No);
+        EXPECT_TRUE(w->queryProgramClose());
+        EXPECT_EQ(answers.texts().last(), question);
+        answers.add(No);
+        EXPECT_TRUE(w->close());
+    }
+    QFile::remove(file);
 }
 
 TEST_F(SQLPart, TheStatementsAndResultsTakeTheWidthBesideTheButtons)

@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "support/ocistandin.h"
 #include "support/scriptedmessages.h"
@@ -130,6 +131,15 @@ protected:
         return w;
     }
     static void type(TfmWorkSheet* w, const QString& text) { part<platform::Editor>(w, "meWork")->setText(text); }
+    static inline const QString saveTextQuestion = QStringLiteral("Save the text of this sheet?");
+    // Closes the window as the user does who lets the text typed go (No to the question
+    // whether to save it).
+    static void closeDroppingText(TfmWorkSheet* w)
+    {
+        ScriptedMessages answers{platform::mr::No};
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(answers.texts(), QStringList{saveTextQuestion});
+    }
     static QToolButton* exe(TfmWorkSheet* w) { return part<QToolButton>(w, "spExe"); }
     static QStringList output(TfmWorkSheet* w) { return memoLines(part<QPlainTextEdit>(w, "meRespSQL")); }
     static QStringList errors(TfmWorkSheet* w) { return memoLines(part<QPlainTextEdit>(w, "meRespError")); }
@@ -604,7 +614,7 @@ TEST_P(WorkSheet, ARunWaitsForABusySessionWithoutHoldingTheInterface)
             EXPECT_EQ(output(w), c.shown) << c.statement;
         if (transactionButtons(w))
             part<QPushButton>(w, "btRollback")->click();
-        w->close();
+        closeDroppingText(w);
     }
 }
 
@@ -663,7 +673,12 @@ TEST_P(WorkSheet, ClosingWhileAStatementRunsBreaksItAndWaits)
     type(w, "update acc_t set name = 'x' where id = 1");
     exe(w)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("^update acc_t"); }, 10000));
-    w->close();  // the broken statement changed nothing: no question
+    {
+        // The text goes; the broken statement changed nothing: no question to commit.
+        ScriptedMessages answers{platform::mr::No};
+        w->close();
+        EXPECT_EQ(answers.texts(), QStringList{saveTextQuestion});
+    }
     EXPECT_FALSE(w->isRunning());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
@@ -682,12 +697,13 @@ TEST_P(WorkSheet, ClosingAfterAnUncommittedUpdateAsksAndNoRollsBack)
         TfmWorkSheet* w = open();
         QPointer<TfmWorkSheet> alive(w);
         run(w, "update acc_t set name = upper(name) where id = 1");
-        ScriptedMessages answers{c.answer};
+        ScriptedMessages answers{platform::mr::No, c.answer};  // the statement's text goes
         w->close();
-        ASSERT_EQ(answers.shown().size(), 1u);
-        EXPECT_EQ(answers.shown()[0].kind, platform::MessageKind::OwnDialog);
-        EXPECT_EQ(answers.shown()[0].text, "Commit current transaction");
-        EXPECT_EQ(answers.shown()[0].buttons, platform::Btn::Yes | platform::Btn::No);
+        ASSERT_EQ(answers.shown().size(), 2u);
+        EXPECT_EQ(answers.shown()[0].text, saveTextQuestion);
+        EXPECT_EQ(answers.shown()[1].kind, platform::MessageKind::OwnDialog);
+        EXPECT_EQ(answers.shown()[1].text, "Commit current transaction");
+        EXPECT_EQ(answers.shown()[1].buttons, platform::Btn::Yes | platform::Btn::No);
         EXPECT_FALSE(main->osOracle->inTransaction());
         EXPECT_EQ(committedNames(), c.names);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -702,7 +718,7 @@ TEST_P(WorkSheet, ClosingWithChangedGridRowsAndYesCommitsThem)
     TfmWorkSheet* w = open();
     run(w, "select t.rowid, t.name from acc_t t order by id");
     ASSERT_TRUE(w->dsWork->setData(w->dsWork->index(2, 1), "tres"));
-    ScriptedMessages answers{platform::mr::Yes};
+    ScriptedMessages answers{platform::mr::No, platform::mr::Yes};  // the query's text goes
     w->close();
     EXPECT_EQ(committedNames(), (QStringList{"one", "two", "tres"}));
 }
@@ -716,7 +732,7 @@ TEST_P(WorkSheet, InTheMdiAreaTheWindowAndItsFrameCloseTogether)
         QPointer<QMdiSubWindow> frame = area.addSubWindow(w);
         frame->show();
         run(w, "update acc_t set name = name where id = 1");
-        ScriptedMessages answers{platform::mr::No};
+        ScriptedMessages answers{platform::mr::No, platform::mr::No};  // the text goes, no commit
         if (byFrame)
             frame->close();
         else
@@ -724,7 +740,7 @@ TEST_P(WorkSheet, InTheMdiAreaTheWindowAndItsFrameCloseTogether)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(frame.isNull()) << byFrame;
-        EXPECT_EQ(answers.shown().size(), 1u) << byFrame;
+        EXPECT_EQ(answers.shown().size(), 2u) << byFrame;
         EXPECT_FALSE(main->osOracle->inTransaction());
     }
 }
@@ -1031,7 +1047,7 @@ TEST_P(WorkSheet, DeleteClosesTheGapAndLowersTheHeader)
             EXPECT_EQ(after[c.deleted], QStringLiteral("statement %1").arg(c.deleted + 1)) << c.deleted;
             EXPECT_EQ(after[100], "statement 1") << c.deleted;
         }
-        w->close();
+        closeDroppingText(w);
     }
 }
 
@@ -1277,8 +1293,91 @@ TEST_P(WorkSheet, ClosingWithTheChangedTextOfAFileAsksToSaveIt)
         EXPECT_EQ(answers.texts().size(), 1);
     }
     EXPECT_EQ(fileText(), "select 2 from dual\r\n");
+    closeDroppingText(w);
+    QFile::remove(file);
+}
+
+TEST_P(WorkSheet, ClosingWithTypedTextOfNoFileAsksToSaveIt)
+{
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("ws_typed_%1.sql").arg(QCoreApplication::applicationPid()));
+    const auto typeKeys = [](TfmWorkSheet* w, const QString& text) {
+        QTest::keyClicks(part<platform::Editor>(w, "meWork"), text);
+    };
+    // Nothing typed, or the typed text cleared: no question.
+    TfmWorkSheet* w = open();
+    EXPECT_TRUE(w->close());
+    w = open();
+    typeKeys(w, "select 1 from dual");
+    part<QToolButton>(w, "spClear")->click();
+    EXPECT_TRUE(w->close());
+
+    // Typed: Cancel, and Yes with the file dialog cancelled, keep the sheet (the program's
+    // close asks too); No lets the text go; Yes with a file chosen writes it and closes.
+    const struct {
+        std::vector<platform::Answer> answers;
+        bool closes;
+        QByteArray written;
+    } cases[] = {
+        {{platform::mr::Cancel}, false, {}},
+        {{platform::mr::Yes, platform::Answer::cancelled()}, false, {}},
+        {{platform::mr::No}, true, {}},
+        {{platform::mr::Yes, file}, true, "select 7 from dual\r\n"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(file);
+        w = open();
+        typeKeys(w, "select 7 from dual");
+        ScriptedMessages answers;
+        for (const platform::Answer& a : c.answers)
+            answers.add(a);
+        EXPECT_EQ(w->close(), c.closes) << c.answers.size();
+        EXPECT_EQ(answers.texts().value(0), saveTextQuestion);
+        QFile f(file);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), c.written);
+        if (c.closes)
+            continue;
+        EXPECT_EQ(w->currentFile, "");
+        answers.add(platform::mr::Cancel);
+        EXPECT_FALSE(w->queryProgramClose());
+        EXPECT_EQ(answers.texts().last(), saveTextQuestion);
+        closeDroppingText(w);
+    }
+    // Saved, the sheet holds the file's text: closing asks no more.
+    w = open();
+    typeKeys(w, "select 8 from dual");
+    {
+        ScriptedMessages answers{file};
+        part<QAction>(w, "SaveAs1")->trigger();
+    }
     EXPECT_TRUE(w->close());
     QFile::remove(file);
+}
+
+TEST_P(WorkSheet, TheProgramsCloseAsksAboutTypedTextInSlovenianToo)
+{
+    // Closing the program asks before the typed text of a worksheet in its area goes:
+    // Cancel keeps the program open, No lets it end.
+    shell::registerWindowClass<TfmWorkSheet>();
+    main->currLanguage = QStringLiteral("SLO");
+    main->setSharedTexts();
+    {
+        TfmMain frame;
+        frame.currLanguage = QStringLiteral("SLO");
+        frame.setSharedTexts();
+        logOn(*frame.osOracle);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        auto* w = qobject_cast<TfmWorkSheet*>(frame.showToolWindow("TfmWorkSheet"));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isStarting(); }, 10000));
+        QTest::keyClicks(part<platform::Editor>(w, "meWork"), "select 1 from dual");
+        ScriptedMessages answers{platform::mr::Cancel, platform::mr::No};
+        EXPECT_FALSE(frame.close());
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_TRUE(frame.close());
+        EXPECT_EQ(answers.texts(), (QStringList{"Shranim besedilo tega lista?", "Shranim besedilo tega lista?"}));
+    }
+    shell::registerWindowClass("TfmWorkSheet", {});
 }
 
 TEST_P(WorkSheet, StringConversionResultsToTextAndTheOtherItems)
@@ -1546,11 +1645,13 @@ TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
     ownLogon(w, "VLMR", "VLMR");
     ASSERT_EQ(w->currDataBase, w->tmpDataBase);
     run(w, "update vlmr.emp set sal = sal + 1 where empno = 7839");
-    ScriptedMessages answers{platform::mr::Cancel, platform::mr::Yes};
+    // The statement's text goes (No) each time before the transaction is asked about.
+    ScriptedMessages answers{platform::mr::No, platform::mr::Cancel, platform::mr::No, platform::mr::Yes};
     EXPECT_FALSE(w->queryProgramClose());
     EXPECT_TRUE(w->tmpDataBase->inTransaction());
     EXPECT_TRUE(w->queryProgramClose());
-    EXPECT_EQ(answers.texts(), (QStringList{"Commit current transaction", "Commit current transaction"}));
+    EXPECT_EQ(answers.texts(), (QStringList{saveTextQuestion, "Commit current transaction", saveTextQuestion,
+                                            "Commit current transaction"}));
     EXPECT_FALSE(w->tmpDataBase->inTransaction());
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_EQ(salary().toInt(), before.toInt() + 1);
@@ -1560,8 +1661,10 @@ TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
     // On the main session the main window's question serves: nothing is asked here.
     TfmWorkSheet* onMain = open();
     run(onMain, "update acc_t set name = name where id = 1");
+    answers.add(platform::mr::No);
     EXPECT_TRUE(onMain->queryProgramClose());
-    EXPECT_EQ(answers.texts().size(), 2);
+    EXPECT_EQ(answers.texts().size(), 5);
+    EXPECT_EQ(answers.texts().last(), saveTextQuestion);
     part<QPushButton>(onMain, "btRollback")->click();
 }
 
@@ -1677,7 +1780,7 @@ TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
         EXPECT_FALSE(w->isRunning());
         EXPECT_EQ(statements(), QStringList()) << cancel;
         EXPECT_EQ(errors(w), QStringList()) << cancel;
-        w->close();
+        closeDroppingText(w);
     }
 }
 
