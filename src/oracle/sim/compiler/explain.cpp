@@ -459,6 +459,72 @@ void flatten(const PlanNode& n, std::optional<int> parent, int depth, int positi
         flatten(c, id, depth + 1, ++p, out);
 }
 
+// UPDATE or DELETE: the rows it changes, found as a query would find them.
+PlanNode changePlan(Compiler& compiler, Planner& planner, const Statement& target)
+{
+    const bool update = target.kind == StatementKind::Update;
+    const TableRef& ref = update ? *static_cast<const UpdateStatement&>(target).target
+                                 : *static_cast<const DeleteStatement&>(target).target;
+    const Expr* where = update ? static_cast<const UpdateStatement&>(target).where.get()
+                               : static_cast<const DeleteStatement&>(target).where.get();
+    const auto* t = ref.as<TableName>();
+    if (!t)
+        ora::raiseError(1732);
+    const Compiler::Resolved r = compiler.resolveRelation(t->name);
+    SelectQuery probe;
+    auto star = std::make_unique<StarExpr>();
+    SelectItem item;
+    item.expr = std::move(star);
+    probe.items.push_back(std::move(item));
+    probe.from.push_back(TableRefPtr(ref.clone()));
+    if (where)
+        probe.where = ExprPtr(where->clone());
+    PlanNode change;
+    change.operation = update ? QStringLiteral("UPDATE") : QStringLiteral("DELETE");
+    change.owner = r.owner;
+    change.object = r.name;
+    PlanNode rows = planner.query(probe);
+    change.cost = rows.cost;
+    change.cardinality = rows.cardinality;
+    change.children.push_back(std::move(rows));
+    PlanNode root;
+    root.operation = update ? QStringLiteral("UPDATE STATEMENT") : QStringLiteral("DELETE STATEMENT");
+    root.children.push_back(std::move(change));
+    return root;
+}
+
+// MERGE: the source joined with the target by the statement's ON, found as a query
+// would find it and read through a view of that join.
+PlanNode mergePlan(Compiler& compiler, Planner& planner, const MergeStatement& m)
+{
+    const auto* t = m.target->as<TableName>();
+    const Compiler::Resolved r = compiler.resolveRelation(t->name);
+    SelectQuery probe;
+    SelectItem item;
+    item.expr = std::make_unique<StarExpr>();
+    probe.items.push_back(std::move(item));
+    probe.from.push_back(TableRefPtr(m.source->clone()));
+    probe.from.push_back(TableRefPtr(m.target->clone()));
+    probe.where = ExprPtr(m.on->clone());
+    PlanNode view;
+    view.operation = QStringLiteral("VIEW");
+    PlanNode rows = planner.query(probe);
+    view.cost = rows.cost;
+    view.cardinality = rows.cardinality;
+    view.children.push_back(std::move(rows));
+    PlanNode change;
+    change.operation = QStringLiteral("MERGE");
+    change.owner = r.owner;
+    change.object = r.name;
+    change.cost = view.cost;
+    change.cardinality = view.cardinality;
+    change.children.push_back(std::move(view));
+    PlanNode root;
+    root.operation = QStringLiteral("MERGE STATEMENT");
+    root.children.push_back(std::move(change));
+    return root;
+}
+
 }  // namespace
 
 ora::ExecResult runExplain(Session& s, const ExplainPlanStatement& st, const QString& text, std::vector<ora::Bind>& binds)
@@ -489,67 +555,12 @@ ora::ExecResult runExplain(Session& s, const ExplainPlanStatement& st, const QSt
         break;
     }
     case StatementKind::Update:
-    case StatementKind::Delete: {
-        const bool update = target.kind == StatementKind::Update;
-        const TableRef& ref = update ? *static_cast<const UpdateStatement&>(target).target
-                                     : *static_cast<const DeleteStatement&>(target).target;
-        const Expr* where = update ? static_cast<const UpdateStatement&>(target).where.get()
-                                   : static_cast<const DeleteStatement&>(target).where.get();
-        const auto* t = ref.as<TableName>();
-        if (!t)
-            ora::raiseError(1732);
-        const Compiler::Resolved r = compiler.resolveRelation(t->name);
-        // The rows the statement changes, found as a query would find them.
-        SelectQuery probe;
-        auto star = std::make_unique<StarExpr>();
-        SelectItem item;
-        item.expr = std::move(star);
-        probe.items.push_back(std::move(item));
-        probe.from.push_back(TableRefPtr(ref.clone()));
-        if (where)
-            probe.where = ExprPtr(where->clone());
-        PlanNode change;
-        change.operation = update ? QStringLiteral("UPDATE") : QStringLiteral("DELETE");
-        change.owner = r.owner;
-        change.object = r.name;
-        PlanNode rows = planner.query(probe);
-        change.cost = rows.cost;
-        change.cardinality = rows.cardinality;
-        change.children.push_back(std::move(rows));
-        root.operation = update ? QStringLiteral("UPDATE STATEMENT") : QStringLiteral("DELETE STATEMENT");
-        root.children.push_back(std::move(change));
+    case StatementKind::Delete:
+        root = changePlan(compiler, planner, target);
         break;
-    }
-    case StatementKind::Merge: {
-        const auto& m = static_cast<const MergeStatement&>(target);
-        const auto* t = m.target->as<TableName>();
-        const Compiler::Resolved r = compiler.resolveRelation(t->name);
-        // The source joined with the target by the statement's ON, found as a query
-        // would find it; MERGE reads it through a view of that join.
-        SelectQuery probe;
-        SelectItem item;
-        item.expr = std::make_unique<StarExpr>();
-        probe.items.push_back(std::move(item));
-        probe.from.push_back(TableRefPtr(m.source->clone()));
-        probe.from.push_back(TableRefPtr(m.target->clone()));
-        probe.where = ExprPtr(m.on->clone());
-        PlanNode view;
-        view.operation = QStringLiteral("VIEW");
-        PlanNode rows = planner.query(probe);
-        view.cost = rows.cost;
-        view.cardinality = rows.cardinality;
-        view.children.push_back(std::move(rows));
-        PlanNode change;
-        change.operation = QStringLiteral("MERGE");
-        change.owner = r.owner;
-        change.object = r.name;
-        change.cost = view.cost;
-        change.cardinality = view.cardinality;
-        change.children.push_back(std::move(view));
-        root.operation = QStringLiteral("MERGE STATEMENT");
-        root.children.push_back(std::move(change));
+    case StatementKind::Merge:
+        root = mergePlan(compiler, planner, static_cast<const MergeStatement&>(target));
         break;
-    }
     default:
         ora::raiseError(905);
     }
