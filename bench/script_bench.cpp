@@ -166,13 +166,14 @@ int main(int argc, char** argv)
             watch.start();
             cpu = bench::processSeconds();
             const double wall = bench::wallSeconds();
-            // The run goes on after the click returns, on the window's worker: it has ended
-            // when the window has taken its outcome (the step's report). Waited for in an
-            // event loop that sleeps until then, so that the wait costs no processor time.
+            // The run goes on after the click returns, on the window's worker: first the read
+            // of the script's statements, then their loop, each a run of the window's steps.
+            // It has ended when the button is free again. Waited for in an event loop that
+            // sleeps until a run ends, so that the wait costs no processor time.
             QEventLoop ended;
-            QObject::connect(steps, &shell::StepRun::stepReported, &ended, &QEventLoop::quit);
+            QObject::connect(steps, &shell::StepRun::ended, &ended, &QEventLoop::quit);
             execAll->click();
-            if (!execAll->isEnabled())
+            while (!execAll->isEnabled())
                 ended.exec();
             QObject::disconnect(steps, nullptr, &ended, nullptr);
             const double runCpu = bench::processSeconds() - cpu;
