@@ -170,26 +170,33 @@ CExpr Compiler::Impl::asValue(const CExpr& e, const Pos& at) const
     return e;
 }
 
-CExpr Compiler::Impl::toNumber(const CExpr& e, const Pos& at) const
+// e as a value of type's kind: itself when it is one (or NULL), a text read by the SQLite
+// function that converts it, anything else ORA-00932 naming the kind (name).
+CExpr Compiler::Impl::fromText(const CExpr& e, const Pos& at, const SqlType& type, const char* function,
+                               const char* name) const
 {
-    switch (e.type.kind) {
-    case K::Number:
-    case K::Null:
+    if (e.type.kind == type.kind || e.type.kind == K::Null)
         return e;
+    switch (e.type.kind) {
     case K::Text:
     case K::Long:
     case K::Clob: {
         CExpr r = e;
-        r.sql = QStringLiteral("ora_num(%1)").arg(e.sql);
-        r.type = SqlType::number();
+        r.sql = QStringLiteral("%1(%2)").arg(QLatin1String(function), e.sql);
+        r.type = type;
         r.rowidSql.clear();
         return r;
     }
     case K::Bool:
         fail(920, at);
     default:
-        fail(932, at, {QStringLiteral("NUMBER"), e.type.oraName()});
+        fail(932, at, {QLatin1String(name), e.type.oraName()});
     }
+}
+
+CExpr Compiler::Impl::toNumber(const CExpr& e, const Pos& at) const
+{
+    return fromText(e, at, SqlType::number(), "ora_num", "NUMBER");
 }
 
 CExpr Compiler::Impl::toText(const CExpr& e) const
@@ -222,23 +229,7 @@ CExpr Compiler::Impl::toText(const CExpr& e) const
 
 CExpr Compiler::Impl::toDate(const CExpr& e, const Pos& at) const
 {
-    switch (e.type.kind) {
-    case K::Date:
-    case K::Null:
-        return e;
-    case K::Text:
-    case K::Long:
-    case K::Clob: {
-        CExpr r = e;
-        r.sql = QStringLiteral("ora_todate(%1)").arg(e.sql);
-        r.type = SqlType::date();
-        return r;
-    }
-    case K::Bool:
-        fail(920, at);
-    default:
-        fail(932, at, {QStringLiteral("DATE"), e.type.oraName()});
-    }
+    return fromText(e, at, SqlType::date(), "ora_todate", "DATE");
 }
 
 CExpr Compiler::Impl::convertTo(const CExpr& e, const SqlType& target, const Pos& at) const

@@ -210,6 +210,8 @@ struct Compiler::Impl {
     CExpr compare(sql::BinaryOp op, CExpr a, CExpr b, const sql::Pos& at);
     CExpr subqueryValue(const sql::Query& q, Level& lv, const sql::Pos& at);
     // Implicit conversions.
+    CExpr fromText(const CExpr& e, const sql::Pos& at, const SqlType& type, const char* function,
+                   const char* name) const;
     CExpr toNumber(const CExpr& e, const sql::Pos& at) const;
     CExpr toText(const CExpr& e) const;
     CExpr toDate(const CExpr& e, const sql::Pos& at) const;

@@ -198,6 +198,8 @@ private:
                                       const Pos& at, const std::vector<CallArg>* args, bool forSql);
     ExprRes resolveCall(const CallExpr& c, bool procedure);
     ExprRes tableMethod(const Ref& table, const Ident& method, size_t args, bool procedure, const Pos& at);
+    bool bindArguments(CallTarget& t, const std::vector<Param>& params, const std::function<bool(size_t)>& hasDefault,
+                       const std::vector<CallArg>& args);
     std::shared_ptr<CallTarget> bindCall(const std::vector<std::shared_ptr<Routine>>& candidates,
                                          const std::vector<CallArg>& args, const Pos& at, const QString& name);
     std::shared_ptr<CallTarget> bindNative(const std::vector<NativeRoutine>& candidates, const std::vector<CallArg>& args,
@@ -1348,48 +1350,53 @@ void UnitCompiler::dependOn(const QString& owner, const QString& name, const QSt
     u_.dependencies.insert(owner + QChar(0x1f) + name + QChar(0x1f) + type);
 }
 
+// Places the call's arguments on the parameters (by position, then by name) and compiles
+// them; false when they do not fit: too many, an unknown name, or a parameter without a
+// default left out.
+bool UnitCompiler::bindArguments(CallTarget& t, const std::vector<Param>& params, const std::function<bool(size_t)>& hasDefault,
+                                 const std::vector<CallArg>& args)
+{
+    t.args.assign(params.size(), nullptr);
+    t.outRefs.resize(params.size());
+    if (args.size() > params.size())
+        return false;
+    size_t pos = 0;
+    for (const CallArg& a : args) {
+        size_t i = pos;
+        if (a.name) {
+            i = params.size();
+            for (size_t k = 0; k < params.size(); ++k)
+                if (params[k].name == a.name->text)
+                    i = k;
+            if (i == params.size())
+                return false;
+        } else {
+            ++pos;
+        }
+        t.args[i] = a.value.get();
+    }
+    for (size_t i = 0; i < params.size(); ++i)
+        if (!t.args[i] && !hasDefault(i))
+            return false;
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (!t.args[i])
+            continue;
+        if (params[i].mode != ast::Parameter::Mode::In)
+            t.outRefs[i] = target(*t.args[i]);
+        else
+            expr(*t.args[i]);
+    }
+    return true;
+}
+
 std::shared_ptr<CallTarget> UnitCompiler::bindCall(const std::vector<std::shared_ptr<Routine>>& candidates,
                                                    const std::vector<CallArg>& args, const Pos& at, const QString& name)
 {
     for (const auto& r : candidates) {
         auto t = std::make_shared<CallTarget>();
         t->routine = r;
-        t->args.assign(r->params.size(), nullptr);
-        t->outRefs.resize(r->params.size());
-        bool ok = args.size() <= r->params.size();
-        size_t pos = 0;
-        for (const CallArg& a : args) {
-            if (!ok)
-                break;
-            size_t i = pos;
-            if (a.name) {
-                i = r->params.size();
-                for (size_t k = 0; k < r->params.size(); ++k)
-                    if (r->params[k].name == a.name->text)
-                        i = k;
-                if (i == r->params.size()) {
-                    ok = false;
-                    break;
-                }
-            } else {
-                ++pos;
-            }
-            t->args[i] = a.value.get();
-        }
-        for (size_t i = 0; ok && i < r->params.size(); ++i)
-            if (!t->args[i] && !r->params[i].defaultValue)
-                ok = false;
-        if (!ok)
-            continue;
-        for (size_t i = 0; i < r->params.size(); ++i) {
-            if (!t->args[i])
-                continue;
-            if (r->params[i].mode != ast::Parameter::Mode::In)
-                t->outRefs[i] = target(*t->args[i]);
-            else
-                expr(*t->args[i]);
-        }
-        return t;
+        if (bindArguments(*t, r->params, [&r](size_t i) { return r->params[i].defaultValue != nullptr; }, args))
+            return t;
     }
     failAt(at, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name)));
 }
@@ -1400,42 +1407,8 @@ std::shared_ptr<CallTarget> UnitCompiler::bindNative(const std::vector<NativeRou
     for (const NativeRoutine& r : candidates) {
         auto t = std::make_shared<CallTarget>();
         t->native = &r;
-        t->args.assign(r.params.size(), nullptr);
-        t->outRefs.resize(r.params.size());
-        bool ok = args.size() <= r.params.size();
-        size_t pos = 0;
-        for (const CallArg& a : args) {
-            if (!ok)
-                break;
-            size_t i = pos;
-            if (a.name) {
-                i = r.params.size();
-                for (size_t k = 0; k < r.params.size(); ++k)
-                    if (r.params[k].name == a.name->text)
-                        i = k;
-                if (i == r.params.size()) {
-                    ok = false;
-                    break;
-                }
-            } else {
-                ++pos;
-            }
-            t->args[i] = a.value.get();
-        }
-        for (size_t i = 0; ok && i < r.params.size(); ++i)
-            if (!t->args[i] && !r.defaults[i])
-                ok = false;
-        if (!ok)
-            continue;
-        for (size_t i = 0; i < r.params.size(); ++i) {
-            if (!t->args[i])
-                continue;
-            if (r.params[i].mode != ast::Parameter::Mode::In)
-                t->outRefs[i] = target(*t->args[i]);
-            else
-                expr(*t->args[i]);
-        }
-        return t;
+        if (bindArguments(*t, r.params, [&r](size_t i) { return r.defaults[i].has_value(); }, args))
+            return t;
     }
     failAt(at, pls(306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name)));
 }

@@ -805,17 +805,21 @@ ora::ExecResult createUnit(DdlContext& c, const CreatePlsqlStatement& st, const 
     return ddlResult(!unit->errors.empty());
 }
 
+// The unit a statement names, or ORA-04080 (a trigger) / ORA-04043.
+static const ObjectMeta* existingUnit(DdlContext& c, const QString& owner, const Name& n, ObjectKind kind)
+{
+    const ObjectMeta* obj = c.cat->object(owner, n.last().text, kind);
+    if (!obj)
+        failAt(kind == ObjectKind::Trigger ? 4080 : 4043, n.pos, {n.last().text});
+    return obj;
+}
+
 ora::ExecResult alterUnit(DdlContext& c, const AlterObjectStatement& st)
 {
     const QString owner = c.ownerOf(st.name);
     const QString name = st.name.last().text;
     const ObjectKind kind = objectKindOf(st.objectType);
-    const ObjectMeta* obj = c.cat->object(owner, name, kind);
-    if (!obj) {
-        if (kind == ObjectKind::Trigger)
-            failAt(4080, st.name.pos, {name});
-        failAt(4043, st.name.pos, {name});
-    }
+    const ObjectMeta* obj = existingUnit(c, owner, st.name, kind);
     if (owner != c.session.userName())
         c.requirePrivilege(kind == ObjectKind::Trigger ? QStringLiteral("ALTER ANY TRIGGER")
                            : kind == ObjectKind::View  ? QStringLiteral("ALTER ANY TABLE")
@@ -856,12 +860,7 @@ ora::ExecResult dropUnit(DdlContext& c, const DropStatement& st)
     const QString owner = c.ownerOf(st.name);
     const QString name = st.name.last().text;
     const ObjectKind kind = objectKindOf(st.objectType);
-    const ObjectMeta* obj = c.cat->object(owner, name, kind);
-    if (!obj) {
-        if (kind == ObjectKind::Trigger)
-            failAt(4080, st.name.pos, {name});
-        failAt(4043, st.name.pos, {name});
-    }
+    const ObjectMeta* obj = existingUnit(c, owner, st.name, kind);
     if (owner != c.session.userName())
         c.requirePrivilege(kind == ObjectKind::Trigger ? QStringLiteral("DROP ANY TRIGGER") : QStringLiteral("DROP ANY PROCEDURE"));
     dropObjectRows(c, obj->id);
