@@ -5,6 +5,7 @@
 #include "oracle/oraclerunner.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <utility>
 
 namespace shell {
@@ -66,6 +67,22 @@ void StepRun::start(Step step, Finished finished)
     start([once]() { return std::exchange(*once, std::nullopt); }, std::move(finished));
 }
 
+void StepRun::enqueue(Next next, Finished finished)
+{
+    queued_.push_back({std::move(next), std::move(finished)});
+    if (!running_)
+        startQueued();
+}
+
+void StepRun::startQueued()
+{
+    if (running_ || queued_.empty())
+        return;
+    Queued run = std::move(queued_.front());
+    queued_.pop_front();
+    start(std::move(run.next), std::move(run.finished));
+}
+
 void StepRun::stop()
 {
     if (running_)
@@ -125,7 +142,14 @@ void StepRun::end(bool completed)
     completed_ = ok;
     if (finished && !window_->isClosed())
         finished(ok);
+    const QPointer<StepRun> self(this);
     emit ended(ok);
+    if (!self)
+        return;
+    if (window_->isClosed())
+        queued_.clear();
+    else
+        startQueued();
 }
 
 }  // namespace shell

@@ -30,6 +30,7 @@
 #include "oracle/oraclerunner.h"
 
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,12 +71,18 @@ public:
     void start(Next next, Finished finished = {});
     // A run of one step.
     void start(Step step, Finished finished = {});
+    // Starts next once the run under way and the runs queued before it have ended: the
+    // window's work runs in the order it was asked for (start() instead drops a run under
+    // way). A window that closes drops what is queued.
+    void enqueue(Next next, Finished finished = {});
     void stop();
     // Returns once the run has ended (at once when none is under way), turning the event
     // loop meanwhile: true when it completed; false when it ended early, or the window
     // closed (the run may then be gone when wait() returns).
     bool wait();
     bool isRunning() const { return running_; }
+    // A run under way or queued.
+    bool isBusy() const { return running_ || !queued_.empty(); }
     bool isStopped() const { return stopped_; }
     int stepsDone() const { return steps_; }
 
@@ -86,9 +93,16 @@ signals:
 
 private:
     void startNext();
+    void startQueued();
     void end(bool completed);
 
+    struct Queued {
+        Next next;
+        Finished finished;
+    };
+
     ToolWindow* window_;
+    std::deque<Queued> queued_;
     Next next_;
     Finished finished_;
     std::unique_ptr<BusyCursor> busy_;

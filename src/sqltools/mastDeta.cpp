@@ -281,7 +281,7 @@ void TfmMasterDetail::queueReads(std::vector<ReadPart> parts, shell::StepRun::Fi
 {
     auto left = std::make_shared<std::vector<ReadPart>>(std::move(parts));
     auto at = std::make_shared<size_t>(0);
-    queueRun(
+    steps_->enqueue(
         [left, at]() -> std::optional<shell::StepRun::Step> {
             while (*at < left->size())
                 if (std::optional<shell::StepRun::Step> step = (*left)[(*at)++]())
@@ -289,28 +289,6 @@ void TfmMasterDetail::queueReads(std::vector<ReadPart> parts, shell::StepRun::Fi
             return std::nullopt;
         },
         std::move(finished));
-}
-
-void TfmMasterDetail::queueRun(shell::StepRun::Next next, shell::StepRun::Finished finished)
-{
-    queued_.push_back({std::move(next), std::move(finished)});
-    if (!steps_->isRunning())
-        startQueued();
-}
-
-void TfmMasterDetail::startQueued()
-{
-    if (queued_.empty())
-        return;
-    QueuedRun run = std::move(queued_.front());
-    queued_.pop_front();
-    steps_->start(std::move(run.next), [this, finished = std::move(run.finished)](bool completed) {
-        if (finished)
-            finished(completed);
-        // finished may have started the next one.
-        if (!steps_->isRunning())
-            startQueued();
-    });
 }
 
 shell::StepRun::Step TfmMasterDetail::readStep(OracleDataSet* dataSet, std::function<void()> take)
@@ -931,7 +909,7 @@ void TfmMasterDetail::replayLevels(Replayed then, const QStringList& values)
     ui->cbMaster->clear();
     filling_ = false;
     replaying_ = true;
-    queueRun([this, replay] { return replayStep(replay); },
+    steps_->enqueue([this, replay] { return replayStep(replay); },
              [this, replay, then = std::move(then)](bool completed) {
                  replaying_ = false;
                  // A read that could not start, or a stop, ends the replay as a

@@ -30,7 +30,6 @@
 #include "sqltools/mastdetalogic.h"
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -136,7 +135,7 @@ public:
     void replayLevels(Replayed then, const QStringList& values = {});
     bool isReplaying() const { return replaying_; }
     // A read of the window runs or waits for its turn (the replay, or the query page's).
-    bool isReading() const { return steps_->isRunning() || !queued_.empty(); }
+    bool isReading() const { return steps_->isBusy(); }
 
     // The level's dataset and grid (1 to 3).
     OracleDataSet* level(int n) const;
@@ -168,14 +167,12 @@ private:
     std::optional<QString> parseVariables();
     // The message of a level of a definition file that cannot be opened, naming both.
     void reportLevelFailure(const QString& path, const LevelFailure& failure);
-    // The runs of the window's worker, one after another: the replay and the page's
-    // reads. A part of a page's run makes its read ready when its turn comes (nothing:
+    // The runs of the window's worker, one after another (queued on steps_): the replay
+    // and the page's reads. A part of a page's run makes its read ready when its turn comes (nothing:
     // the part needs none, or the run ends there); a read that fails shows the server's
     // message and ends its run.
     using ReadPart = std::function<std::optional<shell::StepRun::Step>()>;
     void queueReads(std::vector<ReadPart> parts, shell::StepRun::Finished finished = {});
-    void queueRun(shell::StepRun::Next next, shell::StepRun::Finished finished);
-    void startQueued();
     static shell::StepRun::Step readStep(OracleDataSet* dataSet, std::function<void()> take);
     std::optional<shell::StepRun::Step> tablesRead(OracleDataSet* list,
                                                    const std::vector<std::pair<QString, QString>>& binds);
@@ -222,11 +219,6 @@ private:
     bool filling_ = false;       // the boxes are being filled by the window
     bool tablesAskedFor_ = false;  // the Table box's list was asked for before it was read
     shell::StepRun* steps_ = nullptr;  // the replay of a definition file, the page's reads
-    struct QueuedRun {
-        shell::StepRun::Next next;
-        shell::StepRun::Finished finished;
-    };
-    std::deque<QueuedRun> queued_;
     bool replaying_ = false;
     QString keyColumn_;  // the first column of the master's key, as the last read found it
     bool mdqLoaded_ = false;

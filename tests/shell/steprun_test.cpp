@@ -123,6 +123,43 @@ TEST_F(StepRun, AFailingStepReportsTheServersError)
     EXPECT_TRUE(error.startsWith("ORA-00942")) << error.toStdString();
 }
 
+TEST_F(StepRun, QueuedRunsComeInTheOrderAskedForAndAClosingWindowDropsThem)
+{
+    auto* w = open<TfmSteps>();
+    auto record = std::make_shared<Record>();
+    QStringList finished;
+    w->run->enqueue(stepsOf(main->osOracle, {"a", "b"}, record, "a"), [&](bool c) { finished << (c ? "1" : "1 early"); });
+    w->run->enqueue(stepsOf(main->osOracle, {"c"}, record), [&](bool c) { finished << (c ? "2" : "2 early"); });
+    EXPECT_TRUE(w->run->isBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, 10000));
+    // The first run ended early (its report said stop); the second came after it.
+    EXPECT_EQ(record->events, (QStringList{"start a", "report a", "start c", "report c"}));
+    EXPECT_EQ(finished, (QStringList{"1 early", "2"}));
+    EXPECT_FALSE(w->run->isBusy());
+
+    QPointer<TfmSteps> closing = open<TfmSteps>();
+    blockStatements("HOLD_ME");
+    OracleDataSet query(main->osOracle);
+    query.setSql("select 'HOLD_ME' from dual");
+    bool queuedAsked = false;
+    closing->run->enqueue([&, once = true]() mutable -> std::optional<shell::StepRun::Step> {
+        if (!std::exchange(once, false))
+            return std::nullopt;
+        return shell::StepRun::open(&query, [](const RunOutcome&) { return true; });
+    });
+    closing->run->enqueue([&]() -> std::optional<shell::StepRun::Step> {
+        queuedAsked = true;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("HOLD_ME"); }, 10000));
+    closing->close();
+    QTest::qWait(50);
+    EXPECT_FALSE(queuedAsked);
+    if (closing) {
+        EXPECT_FALSE(closing->run->isBusy());
+    }
+}
+
 TEST_F(StepRun, AWindowThatClosesMidRunHearsNothingMore)
 {
     QPointer<TfmSteps> w = open<TfmSteps>();
