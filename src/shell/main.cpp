@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "shell/batch.h"
+#include "shell/deferredicons.h"
 #include "shell/language.h"
 #include "shell/locallists.h"
 #include "shell/macros.h"
@@ -174,6 +175,9 @@ QMdiArea* TfmMain::mdiArea() const { return ui->mdiArea; }
 
 void TfmMain::create(const QStringList& arguments)
 {
+    // The menu bar and toolbar ask for their extension buttons' pictures as they are
+    // created; those are made once they are shown.
+    shell::deferExtensionIcons();
     ui->setupUi(this);
     fmMain = this;
 

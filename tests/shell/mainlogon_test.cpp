@@ -11,18 +11,24 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include "shellfixture.h"
 #include "support/scriptedmessages.h"
@@ -472,6 +478,23 @@ TEST_F(LogonFlow, TheToolbarShowsItsPicturesOnceTheWindowIsPainted)
         EXPECT_EQ(toolbar->widgetForAction(buttons[i])->sizeHint(), sizes[i]) << buttons[i]->objectName().toStdString();
 }
 
+// Shows the main window as at start, with `watch` filtering the application's events
+// meanwhile, and logs on as VLMR in the login dialog it opens (after `whileOpen`).
+bool showAndLogOnAtStart(TfmMain& main, QObject* watch, const std::function<void()>& whileOpen = {})
+{
+    qApp->installEventFilter(watch);
+    whenModalShown([&](QWidget* dialog) {
+        if (whileOpen)
+            whileOpen();
+        dialog->findChild<QLineEdit*>("edPassword")->setText("VLMR");
+        dialog->findChild<QPushButton*>("btConnect")->click();
+    });
+    main.show();
+    const bool connected = QTest::qWaitFor([&] { return main.osOracle->isConnected(); }, 5000);
+    qApp->removeEventFilter(watch);
+    return connected;
+}
+
 // At start the login dialog is painted before the toolbar's pictures are made; they
 // come while it is open.
 TEST_F(LogonFlow, TheLoginAtStartIsShownBeforeTheToolbarsPictures)
@@ -493,19 +516,105 @@ TEST_F(LogonFlow, TheLoginAtStartIsShownBeforeTheToolbarsPictures)
         }
     } firstPaint;
     firstPaint.drawn = [&] { return pictureDrawn(toolbar, connect); };
-    qApp->installEventFilter(&firstPaint);
     bool drawnWhileOpen = false;
-    whenModalShown([&](QWidget* dialog) {
+    ASSERT_TRUE(showAndLogOnAtStart(main, &firstPaint, [&] {
         drawnWhileOpen = QTest::qWaitFor([&] { return pictureDrawn(toolbar, connect); }, 5000);
-        dialog->findChild<QLineEdit*>("edPassword")->setText("VLMR");
-        dialog->findChild<QPushButton*>("btConnect")->click();
-    });
-    main.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.osOracle->isConnected(); }, 5000));
-    qApp->removeEventFilter(&firstPaint);
+    }));
     ASSERT_TRUE(firstPaint.drawnThen.has_value());
     EXPECT_FALSE(*firstPaint.drawnThen);
     EXPECT_TRUE(drawnWhileOpen);
+}
+
+// The image format plugins the process has loaded.
+QStringList loadedImageFormatPlugins()
+{
+    QStringList loaded;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const QString name = QString::fromLocal8Bit(info->dlpi_name);
+            if (name.contains("/imageformats/"))
+                static_cast<QStringList*>(found)->append(name);
+            return 0;
+        },
+        &loaded);
+    return loaded;
+}
+
+// When the main window is first shown at start, no image has been read: the first image
+// read loads every image format plugin to ask it about the format. Run in a process of
+// its own (this test program, asked for this test only), where nothing read an image
+// before.
+TEST_F(LogonFlow, NoImageFormatPluginIsLoadedWhenTheMainWindowIsFirstShown)
+{
+    if (!qEnvironmentVariableIsSet("PLSQLED_TEST_ALONE")) {
+        QProcess alone;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PLSQLED_TEST_ALONE", "1");
+        alone.setProcessEnvironment(environment);
+        alone.setProcessChannelMode(QProcess::MergedChannels);
+        alone.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=LogonFlow.NoImageFormatPluginIsLoadedWhenTheMainWindowIsFirstShown"});
+        ASSERT_TRUE(alone.waitForFinished(60000));
+        const QByteArray output = alone.readAll();
+        EXPECT_EQ(alone.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+    writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=VLMR\r\nCURR_SERVER=QPN\r\n");
+    TfmMain main;
+    // The plugins loaded at the window's first exposure.
+    struct FirstExposure : QObject {
+        QWidget* window = nullptr;
+        std::optional<QStringList> loaded;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Expose && !loaded && window->windowHandle() == watched)
+                loaded = loadedImageFormatPlugins();
+            return false;
+        }
+    } firstExposure;
+    firstExposure.window = &main;
+    ASSERT_TRUE(showAndLogOnAtStart(main, &firstExposure));
+    ASSERT_TRUE(firstExposure.loaded.has_value());
+    EXPECT_EQ(*firstExposure.loaded, QStringList());
+    // The toolbar's pictures, made once the window was painted, did read images: where
+    // the plugins are installed, the check sees them now.
+    auto* toolbar = main.findChild<QToolBar*>("ToolBar1");
+    QAction* connect = main.findChild<QAction*>("tbConnect");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictureDrawn(toolbar, connect); }, 5000));
+    bool pluginsInstalled = false;
+    for (const QString& folder : QCoreApplication::libraryPaths())
+        pluginsInstalled = pluginsInstalled || !QDir(folder + "/imageformats").entryList(QDir::Files).isEmpty();
+    if (pluginsInstalled) {
+        EXPECT_FALSE(loadedImageFormatPlugins().isEmpty());
+    }
+}
+
+// The menu bar's extension button, shown when the window is too narrow for the menus,
+// has the style's picture.
+TEST_F(LogonFlow, TheMenuBarsExtensionButtonShowsTheStylesPicture)
+{
+    TfmMain main;
+    logOn(main, "VLMR", "VLMR");
+    main.resize(160, main.height());
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    auto* extension = main.menuBar()->findChild<QToolButton*>("qt_menubar_ext_button");
+    ASSERT_NE(extension, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return extension->isVisible(); }, 5000));
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    const QIcon expected =
+        style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, main.menuBar());
+    const QImage shown = extension->icon().pixmap(extension->iconSize()).toImage();
+    EXPECT_EQ(shown, expected.pixmap(extension->iconSize()).toImage());
+    EXPECT_TRUE(std::any_of(shown.bits(), shown.bits() + shown.sizeInBytes(), [](uchar b) { return b != 0; }));
+    // The button looks as it does with the base style's picture.
+    const QImage drawn = extension->grab().toImage();
+    const QIcon deferred = extension->icon();
+    extension->setIcon(expected);
+    EXPECT_EQ(drawn, extension->grab().toImage());
+    extension->setIcon(deferred);
 }
 
 TEST_F(LogonFlow, ClosingAsksEveryToolWindowInTurnAndAnyOfThemKeepsTheProgram)
