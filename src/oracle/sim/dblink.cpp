@@ -150,6 +150,13 @@ ora::BackendSession& Session::remote(const QString& link)
     return ref;
 }
 
+bool namesLink(const Statement& st)
+{
+    Collector c;
+    c.statement(st);
+    return std::any_of(c.names.begin(), c.names.end(), [](const Name* n) { return !n->dbLink.isEmpty(); });
+}
+
 std::optional<ora::ExecResult> forwardToLink(Session& s, const Statement& st, const QString& text,
                                              std::vector<ora::Bind>& binds)
 {

@@ -232,6 +232,10 @@ void CarriedWrite::commitHeld()
     open_ = false;
     lease->resetStatements();
     try {
+        if (inPlace_) {
+            inPlace_ = false;
+            settle(*lease);
+        }
         lease->db.exec(QStringLiteral("COMMIT"));
     } catch (const SqliteError& e) {
         failure_ = std::make_pair(e.code(), std::string(e.what()));
@@ -242,9 +246,35 @@ void CarriedWrite::commitHeld()
     }
 }
 
+void CarriedWrite::finishHeld(bool commit)
+{
+    open_ = false;
+    inPlace_ = false;
+    lease->resetStatements();
+    if (commit) {
+        try {
+            lease->db.exec(QStringLiteral("COMMIT"));
+        } catch (const SqliteError&) {
+            // Refused (a full disk) with the transaction still open: it stays as it was.
+            if (lease->db.inTransaction()) {
+                open_ = true;
+                inPlace_ = true;
+            }
+            throw;
+        }
+        return;
+    }
+    try {
+        lease->db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const SqliteError&) {
+        lease = ConnectionLease();  // a connection in an unknown state is dropped
+    }
+}
+
 void CarriedWrite::lost(int code, const std::string& message)
 {
     open_ = false;
+    inPlace_ = false;
     failure_ = std::make_pair(code, message);
 }
 
@@ -756,6 +786,22 @@ void Server::commitCarriedWrites()
     }
 }
 
+bool Server::claimLone(int sid, const std::shared_ptr<CarriedWrite>& w)
+{
+    std::lock_guard<std::mutex> g(sessionsLock_);
+    if (sessions_.size() != 1 || !sessions_.count(sid) || (lone_ && lone_ != w))
+        return false;
+    lone_ = w;
+    return true;
+}
+
+void Server::releaseLone(const CarriedWrite* w)
+{
+    std::lock_guard<std::mutex> g(sessionsLock_);
+    if (lone_.get() == w)
+        lone_.reset();
+}
+
 void Server::enlistCarriedWrite(const std::shared_ptr<CarriedWrite>& w)
 {
     std::lock_guard<std::mutex> g(carriedLock_);
@@ -893,8 +939,10 @@ std::unique_ptr<Session> Server::startSession(const Catalog& catalog, const User
             ora::raiseError(1035);
     }
     SessionInfo info;
+    std::shared_ptr<CarriedWrite> lone;
     {
         std::lock_guard<std::mutex> g(sessionsLock_);
+        lone = lone_;
         info.sid = nextSid_++;
         info.serial = info.sid * 7 + 1;
         info.userId = u->id;
@@ -907,6 +955,15 @@ std::unique_ptr<Session> Server::startSession(const Catalog& catalog, const User
         info.logonTime = now();
         info.lastCall = info.logonTime;
         sessions_[info.sid] = info;
+    }
+    // The session that was alone wrote in place: its changes become row versions before
+    // this one starts (once its call in progress ends). Never from inside that call (a
+    // link of its own would be opened there): that transaction is then left as it is, and
+    // a write of this session finds the database locked.
+    if (lone && !lone->heldByThisThread()) {
+        lone->hold();
+        lone->commitHeld();
+        lone->release();
     }
     return std::make_unique<Session>(shared_from_this(), *u, info.sid, sysdba);
 }

@@ -36,6 +36,9 @@ struct Connection {
     Server& server;
     SqliteDb db;
     Session* session = nullptr;
+    // A break does not interrupt the statement in progress: a write that SQLite
+    // interrupts takes the whole open transaction with it.
+    bool uninterruptible = false;
     // Prepared statements by SQLite text.
     SqliteStmt& prepared(const QString& sql);
     std::map<QString, SqliteStmt> cache;
@@ -104,12 +107,25 @@ public:
     int writes() const { return writes_; }
     ConnectionLease lease;
 
+    // Writes in place: the open transaction holds the session's changes written over the
+    // committed rows themselves (Session::writeInPlace), which no other connection may
+    // see. It stays open from one call to the next until the Oracle transaction ends.
+    // Committing it for anyone else (commitHeld) first turns those changes into row
+    // versions with `settle`, so that other connections still see the committed rows.
+    bool inPlace() const { return inPlace_.load(); }
+    void setInPlace(bool on) { inPlace_ = on; }
+    std::function<void(Connection&)> settle;
+    // Ends the open in-place transaction as the Oracle transaction ends (the caller holds
+    // it): committed, or rolled back with all it wrote.
+    void finishHeld(bool commit);
+
 private:
     std::mutex m_;
     std::condition_variable cv_;
     std::thread::id holder_;
     int depth_ = 0;
     std::atomic<bool> open_{false};
+    std::atomic<bool> inPlace_{false};
     int writes_ = 0;
     std::optional<std::pair<int, std::string>> failure_;
 };
@@ -222,6 +238,12 @@ public:
     void commitCarriedWrites();
     void enlistCarriedWrite(const std::shared_ptr<CarriedWrite>& w);
     void delistCarriedWrite(const CarriedWrite* w);
+    // A session writes in place only while it is the only one (Session::writeInPlace):
+    // true when session `sid` is alone, its carried write then being the server's lone
+    // one until releaseLone. A session that logs on meanwhile settles that transaction's
+    // changes (waiting for the call in progress to end) before it starts.
+    bool claimLone(int sid, const std::shared_ptr<CarriedWrite>& w);
+    void releaseLone(const CarriedWrite* w);
 
     LockManager& locks() { return locks_; }
     ServerHooks& hooks() { return hooks_; }
@@ -287,7 +309,8 @@ public:
     const TriggerRunner& triggerRunner() const { return triggerRunner_; }
     // Whether a table has enabled row triggers (a statement without any skips the runner
     // for each row).
-    using TriggerProbe = std::function<bool(Session&, const RelationMeta&)>;
+    // With `anyLevel`: whether it has enabled triggers of any kind.
+    using TriggerProbe = std::function<bool(Session&, const RelationMeta&, bool anyLevel)>;
     void setTriggerProbe(TriggerProbe p) { triggerProbe_ = std::move(p); }
     const TriggerProbe& triggerProbe() const { return triggerProbe_; }
 
@@ -325,6 +348,7 @@ private:
     std::vector<std::unique_ptr<Connection>> pool_;
     std::mutex carriedLock_;
     std::vector<std::shared_ptr<CarriedWrite>> carried_;
+    std::shared_ptr<CarriedWrite> lone_;  // under sessionsLock_
     LockManager locks_;
     ServerHooks hooks_;
     mutable std::mutex clockLock_;

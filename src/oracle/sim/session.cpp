@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <QThread>
 
 namespace sim {
@@ -65,6 +67,7 @@ Session::Session(std::shared_ptr<Server> server, const UserMeta& user, int sid, 
     : server_(std::move(server)), carried_(std::make_shared<CarriedWrite>()), sid_(sid), userId_(user.id),
       userName_(user.name), schema_(user.name), sysdba_(sysdba)
 {
+    carried_->settle = [this](Connection& c) { settleInPlace(c); };
     server_->enlistCarriedWrite(carried_);
 }
 
@@ -77,9 +80,16 @@ Session::~Session()
         }
     }
     try {
+        finishInPlace(false);
+    } catch (...) {
+    }
+    try {
         endCarriedWrite();
     } catch (...) {
     }
+    carried_->hold();
+    carried_->settle = nullptr;
+    carried_->release();
     server_->delistCarriedWrite(carried_.get());
 }
 
@@ -183,6 +193,7 @@ ora::ExecResult Session::execute(const QString& sql, std::vector<ora::Bind>& bin
     if (server_->isKilled(sid_))
         ora::raiseError(28);
     CallScope call(*this);
+    CallHold hold(*this);
     {
         ServerHooks& h = server_->hooks();
         std::unique_lock<std::mutex> g(h.m);
@@ -253,6 +264,30 @@ ora::ExecResult Session::runStatement(const Statement& st, const QString& text, 
         ora::raiseError(36, {QString::number(kMaxRecursiveLevels)});
     checkStackRoom(6500);
     try {
+        // The client's statement after others that wrote in place: only a query or DML of
+        // local tables, COMMIT and ROLLBACK run on those rows (a query, and DML that cannot
+        // write in place, settle them when they know what they read).
+        if (sqlDepth_ == 1 && holdsInPlace()) {
+            bool goesOn = false;
+            switch (st.kind) {
+            case StatementKind::Select:
+            case StatementKind::Insert:
+            case StatementKind::Update:
+            case StatementKind::Delete:
+                goesOn = !namesLink(st);
+                break;
+            case StatementKind::Commit:
+                goesOn = true;
+                break;
+            case StatementKind::Rollback:
+                goesOn = !static_cast<const RollbackStatement&>(st).savepoint;
+                break;
+            default:
+                break;
+            }
+            if (!goesOn)
+                leaveInPlace();
+        }
         switch (st.kind) {
         case StatementKind::Select:
         case StatementKind::Insert:
@@ -376,7 +411,7 @@ std::vector<ora::Row> Session::queryAll(const QString& sql, std::vector<ora::Bin
 // Transactions
 
 
-Session::WriteScope::WriteScope(Session& s) : s_(s)
+Session::WriteScope::WriteScope(Session& s, bool inPlace) : s_(s), inPlace_(inPlace)
 {
     if (s_.activeWrite_) {
         conn_ = s_.activeWrite_;
@@ -385,8 +420,10 @@ Session::WriteScope::WriteScope(Session& s) : s_(s)
         conn_->db.exec(QStringLiteral("SAVEPOINT ") + savepoint_);
         return;
     }
-    if (s_.sqlDepth_ > 1) {
-        // A statement of a PL/SQL call: a savepoint in the transaction it carries on.
+    if (s_.sqlDepth_ > 1 || inPlace_) {
+        // A statement of a PL/SQL call: a savepoint in the transaction it carries on. So is
+        // a statement that writes in place, in the transaction that stays open until the
+        // Oracle transaction ends.
         CarriedWrite& w = *s_.carried_;
         w.hold();
         try {
@@ -396,6 +433,7 @@ Session::WriteScope::WriteScope(Session& s) : s_(s)
                     w.lease = s_.server_->borrow(&s_);
                 w.lease->prepared(QStringLiteral("BEGIN IMMEDIATE")).run();
                 w.setOpen(true);
+                w.setInPlace(inPlace_);
             }
             conn_ = &*w.lease;
             savepoint_ = QStringLiteral("w0");
@@ -429,8 +467,12 @@ Session::WriteScope::~WriteScope()
         }
         // The storage ends the whole transaction for some failures (an interrupted
         // write, a full disk): the statements carried before this one went with it.
-        if (carried_ && !conn_->db.inTransaction())
+        if (carried_ && !conn_->db.inTransaction()) {
             s_.carried_->lost(s_.cancelled_.load() ? SQLITE_INTERRUPT : SQLITE_ABORT, "the write transaction was rolled back");
+            // What was written in place went with it.
+            s_.inPlace_.clear();
+            s_.server_->releaseLone(s_.carried_.get());
+        }
     }
     if (!nested_)
         s_.activeWrite_ = nullptr;
@@ -506,10 +548,215 @@ void Session::commitCarriedWrite()
 void Session::endCarriedWrite()
 {
     carried_->hold();
+    // Written in place: the transaction goes on in the next call.
+    if (carried_->inPlace()) {
+        carried_->release();
+        return;
+    }
     carried_->commitHeld();
     carried_->lease = ConnectionLease();
     carried_->release();
     carried_->throwFailure();
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing in place
+
+Session::CallHold::CallHold(Session& s) : s_(s)
+{
+    if (s_.callHold_)
+        return;
+    CarriedWrite& w = *s_.carried_;
+    w.hold();
+    s_.takeSettled();
+    if (w.inPlace())
+        s_.callHold_ = true;
+    else
+        w.release();
+}
+
+Session::CallHold::~CallHold()
+{
+    if (!s_.callHold_)
+        return;
+    s_.callHold_ = false;
+    // A claim whose statement wrote nothing in place ends with the call.
+    if (!s_.carried_->inPlace())
+        s_.server_->releaseLone(s_.carried_.get());
+    s_.carried_->release();
+}
+
+bool Session::inPlaceCandidate() const
+{
+    if (holdsInPlace())
+        return true;
+    return sqlDepth_ == 1 && !activeWrite_ && !linkSession_ && !callHold_ && triggerDepth_ == 0 && pending_.isEmpty()
+           && namedSavepoints_.empty() && savepoints_.empty() && !carried_->isOpen();
+}
+
+bool Session::writeInPlace(bool eligible)
+{
+    if (!eligible || !inPlaceCandidate())
+        return false;
+    if (holdsInPlace())
+        return true;
+    CarriedWrite& w = *carried_;
+    w.hold();
+    if (w.isOpen() || !server_->claimLone(sid_, carried_)) {
+        w.release();
+        return false;
+    }
+    callHold_ = true;
+    return true;
+}
+
+void Session::leaveInPlace()
+{
+    if (!callHold_)
+        return;
+    CarriedWrite& w = *carried_;
+    w.commitHeld();
+    takeSettled();
+    callHold_ = false;
+    w.release();
+    w.throwFailure();
+}
+
+bool Session::changedInPlace(const QSet<qint64>& tables) const
+{
+    for (qint64 t : tables)
+        if (inPlace_.contains(t))
+            return true;
+    return false;
+}
+
+void Session::takeSettled()
+{
+    for (auto it = settledColumns_.cbegin(); it != settledColumns_.cend(); ++it)
+        pending_[it.key()].columns.unite(it.value());
+    for (qint64 t : std::as_const(settledDeletes_))
+        pending_[t].deletes = true;
+    if (!settledColumns_.isEmpty())
+        transaction_ = true;
+    settledColumns_.clear();
+    settledDeletes_.clear();
+}
+
+bool Session::finishInPlace(bool commit)
+{
+    CarriedWrite& w = *carried_;
+    w.hold();
+    takeSettled();
+    if (!w.inPlace()) {
+        w.release();
+        return false;
+    }
+    try {
+        if (commit)
+            server_->flushSequences(w.lease->db);
+        w.finishHeld(commit);
+    } catch (const SqliteError& e) {
+        // A commit the storage refused leaves the transaction as it was, to be committed
+        // again or rolled back; one the storage ended itself is gone, which the session's
+        // next statement reports too.
+        if (!w.inPlace()) {
+            inPlace_.clear();
+            server_->releaseLone(&w);
+            w.lost(e.code(), e.what());
+        }
+        w.release();
+        throw;
+    }
+    inPlace_.clear();
+    server_->releaseLone(&w);
+    w.release();
+    return true;
+}
+
+void Session::settleInPlace(Connection& c)
+{
+    QHash<qint64, InPlaceTable> changed;
+    changed.swap(inPlace_);
+    server_->releaseLone(carried_.get());
+    if (changed.isEmpty())
+        return;
+    const std::shared_ptr<const Catalog> cat = server_->catalog();
+    // The rows as last committed: another connection's snapshot, which does not see the
+    // open transaction.
+    ConnectionLease before = server_->borrow(nullptr);
+    before->db.exec(QStringLiteral("BEGIN"));
+    const qint64 stamp = statement_;
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+        const RelationMeta* rel = cat->relationById(it.key());
+        if (!rel)
+            continue;
+        std::vector<qint64>& rows = it.value().rows;
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        const QString t = sqlIdent(rel->storageName);
+        const int n = int(rel->columns.size());
+        QString cols, values, sets;
+        for (int i = 0; i < n; ++i) {
+            const QString col = sqlIdent(rel->columns[i].name);
+            cols += QLatin1Char(',') + col;
+            values += QStringLiteral(",?%1").arg(i + 3);
+            sets += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(",") : QString(), col).arg(i + 3);
+        }
+        SqliteStmt readBefore = before->db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1 AND _x=0").arg(cols, t));
+        SqliteStmt readNow = c.db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1").arg(cols, t));
+        SqliteStmt version = c.db.prepare(
+            QStringLiteral("INSERT INTO %1(_x,_o,_d,_s%2) VALUES (%3,?1,0,?2%4)").arg(t, cols).arg(sid_).arg(values));
+        SqliteStmt restore = c.db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?1").arg(t, sets));
+        SqliteStmt reinsert = c.db.prepare(
+            QStringLiteral("INSERT INTO %1(rowid,_x,_d,_s%2) VALUES (?1,0,0,?2%3)").arg(t, cols, values));
+        SqliteStmt tombstone = c.db.prepare(QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(sid_));
+        SqliteStmt mine = c.db.prepare(QStringLiteral("UPDATE %1 SET _x=%2,_s=?2 WHERE rowid=?1").arg(t).arg(sid_));
+        const auto copyRow = [n](SqliteStmt& to, SqliteStmt& from) {
+            for (int i = 0; i < n; ++i)
+                sqlite3_bind_value(to.handle(), i + 3, sqlite3_column_value(from.handle(), i + 1));
+        };
+        const auto write = [&](SqliteStmt& st, qint64 rid, bool stamped = true) {
+            st.bindInt(0, rid);
+            if (stamped)
+                st.bindInt(1, stamp);
+            st.run();
+            st.reset();
+        };
+        std::vector<qint64> committed;
+        for (qint64 rid : rows) {
+            readBefore.reset();
+            readBefore.bindInt(0, rid);
+            const bool had = readBefore.step();
+            readNow.reset();
+            readNow.bindInt(0, rid);
+            const bool has = readNow.step();
+            if (had && has) {
+                // Changed: the new image becomes the session's version of the row.
+                copyRow(version, readNow);
+                readNow.reset();
+                write(version, rid);
+                copyRow(restore, readBefore);
+                write(restore, rid, false);
+            } else if (had) {
+                // Deleted: the committed row comes back, hidden by a deleted version.
+                copyRow(reinsert, readBefore);
+                write(reinsert, rid);
+                write(tombstone, rid);
+            } else if (has) {
+                readNow.reset();
+                write(mine, rid);  // inserted: a row of the session's
+            }
+            if (had)
+                committed.push_back(rid);
+        }
+        auto& locks = server_->locks();
+        locks.tryLockTable(sid_, it.key(), LockManager::TableMode::RowExclusive);
+        locks.tryLockRows(sid_, it.key(), committed);
+        settledColumns_[it.key()].unite(it.value().columns);
+        if (it.value().lastDeleted > 0)
+            settledDeletes_.insert(it.key());
+    }
+    before->db.exec(QStringLiteral("COMMIT"));
 }
 
 bool Session::inTransaction() const
@@ -517,7 +764,7 @@ bool Session::inTransaction() const
     for (const auto& [name, r] : remotes_)
         if (r->inTransaction())
             return true;
-    return transaction_ || !pending_.isEmpty() || server_->locks().holdsAny(sid_);
+    return transaction_ || !pending_.isEmpty() || carried_->inPlace() || server_->locks().holdsAny(sid_);
 }
 
 Session::TriggerScope::TriggerScope(Session& s, const RelationMeta* mutating) : s_(s)
@@ -559,6 +806,14 @@ void Session::checkMayEndTransaction(const char* what) const
 void Session::commitWork()
 {
     checkMayEndTransaction("COMMIT");
+    if (finishInPlace(true)) {
+        for (auto& [name, r] : remotes_)
+            r->commit();
+        server_->locks().releaseAll(sid_);
+        transaction_ = false;
+        namedSavepoints_.clear();
+        return;
+    }
     commitCarriedWrite();
     for (auto& [name, r] : remotes_)
         r->commit();
@@ -616,6 +871,18 @@ void Session::commitWork()
 void Session::rollbackWork()
 {
     checkMayEndTransaction("ROLLBACK");
+    if (finishInPlace(false)) {
+        for (auto& [name, r] : remotes_) {
+            try {
+                r->rollback();
+            } catch (const ora::OracleError&) {
+            }
+        }
+        server_->locks().releaseAll(sid_);
+        transaction_ = false;
+        namedSavepoints_.clear();
+        return;
+    }
     commitCarriedWrite();
     for (auto& [name, r] : remotes_) {
         try {
@@ -742,6 +1009,7 @@ void Session::rollbackTo(const Savepoint& sp)
 void Session::commit()
 {
     CallScope call(*this);
+    CallHold hold(*this);
     try {
         commitWork();
     } catch (const SqliteError& e) {
@@ -752,6 +1020,7 @@ void Session::commit()
 void Session::rollback()
 {
     CallScope call(*this);
+    CallHold hold(*this);
     try {
         rollbackWork();
     } catch (const SqliteError& e) {

@@ -183,12 +183,14 @@ public:
     // savepoint inside it.
     class WriteScope {
     public:
-        explicit WriteScope(Session& s);
+        // inPlace: the client's statement writes in place (writeInPlace said so).
+        explicit WriteScope(Session& s, bool inPlace = false);
         ~WriteScope();
         WriteScope(const WriteScope&) = delete;
         WriteScope& operator=(const WriteScope&) = delete;
         Connection& connection() const { return *conn_; }
         bool nested() const { return nested_; }
+        bool inPlace() const { return inPlace_; }
         void commit();
 
     private:
@@ -197,6 +199,7 @@ public:
         Connection* conn_ = nullptr;
         bool nested_ = false;
         bool carried_ = false;
+        bool inPlace_ = false;
         bool done_ = false;
         QString savepoint_;
     };
@@ -237,6 +240,34 @@ public:
     };
     // Commits the carried write transaction, unless a statement's write is in progress.
     void commitCarriedWrite();
+
+    // Writing in place. While the session is the server's only one, its client's INSERT,
+    // UPDATE and DELETE statements write over the committed rows themselves, in one SQLite
+    // transaction that stays open (on the carried write's connection) until the Oracle
+    // transaction ends: commit and rollback are the storage's own, and what others would
+    // read, and what a crash leaves, are the committed rows. The session records the rows
+    // it changes; anyone who needs the storage otherwise (a session logging on, another
+    // connection's write, a statement of this session that reads or writes another way)
+    // first settles them into row versions, the form every other statement works with.
+    // Whether the statement in progress writes in place: true while the transaction
+    // does, else when it may begin to (the client's own statement, nothing pending, the
+    // session alone). `eligible`: the statement itself allows it.
+    bool writeInPlace(bool eligible);
+    // The transaction writes in place, in this call.
+    bool holdsInPlace() const { return callHold_ && carried_->inPlace(); }
+    // Whether writeInPlace may say yes (cheap; the statement's own conditions come next).
+    bool inPlaceCandidate() const;
+    // Settles the changes written in place now (a statement that cannot run on them).
+    void leaveInPlace();
+    // What the transaction wrote in place in a table.
+    struct InPlaceTable {
+        std::vector<qint64> rows;  // ROWIDs changed, inserted or deleted (repeats allowed)
+        QSet<int> columns;         // the columns updates changed
+        qint64 lastDeleted = 0;    // the highest ROWID deleted (none is given again before commit)
+    };
+    InPlaceTable& inPlaceTable(qint64 table) { return inPlace_[table]; }
+    // The tables the transaction changed in place.
+    bool changedInPlace(const QSet<qint64>& tables) const;
     // Compiled UPDATE and DELETE statements the session keeps for their next run (dml.cpp).
     std::shared_ptr<void>& keptDml() { return keptDml_; }
 
@@ -248,6 +279,29 @@ private:
     // Commits the carried write transaction and gives its connection back (the end of
     // the client's statement).
     void endCarriedWrite();
+    // The client's call holds the carried write from its start while the transaction
+    // writes in place (no other thread settles it in the middle of the call).
+    class CallHold {
+    public:
+        explicit CallHold(Session& s);
+        ~CallHold();
+        CallHold(const CallHold&) = delete;
+        CallHold& operator=(const CallHold&) = delete;
+
+    private:
+        Session& s_;
+    };
+    bool callHold_ = false;
+    QHash<qint64, InPlaceTable> inPlace_;  // the carried write's holder's
+    QHash<qint64, QSet<int>> settledColumns_;  // what a settle made, for pending_ (holder's)
+    QSet<qint64> settledDeletes_;
+    // Turns the rows written in place into row versions on `c` (inside its transaction),
+    // with their locks: the committed images go back into the rows.
+    void settleInPlace(Connection& c);
+    // Takes what a settle made into pending_ (the session's own thread, holding).
+    void takeSettled();
+    // Ends an in-place transaction with the Oracle transaction; false when there is none.
+    bool finishInPlace(bool commit);
     ora::ExecResult runStatement(const sql::Statement& st, const QString& text, std::vector<ora::Bind>& binds);
     std::shared_ptr<void> keptDml_;
     int sid_ = 0;

@@ -649,6 +649,41 @@ TEST_F(LoneSession, RollbackToASavepointRestoresTheRowsAsTheyWereThen)
     other->logoff();
 }
 
+// A session that logs on while the lone session's statement runs starts when that call
+// has ended, and meets that transaction as any other: committed rows, locked rows.
+TEST_F(LoneSession, ASessionLoggingOnDuringAStatementWaitsForItsEnd)
+{
+    prepare({"insert into acc select 3000 + level, 0 from dual connect by level <= 100000", "commit"});
+    const QString committed = totals(*s);
+    auto running = std::async(std::launch::async, [&] { return q(QStringLiteral("update acc set bal = bal + 1")); });
+    QThread::msleep(20);
+    auto other = logon();
+    EXPECT_EQ(running.get(), QStringLiteral("103000 rows"));
+    EXPECT_EQ(totals(*other), committed);
+    const QString changed = totals(*s);
+    EXPECT_NE(changed, committed);
+    EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id = 50000 for update nowait")).left(9),
+              QStringLiteral("ORA-00054"));
+    s->commit();
+    EXPECT_EQ(totals(*other), changed);
+    other->logoff();
+}
+
+// A row deleted by the open transaction keeps its ROWID to itself: rows inserted after it
+// get others, so a ROWID read before the delete finds nothing until the end.
+TEST_F(LoneSession, ADeletedRowsRowidGoesToNoOtherRowBeforeTheEnd)
+{
+    const QString last = q(QStringLiteral("select rowid from acc where id = 3000"));
+    ASSERT_EQ(q(QStringLiteral("delete from acc where id > 2990")), QStringLiteral("10 rows"));
+    ASSERT_EQ(q(QStringLiteral("insert into acc select 9000 + level, 1 from dual connect by level <= 20")),
+              QStringLiteral("20 rows"));
+    const ora::Bind byRowid{QStringLiteral("R"), ora::Type::Varchar2, ora::BindDirection::In, ora::Value::text(last)};
+    EXPECT_EQ(q(QStringLiteral("update acc set bal = -1 where rowid = chartorowid(:r)"), {byRowid}),
+              QStringLiteral("0 rows"));
+    s->commit();
+    EXPECT_EQ(totals(*s), QStringLiteral("3010|4651755|4471565"));
+}
+
 // A statement reads its table as it was when the statement began, however many rows it
 // changes and whichever of their keys.
 TEST_F(LoneSession, AStatementReadsItsTableAsItWasWhenItBegan)

@@ -429,7 +429,7 @@ bool quickMod(sqlite3_context* ctx, int, sqlite3_value** argv)
 int progress(void* p)
 {
     auto* c = static_cast<Connection*>(p);
-    return c->session && c->session->cancelFlag().load() ? 1 : 0;
+    return c->session && !c->uninterruptible && c->session->cancelFlag().load() ? 1 : 0;
 }
 
 }  // namespace

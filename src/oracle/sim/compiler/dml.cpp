@@ -415,14 +415,15 @@ using Outcome = std::variant<ora::ExecResult, int>;
 // Runs a statement's body in a write scope. When the body meets another session's lock
 // (it returns that session), its work and locks are undone, the session waits for the
 // holder, and the body runs again.
-ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::WriteScope&)>& body)
+ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::WriteScope&)>& body,
+                             bool inPlace = false)
 {
     auto& locks = s.server().locks();
     for (;;) {
         const LockManager::Mark mark = locks.mark(s.sid());
         int blocker = 0;
         {
-            Session::WriteScope ws(s);
+            Session::WriteScope ws(s, inPlace);
             try {
                 Outcome o = body(ws);
                 if (auto* r = std::get_if<ora::ExecResult>(&o))
@@ -439,6 +440,67 @@ ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::Wr
         }
         s.waitForLock(blocker);
     }
+}
+
+bool hasAnyTriggers(Session& s, const RelationMeta& rel)
+{
+    const auto& probe = s.server().triggerProbe();
+    return probe ? probe(s, rel, true) : bool(s.server().triggerRunner());
+}
+
+// Whether a statement's writes may go over the committed rows themselves (see
+// Session::writeInPlace): into a user's table without triggers, with a query that calls
+// no stored code and reads no remote table. An UPDATE's or DELETE's query (`targetQuery`)
+// reads the table only for the rows it changes, which it hands out while they are
+// written: an UPDATE then changes no column of an index (a walk of the index would meet
+// its rows again), and neither changes a table that foreign keys point at (their actions
+// run statements of their own).
+bool inPlaceTarget(Session& s, const RelationMeta& rel, const CompiledQuery& q, bool targetQuery,
+                   const std::vector<int>& setCols = {})
+{
+    if (rel.storage != RelationMeta::Storage::UserTable || rel.temporary || !q.remotes.empty()
+        || q.sql.contains(QLatin1String("ora_plsql_call")) || hasAnyTriggers(s, rel))
+        return false;
+    const std::shared_ptr<const Catalog> cat = s.server().catalog();
+    if (!targetQuery)
+        return true;
+    if (q.sql.count(sqlIdent(rel.storageName)) != 1
+        || !cat->referencingConstraints(rel.obj.owner, rel.obj.name).isEmpty())
+        return false;
+    for (const IndexMeta* i : cat->indexesOf(rel.obj.owner, rel.obj.name))
+        for (int c : setCols)
+            if (i->columns.contains(rel.columns[c].name))
+                return false;
+    return true;
+}
+
+// How a statement writes (`eligible`: inPlaceTarget). When the transaction wrote in place
+// and this statement cannot, those rows are settled first, and the statement must be
+// compiled again for the row versions they have become (Again).
+enum class Writes { Versions, InPlace, Again };
+Writes howWrites(Session& s, const std::function<bool()>& eligible)
+{
+    if (!s.inPlaceCandidate())
+        return Writes::Versions;
+    const bool ok = eligible();
+    if (!ok && s.holdsInPlace()) {
+        s.leaveInPlace();
+        return Writes::Again;
+    }
+    return s.writeInPlace(ok) ? Writes::InPlace : Writes::Versions;
+}
+
+// Runs a write over a committed row (see Connection::uninterruptible).
+void runInPlace(Connection& conn, SqliteStmt& st)
+{
+    conn.uninterruptible = true;
+    try {
+        st.run();
+    } catch (...) {
+        conn.uninterruptible = false;
+        throw;
+    }
+    conn.uninterruptible = false;
 }
 
 ora::ExecResult dmlResult(qint64 rows)
@@ -494,8 +556,10 @@ void fireRowTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bo
 bool hasRowTriggers(Session& s, const RelationMeta& rel)
 {
     const auto& probe = s.server().triggerProbe();
-    return probe ? probe(s, rel) : bool(s.server().triggerRunner());
+    return probe ? probe(s, rel, false) : bool(s.server().triggerRunner());
 }
+
+
 
 void fireStatementTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bool before,
                            const std::vector<int>* updatedColumns)
@@ -622,20 +686,40 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
         defaultQuery = dc.compileRowExpressions({}, QString(), defaults);
     }
 
+    const Writes how = howWrites(s, [&] {
+        return inPlaceTarget(s, *rel, source, false) && !source.tablesRead.contains(rel->obj.id)
+               && !defaultQuery.sql.contains(QLatin1String("ora_plsql_call"));
+    });
+    if (how == Writes::Again)
+        return runInsert(s, st, text, binds);
+    const bool inPlace = how == Writes::InPlace;
+    // Rows of the session's, or committed rows when written in place.
+    // In place after rows of the table were deleted in place, the new rows' ROWIDs are
+    // given (after the highest one deleted): a ROWID is not given to another row before
+    // the transaction commits.
+    Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
+    const bool givesRowids = written && written->lastDeleted > 0;
     QString insertSql = QStringLiteral("INSERT INTO %1(_x,_s").arg(sqlIdent(rel->storageName));
     for (const ColumnMeta& c : rel->columns)
         insertSql += QLatin1Char(',') + sqlIdent(c.name);
-    insertSql += QStringLiteral(") VALUES (%1,?%2").arg(s.sid()).arg(rel->columns.size() + 1);
+    insertSql += givesRowids ? QStringLiteral(",rowid") : QString();
+    insertSql += QStringLiteral(") VALUES (%1,?%2").arg(inPlace ? 0 : s.sid()).arg(rel->columns.size() + 1);
     for (int i = 0; i < rel->columns.size(); ++i)
         insertSql += QStringLiteral(",?%1").arg(i + 1);
-    insertSql += QLatin1Char(')');
+    insertSql += givesRowids ? QStringLiteral(",?%1)").arg(rel->columns.size() + 2) : QStringLiteral(")");
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
         if (auto blocker = lockTargets(s, rel->obj.id, {}, ws.nested()))
             return *blocker;
-        s.touchTable(rel->obj.id);
+        qint64 nextRowid = 0;
+        if (givesRowids) {
+            SqliteStmt& top = conn.prepared(QStringLiteral("SELECT max(rowid) FROM %1").arg(sqlIdent(rel->storageName)));
+            nextRowid = std::max(written->lastDeleted, top.step() ? top.columnInt(0) : 0) + 1;
+        }
+        if (!inPlace)
+            s.touchTable(rel->obj.id);
         refreshDynamicViews(conn, source.sql);
         fillRemoteTables(s, conn, source.remotes);
         SqliteStmt src = conn.db.prepare(source.sql);
@@ -684,8 +768,15 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
             for (size_t i = 0; i < full.size(); ++i)
                 bindValue(ins, int(i), full[i]);
             ins.bindInt(int(full.size()), statement);
-            ins.run();
+            if (givesRowids)
+                ins.bindInt(int(full.size()) + 1, nextRowid++);
+            if (inPlace)
+                runInPlace(conn, ins);
+            else
+                ins.run();
             const qint64 rid = conn.db.lastInsertRowid();
+            if (written)
+                written->rows.push_back(rid);
             checks.note(rid, full);
             if (rowTriggers)
                 fireRowTriggers(s, *rel, TriggerEvent::Insert, false, nullptr, &full);
@@ -698,7 +789,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
         ws.commit();
         s.markTransaction();
         return dmlResult(checks.rows());
-    });
+    }, inPlace);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -837,13 +928,17 @@ std::optional<int> changeTargets(Session& s, Session::WriteScope& ws, const Targ
     const qint64 table = plan.rel->obj.id;
     TargetReader reader(s, ws.connection(), plan, binds, streams(s, plan, rowTriggers));
     std::vector<Target>* targets = &reader.next();
-    if (auto blocker = lockTargets(s, table, committedRows(*targets), ws.nested()))
+    // Rows written in place take their locks when they are settled: until then no other
+    // session is there to meet them.
+    const auto rowsToLock = [&] { return ws.inPlace() ? std::vector<qint64>() : committedRows(*targets); };
+    if (auto blocker = lockTargets(s, table, rowsToLock(), ws.nested()))
         return blocker;
-    s.touchTable(table);
+    if (!ws.inPlace())
+        s.touchTable(table);
     start();
     for (count = 0; !targets->empty(); targets = &reader.next()) {
         if (count > 0)
-            if (auto blocker = lockTargets(s, table, committedRows(*targets), ws.nested()))
+            if (auto blocker = lockTargets(s, table, rowsToLock(), ws.nested()))
                 return blocker;
         count += qint64(targets->size());
         change(*targets);
@@ -920,6 +1015,7 @@ struct UpdatePlan : TargetPlan {
     std::vector<int> setCols;
     QString updateSql;   // a version of the session's, changed in place
     QString versionSql;  // a committed row's new version
+    QString inPlaceSql;  // a committed row's SET columns, written in place
 };
 
 std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, const UpdateStatement& st)
@@ -975,6 +1071,10 @@ std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, 
         versionSql += QLatin1Char(',') + sqlIdent(rel->columns[i].name);
     }
     updateSql += QStringLiteral(" WHERE rowid=?%1").arg(rel->columns.size() + 1);
+    QString& inPlaceSql = plan->inPlaceSql;
+    for (size_t k = 0; k < setCols.size(); ++k)
+        inPlaceSql += QStringLiteral(",%1=?%2").arg(sqlIdent(rel->columns[setCols[k]].name)).arg(k + 1);
+    inPlaceSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(sqlIdent(rel->storageName), inPlaceSql.mid(1)).arg(setCols.size() + 1);
     versionSql += QStringLiteral(",_s) VALUES (%1,?%2,0").arg(s.sid()).arg(rel->columns.size() + 1);
     for (int i = 0; i < rel->columns.size(); ++i)
         versionSql += QStringLiteral(",?%1").arg(i + 1);
@@ -994,6 +1094,10 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     const std::vector<int>& setCols = plan->setCols;
     const QString& updateSql = plan->updateSql;
     const QString& versionSql = plan->versionSql;
+    const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true, setCols); });
+    if (how == Writes::Again)
+        return runUpdate(s, st, text, binds);
+    const bool inPlace = how == Writes::InPlace;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
@@ -1003,6 +1107,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         QSet<int> changedCols;
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols); };
+        Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
         const auto change = [&](std::vector<Target>& targets) {
             for (Target& t : targets) {
                 std::vector<ora::Value> row = t.old;
@@ -1011,14 +1116,24 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                 if (rowTriggers)
                     fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
                 checks.checkRow(row);
-                keepImage(s, conn, *rel, t);
-                SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
-                for (size_t i = 0; i < row.size(); ++i)
-                    bindValue(w, int(i), row[i]);
-                w.bindInt(int(row.size()), t.owner == 0 ? t.rid : t.prow);
-                if (t.owner == 0)
-                    w.bindInt(int(row.size()) + 1, statement);
-                w.run();
+                if (written) {
+                    // Over the committed row itself.
+                    SqliteStmt& w = conn.prepared(plan->inPlaceSql);
+                    for (size_t k = 0; k < setCols.size(); ++k)
+                        bindValue(w, int(k), row[setCols[k]]);
+                    w.bindInt(int(setCols.size()), t.prow);
+                    runInPlace(conn, w);
+                    written->rows.push_back(t.rid);
+                } else {
+                    keepImage(s, conn, *rel, t);
+                    SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
+                    for (size_t i = 0; i < row.size(); ++i)
+                        bindValue(w, int(i), row[i]);
+                    w.bindInt(int(row.size()), t.owner == 0 ? t.rid : t.prow);
+                    if (t.owner == 0)
+                        w.bindInt(int(row.size()) + 1, statement);
+                    w.run();
+                }
                 checks.note(t.rid, row, &t.old);
                 for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
                     if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
@@ -1029,7 +1144,10 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         };
         if (auto blocker = changeTargets(s, ws, *plan, binds, rowTriggers, start, change, count))
             return *blocker;
-        s.touchColumns(rel->obj.id, changedCols);
+        if (written)
+            written->columns.unite(changedCols);
+        else
+            s.touchColumns(rel->obj.id, changedCols);
         checks.checkKeys();
         checks.checkParents();
         checks.checkChildren();
@@ -1039,7 +1157,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         ws.commit();
         s.markTransaction();
         return dmlResult(count);
-    });
+    }, inPlace);
 }
 
 namespace {
@@ -1078,6 +1196,10 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
     const QString& tombstoneSql = plan->tombstoneSql;
     const QString& markSql = plan->markSql;
     const QString& removeSql = plan->removeSql;
+    const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true); });
+    if (how == Writes::Again)
+        return runDelete(s, st, text, binds);
+    const bool inPlace = how == Writes::InPlace;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
@@ -1086,7 +1208,21 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         RowChecks checks = *plan->checks;
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Delete, true); };
+        Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
         const auto change = [&](std::vector<Target>& targets) {
+            if (written) {
+                // The committed rows themselves go.
+                SqliteStmt& w = conn.prepared(removeSql);
+                for (const Target& x : targets) {
+                    w.bindInt(0, x.prow);
+                    runInPlace(conn, w);
+                    w.reset();
+                    written->rows.push_back(x.rid);
+                    written->lastDeleted = std::max(written->lastDeleted, x.rid);
+                    checks.note(x.rid, x.old, &x.old);
+                }
+                return;
+            }
             for (const Target& x : targets)
                 if (x.owner == 0 || x.prow != x.rid) {
                     s.touchDeletes(rel->obj.id);
@@ -1113,7 +1249,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         ws.commit();
         s.markTransaction();
         return dmlResult(count);
-    });
+    }, inPlace);
 }
 
 }  // namespace sim

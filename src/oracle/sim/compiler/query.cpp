@@ -112,6 +112,15 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
             auto plan = std::make_shared<const CompiledQuery>(c.compileQuery(q));
             return KeptCompilation{plan, plan->tablesRead, plan->remotes.empty()};
         }));
+    // After statements that wrote in place, a query that reads their tables, locks rows or
+    // runs code of its own reads row versions, as its cursor may outlive the transaction's
+    // next writes: the rows are settled and the query compiled again.
+    if (s.holdsInPlace() && !s.activeConnection()
+        && (compiled->forUpdate || !compiled->remotes.empty() || compiled->sql.contains(QLatin1String("ora_plsql_call"))
+            || s.changedInPlace(compiled->tablesRead))) {
+        s.leaveInPlace();
+        return runQuery(s, q, text, binds);
+    }
     const CompiledQuery& cq = *compiled;
     for (qint64 table : std::as_const(cq.tablesRead))
         s.checkMutating(table);

@@ -40,7 +40,7 @@ std::map<const Server*, std::shared_ptr<ServerState>>& states()
 
 void runTriggers(Session& s, const RelationMeta& rel, int event, bool before, const std::vector<ora::Value>* oldRow,
                  std::vector<ora::Value>* newRow, const std::vector<int>* updatedColumns);
-bool hasRowTriggers(Session& s, const RelationMeta& rel);
+bool hasTriggers(Session& s, const RelationMeta& rel, bool anyLevel);
 
 }  // namespace
 
@@ -52,7 +52,7 @@ ServerState& serverState(Server& server)
         st = std::make_shared<ServerState>();
         st->server = server.weak_from_this();
         server.setTriggerRunner(runTriggers);
-        server.setTriggerProbe(hasRowTriggers);
+        server.setTriggerProbe(hasTriggers);
     }
     return *st;
 }
@@ -549,13 +549,13 @@ bool whenHolds(Session& s, const RelationMeta& rel, const ServerState::TriggerIn
     return holds;
 }
 
-bool hasRowTriggers(Session& s, const RelationMeta& rel)
+bool hasTriggers(Session& s, const RelationMeta& rel, bool anyLevel)
 {
     ServerState& st = serverState(s.server());
     loadTriggers(s, st);
     std::lock_guard<std::mutex> g(st.m);
     for (const ServerState::TriggerInfo& t : st.triggers)
-        if (t.enabled && t.row && t.tableOwner == rel.obj.owner && t.tableName == rel.obj.name)
+        if (t.enabled && (t.row || anyLevel) && t.tableOwner == rel.obj.owner && t.tableName == rel.obj.name)
             return true;
     return false;
 }
