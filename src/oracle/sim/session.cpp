@@ -625,7 +625,7 @@ void Session::leaveInPlace()
 bool Session::changedInPlace(const QSet<qint64>& tables) const
 {
     for (qint64 t : tables)
-        if (inPlace_.contains(t))
+        if (inPlace_.count(t))
             return true;
     return false;
 }
@@ -675,10 +675,10 @@ bool Session::finishInPlace(bool commit)
 
 void Session::settleInPlace(Connection& c)
 {
-    QHash<qint64, InPlaceTable> changed;
+    std::unordered_map<qint64, InPlaceTable> changed;
     changed.swap(inPlace_);
     server_->releaseLone(carried_.get());
-    if (changed.isEmpty())
+    if (changed.empty())
         return;
     const std::shared_ptr<const Catalog> cat = server_->catalog();
     // The rows as last committed: another connection's snapshot, which does not see the
@@ -686,11 +686,11 @@ void Session::settleInPlace(Connection& c)
     ConnectionLease before = server_->borrow(nullptr);
     before->db.exec(QStringLiteral("BEGIN"));
     const qint64 stamp = statement_;
-    for (auto it = changed.begin(); it != changed.end(); ++it) {
-        const RelationMeta* rel = cat->relationById(it.key());
+    for (auto& [table, written] : changed) {
+        const RelationMeta* rel = cat->relationById(table);
         if (!rel)
             continue;
-        std::vector<qint64>& rows = it.value().rows;
+        std::vector<qint64>& rows = written.rows;
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         const QString t = sqlIdent(rel->storageName);
@@ -750,11 +750,11 @@ void Session::settleInPlace(Connection& c)
                 committed.push_back(rid);
         }
         auto& locks = server_->locks();
-        locks.tryLockTable(sid_, it.key(), LockManager::TableMode::RowExclusive);
-        locks.tryLockRows(sid_, it.key(), committed);
-        settledColumns_[it.key()].unite(it.value().columns);
-        if (it.value().lastDeleted > 0)
-            settledDeletes_.insert(it.key());
+        locks.tryLockTable(sid_, table, LockManager::TableMode::RowExclusive);
+        locks.tryLockRows(sid_, table, committed);
+        settledColumns_[table].unite(written.columns);
+        if (written.lastDeleted > 0)
+            settledDeletes_.insert(table);
     }
     before->db.exec(QStringLiteral("COMMIT"));
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace sim {
 
@@ -292,7 +293,7 @@ private:
         Session& s_;
     };
     bool callHold_ = false;
-    QHash<qint64, InPlaceTable> inPlace_;  // the carried write's holder's
+    std::unordered_map<qint64, InPlaceTable> inPlace_;  // the carried write's holder's
     QHash<qint64, QSet<int>> settledColumns_;  // what a settle made, for pending_ (holder's)
     QSet<qint64> settledDeletes_;
     // Turns the rows written in place into row versions on `c` (inside its transaction),

@@ -669,6 +669,24 @@ TEST_F(LoneSession, ASessionLoggingOnDuringAStatementWaitsForItsEnd)
     other->logoff();
 }
 
+// A statement that fails leaves nothing of itself, also not the locks of the rows it had
+// reached when the transaction's rows are settled for a newcomer.
+TEST_F(LoneSession, AFailedStatementLeavesNoRowsOrLocks)
+{
+    ASSERT_EQ(q(QStringLiteral("update acc set bal = bal + 1 where id > 2990")), QStringLiteral("10 rows"));
+    // It fails in its third batch of rows, after writing two.
+    EXPECT_EQ(q(QStringLiteral("update acc set bal = 1 / (id - 2500)")).left(9), QStringLiteral("ORA-01476"));
+    auto other = logon();
+    EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id = 15 for update nowait")), QStringLiteral("15"));
+    EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id = 2995 for update nowait")).left(9),
+              QStringLiteral("ORA-00054"));
+    EXPECT_EQ(totals(*s), QStringLiteral("3000|4501500|4501510"));
+    other->rollback();
+    s->commit();
+    EXPECT_EQ(totals(*other), QStringLiteral("3000|4501500|4501510"));
+    other->logoff();
+}
+
 // A row deleted by the open transaction keeps its ROWID to itself: rows inserted after it
 // get others, so a ROWID read before the delete finds nothing until the end.
 TEST_F(LoneSession, ADeletedRowsRowidGoesToNoOtherRowBeforeTheEnd)

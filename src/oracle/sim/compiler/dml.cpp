@@ -490,6 +490,32 @@ Writes howWrites(Session& s, const std::function<bool()>& eligible)
     return s.writeInPlace(ok) ? Writes::InPlace : Writes::Versions;
 }
 
+// The ROWIDs a statement notes as written in place (Session::inPlaceTable), forgotten
+// again when the statement fails: its writes are undone with it.
+class InPlaceNotes {
+public:
+    InPlaceNotes(Session& s, bool inPlace, qint64 table)
+        : t_(inPlace ? &s.inPlaceTable(table) : nullptr), mark_(t_ ? t_->rows.size() : 0)
+    {
+    }
+    ~InPlaceNotes()
+    {
+        if (t_ && !kept_)
+            t_->rows.resize(mark_);
+    }
+    InPlaceNotes(const InPlaceNotes&) = delete;
+    InPlaceNotes& operator=(const InPlaceNotes&) = delete;
+    Session::InPlaceTable* operator->() const { return t_; }
+    explicit operator bool() const { return t_ != nullptr; }
+    // The statement's writes stay.
+    void keep() { kept_ = true; }
+
+private:
+    Session::InPlaceTable* t_;
+    size_t mark_;
+    bool kept_ = false;
+};
+
 // Runs a write over a committed row (see Connection::uninterruptible).
 void runInPlace(Connection& conn, SqliteStmt& st)
 {
@@ -697,8 +723,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
     // In place after rows of the table were deleted in place, the new rows' ROWIDs are
     // given (after the highest one deleted): a ROWID is not given to another row before
     // the transaction commits.
-    Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
-    const bool givesRowids = written && written->lastDeleted > 0;
+    const bool givesRowids = inPlace && s.inPlaceTable(rel->obj.id).lastDeleted > 0;
     QString insertSql = QStringLiteral("INSERT INTO %1(_x,_s").arg(sqlIdent(rel->storageName));
     for (const ColumnMeta& c : rel->columns)
         insertSql += QLatin1Char(',') + sqlIdent(c.name);
@@ -713,6 +738,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
         Connection& conn = ws.connection();
         if (auto blocker = lockTargets(s, rel->obj.id, {}, ws.nested()))
             return *blocker;
+        InPlaceNotes written(s, inPlace, rel->obj.id);
         qint64 nextRowid = 0;
         if (givesRowids) {
             SqliteStmt& top = conn.prepared(QStringLiteral("SELECT max(rowid) FROM %1").arg(sqlIdent(rel->storageName)));
@@ -787,6 +813,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
         if (st.returning && checks.rows() == 1)
             setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
+        written.keep();
         s.markTransaction();
         return dmlResult(checks.rows());
     }, inPlace);
@@ -1107,7 +1134,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         QSet<int> changedCols;
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols); };
-        Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
+        InPlaceNotes written(s, inPlace, rel->obj.id);
         const auto change = [&](std::vector<Target>& targets) {
             for (Target& t : targets) {
                 std::vector<ora::Value> row = t.old;
@@ -1155,6 +1182,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         if (st.returning && checks.rows() == 1)
             setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
+        written.keep();
         s.markTransaction();
         return dmlResult(count);
     }, inPlace);
@@ -1208,7 +1236,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         RowChecks checks = *plan->checks;
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Delete, true); };
-        Session::InPlaceTable* written = inPlace ? &s.inPlaceTable(rel->obj.id) : nullptr;
+        InPlaceNotes written(s, inPlace, rel->obj.id);
         const auto change = [&](std::vector<Target>& targets) {
             if (written) {
                 // The committed rows themselves go.
@@ -1247,6 +1275,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         checks.checkChildren();
         fireStatementTriggers(s, *rel, TriggerEvent::Delete, false);
         ws.commit();
+        written.keep();
         s.markTransaction();
         return dmlResult(count);
     }, inPlace);
