@@ -369,7 +369,18 @@ bool needsEscape(const QString& value)
 
 }  // namespace
 
+struct IniFile::Held {
+    std::shared_ptr<const Values> values;  // nullptr: the file was missing
+};
+
 IniFile::IniFile(const QString& fileName) : fileName_(fileName) {}
+
+IniFile IniFile::snapshot() const
+{
+    IniFile copy(fileName_);
+    copy.held_ = std::make_shared<const Held>(Held{held_ ? held_->values : valuesOfFile(path())});
+    return copy;
+}
 
 bool IniFile::ownerOnly() const
 {
@@ -383,7 +394,7 @@ QString IniFile::path() const
 
 std::optional<QString> IniFile::find(const QString& section, const QString& key) const
 {
-    const std::shared_ptr<const Values> values = valuesOfFile(path());
+    const std::shared_ptr<const Values> values = held_ ? held_->values : valuesOfFile(path());
     if (!values)
         return std::nullopt;
     const auto s = values->constFind(trimBlanks(section).toCaseFolded());

@@ -42,6 +42,7 @@
 // (matched without regard to case); any other name is a Windows or local path
 // (see paths.h).
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -52,6 +53,11 @@ public:
 
     // The file this object reads and writes (resolved at each call).
     QString path() const;
+
+    // A copy whose reads answer from the file's values as they are now, without looking
+    // for the file again at each read (one look for many keys; a missing file gives every
+    // default). Its writes go to the file as this object's do; its reads do not see them.
+    IniFile snapshot() const;
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     // The value's leading digits (after blanks and an optional sign) as a number,
@@ -86,6 +92,8 @@ private:
     bool ownerOnly() const;
 
     QString fileName_;
+    struct Held;
+    std::shared_ptr<const Held> held_;  // the values a snapshot reads
 };
 
 }  // namespace platform

@@ -30,7 +30,8 @@ QString folderBesideProgram() { return platform::besideProgram(QString()); }
 
 void readMonitorIni(MainState& s, const ScreenMetrics& screen)
 {
-    const platform::IniFile ini(QString::fromLatin1(kMonitorIni));
+    // Every key from one look at the file.
+    const platform::IniFile ini = platform::IniFile(QString::fromLatin1(kMonitorIni)).snapshot();
     auto str = [&](const char* key, const QString& def = QString()) {
         return ini.readString(kPlSql, QString::fromLatin1(key), def);
     };

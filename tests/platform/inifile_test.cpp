@@ -101,6 +101,30 @@ TEST_F(Ini, ReadsFollowEveryChangeOfTheFile)
     EXPECT_EQ(ini.readString("PL/SQL", "CURR_USER", "-"), "DDDD");
 }
 
+// A snapshot answers every read from the file as it was when taken; its writes still
+// reach the file.
+TEST_F(Ini, ASnapshotReadsTheFileAsItWasTaken)
+{
+    const QString path = writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=AAAA\r\nCURR_MIN_TOP= 12x\r\n");
+    const IniFile taken = IniFile("monitor.ini").snapshot();
+    ASSERT_TRUE(IniFile("MONITOR.INI").writeString("PL/SQL", "CURR_USER", "BBBB"));
+    EXPECT_EQ(taken.readString(" pl/sql ", "curr_user", "-"), "AAAA");
+    EXPECT_EQ(taken.readInteger("PL/SQL", "CURR_MIN_TOP", 0), 12);
+    EXPECT_EQ(taken.readString("PL/SQL", "CURR_DIR", "-"), "-");
+    EXPECT_EQ(taken.snapshot().readString("PL/SQL", "CURR_USER", "-"), "AAAA");
+    IniFile writer = taken;
+    ASSERT_TRUE(writer.writeString("PL/SQL", "CURR_DIR", "D"));
+    EXPECT_EQ(IniFile("MONITOR.INI").readString("PL/SQL", "CURR_DIR", "-"), "D");
+    EXPECT_EQ(IniFile("MONITOR.INI").readString("PL/SQL", "CURR_USER", "-"), "BBBB");
+
+    // Of a missing file: every default, also once the file is there.
+    ASSERT_TRUE(QFile::remove(path));
+    const IniFile none = IniFile("MONITOR.INI").snapshot();
+    writeConfigFile("MONITOR.INI", "[PL/SQL]\r\nCURR_USER=CCCC\r\n");
+    EXPECT_EQ(none.readString("PL/SQL", "CURR_USER", "-"), "-");
+    EXPECT_EQ(IniFile("MONITOR.INI").readString("PL/SQL", "CURR_USER", "-"), "CCCC");
+}
+
 TEST_F(Ini, ValuesAreTakenVerbatimButForSurroundingBlanks)
 {
     writeConfigFile("T.INI",
