@@ -101,10 +101,15 @@ QIcon DeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleO
 
 void deferExtensionIcons()
 {
-    if (qobject_cast<DeferredIconStyle*>(QApplication::style()))
+    // Once, while it stays the application's style. Under a style sheet given to the
+    // application (-stylesheet) the application's style is the style sheet's own, which a
+    // proxy must not wrap: the pictures are made at once then.
+    static QPointer<DeferredIconStyle> installed;
+    if (installed || !qApp->styleSheet().isEmpty())
         return;
     // The proxy takes the application's style as its base (and owns it from now on).
-    QApplication::setStyle(new DeferredIconStyle(QApplication::style()));
+    installed = new DeferredIconStyle(QApplication::style());
+    QApplication::setStyle(installed);
 }
 
 }  // namespace shell

@@ -26,8 +26,9 @@ public:
                        const QWidget* widget = nullptr) const override;
 };
 
-// Makes the application's style a DeferredIconStyle over the style it has, unless it
-// already is one. Called before the main window's widgets are created.
+// Makes the application's style a DeferredIconStyle over the style it has, once (and
+// not under a style sheet set for the whole application). Called before the main
+// window's widgets are created.
 void deferExtensionIcons();
 
 }  // namespace shell

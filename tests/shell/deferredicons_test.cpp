@@ -97,4 +97,14 @@ TEST(DeferredIconStyle, ThePicturesAreTheBaseStylesOwn)
     }
 }
 
+// Under a style sheet of the whole application the style stays the style sheet's.
+TEST(DeferredIconStyle, AnApplicationStyleSheetKeepsItsStyle)
+{
+    qApp->setStyleSheet("QMenuBar { color: red; }");
+    const QStyle* before = QApplication::style();
+    shell::deferExtensionIcons();
+    EXPECT_EQ(QApplication::style(), before);
+    qApp->setStyleSheet(QString());
+}
+
 }  // namespace
