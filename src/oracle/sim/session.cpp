@@ -264,10 +264,10 @@ ora::ExecResult Session::runStatement(const Statement& st, const QString& text, 
         ora::raiseError(36, {QString::number(kMaxRecursiveLevels)});
     checkStackRoom(6500);
     try {
-        // The client's statement after others that wrote in place: only a query or DML of
-        // local tables, COMMIT and ROLLBACK run on those rows (a query, and DML that cannot
-        // write in place, settle them when they know what they read).
-        if (sqlDepth_ == 1 && holdsInPlace()) {
+        // A statement after others that wrote in place: only a query or DML of local
+        // tables, COMMIT and ROLLBACK run on those rows (a query, and DML that cannot write
+        // in place, settle them when they know what they read).
+        if (holdsInPlace() && !activeWrite_) {
             bool goesOn = false;
             switch (st.kind) {
             case StatementKind::Select:
@@ -586,12 +586,22 @@ Session::CallHold::~CallHold()
     s_.carried_->release();
 }
 
+Session::CodeScope::CodeScope(Session& s) : s_(s)
+{
+    if (s_.holdsInPlace() && !s_.activeWrite_)
+        s_.leaveInPlace();
+    ++s_.codeDepth_;
+}
+
 bool Session::inPlaceCandidate() const
 {
     if (holdsInPlace())
         return true;
-    return sqlDepth_ == 1 && !activeWrite_ && !linkSession_ && !callHold_ && triggerDepth_ == 0 && pending_.isEmpty()
-           && namedSavepoints_.empty() && savepoints_.empty() && !carried_->isOpen();
+    // The client's statement, or a statement of the client's PL/SQL block itself (inside
+    // the savepoint of its call), with nothing else of the transaction in progress.
+    const bool clients = (sqlDepth_ == 1 && savepoints_.empty()) || (sqlDepth_ == 2 && savepoints_.size() == 1);
+    return clients && !activeWrite_ && !linkSession_ && !callHold_ && triggerDepth_ == 0 && codeDepth_ == 0
+           && pending_.isEmpty() && namedSavepoints_.empty() && !carried_->isOpen();
 }
 
 bool Session::writeInPlace(bool eligible)
@@ -655,6 +665,11 @@ bool Session::finishInPlace(bool commit)
         if (commit)
             server_->flushSequences(w.lease->db);
         w.finishHeld(commit);
+        // Inside a call (a PL/SQL COMMIT): the rest of it holds the carried write no more.
+        if (callHold_) {
+            callHold_ = false;
+            w.release();
+        }
     } catch (const SqliteError& e) {
         // A commit the storage refused leaves the transaction as it was, to be committed
         // again or rolled back; one the storage ended itself is gone, which the session's
@@ -704,12 +719,24 @@ void Session::settleInPlace(Connection& c)
         }
         SqliteStmt readBefore = before->db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1 AND _x=0").arg(cols, t));
         SqliteStmt readNow = c.db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1").arg(cols, t));
-        SqliteStmt version = c.db.prepare(
-            QStringLiteral("INSERT INTO %1(_x,_o,_d,_s%2) VALUES (%3,?1,0,?2%4)").arg(t, cols).arg(sid_).arg(values));
+        // Versions get ROWIDs above every one the rows written had, which the committed
+        // rows that come back take again.
+        qint64 next = rows.empty() ? 0 : rows.back();
+        {
+            SqliteStmt top = c.db.prepare(QStringLiteral("SELECT max(rowid) FROM %1").arg(t));
+            if (top.step())
+                next = std::max(next, top.columnInt(0));
+        }
+        SqliteStmt version = c.db.prepare(QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s%2) VALUES (?%3,%4,?1,0,?2%5)")
+                                              .arg(t, cols)
+                                              .arg(n + 3)
+                                              .arg(sid_)
+                                              .arg(values));
         SqliteStmt restore = c.db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?1").arg(t, sets));
         SqliteStmt reinsert = c.db.prepare(
             QStringLiteral("INSERT INTO %1(rowid,_x,_d,_s%2) VALUES (?1,0,0,?2%3)").arg(t, cols, values));
-        SqliteStmt tombstone = c.db.prepare(QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(sid_));
+        SqliteStmt tombstone =
+            c.db.prepare(QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s) VALUES (?3,%2,?1,1,?2)").arg(t).arg(sid_));
         SqliteStmt mine = c.db.prepare(QStringLiteral("UPDATE %1 SET _x=%2,_s=?2 WHERE rowid=?1").arg(t).arg(sid_));
         const auto copyRow = [n](SqliteStmt& to, SqliteStmt& from) {
             for (int i = 0; i < n; ++i)
@@ -734,6 +761,7 @@ void Session::settleInPlace(Connection& c)
                 // Changed: the new image becomes the session's version of the row.
                 copyRow(version, readNow);
                 readNow.reset();
+                version.bindInt(n + 2, ++next);
                 write(version, rid);
                 copyRow(restore, readBefore);
                 write(restore, rid, false);
@@ -741,6 +769,7 @@ void Session::settleInPlace(Connection& c)
                 // Deleted: the committed row comes back, hidden by a deleted version.
                 copyRow(reinsert, readBefore);
                 write(reinsert, rid);
+                tombstone.bindInt(2, ++next);
                 write(tombstone, rid);
             } else if (has) {
                 readNow.reset();
@@ -916,6 +945,10 @@ bool Session::keepsImages(qint64 rowStatement) const
 
 Session::Savepoint Session::setSavepoint()
 {
+    // A transaction never writes in place across a savepoint: going back to one undoes
+    // all that was written in place since (rollbackTo).
+    if (holdsInPlace() && !activeWrite_)
+        leaveInPlace();
     Savepoint sp;
     sp.statement = statement_;
     sp.locks = server_->locks().mark(sid_);
@@ -931,6 +964,14 @@ void Session::releaseSavepoint()
 
 void Session::rollbackTo(const Savepoint& sp)
 {
+    if (holdsInPlace()) {
+        CarriedWrite& w = *carried_;
+        w.finishHeld(false);
+        inPlace_.clear();
+        server_->releaseLone(&w);
+        callHold_ = false;
+        w.release();
+    }
     if (!pending_.isEmpty()) {
         std::shared_ptr<const Catalog> cat = server_->catalog();
         WriteScope ws(*this);

@@ -256,6 +256,19 @@ public:
     bool writeInPlace(bool eligible);
     // The transaction writes in place, in this call.
     bool holdsInPlace() const { return callHold_ && carried_->inPlace(); }
+    // While stored code (or a routine of the PL/SQL engine) runs: nothing begins to write
+    // in place, and what was written in place is settled first (the code may wait for
+    // others, or reach the storage another way).
+    class CodeScope {
+    public:
+        explicit CodeScope(Session& s);
+        ~CodeScope() { --s_.codeDepth_; }
+        CodeScope(const CodeScope&) = delete;
+        CodeScope& operator=(const CodeScope&) = delete;
+
+    private:
+        Session& s_;
+    };
     // Whether writeInPlace may say yes (cheap; the statement's own conditions come next).
     bool inPlaceCandidate() const;
     // Settles the changes written in place now (a statement that cannot run on them).
@@ -337,6 +350,7 @@ private:
     int writeDepth_ = 0;
     int sqlDepth_ = 0;      // statements in progress, the client's included
     int triggerDepth_ = 0;  // triggers in progress
+    int codeDepth_ = 0;     // calls of routines in progress (CodeScope)
     struct Mutating {
         qint64 table = 0;
         QString owner;

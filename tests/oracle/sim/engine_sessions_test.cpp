@@ -687,6 +687,69 @@ TEST_F(LoneSession, AFailedStatementLeavesNoRowsOrLocks)
     other->logoff();
 }
 
+// The last rows of a table deleted, and others changed: settled for a newcomer, each row
+// comes back for others as it was committed, and the transaction's rows stay its own.
+TEST_F(LoneSession, RowsDeletedAtTheEndOfTheTableComeBackForOthers)
+{
+    ASSERT_EQ(q(QStringLiteral("update acc set bal = 0 where id = 1")), QStringLiteral("1 rows"));
+    ASSERT_EQ(q(QStringLiteral("delete from acc where id >= 2999")), QStringLiteral("2 rows"));
+    auto other = logon();
+    EXPECT_EQ(totals(*other), QString::fromLatin1(kCommitted));
+    EXPECT_EQ(totals(*s), QStringLiteral("2998|4495501|4495500"));
+    s->commit();
+    EXPECT_EQ(totals(*other), QStringLiteral("2998|4495501|4495500"));
+    other->logoff();
+}
+
+// A PL/SQL block is one call: when it fails, what it wrote goes, in place or settled on
+// the way (a statement that cannot write in place), and nothing before it; a COMMIT inside
+// it keeps what came before the COMMIT.
+TEST_F(LoneSession, AFailingBlockUndoesOnlyItsOwnWrites)
+{
+    const struct {
+        const char* before;  // a statement of its own before the block, or null
+        const char* block;
+        const char* error;   // the block's error, or null
+        const char* after;   // totals after the block
+    } cases[] = {
+        {nullptr, "begin for i in 1 .. 100 loop update acc set bal = 0 where id = i; end loop; "
+                  "insert into acc values (1, 1); end;",
+         "ORA-00001", kCommitted},
+        {"update acc set bal = bal + 1 where id <= 10",
+         "begin for i in 1 .. 100 loop update acc set bal = 0 where id = i; end loop; insert into acc values (1, 1); end;",
+         "ORA-00001", "3000|4501500|4501510"},
+        // The second statement changes a key: the rows are settled in the middle of the block.
+        {nullptr, "begin update acc set bal = 0 where id = 1; update acc set id = id + 10000 where id = 2; "
+                  "insert into acc values (3, 0); end;",
+         "ORA-00001", kCommitted},
+        {nullptr, "begin update acc set bal = 0 where id = 1; update acc set id = id + 10000 where id = 2; end;",
+         nullptr, "3000|4511500|4501499"},
+        {nullptr, "begin update acc set bal = 0 where id = 1; commit; update acc set bal = 0 where id = 2; "
+                  "insert into acc values (3, 0); end;",
+         "ORA-00001", "3000|4501500|4501499"},
+        {nullptr, "begin for i in 1 .. 100 loop update acc set bal = 0 where id = i; end loop; end;", nullptr,
+         "3000|4501500|4496450"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        if (c.before) {
+            ASSERT_NE(q(QString::fromLatin1(c.before)).left(4), QStringLiteral("ORA-"));
+        }
+        const QString outcome = q(QString::fromLatin1(c.block));
+        if (c.error)
+            EXPECT_EQ(outcome.left(9), QString::fromLatin1(c.error));
+        else
+            EXPECT_EQ(outcome, QStringLiteral("OK"));
+        EXPECT_EQ(totals(*s), QString::fromLatin1(c.after));
+        auto other = logon();
+        EXPECT_EQ(totals(*s), QString::fromLatin1(c.after));
+        s->commit();
+        EXPECT_EQ(totals(*other), QString::fromLatin1(c.after));
+        other->logoff();
+        prepare({"delete from acc", "insert into acc select level, level from dual connect by level <= 3000", "commit"});
+    }
+}
+
 // A row deleted by the open transaction keeps its ROWID to itself: rows inserted after it
 // get others, so a ROWID read before the delete finds nothing until the end.
 TEST_F(LoneSession, ADeletedRowsRowidGoesToNoOtherRowBeforeTheEnd)

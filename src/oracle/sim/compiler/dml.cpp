@@ -653,6 +653,9 @@ std::optional<std::pair<qint64, qint64>> decodeRowid(const QString& text)
 
 ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
+    // A compilation adds the values of the PL/SQL names a statement reads to its binds: a
+    // statement compiled again (Writes::Again) starts from the binds it was given.
+    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
     std::shared_ptr<const Catalog> cat = s.server().catalog();
     Compiler compiler(s, cat, text, bindTypesOf(binds));
     QString alias;
@@ -717,7 +720,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
                && !defaultQuery.sql.contains(QLatin1String("ora_plsql_call"));
     });
     if (how == Writes::Again)
-        return runInsert(s, st, text, binds);
+        return runInsert(s, st, text, binds = *given);
     const bool inPlace = how == Writes::InPlace;
     // Rows of the session's, or committed rows when written in place.
     // In place after rows of the table were deleted in place, the new rows' ROWIDs are
@@ -1113,6 +1116,7 @@ std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, 
 
 ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
+    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
     // The plan points into the catalog: held while the statement runs.
     const std::shared_ptr<const Catalog> cat = s.server().catalog();
     const std::shared_ptr<const UpdatePlan> plan =
@@ -1123,7 +1127,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     const QString& versionSql = plan->versionSql;
     const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true, setCols); });
     if (how == Writes::Again)
-        return runUpdate(s, st, text, binds);
+        return runUpdate(s, st, text, binds = *given);
     const bool inPlace = how == Writes::InPlace;
     const qint64 statement = s.nextStatement();
 
@@ -1216,6 +1220,7 @@ std::shared_ptr<const DeletePlan> compileDelete(Session& s, Compiler& compiler, 
 
 ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
+    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
     // The plan points into the catalog: held while the statement runs.
     const std::shared_ptr<const Catalog> cat = s.server().catalog();
     const std::shared_ptr<const DeletePlan> plan =
@@ -1226,7 +1231,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
     const QString& removeSql = plan->removeSql;
     const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true); });
     if (how == Writes::Again)
-        return runDelete(s, st, text, binds);
+        return runDelete(s, st, text, binds = *given);
     const bool inPlace = how == Writes::InPlace;
     const qint64 statement = s.nextStatement();
 

@@ -104,6 +104,9 @@ ora::ExecResult streamForUpdate(Session& s, const CompiledQuery& cq, std::vector
 
 ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::vector<ora::Bind>& binds)
 {
+    // A compilation adds the values of the PL/SQL names the query reads to its binds: one
+    // compiled again below starts from the binds it was given.
+    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
     std::shared_ptr<const Catalog> cat = s.server().catalog();
     // A query run again is kept compiled: a cursor a PL/SQL loop opens for each row, or
     // the statement a client sends again with the same text (a dataset's re-read of a row).
@@ -119,7 +122,7 @@ ora::ExecResult runQuery(Session& s, const Query& q, const QString& text, std::v
         && (compiled->forUpdate || !compiled->remotes.empty() || compiled->sql.contains(QLatin1String("ora_plsql_call"))
             || s.changedInPlace(compiled->tablesRead))) {
         s.leaveInPlace();
-        return runQuery(s, q, text, binds);
+        return runQuery(s, q, text, binds = *given);
     }
     const CompiledQuery& cq = *compiled;
     for (qint64 table : std::as_const(cq.tablesRead))

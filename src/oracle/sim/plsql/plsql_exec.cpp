@@ -991,6 +991,7 @@ Datum Interpreter::evalCall(const ExprRes& r, const Expr& e)
 Datum Interpreter::invoke(const CallTarget& call, const Expr* site)
 {
     (void)site;
+    const Session::CodeScope code(session);
     if (call.native) {
         const NativeRoutine& n = *call.native;
         std::vector<Datum> args(n.params.size());
