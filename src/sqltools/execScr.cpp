@@ -1060,7 +1060,7 @@ void TfmScript::spExecAllScriptClick()
             return outcome.ok;
         });
     };
-    steps_->start(
+    steps_->enqueue(
         [this, run, reads, read]() -> std::optional<shell::StepRun::Step> {
             switch (reads->done++) {
             case 0:
@@ -1209,7 +1209,7 @@ void TfmScript::rowsEnded(RowsRun& run, const std::optional<QString>& failure)
         pendingResets_.clear();  // committed with the outcomes
     const std::optional<QString> error = failure ? failure : result.error;
     if (!run.all) {
-        enDisButtons(true);
+        setReading(false);
         if (!result.outcomes.empty())
             ui->dbmError->setPlainText(quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
         if (error) {
@@ -1301,7 +1301,7 @@ void TfmScript::runFailed(const QString& error)
 
 void TfmScript::restoreAfterRun()
 {
-    enDisButtons(true);
+    setReading(false);
     showRunViews(false);
     quSkripte->enableControls();
     zadnjaSkripta = QStringLiteral("\x01");
@@ -1338,6 +1338,41 @@ void TfmScript::enDisButtons(bool kind)
                                                        ui->cbShowType, ui->sbNeizvedeno, ui->spDelete,
                                                        ui->spDeleteAll, ui->cbAllScripts, ui->dbgSkripte})
         w->setEnabled(kind);
+}
+
+void TfmScript::setReading(bool reading)
+{
+    enDisButtons(!reading);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->btFind, ui->btStatRefresh, ui->btShowScript})
+        w->setEnabled(!reading);
+}
+
+void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take)
+{
+    const quint64 asked = ++listReads_[list];
+    setReading(true);
+    auto started = std::make_shared<bool>(false);
+    steps_->enqueue(
+        [this, list, started, prepare = std::move(prepare),
+         take = std::move(take), asked]() -> std::optional<shell::StepRun::Step> {
+            if (std::exchange(*started, true))
+                return std::nullopt;
+            setReading(true);
+            prepare();
+            return shell::StepRun::open(list, [this, list, take, asked](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                if (listReads_.value(list) == asked)
+                    guarded(take);
+                return true;
+            });
+        },
+        [this](bool) {
+            if (!running_ && !steps_->isBusy())
+                setReading(false);
+        });
 }
 
 void TfmScript::showMessagePoSQL(const QString& niz)
@@ -1473,13 +1508,22 @@ void TfmScript::spFltScriptClick()
 void TfmScript::btFindClick()
 {
     findRun_ = true;
-    quFind->close();
     const QString scriptFilter = ui->edFindScript->text();
-    quFind->setVariable(QStringLiteral("skripte"), scriptFilter.isEmpty() ? QStringLiteral("A") : scriptFilter + u'%');
-    quFind->setVariable(QStringLiteral("stat"), ui->cbFIndStat->currentText().left(1));
-    quFind->setVariable(QStringLiteral("napaka"), orA(ui->edFindErr->text()));
-    quFind->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFindFlt->text())));
-    quFind->open();
+    const QString skripte = scriptFilter.isEmpty() ? QStringLiteral("A") : scriptFilter + u'%';
+    const QString stat = ui->cbFIndStat->currentText().left(1);
+    const QString napaka = orA(ui->edFindErr->text());
+    const QString filter = orA(withoutTrailingBlanks(ui->edFindFlt->text()));
+    quFind->close();
+    readList(
+        quFind,
+        [this, skripte, stat, napaka, filter] {
+            quFind->close();
+            quFind->setVariable(QStringLiteral("skripte"), skripte);
+            quFind->setVariable(QStringLiteral("stat"), stat);
+            quFind->setVariable(QStringLiteral("napaka"), napaka);
+            quFind->setVariable(QStringLiteral("filter"), filter);
+        },
+        [] {});
 }
 
 void TfmScript::findDoubleClick()

@@ -31,7 +31,9 @@
 #include "shell/toolwindow.h"
 #include "sqltools/execscrlogic.h"
 
+#include <QHash>
 #include <QSet>
+#include <functional>
 #include <memory>
 
 class OracleDataSet;
@@ -121,6 +123,8 @@ public:
     bool DopustnaNapaka(const QString& napaka) const { return script::DopustnaNapaka(napaka); }
     QString f_pocistiNiz(const QString& niz) const { return script::f_pocistiNiz(niz); }
     void enDisButtons(bool kind);
+    // A read under way: the controls that start another read wait for it.
+    void setReading(bool reading);
     void showMessagePoSQL(const QString& niz);
     // Status changes and deletions.
     void spDeleteClick();       // toggles D and N of the current row
@@ -168,6 +172,10 @@ private:
     void restoreAfterRun();
     void automaticRunEnded();
     void showPage(QWidget* page, bool header);
+    // Opens a list on the worker, after the window's work under way: prepare (run when the
+    // read starts) sets its variables, take shows its rows, unless a newer read of the
+    // same list was asked for meanwhile. A failure shows the server's message.
+    void readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take);
     void showRunViews(bool running);
     void fillScriptBox(const QString& select);
     // The script names the list reads (its first column) into the script box: the
@@ -196,6 +204,7 @@ private:
     QTimer* progress_ = nullptr;
     std::shared_ptr<RowsRun> rowsRun_;  // the run under way
     bool findRun_ = false;
+    QHash<const OracleDataSet*, quint64> listReads_;  // the newest read asked for of each list
     QSet<QString> failedStatements_;
     QSet<QString> pendingResets_;  // failures a reset to N forgot, until it is committed
 };

@@ -619,10 +619,12 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
     sql("commit");
     auto* w = open<TfmScript>();
     part<QToolButton>(w, "tbSearch")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(part<QWidget>(w, "paGlava")->isVisibleTo(w));
     part<QLineEdit>(w, "edFindScript")->setText("FI");
     part<QLineEdit>(w, "edFindFlt")->setText("select 4");
     part<QPushButton>(w, "btFind")->click();
+    EXPECT_TRUE(stepsEnded(w));
     ASSERT_EQ(w->quFind->recordCount(), 1);
     EXPECT_EQ(part<QPlainTextEdit>(w, "meFindCont")->toPlainText(), "select 4 from dual");
     w->findDoubleClick();
@@ -631,6 +633,70 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
     EXPECT_EQ(w->quSkripte->recordCount(), 5) << "the found script is listed with every status";
     EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_COUNTER").asInteger(), 4);
     EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 4 from dual");
+}
+
+// The registry's lists are read on the worker: while the server holds a read the window
+// answers and the controls that start another read wait; a read broken off says so and
+// changes nothing; asked again, its rows land as before.
+TEST_F(Script, ListsAreReadOnTheWorker)
+{
+    for (int i = 1; i <= 3; ++i)
+        sql(QString("insert into zaqi_util.zaqi_exs values ('HOLD', %1, 'N', 'select %1 from dual', null, 'SYSTEM', "
+                    "sysdate)")
+                .arg(i));
+    sql("commit");
+    const struct {
+        const char* name;
+        const char* page;    // the page's button
+        const char* button;  // starts the read
+        const char* held;    // the read's statement
+        std::function<void(TfmScript*)> landed;
+    } cases[] = {
+        {"search", "tbSearch", "btFind", "script_name like :skripte",
+         [](TfmScript* w) { EXPECT_EQ(w->quFind->recordCount(), 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* w = open<TfmScript>();
+        part<QToolButton>(w, c.page)->click();
+        EXPECT_TRUE(stepsEnded(w));
+        part<QLineEdit>(w, "edFindScript")->setText("HO");
+        part<QLineEdit>(w, "edStatScript")->setText("HO");
+        statements();
+        blockStatements(c.held);
+        auto* button = part<QAbstractButton>(w, c.button);
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
+        EXPECT_FALSE(stepsEnded(w, 50)) << "the read is still held";
+        for (const char* other : {"btFind", "btStatRefresh", "spFltScript", "spExecAllScript", "cbAllScripts"})
+            EXPECT_FALSE(part<QWidget>(w, other)->isEnabled()) << other;
+        {
+            ScriptedMessages answers{platform::mr::OK};
+            main->osOracle->breakExecution();
+            EXPECT_TRUE(stepsEnded(w));
+            ASSERT_EQ(answers.texts().size(), 1);
+            EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+        }
+        EXPECT_TRUE(button->isEnabled());
+        {
+            std::lock_guard<std::mutex> g(server->hooks().m);
+            server->hooks().blockUntilCancelled.reset();
+        }
+        button->click();
+        EXPECT_TRUE(stepsEnded(w));
+        c.landed(w);
+        // Closing while a read is held ends it without a word.
+        blockStatements(c.held);
+        ScriptedMessages none;
+        QPointer<TfmScript> alive = w;
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
+        EXPECT_TRUE(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().blockUntilCancelled.reset();
+    }
 }
 
 TEST_F(Script, StatisticsPerScript)
