@@ -1552,12 +1552,23 @@ void TfmScript::findDoubleClick()
 
 void TfmScript::btStatRefreshClick()
 {
-    quStat->close();
     const QString filter = ui->edStatScript->text();
-    quStat->setVariable(QStringLiteral("skripta"), filter.isEmpty() ? QStringLiteral("A") : filter + u'%');
-    if (p_owner)
-        quStat->setVariable(QStringLiteral("lastnik"), connectedUser());
-    quStat->open();
+    const QString skripta = filter.isEmpty() ? QStringLiteral("A") : filter + u'%';
+    const QString lastnik = connectedUser();
+    quStat->close();
+    readList(
+        quStat,
+        [this, skripta, lastnik] {
+            quStat->close();
+            quStat->setVariable(QStringLiteral("skripta"), skripta);
+            if (p_owner)
+                quStat->setVariable(QStringLiteral("lastnik"), lastnik);
+        },
+        [this] { showStatistics(); });
+}
+
+void TfmScript::showStatistics()
+{
     std::vector<script::StatRow> rows;
     OracleField* owner = quStat->findField(QStringLiteral("SCRIPT_OWNER"));
     for (quStat->first(); !quStat->eof(); quStat->next()) {

@@ -135,6 +135,7 @@ public:
     void btFindClick();         // the search
     void findDoubleClick();     // the found statement in its script
     void btStatRefreshClick();  // the statistics
+    void showStatistics();      // the statistics read into their table
     void btShowScriptClick();   // the statistics' script in the execution page
     // Pages.
     void tbOpenFClick();

@@ -654,6 +654,13 @@ TEST_F(Script, ListsAreReadOnTheWorker)
     } cases[] = {
         {"search", "tbSearch", "btFind", "script_name like :skripte",
          [](TfmScript* w) { EXPECT_EQ(w->quFind->recordCount(), 3); }},
+        {"statistics", "tbStat", "btStatRefresh", "count\\(\\*\\) stevec from zaqi_util",
+         [](TfmScript* w) {
+             auto* table = part<QTableWidget>(w, "sgStat");
+             ASSERT_EQ(table->rowCount(), 1);
+             EXPECT_EQ(table->item(0, 0)->text(), "HOLD");
+             EXPECT_EQ(table->item(0, 4)->text(), "3");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -707,9 +714,11 @@ TEST_F(Script, StatisticsPerScript)
     sql("commit");
     auto* w = open<TfmScript>();
     part<QToolButton>(w, "tbStat")->click();
+    EXPECT_TRUE(stepsEnded(w));
     auto* table = part<QTableWidget>(w, "sgStat");
     part<QLineEdit>(w, "edStatScript")->setText("ST_");
     part<QPushButton>(w, "btStatRefresh")->click();
+    EXPECT_TRUE(stepsEnded(w));
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 0)->text(), "ST_A") << "one row, although its statements have two dates";
     EXPECT_EQ(table->item(0, 3)->text(), "1");
@@ -717,6 +726,7 @@ TEST_F(Script, StatisticsPerScript)
     EXPECT_EQ(table->item(1, 4)->text(), "1");
     part<QCheckBox>(w, "cbE")->setChecked(true);
     part<QPushButton>(w, "btStatRefresh")->click();
+    EXPECT_TRUE(stepsEnded(w));
     ASSERT_EQ(table->rowCount(), 1);
     EXPECT_EQ(table->item(0, 0)->text(), "ST_A");
     part<QPushButton>(w, "btShowScript")->click();
