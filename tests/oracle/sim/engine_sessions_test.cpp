@@ -693,10 +693,13 @@ TEST_F(LoneSession, RowsDeletedAtTheEndOfTheTableComeBackForOthers)
 {
     ASSERT_EQ(q(QStringLiteral("update acc set bal = 0 where id = 1")), QStringLiteral("1 rows"));
     ASSERT_EQ(q(QStringLiteral("delete from acc where id >= 2999")), QStringLiteral("2 rows"));
+    EXPECT_TRUE(s->inTransaction());
     auto other = logon();
     EXPECT_EQ(totals(*other), QString::fromLatin1(kCommitted));
     EXPECT_EQ(totals(*s), QStringLiteral("2998|4495501|4495500"));
+    EXPECT_TRUE(s->inTransaction());
     s->commit();
+    EXPECT_FALSE(s->inTransaction());
     EXPECT_EQ(totals(*other), QStringLiteral("2998|4495501|4495500"));
     other->logoff();
 }
