@@ -689,6 +689,7 @@ void TfmScript::cbAllScriptsClick()
         }
         showPage(ui->tabExec, true);
         listStatements();
+        return;
     }
     napolniSkriptoIzTabele();
 }
@@ -699,20 +700,41 @@ void TfmScript::chooseScript(const QString& name)
     guarded([this] { cbAllScriptsClick(); });
 }
 
-void TfmScript::listStatements()
+void TfmScript::listStatements(std::function<void()> then)
 {
-    quSkripte->close();
-    if (!main.currentScript.isEmpty()) {
-        if (p_owner)
-            quSkripte->setVariable(QStringLiteral("lastnik"), connectedUser());
-        quSkripte->setVariable(QStringLiteral("skripta"), main.currentScript);
-        quSkripte->setVariable(QStringLiteral("stat"), currentStatusLetter());
-        quSkripte->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
-        quSkripte->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
-        quSkripte->open();
+    const QString skripta = main.currentScript;
+    const QString lastnik = connectedUser();
+    const QString stat = currentStatusLetter();
+    const QString napaka = orA(ui->edNapaka->text());
+    const QString filter = orA(withoutTrailingBlanks(ui->edFilter->text()));
+    // The list is closed when its read starts: a run under way still writes its outcomes
+    // into the rows it listed.
+    const auto shown = [this, then = std::move(then)] {
+        zadnjaSkripta = QStringLiteral("\x01");
+        napolniSkriptoIzTabele();
+        if (then)
+            then();
+    };
+    if (skripta.isEmpty()) {
+        // Nothing to list; a read still under way lands in no list.
+        ++listReads_[quSkripte];
+        if (!running_)
+            quSkripte->close();
+        shown();
+        return;
     }
-    zadnjaSkripta = QStringLiteral("\x01");
-    napolniSkriptoIzTabele();
+    readList(
+        quSkripte,
+        [this, skripta, lastnik, stat, napaka, filter] {
+            quSkripte->close();
+            if (p_owner)
+                quSkripte->setVariable(QStringLiteral("lastnik"), lastnik);
+            quSkripte->setVariable(QStringLiteral("skripta"), skripta);
+            quSkripte->setVariable(QStringLiteral("stat"), stat);
+            quSkripte->setVariable(QStringLiteral("napaka"), napaka);
+            quSkripte->setVariable(QStringLiteral("filter"), filter);
+        },
+        shown);
 }
 
 bool TfmScript::currentRowOk() const
@@ -1366,6 +1388,8 @@ void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std
                 }
                 if (listReads_.value(list) == asked)
                     guarded(take);
+                else
+                    list->close();  // the user has left this list
                 return true;
             });
         },
@@ -1541,13 +1565,14 @@ void TfmScript::findDoubleClick()
         ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
     }
     // The found script is listed first, then its statement is found by its counter.
-    listStatements();
-    quSkripte->first();
-    while (!quSkripte->eof() && quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asInteger() < counter)
-        quSkripte->next();
-    if (quSkripte->eof())
-        quSkripte->last();
-    napolniSkriptoIzTabele();
+    listStatements([this, counter] {
+        quSkripte->first();
+        while (!quSkripte->eof() && quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asInteger() < counter)
+            quSkripte->next();
+        if (quSkripte->eof())
+            quSkripte->last();
+        napolniSkriptoIzTabele();
+    });
 }
 
 void TfmScript::btStatRefreshClick()

@@ -113,8 +113,9 @@ public:
     void btSaveScriptClick();
     // Splits the memo's text and inserts its statements: all of them, or none (false).
     bool shraniVTabelo(QObject* Sender = nullptr);
-    // Lists the current script's statements with the header's filters.
-    void listStatements();
+    // Lists the current script's statements with the header's filters, on the worker; then
+    // runs once they are shown.
+    void listStatements(std::function<void()> then = {});
     // Execute All: every not-executed statement of the script, in order. The run goes on
     // after the click returns.
     void spExecAllScriptClick();

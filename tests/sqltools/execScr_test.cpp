@@ -63,6 +63,7 @@ protected:
         part<QLineEdit>(w, "edSkripta")->setText(name.toUpper());
         EXPECT_TRUE(w->btOpenFileClick());
         EXPECT_TRUE(w->btScriptPutClick());
+        EXPECT_TRUE(stepsEnded(w));
         statements();
         return w;
     }
@@ -416,6 +417,7 @@ TEST_F(Script, RowsThatCannotRunAreFailures)
     auto* w = open<TfmScript>();
     part<QComboBox>(w, "cbAllScripts")->setEditText("EMPTY");
     w->cbAllScriptsClick();
+    EXPECT_TRUE(stepsEnded(w));
     check(w, "cbStopOnError", false);
     ScriptedMessages answers{platform::mr::OK};
     executeOne(w);
@@ -448,10 +450,12 @@ TEST_F(Script, LongStatementsAreShownAndRunWhole)
     part<QComboBox>(w, "cbAllScripts")->setEditText("LONG");
     for (size_t i = 0; i < std::size(cases); ++i) {
         statements();
-        if (i == 0)
+        if (i == 0) {
             w->cbAllScriptsClick();
-        else
+            EXPECT_TRUE(stepsEnded(w));
+        } else {
             w->quSkripte->next();
+        }
         const int length = cases[i].length - 2;  // CR LF is one line break in the view
         EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf().size(), length) << length;
         EXPECT_EQ(!statements().filter("where rowid=").isEmpty(), cases[i].byRow) << length;
@@ -488,6 +492,7 @@ TEST_F(Script, StatusChangesAndTheirTransaction)
     }
     // Deleted and back: any status returns to N.
     part<QComboBox>(w, "cbShowType")->setCurrentIndex(4);
+    EXPECT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "spDelete")->click();
     EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"D", "X"}));
     part<QToolButton>(w, "spDelete")->click();
@@ -498,6 +503,7 @@ TEST_F(Script, StatusChangesAndTheirTransaction)
     auto reset = [w](int answer) {
         ScriptedMessages answers{answer};
         part<QToolButton>(w, "sbNeizvedeno")->click();
+        EXPECT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"CHANGE STATUS TO NOT EXECUTED?"});
     };
     reset(platform::mr::Yes);
@@ -520,9 +526,11 @@ TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
     auto* w = open<TfmScript>();
     part<QComboBox>(w, "cbAllScripts")->setEditText("O'NEIL");
     w->cbAllScriptsClick();
+    EXPECT_TRUE(stepsEnded(w));
     {
         ScriptedMessages answers{platform::mr::Yes};
         part<QToolButton>(w, "sbNeizvedeno")->click();
+        EXPECT_TRUE(stepsEnded(w));
     }
     part<QPushButton>(w, "btCommit")->click();
     EXPECT_EQ(rows("O''NEIL", "script_stat"), QStringList{"N"});
@@ -552,10 +560,12 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
     EXPECT_FALSE(names.contains("OTHER"));
     part<QComboBox>(w, "cbAllScripts")->setEditText("OWN");
     w->cbAllScriptsClick();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->quSkripte->recordCount(), 2);
     {
         ScriptedMessages answers{platform::mr::Yes};
         part<QToolButton>(w, "sbNeizvedeno")->click();
+        EXPECT_TRUE(stepsEnded(w));
     }
     part<QPushButton>(w, "btCommit")->click();
     EXPECT_EQ(rows("OWN", "script_owner||script_stat"), (QStringList{"APPX", "SYSTEMN", "APPX", "SYSTEMN"}));
@@ -581,6 +591,7 @@ TEST_F(Script, ListFilters)
     auto* w = open<TfmScript>();
     part<QComboBox>(w, "cbAllScripts")->setEditText("FLT");
     w->cbAllScriptsClick();
+    EXPECT_TRUE(stepsEnded(w));
     const struct {
         int status;  // entry of the status box
         const char* error;
@@ -603,6 +614,7 @@ TEST_F(Script, ListFilters)
         part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status);
         part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status == 4 ? 0 : 4);
         part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.status);
+        EXPECT_TRUE(stepsEnded(w));
         QStringList counters;
         for (w->quSkripte->first(); !w->quSkripte->eof(); w->quSkripte->next())
             counters << w->quSkripte->fieldByName("SCRIPT_COUNTER").asString();
@@ -628,6 +640,7 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
     ASSERT_EQ(w->quFind->recordCount(), 1);
     EXPECT_EQ(part<QPlainTextEdit>(w, "meFindCont")->toPlainText(), "select 4 from dual");
     w->findDoubleClick();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(part<QStackedWidget>(w, "pcExec")->currentWidget()->objectName(), "tabExec");
     EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "FIND");
     EXPECT_EQ(w->quSkripte->recordCount(), 5) << "the found script is listed with every status";
@@ -661,10 +674,18 @@ TEST_F(Script, ListsAreReadOnTheWorker)
              EXPECT_EQ(table->item(0, 0)->text(), "HOLD");
              EXPECT_EQ(table->item(0, 4)->text(), "3");
          }},
+        {"statements", "tbRun", "tbRun", "SCRIPT_NAME=:SKRIPTA AND",
+         [](TfmScript* w) {
+             EXPECT_EQ(w->quSkripte->recordCount(), 3);
+             EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 1 from dual");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* w = open<TfmScript>();
+        part<QComboBox>(w, "cbAllScripts")->setEditText("HOLD");
+        w->cbAllScriptsClick();
+        EXPECT_TRUE(stepsEnded(w));
         part<QToolButton>(w, c.page)->click();
         EXPECT_TRUE(stepsEnded(w));
         part<QLineEdit>(w, "edFindScript")->setText("HO");
@@ -926,6 +947,7 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
          [](TfmScript* w) {
              ScriptedMessages answers{platform::mr::Yes};
              part<QToolButton>(w, "sbNeizvedeno")->click();
+             EXPECT_TRUE(stepsEnded(w));
              part<QPushButton>(w, "btRollback")->click();
          },
          true},
@@ -952,6 +974,7 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
         EXPECT_EQ(rows(c.name, "script_counter||script_stat"), (QStringList{"1X", "2X", "3E", "4X"})) << c.name;
         EXPECT_TRUE(main->pExecuteScriptNapaka) << c.name << ": the failed statement did not run again";
         part<QComboBox>(w, "cbShowType")->setCurrentIndex(3);  // the failed statements
+        EXPECT_TRUE(stepsEnded(w));
         ASSERT_EQ(w->quSkripte->recordCount(), 1) << c.name;
         c.dealWith(w);
         EXPECT_EQ(main->pExecuteScriptNapaka, c.napaka) << c.name;
