@@ -34,12 +34,12 @@ bool fetchInto(OracleSession* session, ora::BackendCursor& cursor, int max, ora:
 }
 
 // The first rows of a cursor: its columns and one read buffer (or every row).
-void readStart(OracleSession* session, OracleDataSet::OpenResult& r, int readBuffer, bool fetchAll)
+void readStart(OracleSession* session, OracleDataSet::OpenResult& r, int readBuffer, bool fetchAll, int readRows = 0)
 {
     r.columns = session->call([&](ora::BackendSession&) { return r.cursor->columns(); });
     do
         r.exhausted = !fetchInto(session, *r.cursor, readBuffer, r.store, r.rows, r.columns);
-    while (fetchAll && !r.exhausted);
+    while ((fetchAll || r.rows.size() < size_t(readRows)) && !r.exhausted);
 }
 
 }  // namespace
@@ -223,9 +223,24 @@ OracleDataSet::OpenRequest OracleDataSet::prepareOpen()
     return request;
 }
 
+OracleDataSet::OpenRequest OracleDataSet::prepareRefresh()
+{
+    if (!isActive())
+        return prepareOpen();
+    if (state_ != State::Browse)
+        throwLayerError(QStringLiteral("The record is being edited"));
+    requireNoPendingUpdates();
+    const int row = current_;
+    OpenRequest request = prepareOpen();
+    request.readRows = row + 1;
+    request.returnTo = row;
+    return request;
+}
+
 OracleDataSet::OpenResult OracleDataSet::runOpen(OpenRequest request)
 {
     OpenResult r;
+    r.returnTo = request.returnTo;
     OracleSession* session = request.prepared.session;
     r.outcome = run(std::move(request.prepared));
     if (r.outcome.error)
@@ -241,7 +256,7 @@ OracleDataSet::OpenResult OracleDataSet::runOpen(OpenRequest request)
     if (!r.cursor)
         return r;
     try {
-        readStart(session, r, request.readBuffer, request.fetchAll);
+        readStart(session, r, request.readBuffer, request.fetchAll, request.readRows);
     } catch (const ora::OracleError& e) {
         r.outcome.error = e;
         session->releaseCursor(r.cursor);
@@ -267,6 +282,8 @@ void OracleDataSet::finishOpen(OpenResult& result)
     }
     install(std::move(result.columns), std::move(result.store), result.rows, result.exhausted,
             std::move(result.cursor));
+    if (result.returnTo > 0)
+        moveTo(qMin(result.returnTo, recordCount() - 1));
 }
 
 void OracleDataSet::openCursor(const ora::Value& cursor)
@@ -380,15 +397,8 @@ void OracleDataSet::refresh()
     }
     if (!checkBrowseMode())
         return;
-    requireNoPendingUpdates();
-    const int row = current_;
-    closeRows(true);
-    open();
-    if (row <= 0)
-        return;
-    while (row >= recordCount() && !exhausted_)
-        fetchMore();
-    moveTo(qMin(row, recordCount() - 1));
+    OpenResult result = runOpen(prepareRefresh());
+    finishOpen(result);
 }
 
 // ---------------------------------------------------------------- fields and rows

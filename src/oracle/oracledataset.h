@@ -111,21 +111,26 @@ public:
     void openCursor(const ora::Value& cursor);
     // Leaves editing without posting, drops pending cached updates and the rows.
     void close();
-    // Runs the query again and returns to the same record number where it still exists.
-    // Refused while cached updates are pending (they would be lost).
+    // Runs the query again and returns to the same record number where it still exists
+    // (the rows up to it are read with the first). Refused while cached updates are
+    // pending (they would be lost).
     void refresh();
     bool isActive() const { return state_ != State::Inactive; }
     State state() const { return state_; }
 
     // The second half of open(), run on the dataset's thread after the first half ran
-    // on another (see OracleRunner).
+    // on another (see OracleRunner). prepareRefresh() makes ready what refresh() runs
+    // (an open dataset stays as it is until the result is taken).
     struct OpenRequest {
         Prepared prepared;
         int readBuffer = 25;
         bool fetchAll = false;
+        int readRows = 0;   // rows read at least, in whole read buffers
+        int returnTo = -1;  // the record to return to (refresh)
     };
     struct OpenResult {
         Outcome outcome;
+        int returnTo = -1;
         std::shared_ptr<ora::BackendCursor> cursor;
         std::vector<ora::ColumnInfo> columns;
         ora::PackedRows store;
@@ -133,6 +138,7 @@ public:
         bool exhausted = true;
     };
     OpenRequest prepareOpen();
+    OpenRequest prepareRefresh();
     static OpenResult runOpen(OpenRequest request);
     void finishOpen(OpenResult& result);
 

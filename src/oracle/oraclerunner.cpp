@@ -327,8 +327,19 @@ quint64 OracleRunner::execute(OracleQuery* query, Completion done)
 
 quint64 OracleRunner::open(OracleDataSet* dataSet, Completion done)
 {
+    return openDataSet(dataSet, false, std::move(done));
+}
+
+quint64 OracleRunner::refresh(OracleDataSet* dataSet, Completion done)
+{
+    return openDataSet(dataSet, true, std::move(done));
+}
+
+quint64 OracleRunner::openDataSet(OracleDataSet* dataSet, bool refresh, Completion done)
+{
     auto job = std::make_shared<Job>();
-    auto request = std::make_shared<OracleDataSet::OpenRequest>(dataSet->prepareOpen());
+    auto request = std::make_shared<OracleDataSet::OpenRequest>(refresh ? dataSet->prepareRefresh()
+                                                                        : dataSet->prepareOpen());
     auto result = std::make_shared<OracleDataSet::OpenResult>();
     job->session = request->prepared.session;
     job->work = [request, result] { *result = OracleDataSet::runOpen(std::move(*request)); };

@@ -52,6 +52,10 @@ public:
     // text) becomes the outcome's error.
     quint64 execute(OracleQuery* query, Completion done);
     quint64 open(OracleDataSet* dataSet, Completion done);
+    // Runs an open dataset's query again as OracleDataSet::refresh() does, back at the
+    // same record number (throws while a record is being edited or cached updates are
+    // pending).
+    quint64 refresh(OracleDataSet* dataSet, Completion done);
     // Runs work on a worker thread against session (work must use only the session and
     // data it owns).
     quint64 run(OracleSession* session, std::function<void()> work, Completion done);
@@ -78,6 +82,7 @@ public:
 private:
     struct Job;
     class Worker;
+    quint64 openDataSet(OracleDataSet* dataSet, bool refresh, Completion done);
     quint64 start(std::shared_ptr<Job> job);
     void deliver(const std::shared_ptr<Job>& job);
 

@@ -43,6 +43,12 @@ StepRun::Step StepRun::open(OracleDataSet* dataSet, Report report)
             std::move(report)};
 }
 
+StepRun::Step StepRun::refresh(OracleDataSet* dataSet, Report report)
+{
+    return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) { return runner.refresh(dataSet, std::move(done)); },
+            std::move(report)};
+}
+
 StepRun::Step StepRun::execute(OracleQuery* query, Report report)
 {
     return {[query](OracleRunner& runner, OracleRunner::Completion done) { return runner.execute(query, std::move(done)); },

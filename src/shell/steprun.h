@@ -57,6 +57,7 @@ public:
     // the data it owns), a dataset opened, a statement executed.
     static Step work(OracleSession* session, std::function<void()> work, Report report);
     static Step open(OracleDataSet* dataSet, Report report);
+    static Step refresh(OracleDataSet* dataSet, Report report);  // OracleRunner::refresh
     static Step execute(OracleQuery* query, Report report);
 
     using Next = std::function<std::optional<Step>()>;

@@ -713,9 +713,18 @@ void TfmMasterDetail::spCommitClick()
 void TfmMasterDetail::spRollbackClick()
 {
     // Changes a detail sent before it followed its master show as sent until the open
-    // levels are read again.
+    // levels are read again: after the reads asked for before, on the worker.
     if (discardChanges() && quD1->isActive())
-        guarded([this] { quD1->refresh(); });
+        queueReads({[this]() -> std::optional<shell::StepRun::Step> {
+            // Closed or read anew meanwhile: nothing shows what was rolled back.
+            if (!quD1->isActive())
+                return std::nullopt;
+            return shell::StepRun::refresh(quD1, [](const RunOutcome& outcome) {
+                if (!outcome.ok)
+                    platform::showMessage(outcome.errorMessage);
+                return outcome.ok;
+            });
+        }});
 }
 
 bool TfmMasterDetail::anyPending() const

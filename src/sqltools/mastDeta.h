@@ -15,8 +15,8 @@
 // the levels on the window's worker a read at a time (shell::StepRun), so the window
 // answers meanwhile; closing it ends the replay without a word. The query page reads on
 // the worker too (the Owner box's list when the window opens, the Table box's list, the
-// Master box's key and tables, the "." button's columns, Execute, Refresh), one read
-// after another in the order asked. While a read
+// Master box's key and tables, the "." button's columns, Execute, Refresh, and the open
+// levels read again after Rollback), one read after another in the order asked. While a read
 // runs, the commands that change the levels (Master, Detail I./II, Close, Clear all,
 // Load) start nothing; while the replay runs, neither do the page's reads.
 //

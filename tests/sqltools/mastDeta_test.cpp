@@ -323,6 +323,7 @@ TEST_F(MasterDetail, ARowidQueryIsEditedInMemoryUntilCommit)
     sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
     type(w->dsD1, 1, "NAZIV", "Again");
     w->spRollbackClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(values(w->quD1, "NAZIV"), (QStringList{"Changed", "Partner 002"}));
     EXPECT_FALSE(main->osOracle->inTransaction());
     OracleDataSet price(main->osOracle);
@@ -350,6 +351,62 @@ TEST_F(MasterDetail, CommitPressedDuringAReadFollowsIt)
     EXPECT_EQ(answers.shown().size(), 1u);
     EXPECT_EQ(rowsOf("select naziv from vlmr.partnerji where partner_id = 1"), QList<QStringList>{{"Later"}});
     EXPECT_FALSE(part<QToolButton>(w, "spCommit")->isEnabled());
+}
+
+// Rollback reads the open levels again on the worker: a slow server holds neither the
+// window nor the record the user was on.
+TEST_F(MasterDetail, RollbackReadsTheLevelsAgainWithoutHoldingTheWindow)
+{
+    const QString query = "SELECT ROWID, P.* FROM VLMR.PARTNERJI P\nWHERE PARTNER_ID <= 3 ORDER BY PARTNER_ID";
+    auto* w = browser();
+    auto* rollback = part<QToolButton>(w, "spRollback");
+    ASSERT_TRUE(executeMaster(w, query));
+    w->tbGridClick();
+    ASSERT_TRUE(w->quD1->moveTo(2));
+    type(w->dsD1, 2, "NAZIV", "Dropped");
+    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");  // the shared session's transaction
+
+    // The read again waits for the server: the window answers, what changes the levels
+    // waits, and the server's message comes when the read is broken.
+    blockStatements("PARTNER_ID <= 3");
+    statements();
+    rollback->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("PARTNER_ID <= 3 ORDER BY"); }, 10000));
+    EXPECT_TRUE(w->isReading());
+    w->tbClearClick();
+    EXPECT_FALSE(w->aQuerry[0].query.isEmpty());
+    w->tbHelpClick();
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsHelp"));
+    ScriptedMessages answers{platform::mr::OK};
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013")) << answers.texts().front().toStdString();
+    EXPECT_FALSE(w->quD1->isActive());
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    // Pressed while another read waits: it follows that read, and the rows come back with
+    // the record the user was on, also past the first read of rows.
+    blockStatements("no statement holds this");
+    ASSERT_TRUE(executeMaster(w, query));
+    w->tbGridClick();
+    w->quD1->setReadBuffer(1);
+    ASSERT_TRUE(w->quD1->moveTo(2));
+    type(w->dsD1, 2, "NAZIV", "Dropped");
+    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
+    blockStatements("from all_tables");
+    w->cbTabelaEnter();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from all_tables"); }, 10000));
+    rollback->click();
+    EXPECT_TRUE(w->isReading());
+    ScriptedMessages broken{platform::mr::OK};  // the broken list's message
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(broken.shown().size(), 1u);
+    ASSERT_TRUE(w->quD1->isActive());
+    EXPECT_EQ(w->quD1->currentRow(), 2);
+    EXPECT_EQ(values(w->quD1, "NAZIV"), (QStringList{"Partner 001", "Partner 002", "Partner 003"}));
+    EXPECT_FALSE(rollback->isEnabled());
 }
 
 TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
