@@ -411,9 +411,12 @@ std::vector<ora::Row> Session::queryAll(const QString& sql, std::vector<ora::Bin
 // Transactions
 
 
-Session::WriteScope::WriteScope(Session& s, bool inPlace) : s_(s), inPlace_(inPlace)
+Session::WriteScope::WriteScope(Session& s, bool inPlace, bool laterUndo) : s_(s), inPlace_(inPlace)
 {
     if (s_.activeWrite_) {
+        // Undone with the statement it runs in: that statement's savepoint comes first.
+        if (s_.laterUndo_)
+            s_.laterUndo_->keepUndo();
         conn_ = s_.activeWrite_;
         nested_ = true;
         savepoint_ = QStringLiteral("w%1").arg(++s_.writeDepth_);
@@ -437,7 +440,9 @@ Session::WriteScope::WriteScope(Session& s, bool inPlace) : s_(s), inPlace_(inPl
             }
             conn_ = &*w.lease;
             savepoint_ = QStringLiteral("w0");
-            conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
+            undo_ = !laterUndo || inPlace_;
+            if (undo_)
+                conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
             w.noteWrite();
         } catch (...) {
             w.release();
@@ -446,6 +451,8 @@ Session::WriteScope::WriteScope(Session& s, bool inPlace) : s_(s), inPlace_(inPl
         carried_ = true;
         s_.activeWrite_ = conn_;
         s_.writeDepth_ = 0;
+        if (!undo_)
+            s_.laterUndo_ = this;
         return;
     }
     lease_ = s_.server_->borrow(&s_);
@@ -457,11 +464,13 @@ Session::WriteScope::WriteScope(Session& s, bool inPlace) : s_(s), inPlace_(inPl
 
 Session::WriteScope::~WriteScope()
 {
+    if (s_.laterUndo_ == this)
+        s_.laterUndo_ = nullptr;
     if (!done_) {
         try {
-            if (nested_ || carried_)
+            if (nested_ || (carried_ && undo_))
                 conn_->db.exec(QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(savepoint_));
-            else
+            else if (!carried_)
                 conn_->db.exec(QStringLiteral("ROLLBACK"));
         } catch (...) {
         }
@@ -480,11 +489,21 @@ Session::WriteScope::~WriteScope()
         s_.carried_->release();
 }
 
+void Session::WriteScope::keepUndo()
+{
+    if (undo_)
+        return;
+    conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
+    undo_ = true;
+    s_.laterUndo_ = nullptr;
+}
+
 void Session::WriteScope::commit()
 {
-    if (carried_)
-        conn_->prepared(QStringLiteral("RELEASE w0")).run();
-    else if (nested_)
+    if (carried_) {
+        if (undo_)
+            conn_->prepared(QStringLiteral("RELEASE w0")).run();
+    } else if (nested_)
         conn_->db.exec(QStringLiteral("RELEASE ") + savepoint_);
     else
         conn_->db.exec(QStringLiteral("COMMIT"));

@@ -185,13 +185,21 @@ public:
     class WriteScope {
     public:
         // inPlace: the client's statement writes in place (writeInPlace said so).
-        explicit WriteScope(Session& s, bool inPlace = false);
+        // laterUndo: a statement of a call sets its savepoint only when it is about to
+        // write (keepUndo): one whose only write is a single storage statement, with
+        // nothing left to fail after it, needs none, that statement being atomic itself.
+        // A statement run inside it sets it first.
+        explicit WriteScope(Session& s, bool inPlace = false, bool laterUndo = false);
         ~WriteScope();
         WriteScope(const WriteScope&) = delete;
         WriteScope& operator=(const WriteScope&) = delete;
         Connection& connection() const { return *conn_; }
         bool nested() const { return nested_; }
         bool inPlace() const { return inPlace_; }
+        // Whether leaving the scope without commit() undoes what it wrote.
+        bool keepsUndo() const { return undo_; }
+        // Sets the savepoint of a statement of a call now, if it is not set yet.
+        void keepUndo();
         void commit();
 
     private:
@@ -202,6 +210,7 @@ public:
         bool carried_ = false;
         bool inPlace_ = false;
         bool done_ = false;
+        bool undo_ = true;
         QString savepoint_;
     };
     // The connection of the write transaction in progress, or null.
@@ -347,6 +356,7 @@ private:
     std::vector<Savepoint> savepoints_;
     std::map<QString, Savepoint> namedSavepoints_;
     Connection* activeWrite_ = nullptr;
+    WriteScope* laterUndo_ = nullptr;  // the statement's scope while its savepoint is not set
     int writeDepth_ = 0;
     int sqlDepth_ = 0;      // statements in progress, the client's included
     int triggerDepth_ = 0;  // triggers in progress

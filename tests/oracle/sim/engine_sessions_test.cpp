@@ -12,6 +12,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <tuple>
 
 using namespace simtest;
 
@@ -423,6 +424,54 @@ TEST_F(TwoSessions, APlsqlCallsWritesStayItsOwnWhileOthersWriteAndCommit)
     EXPECT_EQ(o(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|100\n2|201\n10|1000"));
     s->commit();
     EXPECT_EQ(o(QStringLiteral("select count(*), sum(bal) from acc")), QStringLiteral("8|3803"));
+}
+
+// A statement of a call that fails undoes what it wrote and nothing the call wrote
+// before it, whether its check fails before or after its write, on a committed row or
+// on one the call changed, with one row or several; a savepoint of the call undoes the
+// statements after it.
+TEST_F(TwoSessions, AFailingStatementOfACallUndoesOnlyItself)
+{
+    for (const char* ddl : {"create table par (id number primary key)",
+                            "create table kid (id number primary key, p number references par)",
+                            "create table chk (id number primary key, v number check (v < 10), s varchar2(3))",
+                            "insert into par values (1)", "insert into kid values (1, 1)",
+                            "insert into chk values (1, 1, 'a')", "insert into chk values (2, 5, 'b')", "commit"})
+        ASSERT_FALSE(q(QString::fromLatin1(ddl)).startsWith(QLatin1String("ORA-"))) << ddl;
+    // The failing statement, and a query with the rows it must leave.
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        // ORA-00001 after the write, on the row the call changed and on a committed one.
+        {"update acc set id = 2 where id = 1", "select id, bal from acc order by id", "1|101\n2|200"},
+        {"update acc set id = 1 where id = 2", "select id, bal from acc order by id", "1|101\n2|200"},
+        // A parent's row deleted (ORA-02292) and a child pointed elsewhere (ORA-02291).
+        {"delete from par where id = 1", "select count(*) from par", "1"},
+        {"update kid set p = 9 where id = 1", "select p from kid", "1"},
+        // The second row fails its check after the first was written.
+        {"update chk set v = v + 6", "select id, v from chk order by id", "1|1\n2|5"},
+        {"update chk set s = s || 'bcd' where id = 1", "select s from chk where id = 1", "a"},
+        // Rows the call wrote, changed again after a savepoint that a later failure keeps.
+        {"savepoint s1; update acc set bal = 7 where id = 1; update acc set id = 2 where id = 1",
+         "select id, bal from acc order by id", "1|7\n2|200"},
+        {"savepoint s1; update acc set bal = 7 where id = 1; rollback to s1; update acc set id = 2 where id = 1",
+         "select id, bal from acc order by id", "1|101\n2|200"},
+    };
+    for (const auto& [failing, query, rows] : cases) {
+        const QString statement = QString::fromLatin1(failing);
+        // Unhandled, the failure undoes the whole call.
+        EXPECT_TRUE(q(QStringLiteral("begin update acc set bal = bal + 1 where id = 1; %1; end;").arg(statement))
+                        .startsWith(QLatin1String("ORA-")))
+            << failing;
+        EXPECT_EQ(q(QStringLiteral("select bal from acc where id = 1")), QStringLiteral("100")) << failing;
+        // Handled, the call goes on with what it wrote before.
+        EXPECT_EQ(q(QStringLiteral("begin update acc set bal = bal + 1 where id = 1; begin %1; exception when others "
+                                   "then null; end; end;")
+                        .arg(statement)),
+                  QStringLiteral("OK"))
+            << failing;
+        EXPECT_EQ(q(QString::fromLatin1(query)), QString::fromLatin1(rows)) << failing;
+        s->rollback();
+    }
+    EXPECT_EQ(q(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|100\n2|200"));
 }
 
 // Two sessions' PL/SQL loops writing at the same time take turns at the storage.

@@ -250,6 +250,20 @@ void RowChecks::note(qint64 rid, const std::vector<ora::Value>& values, const st
     }
 }
 
+bool RowChecks::idle() const
+{
+    for (const Key& k : keys_)
+        if (k.many || !k.rows.empty())
+            return false;
+    for (const Reference& f : foreign_)
+        if (!f.values.empty())
+            return false;
+    for (const Reference& r : referencing_)
+        if (!r.values.empty())
+            return false;
+    return true;
+}
+
 void RowChecks::checkKeys()
 {
     bool any = false;
@@ -416,14 +430,14 @@ using Outcome = std::variant<ora::ExecResult, int>;
 // (it returns that session), its work and locks are undone, the session waits for the
 // holder, and the body runs again.
 ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::WriteScope&)>& body,
-                             bool inPlace = false)
+                             bool inPlace = false, bool laterUndo = false)
 {
     auto& locks = s.server().locks();
     for (;;) {
         const LockManager::Mark mark = locks.mark(s.sid());
         int blocker = 0;
         {
-            Session::WriteScope ws(s, inPlace);
+            Session::WriteScope ws(s, inPlace, laterUndo);
             try {
                 Outcome o = body(ws);
                 if (auto* r = std::get_if<ora::ExecResult>(&o))
@@ -847,11 +861,15 @@ struct TargetPlan {
     const RelationMeta* rel = nullptr;
     CompiledQuery q;
     std::optional<RowChecks> checks;
-    bool keepQuery = false;  // the connection may keep the query for the next run
+    bool keepQuery = false;     // the connection may keep the query for the next run
+    bool dynamicViews = false;  // the query reads V$ views (filled before it runs)
+    bool readsOnly = false;     // running the query writes nothing (see mayUndoLater)
 
     void finish(Session& s, RowChecks::Kind kind)
     {
         keepQuery = keepsTargetQuery(q);
+        dynamicViews = readsDynamicViews(q.sql);
+        readsOnly = keepQuery && !dynamicViews && q.remotes.empty();
         checks.emplace(s, *rel, kind);
     }
 };
@@ -868,7 +886,8 @@ public:
         : s_(s), conn_(conn), q_(plan.q), n_(plan.rel->columns.size()), checkedOut_(stream && plan.keepQuery),
           batch_(stream ? kBatch : std::numeric_limits<size_t>::max())
     {
-        refreshDynamicViews(conn, q_.sql);
+        if (plan.dynamicViews)
+            refreshDynamicViews(conn, q_.sql);
         fillRemoteTables(s, conn, q_.remotes);
         // Rows read while others are written come from a statement of the reader's own
         // (one of the connection's cache could be reset or dropped by those writes).
@@ -888,6 +907,8 @@ public:
     TargetReader(const TargetReader&) = delete;
     TargetReader& operator=(const TargetReader&) = delete;
 
+    // Whether the rows handed out so far are all there are.
+    bool done() const { return done_; }
     // The next rows; empty at the end.
     std::vector<Target>& next()
     {
@@ -947,13 +968,14 @@ std::vector<qint64> committedRows(const std::vector<Target>& targets)
 }
 
 // Reads an UPDATE's or DELETE's rows a batch at a time (TargetReader), locks the
-// committed rows of each batch and hands it to `change`; `start` runs once, when the
+// committed rows of each batch and hands it to `change` (with whether it is the last);
+// `start` runs once, when the
 // first batch is locked (the statement's BEFORE triggers). Returns the session holding a
 // lock the statement met; count: the rows changed.
 std::optional<int> changeTargets(Session& s, Session::WriteScope& ws, const TargetPlan& plan,
                                  const std::vector<ora::Bind>& binds, bool rowTriggers,
                                  const std::function<void()>& start,
-                                 const std::function<void(std::vector<Target>&)>& change, qint64& count)
+                                 const std::function<void(std::vector<Target>&, bool)>& change, qint64& count)
 {
     const qint64 table = plan.rel->obj.id;
     TargetReader reader(s, ws.connection(), plan, binds, streams(s, plan, rowTriggers));
@@ -971,16 +993,18 @@ std::optional<int> changeTargets(Session& s, Session::WriteScope& ws, const Targ
             if (auto blocker = lockTargets(s, table, rowsToLock(), ws.nested()))
                 return blocker;
         count += qint64(targets->size());
-        change(*targets);
+        change(*targets, reader.done());
     }
     return std::nullopt;
 }
 
 // Before a statement changes a version the session wrote earlier, while a savepoint is
 // set: the version's image goes to sys_undo, where going back to the savepoint finds it.
+bool keepsImage(Session& s, const Target& t) { return t.owner != 0 && s.keepsImages(t.statement); }
+
 void keepImage(Session& s, Connection& conn, const RelationMeta& rel, const Target& t)
 {
-    if (t.owner == 0 || !s.keepsImages(t.statement))
+    if (!keepsImage(s, t))
         return;
     QString cols;
     for (const ColumnMeta& c : rel.columns)
@@ -1007,6 +1031,23 @@ void keepImage(Session& s, Connection& conn, const RelationMeta& rel, const Targ
     ins.bindInt(6, written);
     ins.bindBlob(7, image.data());
     ins.run();
+}
+
+// Before a statement writes a row version (with its image, keepImage): the savepoint that
+// undoes the statement is set first, unless this is the statement's only row, written by
+// one storage statement, and no check of its keys is left to fail after it (the checks
+// noted the row). only: the statement's rows are this one.
+void undoBeforeWrite(Session& s, Session::WriteScope& ws, const RowChecks& checks, const Target& t, bool only)
+{
+    if (!ws.keepsUndo() && !(only && !keepsImage(s, t) && checks.idle()))
+        ws.keepUndo();
+}
+
+// Whether a statement's savepoint may wait for its writes (undoBeforeWrite): no trigger
+// and no RETURNING runs after them, and its query writes nothing.
+bool mayUndoLater(Session& s, const TargetPlan& plan, bool inPlace, bool returning)
+{
+    return !inPlace && !returning && plan.readsOnly && !hasAnyTriggers(s, *plan.rel);
 }
 
 const Expr* currentOfWhere(Session& s, const std::optional<Ident>& currentOf, ExprPtr& holder)
@@ -1139,7 +1180,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols); };
         InPlaceNotes written(s, inPlace, rel->obj.id);
-        const auto change = [&](std::vector<Target>& targets) {
+        const auto change = [&](std::vector<Target>& targets, bool last) {
             for (Target& t : targets) {
                 std::vector<ora::Value> row = t.old;
                 for (size_t k = 0; k < setCols.size(); ++k)
@@ -1155,7 +1196,10 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                     w.bindInt(int(setCols.size()), t.prow);
                     runInPlace(conn, w);
                     written->rows.push_back(t.rid);
+                    checks.note(t.rid, row, &t.old);
                 } else {
+                    checks.note(t.rid, row, &t.old);
+                    undoBeforeWrite(s, ws, checks, t, last && count == 1);
                     keepImage(s, conn, *rel, t);
                     SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
                     for (size_t i = 0; i < row.size(); ++i)
@@ -1165,7 +1209,6 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                         w.bindInt(int(row.size()) + 1, statement);
                     w.run();
                 }
-                checks.note(t.rid, row, &t.old);
                 for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
                     if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
                         changedCols.insert(i);
@@ -1189,7 +1232,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace);
+    }, inPlace, mayUndoLater(s, *plan, inPlace, st.returning.has_value()));
 }
 
 namespace {
@@ -1242,7 +1285,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         qint64 count = 0;
         const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Delete, true); };
         InPlaceNotes written(s, inPlace, rel->obj.id);
-        const auto change = [&](std::vector<Target>& targets) {
+        const auto change = [&](std::vector<Target>& targets, bool last) {
             if (written) {
                 // The committed rows themselves go.
                 SqliteStmt& w = conn.prepared(removeSql);
@@ -1264,13 +1307,14 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
             for (const Target& x : targets) {
                 if (rowTriggers)
                     fireRowTriggers(s, *rel, TriggerEvent::Delete, true, &x.old, nullptr);
+                checks.note(x.rid, x.old, &x.old);
+                undoBeforeWrite(s, ws, checks, x, last && count == 1);
                 keepImage(s, conn, *rel, x);
                 SqliteStmt& w = conn.prepared(x.owner == 0 ? tombstoneSql : x.prow != x.rid ? markSql : removeSql);
                 w.bindInt(0, x.owner == 0 ? x.rid : x.prow);
                 if (x.owner == 0)
                     w.bindInt(1, statement);
                 w.run();
-                checks.note(x.rid, x.old, &x.old);
                 if (rowTriggers)
                     fireRowTriggers(s, *rel, TriggerEvent::Delete, false, &x.old, nullptr);
             }
@@ -1283,7 +1327,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace);
+    }, inPlace, mayUndoLater(s, *plan, inPlace, st.returning.has_value()));
 }
 
 }  // namespace sim

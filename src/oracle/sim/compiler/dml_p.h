@@ -64,6 +64,8 @@ public:
     // rows of other tables that reference changed or deleted keys: ORA-02292, or the
     // constraint's ON DELETE CASCADE / SET NULL.
     void checkChildren();
+    // Whether the rows noted so far leave those three nothing to look at.
+    bool idle() const;
 
 private:
     // Above this many rows whose key changed, one look at the whole table checks the key.

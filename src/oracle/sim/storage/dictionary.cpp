@@ -200,14 +200,19 @@ void prepareConnection(Connection& conn)
     preparePlsqlConnection(conn);
 }
 
-void refreshDynamicViews(Connection& conn, const QString& sql)
+bool readsDynamicViews(const QString& sql)
 {
     // Most statements name no dynamic view: their names all hold "V_$", and a statement
     // holds few "$" (its aliases), which a look for one character finds fast.
-    bool named = false;
-    for (qsizetype i = sql.indexOf(QLatin1Char('$')); i >= 0 && !named; i = sql.indexOf(QLatin1Char('$'), i + 1))
-        named = i >= 2 && sql[i - 1] == QLatin1Char('_') && sql[i - 2] == QLatin1Char('V');
-    if (!named)
+    for (qsizetype i = sql.indexOf(QLatin1Char('$')); i >= 0; i = sql.indexOf(QLatin1Char('$'), i + 1))
+        if (i >= 2 && sql[i - 1] == QLatin1Char('_') && sql[i - 2] == QLatin1Char('V'))
+            return true;
+    return false;
+}
+
+void refreshDynamicViews(Connection& conn, const QString& sql)
+{
+    if (!readsDynamicViews(sql))
         return;
     Server& server = conn.server;
     auto clear = [&](const char* table) {

@@ -47,6 +47,8 @@ void installDictionary(SqliteDb& db, const QString& now);
 // Creates the per-connection parts of the dictionary (the V$ views' tables) and the SQL
 // functions the dictionary views call.
 void prepareConnection(Connection& conn);
+// Whether a translated statement reads V$ views.
+bool readsDynamicViews(const QString& sqliteSql);
 // Fills the V$ views that a translated statement reads with the server's state.
 void refreshDynamicViews(Connection& conn, const QString& sqliteSql);
 
