@@ -610,13 +610,21 @@ void TfmScript::tbDeleteMoreClick()
 {
     showPage(ui->tabDelete, false);
     ui->lbScripts->clear();
-    quScripts->close();
-    if (p_owner)
-        quScripts->setVariable(QStringLiteral("lastnik"), connectedUser());
-    quScripts->open();
-    for (quScripts->first(); !quScripts->eof(); quScripts->next())
-        ui->lbScripts->addItem(quScripts->field(0).asString());
-    quScripts->close();
+    const QString lastnik = connectedUser();
+    readList(
+        quScripts,
+        [this, lastnik] {
+            quScripts->close();
+            if (p_owner)
+                quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
+        },
+        [this] {
+            ui->lbScripts->clear();
+            for (quScripts->first(); !quScripts->eof(); quScripts->next())
+                ui->lbScripts->addItem(quScripts->field(0).asString());
+            quScripts->close();
+        },
+        ui->lbScripts);
 }
 
 void TfmScript::tbLargeRBClick()
@@ -652,29 +660,44 @@ void TfmScript::postaviSkripte(QObject* /*Sender*/)
 
 void TfmScript::fillScriptBox(const QString& select)
 {
-    quScripts->close();
-    if (p_owner)
-        quScripts->setVariable(QStringLiteral("lastnik"), connectedUser());
-    listScripts(quScripts, select, false);
+    const QString lastnik = connectedUser();
+    listScripts(
+        quScripts,
+        [this, lastnik] {
+            quScripts->close();
+            if (p_owner)
+                quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
+        },
+        select, false);
 }
 
-QStringList TfmScript::listScripts(OracleDataSet* names, const QString& select, bool first)
+void TfmScript::listScripts(OracleDataSet* names, std::function<void()> prepare, const QString& select, bool first,
+                            std::function<void(const QStringList&)> then)
 {
-    names->open();
-    QStringList list;
-    for (names->first(); !names->eof(); names->next())
-        list << names->field(0).asString();
-    names->close();
-    const QSignalBlocker block(ui->cbAllScripts);
-    ui->cbAllScripts->clear();
-    ui->cbAllScripts->addItems(list);
-    if (!select.isEmpty()) {
-        ui->cbAllScripts->setCurrentIndex(int(list.indexOf(select)));
-        ui->cbAllScripts->setEditText(select);
-    } else {
-        ui->cbAllScripts->setCurrentIndex(first && !list.isEmpty() ? 0 : -1);
-    }
-    return list;
+    const QString asked = ui->cbAllScripts->currentText();
+    readList(names, std::move(prepare), [this, names, select, first, asked, then = std::move(then)] {
+        QStringList list;
+        for (names->first(); !names->eof(); names->next())
+            list << names->field(0).asString();
+        names->close();
+        // What was typed into the box while the names were read stays there.
+        const QString typed = ui->cbAllScripts->currentText();
+        {
+            const QSignalBlocker block(ui->cbAllScripts);
+            ui->cbAllScripts->clear();
+            ui->cbAllScripts->addItems(list);
+            if (!select.isEmpty()) {
+                ui->cbAllScripts->setCurrentIndex(int(list.indexOf(select)));
+                ui->cbAllScripts->setEditText(select);
+            } else {
+                ui->cbAllScripts->setCurrentIndex(first && !list.isEmpty() ? 0 : -1);
+                if (!first && typed != asked)
+                    ui->cbAllScripts->setEditText(typed);
+            }
+        }
+        if (then)
+            then(list);
+    });
 }
 
 void TfmScript::cbAllScriptsClick()
@@ -1369,24 +1392,26 @@ void TfmScript::setReading(bool reading)
         w->setEnabled(!reading);
 }
 
-void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take)
+void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take,
+                         const void* shownIn)
 {
-    const quint64 asked = ++listReads_[list];
+    const void* key = shownIn ? shownIn : list;
+    const quint64 asked = ++listReads_[key];
     setReading(true);
     auto started = std::make_shared<bool>(false);
     steps_->enqueue(
-        [this, list, started, prepare = std::move(prepare),
+        [this, list, key, started, prepare = std::move(prepare),
          take = std::move(take), asked]() -> std::optional<shell::StepRun::Step> {
             if (std::exchange(*started, true))
                 return std::nullopt;
             setReading(true);
             prepare();
-            return shell::StepRun::open(list, [this, list, take, asked](const RunOutcome& outcome) {
+            return shell::StepRun::open(list, [this, list, key, take, asked](const RunOutcome& outcome) {
                 if (!outcome.ok) {
                     platform::showMessage(outcome.errorMessage);
                     return false;
                 }
-                if (listReads_.value(list) == asked)
+                if (listReads_.value(key) == asked)
                     guarded(take);
                 else
                     list->close();  // the user has left this list
@@ -1499,34 +1524,41 @@ void TfmScript::spFltScriptClick()
 {
     loadedFile_.clear();
     currFile.clear();
-    quFltScripts->close();
-    useStatement(quFltScripts, "quFltScripts");
-    // Without the owner column the owner condition cannot stand.
-    if (!p_scriptDateOwner)
-        quFltScripts->setSqlLine(kFltOwnerLine, QString());
-    else
-        quFltScripts->setVariable(QStringLiteral("lastnik"), p_owner ? connectedUser() : QStringLiteral("*"));
-    quFltScripts->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText() + u'%');
-    quFltScripts->setVariable(QStringLiteral("stat"), ui->cbStat->currentText().left(1));
-    quFltScripts->setVariable(QStringLiteral("napaka"), orA(ui->edNapaka->text()));
-    quFltScripts->setVariable(QStringLiteral("filter"), orA(withoutTrailingBlanks(ui->edFilter->text())));
-    const QStringList names = listScripts(quFltScripts, QString(), true);
-    if (!ui->cbStat->currentText().isEmpty()) {
-        const QSignalBlocker block(ui->cbShowType);
-        const QString letter = ui->cbStat->currentText().left(1);
-        int index = ui->cbShowType->count() - 1;
-        for (int i = 0; i < ui->cbShowType->count(); ++i)
-            if (ui->cbShowType->itemText(i).startsWith(letter))
-                index = i;
-        ui->cbShowType->setCurrentIndex(index);
-    }
-    if (names.isEmpty()) {
-        // No script matches: nothing to list.
-        main.currentScript.clear();
-        listStatements();
-        return;
-    }
-    cbAllScriptsClick();
+    const QString lastnik = p_owner ? connectedUser() : QStringLiteral("*");
+    const QString skripta = ui->cbAllScripts->currentText() + u'%';
+    const QString letter = ui->cbStat->currentText().left(1);
+    const QString napaka = orA(ui->edNapaka->text());
+    const QString filter = orA(withoutTrailingBlanks(ui->edFilter->text()));
+    const auto prepare = [this, lastnik, skripta, letter, napaka, filter] {
+        quFltScripts->close();
+        useStatement(quFltScripts, "quFltScripts");
+        // Without the owner column the owner condition cannot stand.
+        if (!p_scriptDateOwner)
+            quFltScripts->setSqlLine(kFltOwnerLine, QString());
+        else
+            quFltScripts->setVariable(QStringLiteral("lastnik"), lastnik);
+        quFltScripts->setVariable(QStringLiteral("skripta"), skripta);
+        quFltScripts->setVariable(QStringLiteral("stat"), letter);
+        quFltScripts->setVariable(QStringLiteral("napaka"), napaka);
+        quFltScripts->setVariable(QStringLiteral("filter"), filter);
+    };
+    listScripts(quFltScripts, prepare, QString(), true, [this, letter](const QStringList& names) {
+        if (!letter.isEmpty()) {
+            const QSignalBlocker block(ui->cbShowType);
+            int index = ui->cbShowType->count() - 1;
+            for (int i = 0; i < ui->cbShowType->count(); ++i)
+                if (ui->cbShowType->itemText(i).startsWith(letter))
+                    index = i;
+            ui->cbShowType->setCurrentIndex(index);
+        }
+        if (names.isEmpty()) {
+            // No script matches: nothing to list.
+            main.currentScript.clear();
+            listStatements();
+            return;
+        }
+        cbAllScriptsClick();
+    });
 }
 
 void TfmScript::btFindClick()

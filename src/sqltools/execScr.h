@@ -176,13 +176,17 @@ private:
     void showPage(QWidget* page, bool header);
     // Opens a list on the worker, after the window's work under way: prepare (run when the
     // read starts) sets its variables, take shows its rows, unless a newer read of the
-    // same list was asked for meanwhile. A failure shows the server's message.
-    void readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take);
+    // same list (the dataset, or the control shownIn that shows it) was asked for
+    // meanwhile. A failure shows the server's message.
+    void readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take,
+                  const void* shownIn = nullptr);
     void showRunViews(bool running);
     void fillScriptBox(const QString& select);
-    // The script names the list reads (its first column) into the script box: the
-    // current one `select`, else the first with `first`, else none. The names listed.
-    QStringList listScripts(OracleDataSet* names, const QString& select, bool first);
+    // The script names the list reads (its first column, on the worker; prepare sets its
+    // variables) into the script box: the current one `select`, else the first with
+    // `first`, else none; then runs with the names listed.
+    void listScripts(OracleDataSet* names, std::function<void()> prepare, const QString& select, bool first,
+                     std::function<void(const QStringList&)> then = {});
     qint64 registeredRows(const QString& name);
     void setStatusEntries();
     void showLargeRB();
@@ -206,7 +210,7 @@ private:
     QTimer* progress_ = nullptr;
     std::shared_ptr<RowsRun> rowsRun_;  // the run under way
     bool findRun_ = false;
-    QHash<const OracleDataSet*, quint64> listReads_;  // the newest read asked for of each list
+    QHash<const void*, quint64> listReads_;  // the newest read asked for of each list
     QSet<QString> failedStatements_;
     QSet<QString> pendingResets_;  // failures a reset to N forgot, until it is committed
 };

@@ -55,11 +55,18 @@ protected:
     {
         ASSERT_TRUE(platform::writeText(dataDir() + "/drives/c/scripts/" + name + ".sql", text));
     }
+    // A window whose first read, the script names, has come.
+    TfmScript* opened()
+    {
+        auto* w = open<TfmScript>();
+        EXPECT_TRUE(stepsEnded(w));
+        return w;
+    }
     // A window with the script loaded and registered.
     TfmScript* registered(const QString& name, const QString& text)
     {
         writeScript(name, text);
-        auto* w = open<TfmScript>();
+        auto* w = opened();
         part<QLineEdit>(w, "edSkripta")->setText(name.toUpper());
         EXPECT_TRUE(w->btOpenFileClick());
         EXPECT_TRUE(w->btScriptPutClick());
@@ -155,7 +162,7 @@ TEST_F(Script, ARegistrationThatFailsPartWayLeavesNothing)
     // The registry refuses the third statement.
     sql("create or replace trigger ZAQI_UTIL.EXS_FULL before insert on ZAQI_UTIL.ZAQI_EXS for each row "
         "begin if :new.script_counter = 3 then raise_application_error(-20001, 'registry full'); end if; end;");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QLineEdit>(w, "edSkripta")->setText("BROKEN");
     ASSERT_TRUE(w->btOpenFileClick());
     ScriptedMessages answers{platform::mr::OK};
@@ -414,7 +421,7 @@ TEST_F(Script, RowsThatCannotRunAreFailures)
 {
     sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('EMPTY',1,'N',null)");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QComboBox>(w, "cbAllScripts")->setEditText("EMPTY");
     w->cbAllScriptsClick();
     EXPECT_TRUE(stepsEnded(w));
@@ -446,7 +453,7 @@ TEST_F(Script, LongStatementsAreShownAndRunWhole)
         q.execute();
     }
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QComboBox>(w, "cbAllScripts")->setEditText("LONG");
     for (size_t i = 0; i < std::size(cases); ++i) {
         statements();
@@ -523,7 +530,7 @@ TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
 {
     sql("insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,script_cont) values ('O''NEIL',1,'X','x')");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QComboBox>(w, "cbAllScripts")->setEditText("O'NEIL");
     w->cbAllScriptsClick();
     EXPECT_TRUE(stepsEnded(w));
@@ -551,7 +558,7 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
                     .arg(owner));
     sql("insert into zaqi_util.zaqi_exs values ('OTHER', 1, 'X', 'x', null, 'APP', sysdate)");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     EXPECT_TRUE(w->p_owner);
     QStringList names;
     for (int i = 0; i < part<QComboBox>(w, "cbAllScripts")->count(); ++i)
@@ -571,6 +578,7 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
     EXPECT_EQ(rows("OWN", "script_owner||script_stat"), (QStringList{"APPX", "SYSTEMN", "APPX", "SYSTEMN"}));
     // The delete page, too.
     part<QToolButton>(w, "tbDeleteMore")->click();
+    EXPECT_TRUE(stepsEnded(w));
     auto* list = part<QListWidget>(w, "lbScripts");
     ASSERT_EQ(list->findItems("OWN", Qt::MatchExactly).size(), 1);
     list->findItems("OWN", Qt::MatchExactly)[0]->setSelected(true);
@@ -588,7 +596,7 @@ TEST_F(Script, ListFilters)
     sql("insert into zaqi_util.zaqi_exs values ('FLT', 3, 'N', 'grant select on b', null, 'SYSTEM', sysdate)");
     sql("insert into zaqi_util.zaqi_exs values ('FLT', 4, 'D', 'CREATE TABLE c', null, 'SYSTEM', sysdate)");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QComboBox>(w, "cbAllScripts")->setEditText("FLT");
     w->cbAllScriptsClick();
     EXPECT_TRUE(stepsEnded(w));
@@ -629,7 +637,7 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
                     "sysdate)")
                 .arg(i));
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QToolButton>(w, "tbSearch")->click();
     EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(part<QWidget>(w, "paGlava")->isVisibleTo(w));
@@ -679,10 +687,20 @@ TEST_F(Script, ListsAreReadOnTheWorker)
              EXPECT_EQ(w->quSkripte->recordCount(), 3);
              EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 1 from dual");
          }},
+        {"filtered names", "tbRun", "spFltScript", "GROUP  BY SCRIPT_NAME",
+         [](TfmScript* w) {
+             EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->itemText(0), "HOLD");
+             EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "HOLD");
+             EXPECT_EQ(w->quSkripte->recordCount(), 3) << "and the first one's statements";
+         }},
+        {"names to delete", "tbDeleteMore", "tbDeleteMore", "script_name,count\\(\\*\\) from zaqi_util",
+         [](TfmScript* w) {
+             EXPECT_EQ(part<QListWidget>(w, "lbScripts")->findItems("HOLD", Qt::MatchExactly).size(), 1);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* w = open<TfmScript>();
+        auto* w = opened();
         part<QComboBox>(w, "cbAllScripts")->setEditText("HOLD");
         w->cbAllScriptsClick();
         EXPECT_TRUE(stepsEnded(w));
@@ -733,7 +751,7 @@ TEST_F(Script, StatisticsPerScript)
     sql("insert into zaqi_util.zaqi_exs values ('ST_A', 2, 'E', 'x', 'e', 'SYSTEM', sysdate - 1/86400)");
     sql("insert into zaqi_util.zaqi_exs values ('ST_B', 1, 'N', 'x', null, 'SYSTEM', sysdate - 1)");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QToolButton>(w, "tbStat")->click();
     EXPECT_TRUE(stepsEnded(w));
     auto* table = part<QTableWidget>(w, "sgStat");
@@ -759,10 +777,11 @@ TEST_F(Script, TheDeleteKeyRemovesTheChosenScript)
 {
     sql("insert into zaqi_util.zaqi_exs values ('GONE', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
     sql("commit");
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     part<QComboBox>(w, "cbAllScripts")->setCurrentIndex(part<QComboBox>(w, "cbAllScripts")->findText("GONE"));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(part<QComboBox>(w, "cbAllScripts"), &key);
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_TRUE(rows("GONE").isEmpty());
     EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->findText("GONE"), -1);
 }
@@ -796,7 +815,7 @@ TEST_F(Script, Slovenian)
 TEST_F(Script, LargeRBSwitchesTheSegmentAndShowsItsState)
 {
     main->currLargeRBName = "LARGERB";
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     auto* button = part<QToolButton>(w, "tbLargeRB");
     auto* state = part<QLabel>(w, "laLargeRB");
     EXPECT_EQ(state->text(), "OFFLINE");
@@ -986,7 +1005,7 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
 // "Save Script" writes the edited text back to the file it was read from.
 TEST_F(Script, SaveScriptWritesTheLoadedFileBack)
 {
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     auto* save = part<QPushButton>(w, "btSaveScript");
     {
         ScriptedMessages answers{platform::mr::OK};
@@ -1020,7 +1039,7 @@ TEST_F(Script, PutIntoTableAndStatisticsRefreshCloseTheModalWindow)
         int result;
     } cases[] = {{"btScriptPut", platform::mr::OK}, {"btStatRefresh", platform::mr::Retry}};
     for (const auto& c : cases) {
-        auto* w = open<TfmScript>();
+        auto* w = opened();
         part<QLineEdit>(w, "edSkripta")->setText("MODAL1");
         w->btOpenFileClick();
         QTimer::singleShot(0, w, [w, c] { part<QPushButton>(w, c.button)->click(); });
@@ -1028,7 +1047,7 @@ TEST_F(Script, PutIntoTableAndStatisticsRefreshCloseTheModalWindow)
         EXPECT_EQ(shell::execModal(w), c.result) << c.button;
         EXPECT_FALSE(w->isVisible()) << c.button;
     }
-    auto* w = open<TfmScript>();
+    auto* w = opened();
     w->show();
     part<QPushButton>(w, "btStatRefresh")->click();
     EXPECT_TRUE(w->isVisible()) << "not modal: it stays";
