@@ -15,6 +15,7 @@
 #include "shell/maincontext.h"
 #include "shell/gridbinding.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "shell/toolwindows.h"
 #include "ui_editpl.h"
 
@@ -118,6 +119,7 @@ TfmEditPL::TfmEditPL(MainContext& context, QWidget* parent)
     connect(ui->btCloseErrorScreen, &QPushButton::clicked, this, [this] { showErrorPanel(false); });
     ui->mePLSQL->installEventFilter(this);
 
+    steps_ = new shell::StepRun(this);
     applyLanguage();
     initFilesAndTools();
 
@@ -677,14 +679,18 @@ void TfmEditPL::showTools(bool shown)
         layout()->activate();
         setFrameWidth(SirinaAll + SirinaLeft);
         ui->spltMain->setSizes({SirinaAll, SirinaLeft});
-        guarded([this] {
-            quUsers->close();
-            quUsers->open();
-            ui->lcbUsers->clear();
-            for (quUsers->first(); !quUsers->eof(); quUsers->next())
-                ui->lcbUsers->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
-            ui->lcbUsers->setCurrentIndex(-1);
-        });
+        readList(
+            [this] { quUsers->close(); },
+            quUsers,
+            [this] {
+                // The panel was closed meanwhile: the list waits for the next opening.
+                if (!toolsShown())
+                    return;
+                ui->lcbUsers->clear();
+                for (quUsers->first(); !quUsers->eof(); quUsers->next())
+                    ui->lcbUsers->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
+                ui->lcbUsers->setCurrentIndex(-1);
+            });
         return;
     }
     SirinaLeft = ui->paPLUtil->width();
@@ -697,16 +703,45 @@ void TfmEditPL::showTools(bool shown)
     quTables->close();
 }
 
+void TfmEditPL::readList(std::function<void()> prepare, OracleDataSet* list, std::function<void()> take)
+{
+    steps_->enqueue(
+        [prepare = std::move(prepare), list, take = std::move(take), asked = false]() mutable
+        -> std::optional<shell::StepRun::Step> {
+            if (std::exchange(asked, true))
+                return std::nullopt;
+            prepare();
+            return shell::StepRun::open(list, [take](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
+                }
+                take();
+                return true;
+            });
+        });
+}
+
 void TfmEditPL::lcbUsersChosen()
 {
-    quTables->close();
     ui->lcbTables->clear();
-    quTables->setVariable(QStringLiteral("UPOR"), ui->lcbUsers->currentText());
-    quTables->open();
-    for (quTables->first(); !quTables->eof(); quTables->next())
-        ui->lcbTables->addItem(quTables->fieldByName(QStringLiteral("TABLE_NAME")).asString(),
-                               quTables->fieldByName(QStringLiteral("OWNER")).asString());
-    ui->lcbTables->setCurrentIndex(-1);
+    const QString user = ui->lcbUsers->currentText();
+    readList(
+        [this, user] {
+            quTables->close();
+            quTables->setVariable(QStringLiteral("UPOR"), user);
+        },
+        quTables,
+        [this, user] {
+            // Another user was chosen meanwhile: the list is that user's.
+            if (user != ui->lcbUsers->currentText() || !toolsShown())
+                return;
+            ui->lcbTables->clear();
+            for (quTables->first(); !quTables->eof(); quTables->next())
+                ui->lcbTables->addItem(quTables->fieldByName(QStringLiteral("TABLE_NAME")).asString(),
+                                       quTables->fieldByName(QStringLiteral("OWNER")).asString());
+            ui->lcbTables->setCurrentIndex(-1);
+        });
 }
 
 QString TfmEditPL::currentTableOwner() const { return ui->lcbTables->currentData().toString(); }
@@ -716,18 +751,30 @@ QString TfmEditPL::currentTableName() const { return ui->lcbTables->currentText(
 void TfmEditPL::lcbTablesChosen()
 {
     ui->sgColumns->setRowCount(0);
-    quColumns->close();
-    quColumns->setVariable(QStringLiteral("upor"), currentTableOwner());
-    quColumns->setVariable(QStringLiteral("tabela"), currentTableName());
-    quColumns->open();
-    int row = 0;
-    ui->sgColumns->setRowCount(quColumns->recordCount());
-    for (quColumns->first(); !quColumns->eof(); quColumns->next(), ++row)
-        for (int c = 0; c < 3; ++c)
-            ui->sgColumns->setItem(row, c, new QTableWidgetItem(quColumns->field(c).asString()));
-    ui->sgColumns->setRowCount(row);
-    quColumns->close();
-    ui->sgColumns->resizeColumnsToContents();
+    const QString owner = currentTableOwner();
+    const QString table = currentTableName();
+    readList(
+        [this, owner, table] {
+            quColumns->close();
+            quColumns->setVariable(QStringLiteral("upor"), owner);
+            quColumns->setVariable(QStringLiteral("tabela"), table);
+        },
+        quColumns,
+        [this, owner, table] {
+            // Another table was chosen meanwhile: the grid is that table's.
+            const bool chosen = owner == currentTableOwner() && table == currentTableName() && toolsShown();
+            if (chosen) {
+                int row = 0;
+                ui->sgColumns->setRowCount(quColumns->recordCount());
+                for (quColumns->first(); !quColumns->eof(); quColumns->next(), ++row)
+                    for (int c = 0; c < 3; ++c)
+                        ui->sgColumns->setItem(row, c, new QTableWidgetItem(quColumns->field(c).asString()));
+                ui->sgColumns->setRowCount(row);
+            }
+            quColumns->close();
+            if (chosen)
+                ui->sgColumns->resizeColumnsToContents();
+        });
 }
 
 void TfmEditPL::spInsertClick()
@@ -768,16 +815,27 @@ void TfmEditPL::openTableWindow(const char* className, const char* ownerField, c
 
 void TfmEditPL::btFindTplClick()
 {
-    quTemplate->close();
-    quTemplate->setVariable(QStringLiteral("template"), ui->edTemplate->text() + u'%');
-    quTemplate->open();
-    ui->dbgTemplate->show();
-    showTemplateRow();
+    const QString code = ui->edTemplate->text() + u'%';
+    readList(
+        [this, code] {
+            quTemplate->close();
+            quTemplate->setVariable(QStringLiteral("template"), code);
+        },
+        quTemplate,
+        [this] {
+            if (templateEdited())
+                return;
+            ui->dbgTemplate->show();
+            showTemplateRow();
+        });
 }
+
+bool TfmEditPL::templateEdited() const { return ui->btSave->isEnabled(); }
 
 void TfmEditPL::showTemplateRow()
 {
-    if (!quTemplate->isActive() || quTemplate->recNo() == 0)
+    // A find that comes while the user writes a template (New, Update) leaves the fields.
+    if (!quTemplate->isActive() || quTemplate->recNo() == 0 || templateEdited())
         return;
     ui->meTemplate->setPlainText(quTemplate->fieldByName(QStringLiteral("TPL_CONT")).asString());
     ui->edTemplate->setText(quTemplate->fieldByName(QStringLiteral("TPL_SIFRA")).asString());
@@ -872,33 +930,42 @@ void TfmEditPL::spCompileClick()
     ui->mePLSQL->setReadOnly(true);
     blocks_ = editpl::splitBlocks(ui->mePLSQL->lines());
     nextBlock_ = 0;
-    compileNext();
+    // After the tool panel's reads asked for before; a block that could not be sent
+    // leaves the status "NOK".
+    steps_->enqueue([this] { return compileNext(); },
+                    [this](bool completed) {
+                        if (!completed)
+                            blockFailed_ = true;
+                        compileEnded();
+                    });
 }
 
-void TfmEditPL::compileNext()
+std::optional<shell::StepRun::Step> TfmEditPL::compileNext()
 {
-    if (nextBlock_ >= blocks_.size()) {
-        compileEnded();
-        return;
-    }
-    const editpl::Block& block = blocks_[nextBlock_];
-    header_ = editpl::unitHeader(block.text, main.connUser.toUpper());
-    try {
-        if (header_.kind == editpl::UnitHeader::Kind::Unreadable) {
-            quGetTime->open();
-            startTime_ = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
-            quGetTime->close();
+    while (nextBlock_ < blocks_.size()) {
+        const editpl::Block& block = blocks_[nextBlock_];
+        header_ = editpl::unitHeader(block.text, main.connUser.toUpper());
+        try {
+            if (header_.kind == editpl::UnitHeader::Kind::Unreadable) {
+                quGetTime->open();
+                startTime_ = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
+                quGetTime->close();
+            }
+            quDyn->setSql(block.text);
+            if (ui->spDebug->isChecked())
+                platform::showMessage(block.text);
+            return shell::StepRun::execute(quDyn, [this](const RunOutcome& outcome) {
+                blockDone(outcome);
+                return true;
+            });
+        } catch (const std::exception& e) {
+            RunOutcome failed;
+            const auto* oe = dynamic_cast<const ora::OracleError*>(&e);
+            failed.errorMessage = oe ? oe->message() : QString::fromLocal8Bit(e.what());
+            blockDone(failed);
         }
-        quDyn->setSql(block.text);
-        if (ui->spDebug->isChecked())
-            platform::showMessage(block.text);
-        runner()->execute(quDyn, [this](const RunOutcome& outcome) { blockDone(outcome); });
-    } catch (const std::exception& e) {
-        RunOutcome failed;
-        const auto* oe = dynamic_cast<const ora::OracleError*>(&e);
-        failed.errorMessage = oe ? oe->message() : QString::fromLocal8Bit(e.what());
-        blockDone(failed);
     }
+    return std::nullopt;
 }
 
 void TfmEditPL::blockDone(const RunOutcome& outcome)
@@ -914,7 +981,6 @@ void TfmEditPL::blockDone(const RunOutcome& outcome)
             blockFailed_ = true;
     }
     ++nextBlock_;
-    compileNext();
 }
 
 void TfmEditPL::readErrors(const editpl::Block& block)

@@ -23,15 +23,20 @@
 // Macros: the pop-up menu of the editor and the long-press macro keys (macrokeys.h).
 // The tools panel beside the editor: the structure page (users, tables, columns to
 // insert, and the table-content and references windows), templates of
-// ZAQI_UTIL.ZAQI_PL_TPL, and a side editor for a second file. The twin search finds the
-// keyword that closes the one selected.
+// ZAQI_UTIL.ZAQI_PL_TPL, and a side editor for a second file. The panel's lists (users,
+// tables, columns, templates) are read on the window's worker, one after another and
+// after a compile asked for before them (a compile asked for meanwhile follows them); a
+// list that comes after the user chose something else is not shown. The twin search
+// finds the keyword that closes the one selected.
 #include "oracle/common/value.h"
 #include "platform/textfile.h"
 #include "shell/macrokeys.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 #include "sqltools/editpllogic.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -162,7 +167,8 @@ private:
     // else the program's editing folder.
     platform::FileDialog sqlFileDialog(const QString& filter) const;
 
-    void compileNext();
+    // The compile's next block made ready to send (nothing when none is left).
+    std::optional<shell::StepRun::Step> compileNext();
     void blockDone(const RunOutcome& outcome);
     void readErrors(const editpl::Block& block);
     void addError(const editpl::Block& block, int triggerOffset, const editpl::ErrorRow& row);
@@ -195,6 +201,11 @@ private:
     void showTools(bool shown);
     void setTemplateMode(bool editing);
     void showTemplateRow();
+    // A list of the panel read on the worker after the window's reads asked for before
+    // (the compile's too): made ready, opened, then taken (the server's message when it
+    // fails).
+    void readList(std::function<void()> prepare, OracleDataSet* list, std::function<void()> take);
+    bool templateEdited() const;  // New or Update pressed, the template not yet saved
     QString currentTableOwner() const;
     QString currentTableName() const;
     // A window of the table chosen (its owner and table fields set), modal.
@@ -210,6 +221,7 @@ private:
     QString baseCaption_;  // the caption without a file
     platform::TextForm fileForm_;  // how CurrentFile stores its text (encoding, line end)
 
+    shell::StepRun* steps_ = nullptr;  // the compile and the tool panel's reads, one after another
     bool compiling_ = false;
     bool blockFailed_ = false;
     std::vector<editpl::Block> blocks_;

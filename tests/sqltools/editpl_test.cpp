@@ -122,6 +122,19 @@ protected:
             out << w->ListaNapak.at(i).objekt + u' ' + editpl::ErrorList::describe(w->ListaNapak.at(i));
         return out;
     }
+    // Opens the tools panel on the window shown and lists the user's tables, as the user
+    // chooses them.
+    static void listTablesOf(TfmEditPL* w, const QString& user)
+    {
+        w->show();
+        w->toggleTools();
+        ASSERT_TRUE(stepsEnded(w));
+        auto* users = part<QComboBox>(w, "lcbUsers");
+        ASSERT_GE(users->findText(user), 0);
+        users->setCurrentIndex(users->findText(user));
+        w->lcbUsersChosen();
+        ASSERT_TRUE(stepsEnded(w));
+    }
     static std::pair<int, int> caret(TfmEditPL* w) { return {editor(w)->caretLine(), editor(w)->caretColumn()}; }
 };
 
@@ -832,14 +845,17 @@ TEST_F(EditPL, StructurePageListsTablesAndImportsColumns)
     w->toggleTools();
     EXPECT_TRUE(w->toolsShown());
     EXPECT_EQ(w->width(), narrow + 480);
+    ASSERT_TRUE(stepsEnded(w));
     auto* users = part<QComboBox>(w, "lcbUsers");
     ASSERT_GE(users->findText("SYSTEM"), 0);
     users->setCurrentIndex(users->findText("SYSTEM"));
     w->lcbUsersChosen();
+    ASSERT_TRUE(stepsEnded(w));
     auto* tables = part<QComboBox>(w, "lcbTables");
     ASSERT_GE(tables->findText("EDIT_COLS"), 0);
     tables->setCurrentIndex(tables->findText("EDIT_COLS"));
     w->lcbTablesChosen();
+    ASSERT_TRUE(stepsEnded(w));
     auto* grid = part<QTableWidget>(w, "sgColumns");
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(1, 0)->text(), "COL2");
@@ -862,6 +878,48 @@ TEST_F(EditPL, StructurePageListsTablesAndImportsColumns)
     EXPECT_FALSE(w->toolsShown());
     EXPECT_EQ(w->width(), narrow);
     EXPECT_EQ(w->SirinaLeft, panel);
+}
+
+// The panel's lists are read on the worker after the window's other work: a slow server
+// holds neither the window nor a list, and a list comes only for what is still chosen.
+TEST_F(EditPL, ThePanelsListsWaitForTheServerWithoutHoldingTheWindow)
+{
+    sql("create table edit_cols (col1 number, col2 varchar2(10), col3 date)");
+    TfmEditPL* w = open();
+    listTablesOf(w, "SYSTEM");
+    auto* users = part<QComboBox>(w, "lcbUsers");
+    auto* tables = part<QComboBox>(w, "lcbTables");
+    auto* grid = part<QTableWidget>(w, "sgColumns");
+    ASSERT_GE(tables->findText("EDIT_COLS"), 0);
+
+    // A compile waits for the server; the user picks a table, then leaves for another user.
+    blockStatements("EDIT_HELD");
+    editor(w)->setLines({"create or replace procedure edit_held is begin null; end;"});
+    w->spCompileClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("EDIT_HELD"); }, 10000));
+    tables->setCurrentIndex(tables->findText("EDIT_COLS"));
+    w->lcbTablesChosen();
+    users->setCurrentIndex(users->findText("VLMR"));
+    w->lcbUsersChosen();
+    EXPECT_EQ(tables->count(), 0);
+    w->toggleTools();
+    w->toggleTools();
+    EXPECT_TRUE(w->isCompiling());
+    EXPECT_EQ(status(w), "COMP");
+
+    ScriptedMessages answers{platform::mr::OK};  // the broken compile's message
+    main->osOracle->breakExecution();
+    waitForCompile(w);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(status(w), "NOK");
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    // The columns of the table left behind do not come; the other user's tables do.
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_GE(tables->findText("ARTIKLI"), 0);
+    EXPECT_LT(tables->findText("EDIT_COLS"), 0);
+    EXPECT_EQ(users->currentText(), "");  // the panel opened again lists the users anew
+    EXPECT_GE(users->findText("VLMR"), 0);
 }
 
 TEST_F(EditPL, TheToolsPanelKeepsTheWindowInsideTheMdiArea)
@@ -926,6 +984,7 @@ TEST_F(EditPL, TemplatesAreSavedFoundAndInserted)
     // Find by the code's beginning, then Copy.
     part<QLineEdit>(w, "edTemplate")->setText("CU");
     w->btFindTplClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(part<QWidget>(w, "dbgTemplate")->isVisible());
     EXPECT_EQ(part<QPlainTextEdit>(w, "meTemplate")->toPlainText(), "FOR r IN c LOOP\nEND LOOP;");
     EXPECT_EQ(part<QLineEdit>(w, "edDesc")->text(), "changed");
@@ -957,11 +1016,7 @@ TEST_F(EditPL, TableButtonsOpenTheTableWindowsOnTheChosenTable)
     shell::registerWindowClass<TfmRef>();
     sql("create table edit_tab (a number primary key)");
     TfmEditPL* w = open();
-    w->show();
-    w->toggleTools();
-    auto* users = part<QComboBox>(w, "lcbUsers");
-    users->setCurrentIndex(users->findText("SYSTEM"));
-    w->lcbUsersChosen();
+    listTablesOf(w, "SYSTEM");
     auto* tables = part<QComboBox>(w, "lcbTables");
     tables->setCurrentIndex(tables->findText("EDIT_TAB"));
 
