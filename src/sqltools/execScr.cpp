@@ -548,8 +548,7 @@ bool TfmScript::eventFilter(QObject* watched, QEvent* event)
             const int index = ui->cbAllScripts->currentIndex();
             if (index >= 0 && ui->cbAllScripts->itemText(index) == ui->cbAllScripts->currentText()) {
                 main.currentScript = ui->cbAllScripts->itemText(index).toUpper();
-                spDeleteAllClick();
-                ui->cbAllScripts->setEditText(typed);
+                deleteListed([this, typed] { ui->cbAllScripts->setEditText(typed); });
             } else {
                 platform::showMessage(QStringLiteral("NI IZBRANEGA"));
             }
@@ -658,7 +657,7 @@ void TfmScript::postaviSkripte(QObject* /*Sender*/)
     fillScriptBox(QString());
 }
 
-void TfmScript::fillScriptBox(const QString& select)
+void TfmScript::fillScriptBox(const QString& select, std::function<void()> then)
 {
     const QString lastnik = connectedUser();
     listScripts(
@@ -668,7 +667,10 @@ void TfmScript::fillScriptBox(const QString& select)
             if (p_owner)
                 quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
         },
-        select, false);
+        select, false, [then = std::move(then)](const QStringList&) {
+            if (then)
+                then();
+        });
 }
 
 void TfmScript::listScripts(OracleDataSet* names, std::function<void()> prepare, const QString& select, bool first,
@@ -1392,36 +1394,53 @@ void TfmScript::setReading(bool reading)
         w->setEnabled(!reading);
 }
 
+void TfmScript::runSteps(shell::StepRun::Next next, std::function<void()> done)
+{
+    setReading(true);
+    steps_->enqueue(
+        [this, next = std::move(next)]() {
+            setReading(true);
+            return next();
+        },
+        [this, done = std::move(done)](bool completed) {
+            if (completed && done)
+                guarded(done);
+            if (!running_ && !steps_->isBusy())
+                setReading(false);
+        });
+}
+
+shell::StepRun::Report TfmScript::onSuccess(std::function<void()> take)
+{
+    return [take = std::move(take)](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        if (take)
+            guarded(take);
+        return true;
+    };
+}
+
 void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take,
                          const void* shownIn)
 {
     const void* key = shownIn ? shownIn : list;
     const quint64 asked = ++listReads_[key];
-    setReading(true);
     auto started = std::make_shared<bool>(false);
-    steps_->enqueue(
-        [this, list, key, started, prepare = std::move(prepare),
-         take = std::move(take), asked]() -> std::optional<shell::StepRun::Step> {
-            if (std::exchange(*started, true))
-                return std::nullopt;
-            setReading(true);
-            prepare();
-            return shell::StepRun::open(list, [this, list, key, take, asked](const RunOutcome& outcome) {
-                if (!outcome.ok) {
-                    platform::showMessage(outcome.errorMessage);
-                    return false;
-                }
-                if (listReads_.value(key) == asked)
-                    guarded(take);
-                else
-                    list->close();  // the user has left this list
-                return true;
-            });
-        },
-        [this](bool) {
-            if (!running_ && !steps_->isBusy())
-                setReading(false);
-        });
+    runSteps([this, list, key, started, prepare = std::move(prepare),
+              take = std::move(take), asked]() -> std::optional<shell::StepRun::Step> {
+        if (std::exchange(*started, true))
+            return std::nullopt;
+        prepare();
+        return shell::StepRun::open(list, onSuccess([this, list, key, take, asked] {
+            if (listReads_.value(key) == asked)
+                take();
+            else
+                list->close();  // the user has left this list
+        }));
+    });
 }
 
 void TfmScript::showMessagePoSQL(const QString& niz)
@@ -1449,35 +1468,62 @@ void TfmScript::sbNeizvedenoClick()
 {
     if (!messageDialogYes(nizChangeStatus, platform::DialogType::Confirmation))
         return;
-    useStatement(quChange, p_owner ? "quResetOwner" : "quReset");
-    quChange->setVariable(QStringLiteral("skripta"), ui->cbAllScripts->currentText());
-    if (p_owner)
-        quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
-    quChange->execute();
-    // A Rollback brings the failures back.
-    pendingResets_ += failuresOf(ui->cbAllScripts->currentText());
-    forgetFailures(ui->cbAllScripts->currentText());
-    reportFailures();
-    listStatements();
-    // Pending until Commit; Rollback takes it back.
-    grid_->setTransactionButtons(true);
+    const QString skripta = ui->cbAllScripts->currentText();
+    const QString lastnik = connectedUser();
+    auto started = std::make_shared<bool>(false);
+    runSteps([this, skripta, lastnik, started]() -> std::optional<shell::StepRun::Step> {
+        if (std::exchange(*started, true))
+            return std::nullopt;
+        useStatement(quChange, p_owner ? "quResetOwner" : "quReset");
+        quChange->setVariable(QStringLiteral("skripta"), skripta);
+        if (p_owner)
+            quChange->setVariable(QStringLiteral("lastnik"), lastnik);
+        return shell::StepRun::execute(quChange, onSuccess([this, skripta] {
+            // A Rollback brings the failures back.
+            pendingResets_ += failuresOf(skripta);
+            forgetFailures(skripta);
+            reportFailures();
+            listStatements();
+            // Pending until Commit; Rollback takes it back.
+            grid_->setTransactionButtons(true);
+        }));
+    });
 }
 
-void TfmScript::deleteScripts(const QStringList& names, bool ownerCondition)
+void TfmScript::deleteScripts(const QStringList& names, bool ownerCondition, std::function<void()> then)
 {
-    useStatement(quChange, ownerCondition ? "quDeleteScriptOwner" : "quDeleteScript");
-    for (const QString& name : names) {
-        quChange->setVariable(QStringLiteral("skripta"), name);
-        if (ownerCondition)
-            quChange->setVariable(QStringLiteral("lastnik"), connectedUser());
-        quChange->execute();
-        main.osOracle->commit();
-        forgetFailures(name);
-    }
-    reportFailures();
+    const QString sql =
+        shell::statementDef(statements, ownerCondition ? "quDeleteScriptOwner" : "quDeleteScript").sql.join(u'\n');
+    const QString lastnik = connectedUser();
+    // Each script is deleted and committed in one step on the worker: a failure leaves
+    // those before it deleted, and a window that closes leaves no deletion uncommitted.
+    auto next = std::make_shared<qsizetype>(0);
+    runSteps(
+        [this, names, ownerCondition, sql, lastnik, next]() -> std::optional<shell::StepRun::Step> {
+            if (*next >= names.size())
+                return std::nullopt;
+            const QString name = names[(*next)++];
+            std::vector<ora::Bind> binds{textBind("skripta", name)};
+            if (ownerCondition)
+                binds.push_back(textBind("lastnik", lastnik));
+            return shell::StepRun::work(
+                main.osOracle,
+                [session = main.osOracle, sql, binds]() mutable {
+                    session->call([&](ora::BackendSession& s) { s.execute(sql, binds); });
+                    session->commit();
+                },
+                onSuccess([this, name] { forgetFailures(name); }));
+        },
+        [this, then = std::move(then)] {
+            reportFailures();
+            if (then)
+                then();
+        });
 }
 
-void TfmScript::spDeleteAllClick()
+void TfmScript::spDeleteAllClick() { deleteListed({}); }
+
+void TfmScript::deleteListed(std::function<void()> then)
 {
     if (!brezVprasanja && !messageDialogYes(nizDelete, platform::DialogType::Confirmation))
         return;
@@ -1493,12 +1539,15 @@ void TfmScript::spDeleteAllClick()
         main.osOracle->commit();
         reportFailures();
         listStatements();
+        if (then)
+            then();
         return;
     }
-    deleteScripts({main.currentScript}, p_owner);
-    listStatements();
-    fillScriptBox(QString());
-    ui->cbAllScripts->setFocus();
+    deleteScripts({main.currentScript}, p_owner, [this, then = std::move(then)] {
+        listStatements();
+        fillScriptBox(QString(), then);
+        ui->cbAllScripts->setFocus();
+    });
 }
 
 void TfmScript::btDeleteChosenClick()
@@ -1514,8 +1563,7 @@ void TfmScript::btDeleteChosenClick()
                           platform::DialogType::Confirmation))
         return;
     // In owner mode only the connected user's rows.
-    deleteScripts(names, p_owner);
-    tbDeleteMoreClick();
+    deleteScripts(names, p_owner, [this] { tbDeleteMoreClick(); });
 }
 
 // --- Filters, search and statistics -------------------------------------------------------------

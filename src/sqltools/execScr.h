@@ -28,6 +28,7 @@
 // closing frees it.
 #include "shell/batchcommands.h"
 #include "shell/scriptchoice.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 #include "sqltools/execscrlogic.h"
 
@@ -43,7 +44,6 @@ class QTimer;
 
 namespace shell {
 class GridBinding;
-class StepRun;
 }
 
 namespace Ui {
@@ -174,6 +174,12 @@ private:
     void restoreAfterRun();
     void automaticRunEnded();
     void showPage(QWidget* page, bool header);
+    // Runs the steps after the window's work under way, with the read controls waiting;
+    // done runs when all steps succeeded.
+    void runSteps(shell::StepRun::Next next, std::function<void()> done = {});
+    // A step's report: take runs when the step succeeded; a failure shows the server's
+    // message and ends the run.
+    static shell::StepRun::Report onSuccess(std::function<void()> take);
     // Opens a list on the worker, after the window's work under way: prepare (run when the
     // read starts) sets its variables, take shows its rows, unless a newer read of the
     // same list (the dataset, or the control shownIn that shows it) was asked for
@@ -181,7 +187,7 @@ private:
     void readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take,
                   const void* shownIn = nullptr);
     void showRunViews(bool running);
-    void fillScriptBox(const QString& select);
+    void fillScriptBox(const QString& select, std::function<void()> then = {});
     // The script names the list reads (its first column, on the worker; prepare sets its
     // variables) into the script box: the current one `select`, else the first with
     // `first`, else none; then runs with the names listed.
@@ -190,7 +196,10 @@ private:
     qint64 registeredRows(const QString& name);
     void setStatusEntries();
     void showLargeRB();
-    void deleteScripts(const QStringList& names, bool ownerCondition);
+    // Deletes the scripts on the worker, each committed; then runs when all are gone.
+    void deleteScripts(const QStringList& names, bool ownerCondition, std::function<void()> then);
+    // Deletes the listed rows, or the whole script; then runs once the box shows the rest.
+    void deleteListed(std::function<void()> then);
     void statementLeft();
     // The statements that failed here and were neither run again successfully nor reset
     // (script name and counter); the batch learns of them through pExecuteScriptNapaka.

@@ -543,6 +543,7 @@ TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
     EXPECT_EQ(rows("O''NEIL", "script_stat"), QStringList{"N"});
     ScriptedMessages answers{platform::mr::Yes};
     part<QToolButton>(w, "spDeleteAll")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"DELETE (PERMANENT)?"});
     EXPECT_TRUE(rows("O''NEIL").isEmpty());
 }
@@ -584,6 +585,7 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
     list->findItems("OWN", Qt::MatchExactly)[0]->setSelected(true);
     ScriptedMessages answers{platform::mr::Yes};
     part<QPushButton>(w, "btDeleteChosen")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"DELETE CHOOSEN SCRIPTS : 1 ?"});
     EXPECT_EQ(rows("OWN", "script_owner"), (QStringList{"APP", "APP"}));
 }
@@ -656,22 +658,31 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
     EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf(), "select 4 from dual");
 }
 
-// The registry's lists are read on the worker: while the server holds a read the window
-// answers and the controls that start another read wait; a read broken off says so and
-// changes nothing; asked again, its rows land as before.
-TEST_F(Script, ListsAreReadOnTheWorker)
+// The registry's lists are read, and its statuses changed, on the worker: while the
+// server holds the statement the window answers and the controls that start another read
+// wait; a statement broken off says so and changes nothing; asked again, it lands as
+// before; closing the window while it is held ends it without a word.
+TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
 {
     for (int i = 1; i <= 3; ++i)
-        sql(QString("insert into zaqi_util.zaqi_exs values ('HOLD', %1, 'N', 'select %1 from dual', null, 'SYSTEM', "
+        sql(QString("insert into zaqi_util.zaqi_exs values ('HOLD', %1, 'X', 'select %1 from dual', null, 'SYSTEM', "
                     "sysdate)")
                 .arg(i));
     sql("commit");
+    const auto selectHold = [](TfmScript* w) {
+        auto* list = part<QListWidget>(w, "lbScripts");
+        ASSERT_EQ(list->findItems("HOLD", Qt::MatchExactly).size(), 1);
+        list->findItems("HOLD", Qt::MatchExactly)[0]->setSelected(true);
+    };
     const struct {
         const char* name;
         const char* page;    // the page's button
-        const char* button;  // starts the read
-        const char* held;    // the read's statement
+        const char* button;  // starts the statement
+        const char* held;    // the statement held
         std::function<void(TfmScript*)> landed;
+        bool asks = false;   // the button asks first (Yes)
+        std::function<void(TfmScript*)> before = {};
+        bool last = false;   // what it does cannot be done again
     } cases[] = {
         {"search", "tbSearch", "btFind", "script_name like :skripte",
          [](TfmScript* w) { EXPECT_EQ(w->quFind->recordCount(), 3); }},
@@ -680,7 +691,7 @@ TEST_F(Script, ListsAreReadOnTheWorker)
              auto* table = part<QTableWidget>(w, "sgStat");
              ASSERT_EQ(table->rowCount(), 1);
              EXPECT_EQ(table->item(0, 0)->text(), "HOLD");
-             EXPECT_EQ(table->item(0, 4)->text(), "3");
+             EXPECT_EQ(table->item(0, 3)->text(), "3");
          }},
         {"statements", "tbRun", "tbRun", "SCRIPT_NAME=:SKRIPTA AND",
          [](TfmScript* w) {
@@ -697,6 +708,18 @@ TEST_F(Script, ListsAreReadOnTheWorker)
          [](TfmScript* w) {
              EXPECT_EQ(part<QListWidget>(w, "lbScripts")->findItems("HOLD", Qt::MatchExactly).size(), 1);
          }},
+        {"reset to not executed", "tbRun", "sbNeizvedeno", "set script_stat='N'",
+         [](TfmScript* w) {
+             EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_STAT").asString(), "N") << "listed again";
+             EXPECT_TRUE(part<QPushButton>(w, "btRollback")->isEnabled());
+             part<QPushButton>(w, "btRollback")->click();
+         },
+         true},
+        {"deletion", "tbDeleteMore", "btDeleteChosen", "DELETE ZAQI_UTIL\\.ZAQI_EXS",
+         [](TfmScript* w) {
+             EXPECT_TRUE(part<QListWidget>(w, "lbScripts")->findItems("HOLD", Qt::MatchExactly).isEmpty());
+         },
+         true, selectHold, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -708,32 +731,49 @@ TEST_F(Script, ListsAreReadOnTheWorker)
         EXPECT_TRUE(stepsEnded(w));
         part<QLineEdit>(w, "edFindScript")->setText("HO");
         part<QLineEdit>(w, "edStatScript")->setText("HO");
+        if (c.before)
+            c.before(w);
         statements();
         blockStatements(c.held);
         auto* button = part<QAbstractButton>(w, c.button);
-        button->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
-        EXPECT_FALSE(stepsEnded(w, 50)) << "the read is still held";
-        for (const char* other : {"btFind", "btStatRefresh", "spFltScript", "spExecAllScript", "cbAllScripts"})
-            EXPECT_FALSE(part<QWidget>(w, other)->isEnabled()) << other;
         {
-            ScriptedMessages answers{platform::mr::OK};
+            ScriptedMessages answers;
+            if (c.asks)
+                answers.add(platform::mr::Yes);
+            answers.add(platform::mr::OK);
+            button->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
+            EXPECT_FALSE(stepsEnded(w, 50)) << "the statement is still held";
+            for (const char* other : {"btFind", "btStatRefresh", "spFltScript", "spExecAllScript", "cbAllScripts"})
+                EXPECT_FALSE(part<QWidget>(w, other)->isEnabled()) << other;
             main->osOracle->breakExecution();
             EXPECT_TRUE(stepsEnded(w));
-            ASSERT_EQ(answers.texts().size(), 1);
-            EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+            ASSERT_FALSE(answers.texts().isEmpty());
+            EXPECT_TRUE(answers.texts().last().startsWith("ORA-01013")) << answers.texts().last().toStdString();
         }
         EXPECT_TRUE(button->isEnabled());
         {
             std::lock_guard<std::mutex> g(server->hooks().m);
             server->hooks().blockUntilCancelled.reset();
         }
-        button->click();
-        EXPECT_TRUE(stepsEnded(w));
+        EXPECT_EQ(rows("HOLD", "script_stat"), (QStringList{"X", "X", "X"})) << "nothing changed";
+        {
+            ScriptedMessages answers;
+            if (c.asks)
+                answers.add(platform::mr::Yes);
+            button->click();
+            EXPECT_TRUE(stepsEnded(w));
+        }
         c.landed(w);
-        // Closing while a read is held ends it without a word.
+        if (c.last) {
+            EXPECT_TRUE(rows("HOLD").isEmpty());
+            w->close();
+            continue;
+        }
         blockStatements(c.held);
         ScriptedMessages none;
+        if (c.asks)
+            none.add(platform::mr::Yes);
         QPointer<TfmScript> alive = w;
         button->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
