@@ -150,8 +150,16 @@ ora::BackendSession& Session::remote(const QString& link)
     return ref;
 }
 
-bool namesLink(const Statement& st)
+namespace {
+// A name behind a link is written with "@": the statements of a text without one name
+// none (a look for one character, where the walk of a statement's names costs more).
+bool mayNameLink(const QString& text) { return text.contains(QLatin1Char('@')); }
+}  // namespace
+
+bool namesLink(const Statement& st, const QString& text)
 {
+    if (!mayNameLink(text))
+        return false;
     Collector c;
     c.statement(st);
     return std::any_of(c.names.begin(), c.names.end(), [](const Name* n) { return !n->dbLink.isEmpty(); });
@@ -160,6 +168,8 @@ bool namesLink(const Statement& st)
 std::optional<ora::ExecResult> forwardToLink(Session& s, const Statement& st, const QString& text,
                                              std::vector<ora::Bind>& binds)
 {
+    if (!mayNameLink(text))
+        return std::nullopt;
     Collector c;
     c.statement(st);
     if (c.names.empty())

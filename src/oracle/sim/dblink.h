@@ -21,8 +21,8 @@ struct RemoteSource {
 // Runs the statement on the link's database when all its tables lie behind one link.
 std::optional<ora::ExecResult> forwardToLink(Session& s, const sql::Statement& st, const QString& text,
                                              std::vector<ora::Bind>& binds);
-// Whether a statement names a table or view behind a database link.
-bool namesLink(const sql::Statement& st);
+// Whether a statement (parsed from text) names a table or view behind a database link.
+bool namesLink(const sql::Statement& st, const QString& text);
 // CLOB and BLOB: a query's result may not carry them from a remote table (ORA-22992).
 bool isLob(ora::Type t);
 // Fills the temporary tables of a query's remote sources on the connection that runs it.

@@ -274,7 +274,7 @@ ora::ExecResult Session::runStatement(const Statement& st, const QString& text, 
             case StatementKind::Insert:
             case StatementKind::Update:
             case StatementKind::Delete:
-                goesOn = !namesLink(st);
+                goesOn = !namesLink(st, text);
                 break;
             case StatementKind::Commit:
                 goesOn = true;

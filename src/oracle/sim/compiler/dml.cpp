@@ -1043,11 +1043,22 @@ void undoBeforeWrite(Session& s, Session::WriteScope& ws, const RowChecks& check
         ws.keepUndo();
 }
 
-// Whether a statement's savepoint may wait for its writes (undoBeforeWrite): no trigger
-// and no RETURNING runs after them, and its query writes nothing.
-bool mayUndoLater(Session& s, const TargetPlan& plan, bool inPlace, bool returning)
+// Whether a statement's savepoint may wait for its writes (undoBeforeWrite): no RETURNING
+// runs after them and its query writes nothing. (A table with triggers sets it at once.)
+bool mayUndoLater(const TargetPlan& plan, bool inPlace, bool returning)
 {
-    return !inPlace && !returning && plan.readsOnly && !hasAnyTriggers(s, *plan.rel);
+    return !inPlace && !returning && plan.readsOnly;
+}
+
+// The triggers of an UPDATE's or DELETE's table as the statement starts: with any, its
+// savepoint is set at once; rowLevel: whether some are row triggers.
+bool startTriggers(Session& s, Session::WriteScope& ws, const RelationMeta& rel, bool& rowLevel)
+{
+    const bool any = hasAnyTriggers(s, rel);
+    if (any)
+        ws.keepUndo();
+    rowLevel = any && hasRowTriggers(s, rel);
+    return any;
 }
 
 const Expr* currentOfWhere(Session& s, const std::optional<Ident>& currentOf, ExprPtr& holder)
@@ -1174,11 +1185,15 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        const bool rowTriggers = hasRowTriggers(s, *rel);
+        bool rowTriggers = false;
+        const bool triggers = startTriggers(s, ws, *rel, rowTriggers);
         RowChecks checks = *plan->checks;
         QSet<int> changedCols;
         qint64 count = 0;
-        const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols); };
+        const auto start = [&] {
+            if (triggers)
+                fireStatementTriggers(s, *rel, TriggerEvent::Update, true, &setCols);
+        };
         InPlaceNotes written(s, inPlace, rel->obj.id);
         const auto change = [&](std::vector<Target>& targets, bool last) {
             for (Target& t : targets) {
@@ -1225,14 +1240,15 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         checks.checkKeys();
         checks.checkParents();
         checks.checkChildren();
-        fireStatementTriggers(s, *rel, TriggerEvent::Update, false, &setCols);
+        if (triggers)
+            fireStatementTriggers(s, *rel, TriggerEvent::Update, false, &setCols);
         if (st.returning && checks.rows() == 1)
             setReturning(s, *rel, *st.returning, checks.firstValues(), checks.firstRid(), text, binds);
         ws.commit();
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace, mayUndoLater(s, *plan, inPlace, st.returning.has_value()));
+    }, inPlace, mayUndoLater(*plan, inPlace, st.returning.has_value()));
 }
 
 namespace {
@@ -1280,10 +1296,14 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
         Connection& conn = ws.connection();
-        const bool rowTriggers = hasRowTriggers(s, *rel);
+        bool rowTriggers = false;
+        const bool triggers = startTriggers(s, ws, *rel, rowTriggers);
         RowChecks checks = *plan->checks;
         qint64 count = 0;
-        const auto start = [&] { fireStatementTriggers(s, *rel, TriggerEvent::Delete, true); };
+        const auto start = [&] {
+            if (triggers)
+                fireStatementTriggers(s, *rel, TriggerEvent::Delete, true);
+        };
         InPlaceNotes written(s, inPlace, rel->obj.id);
         const auto change = [&](std::vector<Target>& targets, bool last) {
             if (written) {
@@ -1322,12 +1342,13 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         if (auto blocker = changeTargets(s, ws, *plan, binds, rowTriggers, start, change, count))
             return *blocker;
         checks.checkChildren();
-        fireStatementTriggers(s, *rel, TriggerEvent::Delete, false);
+        if (triggers)
+            fireStatementTriggers(s, *rel, TriggerEvent::Delete, false);
         ws.commit();
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace, mayUndoLater(s, *plan, inPlace, st.returning.has_value()));
+    }, inPlace, mayUndoLater(*plan, inPlace, st.returning.has_value()));
 }
 
 }  // namespace sim
