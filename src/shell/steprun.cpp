@@ -3,6 +3,7 @@
 #include "shell/toolwindow.h"
 
 #include "oracle/oraclerunner.h"
+#include "platform/messages.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -47,6 +48,27 @@ StepRun::Step StepRun::refresh(OracleDataSet* dataSet, Report report)
 {
     return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) { return runner.refresh(dataSet, std::move(done)); },
             std::move(report)};
+}
+
+StepRun::Step StepRun::read(OracleDataSet* dataSet, std::function<void()> take)
+{
+    return open(dataSet, [take = std::move(take)](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        take();
+        return true;
+    });
+}
+
+StepRun::Next StepRun::once(std::function<std::optional<Step>()> make)
+{
+    return [make = std::move(make), made = false]() mutable -> std::optional<Step> {
+        if (std::exchange(made, true))
+            return std::nullopt;
+        return make();
+    };
 }
 
 StepRun::Step StepRun::execute(OracleQuery* query, Report report)

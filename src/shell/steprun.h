@@ -58,10 +58,15 @@ public:
     static Step work(OracleSession* session, std::function<void()> work, Report report);
     static Step open(OracleDataSet* dataSet, Report report);
     static Step refresh(OracleDataSet* dataSet, Report report);  // OracleRunner::refresh
+    // A dataset opened for its rows: take() then reads them; a failure shows the server's
+    // message and ends the run.
+    static Step read(OracleDataSet* dataSet, std::function<void()> take);
     static Step execute(OracleQuery* query, Report report);
 
     using Next = std::function<std::optional<Step>()>;
     using Finished = std::function<void(bool completed)>;
+    // The steps of a run of at most one step, made when the run's turn comes.
+    static Next once(std::function<std::optional<Step>()> make);
 
     explicit StepRun(ToolWindow* window);
     ~StepRun() override;

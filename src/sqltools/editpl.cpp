@@ -705,21 +705,11 @@ void TfmEditPL::showTools(bool shown)
 
 void TfmEditPL::readList(std::function<void()> prepare, OracleDataSet* list, std::function<void()> take)
 {
-    steps_->enqueue(
-        [prepare = std::move(prepare), list, take = std::move(take), asked = false]() mutable
-        -> std::optional<shell::StepRun::Step> {
-            if (std::exchange(asked, true))
-                return std::nullopt;
+    steps_->enqueue(shell::StepRun::once(
+        [prepare = std::move(prepare), list, take = std::move(take)]() -> std::optional<shell::StepRun::Step> {
             prepare();
-            return shell::StepRun::open(list, [take](const RunOutcome& outcome) {
-                if (!outcome.ok) {
-                    platform::showMessage(outcome.errorMessage);
-                    return false;
-                }
-                take();
-                return true;
-            });
-        });
+            return shell::StepRun::read(list, take);
+        }));
 }
 
 void TfmEditPL::lcbUsersChosen()

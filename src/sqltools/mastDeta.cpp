@@ -179,7 +179,7 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
     showDetails();
     updateLevelButtons();
     // The owners into the Owner box, on the worker.
-    queueReads({[this] { return std::optional(readStep(quUsers, [this] { takeUsers(); })); }});
+    queueReads({[this] { return std::optional(shell::StepRun::read(quUsers, [this] { takeUsers(); })); }});
 
     // The definitions last saved or loaded.
     if (!main.CurrentMDQInitDir.isEmpty() && !main.CurrentMDQLast.isEmpty()) {
@@ -291,23 +291,11 @@ void TfmMasterDetail::queueReads(std::vector<ReadPart> parts, shell::StepRun::Fi
         std::move(finished));
 }
 
-shell::StepRun::Step TfmMasterDetail::readStep(OracleDataSet* dataSet, std::function<void()> take)
-{
-    return shell::StepRun::open(dataSet, [take = std::move(take)](const RunOutcome& outcome) {
-        if (!outcome.ok) {
-            platform::showMessage(outcome.errorMessage);
-            return false;
-        }
-        take();
-        return true;
-    });
-}
-
 std::optional<shell::StepRun::Step>
 TfmMasterDetail::tablesRead(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
 {
     prepareList(list, binds);
-    return readStep(list, [this, list] { takeTables(list); });
+    return shell::StepRun::read(list, [this, list] { takeTables(list); });
 }
 
 void TfmMasterDetail::prepareList(OracleDataSet* list, const std::vector<std::pair<QString, QString>>& binds)
@@ -360,7 +348,7 @@ void TfmMasterDetail::fillColumns()
 {
     queueReads({[this] {
         prepareColumns();
-        return std::optional(readStep(quTabCol, [this] { takeColumns(); }));
+        return std::optional(shell::StepRun::read(quTabCol, [this] { takeColumns(); }));
     }});
 }
 
@@ -408,7 +396,7 @@ std::optional<shell::StepRun::Step> TfmMasterDetail::keyRead()
         keyColumn_ = takeKey();
         return std::nullopt;
     }
-    return readStep(quPKFields, [this] { keyColumn_ = takeKey(); });
+    return shell::StepRun::read(quPKFields, [this] { keyColumn_ = takeKey(); });
 }
 
 void TfmMasterDetail::prepareKey()
@@ -644,7 +632,7 @@ void TfmMasterDetail::btRefreshClick()
             return std::nullopt;
         quD1->close();
         setVariablesFromFields();
-        return readStep(quD1, [] {});
+        return shell::StepRun::read(quD1, [] {});
     }});
 }
 

@@ -173,7 +173,6 @@ private:
     // message and ends its run.
     using ReadPart = std::function<std::optional<shell::StepRun::Step>()>;
     void queueReads(std::vector<ReadPart> parts, shell::StepRun::Finished finished = {});
-    static shell::StepRun::Step readStep(OracleDataSet* dataSet, std::function<void()> take);
     std::optional<shell::StepRun::Step> tablesRead(OracleDataSet* list,
                                                    const std::vector<std::pair<QString, QString>>& binds);
     std::optional<shell::StepRun::Step> keyRead();  // the master's key into keyColumn_
