@@ -174,18 +174,29 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
 
     applyLanguage();
     showConnection(main.connUser, main.connServer);
-    guarded([this] {
-        quALLProjects->open();
-        for (quALLProjects->first(); !quALLProjects->eof() && !quALLProjects->isEmpty(); quALLProjects->next())
-            ui->cbActiveProject->addItem(quALLProjects->fieldByName(QStringLiteral("PROJECT")).asString());
-        quALLProjects->close();
-    });
+    // The projects, the list and the aliases are read on the worker, one after another.
+    steps_->enqueue(shell::StepRun::once([this] {
+        return std::optional(shell::StepRun::read(quALLProjects, [this] {
+            QStringList projects;
+            for (quALLProjects->first(); !quALLProjects->eof() && !quALLProjects->isEmpty(); quALLProjects->next())
+                projects << quALLProjects->fieldByName(QStringLiteral("PROJECT")).asString();
+            quALLProjects->close();
+            // What the box shows stays.
+            const QSignalBlocker quiet(ui->cbActiveProject);
+            const QString shown = ui->cbActiveProject->currentText();
+            ui->cbActiveProject->addItems(projects);
+            ui->cbActiveProject->setCurrentText(shown);
+        }));
+    }));
     activeFile.clear();
     ui->cbActiveProject->setCurrentText(main.CurrentActiveProject);
     ui->cbType->setCurrentText(main.CurrentActiveType);
     if (!main.CurrentActiveProject.isEmpty())
         cbActiveProjectChange(main.CurrentActiveProject);
-    guarded([this] { readAliases(); });
+    steps_->enqueue(shell::StepRun::once([this] {
+        quDir->close();
+        return std::optional(shell::StepRun::read(quDir, [this] { readAliases(); }));
+    }));
 
     connect(ui->cbActiveProject, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         guarded([this, text] { cbActiveProjectChange(text); });
@@ -231,8 +242,6 @@ void TfmProject::FormClose()
 void TfmProject::readAliases()
 {
     std::vector<std::pair<QString, QString>> rows;
-    quDir->close();
-    quDir->open();
     for (quDir->first(); !quDir->eof() && !quDir->isEmpty(); quDir->next())
         rows.emplace_back(quDir->fieldByName(QStringLiteral("NAME")).asString(),
                           quDir->fieldByName(QStringLiteral("FILE_DIR")).asString());
@@ -260,14 +269,38 @@ void TfmProject::cbTypeChange(const QString& type)
     reopenList();
 }
 
-void TfmProject::reopenList() { openList(main.CurrentActiveType); }
+void TfmProject::reopenList() { readList(); }
 
-void TfmProject::openList(const QString& type)
+void TfmProject::readList(std::function<void(bool read)> then)
+{
+    const int asked = ++listsAsked_;
+    ++listsPending_;
+    steps_->enqueue(
+        shell::StepRun::once([this, asked]() -> std::optional<shell::StepRun::Step> {
+            // The boxes changed again since: the list that follows is read instead.
+            if (asked != listsAsked_)
+                return std::nullopt;
+            prepareList(main.CurrentActiveType);
+            return shell::StepRun::read(quZAQI_PL, [] {});
+        }),
+        [this, asked, then = std::move(then)](bool completed) {
+            --listsPending_;
+            if (then)
+                then(completed && asked == listsAsked_);
+        });
+}
+
+void TfmProject::prepareList(const QString& type)
 {
     quZAQI_PL->close();
     quZAQI_PL->setVariable(QStringLiteral("PROJECT"), main.CurrentActiveProject);
     quZAQI_PL->setVariable(QStringLiteral("TIP"), type);
     quZAQI_PL->setVariable(QStringLiteral("NAME"), u'%' + ui->edName->text() + u'%');
+}
+
+void TfmProject::openList(const QString& type)
+{
+    prepareList(type);
     quZAQI_PL->open();
 }
 
@@ -300,12 +333,16 @@ bool TfmProject::beforePost()
 
 void TfmProject::tbDeleteClick()
 {
+    if (isListRead())
+        return;
     if (quZAQI_PL->isActive() && !quZAQI_PL->isEmpty())
         quZAQI_PL->deleteRecord();
 }
 
 void TfmProject::tbInsertClick()
 {
+    if (isListRead())
+        return;
     QString missing;
     if (ui->cbActiveProject->currentText().isEmpty())
         missing = nizActP;
@@ -349,7 +386,7 @@ void TfmProject::tbInsertClick()
 
 void TfmProject::FindPathClick()
 {
-    if (!quZAQI_PL->isActive() || quZAQI_PL->isEmpty())
+    if (isListRead() || !quZAQI_PL->isActive() || quZAQI_PL->isEmpty())
         return;
     const QString alias = aliases.aliasFor(quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR")).asString());
     if (alias.isEmpty())
@@ -415,8 +452,8 @@ QWidget* TfmProject::btCompileClick()
 
 void TfmProject::btCompileAllClick()
 {
-    // One run at a time: a press while one lasts starts nothing.
-    if (steps_->isRunning())
+    // One at a time: a press while one lasts or waits for the list starts nothing.
+    if (compileAllAsked_)
         return;
     if (main.CurrentActiveType.isEmpty()) {
         platform::showMessage(nizIzberi);
@@ -427,26 +464,36 @@ void TfmProject::btCompileAllClick()
         platform::showMessage(nizVTrans);
         return;
     }
-    if (!quZAQI_PL->isActive() || quZAQI_PL->isEmpty() || !shell::leaveEditing(*quZAQI_PL))
-        return;
-
-    // The rows from the current one on, as they stand now.
+    // After a read of the list under way: the rows from the current one on, as they
+    // stand when its turn comes.
+    compileAllAsked_ = true;
     auto run = std::make_shared<CompileAll>();
-    const int start = quZAQI_PL->currentRow();
-    quZAQI_PL->disableControls();
-    for (int i = start; quZAQI_PL->moveTo(i); ++i)
-        run->rows.push_back({int(quZAQI_PL->fieldByName(QStringLiteral("POSITION")).asInteger()), currentRowFile()});
-    quZAQI_PL->moveTo(start);
-    quZAQI_PL->enableControls();
-    compileFailures_.clear();
-    steps_->start([this, run] { return nextCompileStep(run); },
-                  [this, run](bool completed) {
-                      if (!completed)
-                          return;
-                      compileFailures_ = run->failures;
-                      if (!run->failures.isEmpty())
-                          platform::showMessage(run->failures);
-                  });
+    auto listed = std::make_shared<bool>(false);
+    steps_->enqueue(
+        [this, run, listed]() -> std::optional<shell::StepRun::Step> {
+            if (!std::exchange(*listed, true)) {
+                if (!quZAQI_PL->isActive() || quZAQI_PL->isEmpty() || !shell::leaveEditing(*quZAQI_PL))
+                    return std::nullopt;
+                const int start = quZAQI_PL->currentRow();
+                quZAQI_PL->disableControls();
+                for (int i = start; quZAQI_PL->moveTo(i); ++i)
+                    run->rows.push_back(
+                        {int(quZAQI_PL->fieldByName(QStringLiteral("POSITION")).asInteger()), currentRowFile()});
+                quZAQI_PL->moveTo(start);
+                quZAQI_PL->enableControls();
+                compileFailures_.clear();
+                run->listed = true;
+            }
+            return nextCompileStep(run);
+        },
+        [this, run](bool completed) {
+            compileAllAsked_ = false;
+            if (!completed || !run->listed)
+                return;
+            compileFailures_ = run->failures;
+            if (!run->failures.isEmpty())
+                platform::showMessage(run->failures);
+        });
 }
 
 std::optional<shell::StepRun::Step> TfmProject::nextCompileStep(const std::shared_ptr<CompileAll>& shared)
@@ -537,15 +584,30 @@ std::optional<shell::StepRun::Step> TfmProject::nextCompileStep(const std::share
 
 void TfmProject::BitBtn1Click()
 {
-    if (searching_ || !guarded([this] { reopenList(); }))
+    if (searching_)
         return;
-    auto search = std::make_shared<Search>();
-    for (quZAQI_PL->first(); !quZAQI_PL->eof() && !quZAQI_PL->isEmpty(); quZAQI_PL->next())
-        search->rows.push_back({quZAQI_PL->fieldByName(QStringLiteral("NAME")).asString(), currentRowFile()});
-    quZAQI_PL->first();
-    search->text = ui->edSearch->text().toUpper();
+    // The list read again, then searched (not when it could not be read, nor when the
+    // boxes changed meanwhile).
     searching_ = true;
-    searchOn(search);
+    const QString text = ui->edSearch->text().toUpper();
+    readList([this, text](bool read) {
+        if (!read) {
+            searching_ = false;
+            return;
+        }
+        auto search = std::make_shared<Search>();
+        for (quZAQI_PL->first(); !quZAQI_PL->eof() && !quZAQI_PL->isEmpty(); quZAQI_PL->next())
+            search->rows.push_back({quZAQI_PL->fieldByName(QStringLiteral("NAME")).asString(), currentRowFile()});
+        quZAQI_PL->first();
+        search->text = text;
+        // From the event loop, once the read's run has ended.
+        QTimer::singleShot(0, this, [this, search] {
+            if (!closing_)
+                searchOn(search);
+            else
+                searching_ = false;
+        });
+    });
 }
 
 void TfmProject::searchOn(const std::shared_ptr<Search>& search)
@@ -599,7 +661,7 @@ void TfmProject::searchOn(const std::shared_ptr<Search>& search)
 
 void TfmProject::tbCreateScriptClick()
 {
-    if (!shell::leaveEditing(*quZAQI_PL))
+    if (isListRead() || !shell::leaveEditing(*quZAQI_PL))
         return;
     shell::execModal(new TfmCreateScript(main, *this));
 }

@@ -4,7 +4,12 @@
 // filtered by type and name, a file's text, opens files in the PL/SQL editor, compiles
 // one file or all from the current row on, searches the project's files for a text and
 // builds an install script of them (TfmCreateScript, crScript.h). Directories are stored
-// through aliases of the pseudo-project "DIRECTORY" (projectslogic.h).
+// through aliases of the pseudo-project "DIRECTORY" (projectslogic.h). The project box,
+// the aliases and the list are read on the window's worker (shell::StepRun), one read
+// after another; a change of project, type or name asks for the list again, and only
+// the newest of the reads still waiting is made. Compile-all and the search follow a
+// read of the list; Insert, Delete, Find path and the install script start nothing while
+// the list is read.
 //
 // Rows are added in the grid with the navigator's Insert or the Insert key, and
 // written by its Post or by moving to another row. Writes to the list are committed at
@@ -22,6 +27,7 @@
 #include "sqltools/projectslogic.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -71,10 +77,18 @@ public:
     // The project box's text (capitals) becomes the active project; the list is reopened.
     void cbActiveProjectChange(const QString& project);
     void cbTypeChange(const QString& type);
-    // Reopens the list: the active project and type, the name filter.
+    // Reads the list again on the worker, after the window's reads asked for before: the
+    // active project and type, the name filter as they stand when its turn comes.
     void reopenList();
-    // The same with another type (the install script's passes).
+    // Opens it at once with another type (the install script's passes).
     void openList(const QString& type);
+    // A read of the window runs or waits for its turn (the projects, the aliases, the
+    // list, compile-all).
+    bool isReading() const { return steps_->isBusy(); }
+    // The list is being read again: the commands that work on its rows (Insert, Delete,
+    // Find path, the install script) start nothing meanwhile; compile-all and the search
+    // follow the read.
+    bool isListRead() const { return listsPending_ > 0; }
 
     // ScriptSource: what the install-script builder reads.
     QString scriptType() const override;
@@ -116,7 +130,11 @@ protected:
 
 private:
     void applyLanguage();
-    void readAliases();
+    void readAliases();  // from quDir, open
+    // The list read on the worker; then tells whether it was read for the boxes as they
+    // stand (false: it failed, or the boxes changed and another read follows).
+    void readList(std::function<void(bool read)> then = {});
+    void prepareList(const QString& type);
     bool beforePost();
     // Where a compile-all stands: each file is compiled block by block as the PL/SQL
     // editor cuts it (editpllogic.h); it fails at the first block the server refuses or
@@ -137,6 +155,7 @@ private:
         bool commit = false;                     // the row's work is to be committed
         QString failures;
         int failed = 0;
+        bool listed = false;  // the rows were taken from the list
     };
     std::optional<shell::StepRun::Step> nextCompileStep(const std::shared_ptr<CompileAll>& run);
     // Where a search stands.
@@ -160,4 +179,7 @@ private:
     shell::StepRun* steps_ = nullptr;
     QString compileFailures_;
     bool searching_ = false;
+    int listsAsked_ = 0;
+    int listsPending_ = 0;  // reads of the list under way or waiting
+    bool compileAllAsked_ = false;  // reads of the list asked for: only the newest is read
 };

@@ -120,6 +120,7 @@ protected:
         main->CurrentActiveType = type;
         auto* w = open<TfmProject>();
         w->show();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
     static QStringList names(TfmProject* w)
@@ -174,20 +175,61 @@ TEST_F(Project, ListsTheActiveProjectByTypeAndName)
     EXPECT_GE(part<QComboBox>(w, "cbActiveProject")->findText("DEMO"), 0);
     EXPECT_EQ(names(w), (QStringList{"PCK_A", "P_OK", "F_X"}));
     part<QComboBox>(w, "cbType")->setCurrentText("package");
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(main->CurrentActiveType, "PACKAGE");
     EXPECT_EQ(names(w), (QStringList{"PCK_A"}));
     part<QComboBox>(w, "cbType")->setCurrentText("ALL");
     part<QLineEdit>(w, "edName")->setText("_X");
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(names(w), (QStringList{"F_X"}));
     EXPECT_TRUE(w->windowTitle().startsWith("PROJECT  (SYSTEM@")) << w->windowTitle().toStdString();
 
     part<QLineEdit>(w, "edName")->clear();
     part<QComboBox>(w, "cbActiveProject")->setCurrentText("DIRECTORY");
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(part<QComboBox>(w, "cbType")->currentText(), "ALL");
     EXPECT_TRUE(names(w).contains("#PLSQL"));
 
     auto* empty = window("P1", "");
     EXPECT_TRUE(names(empty).isEmpty()) << "no type, no rows";
+}
+
+// The list is read on the worker: a slow server holds neither the window nor a list the
+// user has left, and what works on the rows waits for the read.
+TEST_F(Project, TheListWaitsForTheServerWithoutHoldingTheWindow)
+{
+    addRow("P1", 1, "PCK_A", "PACKAGE");
+    addRow("P1", 2, "P_OK");
+    addRow("P1", 3, "F_X", "FUNCTION");
+    auto* w = window("P1", "ALL");
+    ASSERT_EQ(names(w).size(), 3);
+    auto* type = part<QComboBox>(w, "cbType");
+    blockStatements("ZAQI_PL  PROJ");
+    statements();
+    type->setCurrentText("FUNCTION");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("ZAQI_PL  PROJ"); }, 10000));
+
+    // Meanwhile the user picks two more types, presses Insert and Compile all.
+    type->setCurrentText("PACKAGE");
+    type->setCurrentText("PROCEDURE");
+    EXPECT_TRUE(w->isListRead());
+    testsupport::ScriptedMessages answers{platform::mr::OK};  // the broken read's message
+    w->tbInsertClick();
+    EXPECT_TRUE(answers.shown().empty()) << "no file dialog while the list is read";
+    w->btCompileAllClick();
+    EXPECT_EQ(statusOf("P_OK"), "none");
+
+    blockStatements("no statement holds this");
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    // The type left between is never read; the last one is, then compiled from its first row.
+    EXPECT_EQ(names(w), QStringList{"P_OK"});
+    EXPECT_EQ(statements().filter("ZAQI_PL  PROJ").size(), 2);
+    EXPECT_EQ(statusOf("P_OK"), "VALID");
+    EXPECT_EQ(statusOf("PCK_A"), "none");
+    EXPECT_FALSE(w->isListRead());
 }
 
 TEST_F(Project, InsertFromFilesStoresTheAlias)
