@@ -156,7 +156,17 @@ int main(int argc, char** argv)
                 return 1;
             }
             double cpu = bench::processSeconds();
-            if (!w->btScriptPutClick()) {
+            // The registration, and the lists it reads afterwards, run on the window's
+            // worker: waited for until the window's steps are idle.
+            bool registered = false;
+            {
+                QEventLoop idle;
+                QObject::connect(steps, &shell::StepRun::ended, &idle, &QEventLoop::quit);
+                w->btScriptPutClick([&registered](bool r) { registered = r; });
+                while (steps->isBusy())
+                    idle.exec();
+            }
+            if (!registered) {
                 std::fprintf(stderr, "the script %s was not registered\n", qPrintable(name));
                 return 1;
             }

@@ -343,8 +343,7 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     // Both buttons carry a modal result: pressed in the window a batch shows modally,
     // they close it too.
     connect(ui->btScriptPut, &QPushButton::clicked, this, [this] {
-        guarded([this] { btScriptPutClick(); });
-        endModal(platform::mr::OK);
+        btScriptPutClick([this](bool) { endModal(platform::mr::OK); });
     });
     shell::onClickGuarded(this, {{ui->btSaveScript, &TfmScript::btSaveScriptClick},
                                  {ui->spFltScript, &TfmScript::spFltScriptClick},
@@ -490,29 +489,35 @@ void TfmScript::FormActivate()
 void TfmScript::automaticRun()
 {
     p_napaka = false;
-    const bool done = guarded([this] {
-        if (registeredRows(main.currentScript) > 0) {
-            // A registered script is not run again.
-            tiClose->start();
-            return;
-        }
-        if (!btOpenFileClick() || !btScriptPutClick()) {
-            // A script that could not be loaded or registered did not run: the batch learns it.
-            p_napaka = true;
-            main.pExecuteScriptNapaka = true;
-            return;
-        }
-        showPage(ui->tabExec, true);
-        autoRunning_ = true;
-        spExecAllScriptClick();
-    });
-    if (!done) {
+    // A script that could not be loaded or registered did not run: the batch learns it.
+    const auto failed = [this] {
         p_napaka = true;
         main.pExecuteScriptNapaka = true;
-    }
-    // A run under way ends the automatic work when it ends.
-    if (!running_)
         automaticRunEnded();
+    };
+    registeredRows(
+        main.currentScript,
+        [this, failed](qint64 rows) {
+            if (rows > 0) {
+                // A registered script is not run again.
+                tiClose->start();
+                automaticRunEnded();
+                return;
+            }
+            if (!btOpenFileClick())
+                return failed();
+            btScriptPutClick([this, failed](bool registered) {
+                if (!registered)
+                    return failed();
+                showPage(ui->tabExec, true);
+                autoRunning_ = true;
+                spExecAllScriptClick();
+                // A run under way ends the automatic work when it ends.
+                if (!running_)
+                    automaticRunEnded();
+            });
+        },
+        failed);
 }
 
 void TfmScript::automaticRunEnded()
@@ -874,48 +879,83 @@ void TfmScript::btSaveScriptClick()
     platform::showMessage(main.nizDone);
 }
 
-qint64 TfmScript::registeredRows(const QString& name)
+void TfmScript::registeredRows(const QString& name, std::function<void(qint64)> then, std::function<void()> failed)
 {
-    quCount->close();
-    quCount->setVariable(QStringLiteral("skripta"), name);
-    quCount->setVariable(QStringLiteral("upor"), connectedUser());
-    quCount->open();
-    const qint64 rows = quCount->field(0).asInteger();
-    quCount->close();
-    return rows;
+    const QString upor = connectedUser();
+    auto started = std::make_shared<bool>(false);
+    runSteps(
+        [this, name, upor, started, then = std::move(then)]() -> std::optional<shell::StepRun::Step> {
+            if (std::exchange(*started, true))
+                return std::nullopt;
+            quCount->close();
+            quCount->setVariable(QStringLiteral("skripta"), name);
+            quCount->setVariable(QStringLiteral("upor"), upor);
+            return shell::StepRun::open(quCount, onSuccess([this, then] {
+                const qint64 rows = quCount->field(0).asInteger();
+                quCount->close();
+                then(rows);
+            }));
+        },
+        {}, std::move(failed));
 }
 
-bool TfmScript::btScriptPutClick()
+void TfmScript::btScriptPutClick(std::function<void(bool)> done)
 {
+    const auto finish = [done = std::move(done)](bool registered) {
+        if (done)
+            done(registered);
+    };
     // One name for the check and the rows: the name field.
     const QString name = ui->edSkripta->text().trimmed().toUpper();
     if (name.isEmpty()) {
         platform::showMessage(nizEnterScript);
-        return false;
+        return finish(false);
     }
     main.currentScript = name;
-    if (const qint64 rows = registeredRows(name); rows > 0) {
-        if (!p_auto)
-            platform::showMessage(nizNotEmpty + QString::number(rows) + u' ' + nizRecords);
-        return false;
-    }
-    if (!shraniVTabelo(this))
-        return false;
-    fillScriptBox(name);
-    zadnjaSkripta = QStringLiteral("\x01");
-    showPage(ui->tabExec, true);
-    {
-        const QSignalBlocker block(ui->cbShowType);
-        if (ui->cbShowType->currentText() == QLatin1String("NOT EXECUTED"))
-            ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
-    }
-    listStatements();
-    shell::ShraniLastVer(main, name);
-    ui->laVerzija->setText(shell::GetLastVer(main));
-    return true;
+    registeredRows(
+        name,
+        [this, name, finish](qint64 rows) {
+            if (rows > 0) {
+                if (!p_auto)
+                    platform::showMessage(nizNotEmpty + QString::number(rows) + u' ' + nizRecords);
+                return finish(false);
+            }
+            shraniVTabelo([this, name, finish](bool stored) {
+                if (!stored)
+                    return finish(false);
+                fillScriptBox(name);
+                zadnjaSkripta = QStringLiteral("\x01");
+                showPage(ui->tabExec, true);
+                {
+                    const QSignalBlocker block(ui->cbShowType);
+                    if (ui->cbShowType->currentText() == QLatin1String("NOT EXECUTED"))
+                        ui->cbShowType->setCurrentIndex(ui->cbShowType->count() - 1);
+                }
+                listStatements();
+                shell::ShraniLastVer(main, name);
+                ui->laVerzija->setText(shell::GetLastVer(main));
+                finish(true);
+            });
+        },
+        [finish] { finish(false); });
 }
 
-bool TfmScript::shraniVTabelo(QObject* /*Sender*/)
+// What a registration does on the worker and what it came to.
+struct TfmScript::Registration {
+    struct Row {
+        int counter;
+        QString text;
+        QStringList lines;
+    };
+    QStringList lines;  // the script's text
+    std::vector<Row> rows;
+    bool tooManyDeclarations = false;
+    std::vector<OracleStatement::Prepared> inserts;
+    std::optional<size_t> failedRow;  // the insert that failed, and its message
+    QString failure;
+};
+
+void TfmScript::shraniVTabelo(std::function<void(bool)> done)
 {
     const QString name = ui->edSkripta->text().trimmed().toUpper();
     QStringList insert = {QStringLiteral(" insert into zaqi_util.zaqi_exs (script_name,script_counter,script_stat,"
@@ -929,76 +969,125 @@ bool TfmScript::shraniVTabelo(QObject* /*Sender*/)
     insert.last() += u')';
     quInsert->setSqlLines(insert);
 
-    // The directives first (the conditions run now, each committed), then the rows.
+    // The directives first (the conditions run now, each committed), then the rows: the
+    // text is split on the worker, where the conditions run.
+    OracleSession* session = main.osOracle;
     script::ScriptLoad::Hooks hooks;
     if (main.currMoreInstall)
-        hooks.retarget = [this](const QString& text) { return main.zamenjave(text, QStringLiteral("SKRIPTA")); };
-    hooks.condition = [this](const QString& condition, bool wantsRow) {
+        hooks.retarget = [retarget = shell::SchemaRetarget(main.currUserAsVlmr, main.currUserAsKornab)](
+                             const QString& text) { return retarget.zamenjave(text, QStringLiteral("SKRIPTA")); };
+    hooks.condition = [session](const QString& condition, bool wantsRow) {
         script::ConditionOutcome outcome;
-        try {
-            quCondition->close();
-            quCondition->setSql(condition);
-            quCondition->open();
+        OracleStatement::Outcome run = OracleStatement::run({session, condition, {}});
+        if (!run.error) {
             outcome.ran = true;
-            if (wantsRow && quCondition->fieldCount() > 0 && !quCondition->isEmpty())
-                outcome.first = quCondition->field(0).asInteger();
-            quCondition->close();
-        } catch (const ora::OracleError&) {
-            quCondition->close();
-        } catch (const std::exception&) {
-            quCondition->close();
+            if (wantsRow && run.result.cursor) {
+                std::vector<ora::Row> rows;
+                try {
+                    run.result.cursor->fetch(1, rows);
+                } catch (const ora::OracleError&) {
+                }
+                if (!rows.empty() && !rows[0].empty()) {
+                    const ora::Value& first = rows[0][0];
+                    outcome.first = first.asInteger() != 0 ? first.asInteger() : first.asText().trimmed().toLongLong();
+                }
+            }
         }
+        if (run.result.cursor)
+            session->releaseCursor(std::move(run.result.cursor));
         try {
-            main.osOracle->commit();
+            session->commit();
         } catch (const ora::OracleError&) {
         }
         return outcome;
     };
     if (main.p_hostAudit != QLatin1String("N") && !main.p_hostAudit.isEmpty())
-        hooks.plsqlFile = [this](const QString& file) {
+        hooks.plsqlFile = [](const QString& file) {
             // The file loses its closing semicolon; a failure leaves it as it is.
             const QString path = platform::localPath(file);
             if (const std::optional<QString> text = platform::readText(path))
-                platform::writeText(path, main.f_venPodpicje(*text));
+                platform::writeText(path, shell::f_venPodpicje(*text));
         };
-    struct Row {
-        int counter;
-        QString text;
-        QStringList lines;
-    };
-    std::vector<Row> rows;
-    script::ScriptLoad load(hooks);
-    try {
-        for (QStringList& block : script::splitBlocks(ui->meVse->lines())) {
-            if (std::optional<QString> text = load.process(block))
-                rows.push_back({load.counter(), std::move(*text), std::move(block)});
-        }
-    } catch (const script::TooManyDeclarations&) {
-        platform::showMessage(nizTooManyDecl);
-        return false;
-    }
-
-    // All rows or none: a failed insert leaves no row of this load.
-    shell::BusyCursor busy;
-    quInsert->setVariable(QStringLiteral("script_name"), name);
-    quInsert->setVariable(QStringLiteral("script_owner"), connectedUser());
-    for (const Row& row : rows) {
-        try {
-            quInsert->setVariable(QStringLiteral("script_counter"), ora::Value::integer(row.counter));
-            quInsert->setVariable(QStringLiteral("script_cont"), row.text);
-            quInsert->execute();
-        } catch (const ora::OracleError& e) {
-            try {
-                main.osOracle->rollback();
-            } catch (const ora::OracleError&) {
+    auto load = std::make_shared<Registration>();
+    load->lines = ui->meVse->lines();
+    const QString owner = connectedUser();
+    auto phase = std::make_shared<int>(0);
+    runSteps(
+        [this, session, hooks, load, name, owner, phase]() -> std::optional<shell::StepRun::Step> {
+            switch ((*phase)++) {
+            case 0:
+                return shell::StepRun::work(
+                    session,
+                    [hooks, load] {
+                        script::ScriptLoad scriptLoad(hooks);
+                        try {
+                            for (QStringList& block : script::splitBlocks(load->lines)) {
+                                if (std::optional<QString> text = scriptLoad.process(block))
+                                    load->rows.push_back({scriptLoad.counter(), std::move(*text), std::move(block)});
+                            }
+                        } catch (const script::TooManyDeclarations&) {
+                            load->tooManyDeclarations = true;
+                        }
+                    },
+                    onSuccess({}));
+            case 1: {
+                if (load->tooManyDeclarations)
+                    return std::nullopt;
+                // All rows or none: a failed insert leaves no row of this load.
+                quInsert->setVariable(QStringLiteral("script_name"), name);
+                quInsert->setVariable(QStringLiteral("script_owner"), owner);
+                for (const Registration::Row& row : load->rows) {
+                    quInsert->setVariable(QStringLiteral("script_counter"), ora::Value::integer(row.counter));
+                    quInsert->setVariable(QStringLiteral("script_cont"), row.text);
+                    load->inserts.push_back(quInsert->prepare());
+                }
+                return shell::StepRun::work(
+                    session,
+                    [session, load] {
+                        for (size_t i = 0; i < load->inserts.size(); ++i) {
+                            OracleStatement::Outcome outcome = OracleStatement::run(load->inserts[i]);
+                            if (outcome.result.cursor)
+                                session->releaseCursor(std::move(outcome.result.cursor));
+                            if (outcome.error) {
+                                load->failedRow = i;
+                                load->failure = outcome.error->message();
+                                break;
+                            }
+                        }
+                        try {
+                            if (!load->failedRow)
+                                session->commit();
+                        } catch (const ora::OracleError& e) {
+                            load->failedRow = load->inserts.size() - 1;
+                            load->failure = e.message();
+                        }
+                        if (load->failedRow) {
+                            try {
+                                session->rollback();
+                            } catch (const ora::OracleError&) {
+                            }
+                        }
+                    },
+                    onSuccess({}));
             }
-            platform::showMessage(nizErrAdd + QString::number(row.counter) + QStringLiteral("\r\n") +
-                                  row.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + e.message());
-            return false;
-        }
-    }
-    main.osOracle->commit();
-    return true;
+            default:
+                return std::nullopt;
+            }
+        },
+        [this, load, done] {
+            if (load->tooManyDeclarations) {
+                platform::showMessage(nizTooManyDecl);
+                return done(false);
+            }
+            if (load->failedRow) {
+                const Registration::Row& row = load->rows[*load->failedRow];
+                platform::showMessage(nizErrAdd + QString::number(row.counter) + QStringLiteral("\r\n") +
+                                      row.lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + load->failure);
+                return done(false);
+            }
+            done(true);
+        },
+        [done] { done(false); });
 }
 
 // --- Running -----------------------------------------------------------------------------------
@@ -1394,7 +1483,7 @@ void TfmScript::setReading(bool reading)
         w->setEnabled(!reading);
 }
 
-void TfmScript::runSteps(shell::StepRun::Next next, std::function<void()> done)
+void TfmScript::runSteps(shell::StepRun::Next next, std::function<void()> done, std::function<void()> failed)
 {
     setReading(true);
     steps_->enqueue(
@@ -1402,14 +1491,16 @@ void TfmScript::runSteps(shell::StepRun::Next next, std::function<void()> done)
             setReading(true);
             return next();
         },
-        [this, done = std::move(done)](bool completed) {
-            if (completed && done)
-                guarded(done);
+        [this, done = std::move(done), failed = std::move(failed)](bool completed) {
             if (!running_ && !steps_->isBusy())
                 setReading(false);
+            const std::function<void()>& then = completed ? done : failed;
+            if (then)
+                guarded(then);
         });
 }
 
+// A step that fails shows the server's message and ends its run.
 shell::StepRun::Report TfmScript::onSuccess(std::function<void()> take)
 {
     return [take = std::move(take)](const RunOutcome& outcome) {

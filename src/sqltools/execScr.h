@@ -107,12 +107,13 @@ public:
     void napolniSkriptoIzTabele();
     // Loads the script file (the open dialog when it cannot be read); true when loaded.
     bool btOpenFileClick();
-    // Registers the loaded text under the name field; true when the script is now
-    // registered by this load.
-    bool btScriptPutClick();
+    // Registers the loaded text under the name field, on the worker; done hears whether
+    // the script is now registered by this load.
+    void btScriptPutClick(std::function<void(bool)> done = {});
     void btSaveScriptClick();
-    // Splits the memo's text and inserts its statements: all of them, or none (false).
-    bool shraniVTabelo(QObject* Sender = nullptr);
+    // Splits the memo's text and inserts its statements, on the worker: all of them, or
+    // none (done hears false).
+    void shraniVTabelo(std::function<void(bool)> done);
     // Lists the current script's statements with the header's filters, on the worker; then
     // runs once they are shown.
     void listStatements(std::function<void()> then = {});
@@ -175,8 +176,8 @@ private:
     void automaticRunEnded();
     void showPage(QWidget* page, bool header);
     // Runs the steps after the window's work under way, with the read controls waiting;
-    // done runs when all steps succeeded.
-    void runSteps(shell::StepRun::Next next, std::function<void()> done = {});
+    // done runs when all steps succeeded, failed when they did not.
+    void runSteps(shell::StepRun::Next next, std::function<void()> done = {}, std::function<void()> failed = {});
     // A step's report: take runs when the step succeeded; a failure shows the server's
     // message and ends the run.
     static shell::StepRun::Report onSuccess(std::function<void()> take);
@@ -193,7 +194,9 @@ private:
     // `first`, else none; then runs with the names listed.
     void listScripts(OracleDataSet* names, std::function<void()> prepare, const QString& select, bool first,
                      std::function<void(const QStringList&)> then = {});
-    qint64 registeredRows(const QString& name);
+    // The rows registered under the name, read on the worker (failed: the read failed).
+    void registeredRows(const QString& name, std::function<void(qint64)> then, std::function<void()> failed);
+    struct Registration;
     void setStatusEntries();
     void showLargeRB();
     // Deletes the scripts on the worker, each committed; then runs when all are gone.

@@ -62,6 +62,15 @@ protected:
         EXPECT_TRUE(stepsEnded(w));
         return w;
     }
+    // "Put into Table", waited for: whether the script is now registered by this load.
+    static bool putIntoTable(TfmScript* w)
+    {
+        std::optional<bool> registered;
+        w->btScriptPutClick([&registered](bool r) { registered = r; });
+        EXPECT_TRUE(stepsEnded(w));
+        EXPECT_TRUE(registered.has_value()) << "the registration has ended";
+        return registered.value_or(false);
+    }
     // A window with the script loaded and registered.
     TfmScript* registered(const QString& name, const QString& text)
     {
@@ -69,7 +78,7 @@ protected:
         auto* w = opened();
         part<QLineEdit>(w, "edSkripta")->setText(name.toUpper());
         EXPECT_TRUE(w->btOpenFileClick());
-        EXPECT_TRUE(w->btScriptPutClick());
+        EXPECT_TRUE(putIntoTable(w));
         EXPECT_TRUE(stepsEnded(w));
         statements();
         return w;
@@ -128,7 +137,7 @@ TEST_F(Script, RegistersOnceAndRunsInOrder)
     // The name again: nothing is inserted.
     {
         ScriptedMessages answers{platform::mr::OK};
-        EXPECT_FALSE(w->btScriptPutClick());
+        EXPECT_FALSE(putIntoTable(w));
         EXPECT_EQ(answers.texts(), QStringList{"SCRIPT IS NOT EMPTY :3 RECORDS"});
     }
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
@@ -166,7 +175,7 @@ TEST_F(Script, ARegistrationThatFailsPartWayLeavesNothing)
     part<QLineEdit>(w, "edSkripta")->setText("BROKEN");
     ASSERT_TRUE(w->btOpenFileClick());
     ScriptedMessages answers{platform::mr::OK};
-    EXPECT_FALSE(w->btScriptPutClick());
+    EXPECT_FALSE(putIntoTable(w));
     ASSERT_EQ(answers.texts().size(), 1u);
     EXPECT_TRUE(answers.texts()[0].startsWith("ERROR ON ADDING SCRIPT   Number:3\r\ncreate table APP.B3 (a number)\r\n"
                                               "ORA-20001: registry full"))
@@ -175,7 +184,7 @@ TEST_F(Script, ARegistrationThatFailsPartWayLeavesNothing)
     EXPECT_EQ(shell::GetLastVer(*main), "") << "no version for a script that is not registered";
     // A later load is not blocked by a partial registration.
     sql("drop trigger ZAQI_UTIL.EXS_FULL");
-    EXPECT_TRUE(w->btScriptPutClick());
+    EXPECT_TRUE(putIntoTable(w));
     EXPECT_EQ(rows("BROKEN").size(), 3);
     EXPECT_EQ(shell::GetLastVer(*main), "BROKEN");
 }
@@ -674,6 +683,11 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
         ASSERT_EQ(list->findItems("HOLD", Qt::MatchExactly).size(), 1);
         list->findItems("HOLD", Qt::MatchExactly)[0]->setSelected(true);
     };
+    writeScript("reg1", "select 1 from dual\r\n/\r\nselect 2 from dual\r\n/\r\n");
+    const auto loadReg1 = [](TfmScript* w) {
+        part<QLineEdit>(w, "edSkripta")->setText("REG1");
+        ASSERT_TRUE(w->btOpenFileClick());
+    };
     const struct {
         const char* name;
         const char* page;    // the page's button
@@ -715,9 +729,17 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
              part<QPushButton>(w, "btRollback")->click();
          },
          true},
+        {"registration", "tbOpenF", "btScriptPut", "insert into zaqi_util\\.zaqi_exs",
+         [this](TfmScript* w) {
+             EXPECT_EQ(rows("REG1"), (QStringList{"1 N", "2 N"}));
+             EXPECT_EQ(part<QComboBox>(w, "cbAllScripts")->currentText(), "REG1");
+             EXPECT_EQ(w->quSkripte->recordCount(), 2);
+         },
+         false, loadReg1, true},
         {"deletion", "tbDeleteMore", "btDeleteChosen", "DELETE ZAQI_UTIL\\.ZAQI_EXS",
-         [](TfmScript* w) {
+         [this](TfmScript* w) {
              EXPECT_TRUE(part<QListWidget>(w, "lbScripts")->findItems("HOLD", Qt::MatchExactly).isEmpty());
+             EXPECT_TRUE(rows("HOLD").isEmpty());
          },
          true, selectHold, true},
     };
@@ -749,7 +771,7 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
             main->osOracle->breakExecution();
             EXPECT_TRUE(stepsEnded(w));
             ASSERT_FALSE(answers.texts().isEmpty());
-            EXPECT_TRUE(answers.texts().last().startsWith("ORA-01013")) << answers.texts().last().toStdString();
+            EXPECT_TRUE(answers.texts().last().contains("ORA-01013")) << answers.texts().last().toStdString();
         }
         EXPECT_TRUE(button->isEnabled());
         {
@@ -757,6 +779,9 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
             server->hooks().blockUntilCancelled.reset();
         }
         EXPECT_EQ(rows("HOLD", "script_stat"), (QStringList{"X", "X", "X"})) << "nothing changed";
+        if (QLatin1String(c.button) == "btScriptPut") {
+            EXPECT_TRUE(rows("REG1").isEmpty()) << "nothing registered";
+        }
         {
             ScriptedMessages answers;
             if (c.asks)
@@ -766,7 +791,6 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
         }
         c.landed(w);
         if (c.last) {
-            EXPECT_TRUE(rows("HOLD").isEmpty());
             w->close();
             continue;
         }
@@ -845,7 +869,7 @@ TEST_F(Script, Slovenian)
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
     executeAll(w);
     part<QLineEdit>(w, "edSkripta")->setText("SLO");
-    EXPECT_FALSE(w->btScriptPutClick());
+    EXPECT_FALSE(putIntoTable(w));
     EXPECT_EQ(answers.texts(), (QStringList{QString::fromUtf8("USPEŠNO IZVEDENE SKRIPTE"), "SKRIPTA NI PRAZNA :1 ZAPISOV"}));
 }
 
