@@ -440,7 +440,7 @@ Session::WriteScope::WriteScope(Session& s, bool inPlace, bool laterUndo) : s_(s
             }
             conn_ = &*w.lease;
             savepoint_ = QStringLiteral("w0");
-            undo_ = !laterUndo || inPlace_;
+            undo_ = !laterUndo;
             if (undo_)
                 conn_->prepared(QStringLiteral("SAVEPOINT w0")).run();
             w.noteWrite();

@@ -185,10 +185,11 @@ public:
     class WriteScope {
     public:
         // inPlace: the client's statement writes in place (writeInPlace said so).
-        // laterUndo: a statement of a call sets its savepoint only when it is about to
-        // write (keepUndo): one whose only write is a single storage statement, with
-        // nothing left to fail after it, needs none, that statement being atomic itself.
-        // A statement run inside it sets it first.
+        // laterUndo: a statement in the carried transaction (of a call, or written in
+        // place) sets its savepoint only when it is about to write (keepUndo): one whose
+        // only write is a single storage statement, with nothing left to fail after it,
+        // needs none, that statement being atomic itself. A statement run inside it sets
+        // it first.
         explicit WriteScope(Session& s, bool inPlace = false, bool laterUndo = false);
         ~WriteScope();
         WriteScope(const WriteScope&) = delete;

@@ -430,19 +430,21 @@ TEST_F(TwoSessions, APlsqlCallsWritesStayItsOwnWhileOthersWriteAndCommit)
 // before it, whether its check fails before or after its write, on a committed row or
 // on one the call changed, with one row or several; a savepoint of the call undoes the
 // statements after it.
-TEST_F(TwoSessions, AFailingStatementOfACallUndoesOnlyItself)
+void checkFailingStatementsOfACall(ora::BackendSession& s)
 {
-    for (const char* ddl : {"create table par (id number primary key)",
+    for (const char* ddl : {"create table kv (id number primary key, bal number)",
+                            "insert into kv values (1, 100)", "insert into kv values (2, 200)",
+                            "create table par (id number primary key)",
                             "create table kid (id number primary key, p number references par)",
                             "create table chk (id number primary key, v number check (v < 10), s varchar2(3))",
                             "insert into par values (1)", "insert into kid values (1, 1)",
                             "insert into chk values (1, 1, 'a')", "insert into chk values (2, 5, 'b')", "commit"})
-        ASSERT_FALSE(q(QString::fromLatin1(ddl)).startsWith(QLatin1String("ORA-"))) << ddl;
+        ASSERT_FALSE(run(s, QString::fromLatin1(ddl)).startsWith(QLatin1String("ORA-"))) << ddl;
     // The failing statement, and a query with the rows it must leave.
     const std::tuple<const char*, const char*, const char*> cases[] = {
         // ORA-00001 after the write, on the row the call changed and on a committed one.
-        {"update acc set id = 2 where id = 1", "select id, bal from acc order by id", "1|101\n2|200"},
-        {"update acc set id = 1 where id = 2", "select id, bal from acc order by id", "1|101\n2|200"},
+        {"update kv set id = 2 where id = 1", "select id, bal from kv order by id", "1|101\n2|200"},
+        {"update kv set id = 1 where id = 2", "select id, bal from kv order by id", "1|101\n2|200"},
         // A parent's row deleted (ORA-02292) and a child pointed elsewhere (ORA-02291).
         {"delete from par where id = 1", "select count(*) from par", "1"},
         {"update kid set p = 9 where id = 1", "select p from kid", "1"},
@@ -450,28 +452,34 @@ TEST_F(TwoSessions, AFailingStatementOfACallUndoesOnlyItself)
         {"update chk set v = v + 6", "select id, v from chk order by id", "1|1\n2|5"},
         {"update chk set s = s || 'bcd' where id = 1", "select s from chk where id = 1", "a"},
         // Rows the call wrote, changed again after a savepoint that a later failure keeps.
-        {"savepoint s1; update acc set bal = 7 where id = 1; update acc set id = 2 where id = 1",
-         "select id, bal from acc order by id", "1|7\n2|200"},
-        {"savepoint s1; update acc set bal = 7 where id = 1; rollback to s1; update acc set id = 2 where id = 1",
-         "select id, bal from acc order by id", "1|101\n2|200"},
+        {"savepoint s1; update kv set bal = 7 where id = 1; update kv set id = 2 where id = 1",
+         "select id, bal from kv order by id", "1|7\n2|200"},
+        {"savepoint s1; update kv set bal = 7 where id = 1; rollback to s1; update kv set id = 2 where id = 1",
+         "select id, bal from kv order by id", "1|101\n2|200"},
     };
     for (const auto& [failing, query, rows] : cases) {
         const QString statement = QString::fromLatin1(failing);
         // Unhandled, the failure undoes the whole call.
-        EXPECT_TRUE(q(QStringLiteral("begin update acc set bal = bal + 1 where id = 1; %1; end;").arg(statement))
+        EXPECT_TRUE(run(s, QStringLiteral("begin update kv set bal = bal + 1 where id = 1; %1; end;").arg(statement))
                         .startsWith(QLatin1String("ORA-")))
             << failing;
-        EXPECT_EQ(q(QStringLiteral("select bal from acc where id = 1")), QStringLiteral("100")) << failing;
+        EXPECT_EQ(run(s, QStringLiteral("select bal from kv where id = 1")), QStringLiteral("100")) << failing;
         // Handled, the call goes on with what it wrote before.
-        EXPECT_EQ(q(QStringLiteral("begin update acc set bal = bal + 1 where id = 1; begin %1; exception when others "
-                                   "then null; end; end;")
-                        .arg(statement)),
+        EXPECT_EQ(run(s, QStringLiteral("begin update kv set bal = bal + 1 where id = 1; begin %1; exception when "
+                                        "others then null; end; end;")
+                             .arg(statement)),
                   QStringLiteral("OK"))
             << failing;
-        EXPECT_EQ(q(QString::fromLatin1(query)), QString::fromLatin1(rows)) << failing;
-        s->rollback();
+        EXPECT_EQ(run(s, QString::fromLatin1(query)), QString::fromLatin1(rows)) << failing;
+        s.rollback();
     }
-    EXPECT_EQ(q(QStringLiteral("select id, bal from acc order by id")), QStringLiteral("1|100\n2|200"));
+    EXPECT_EQ(run(s, QStringLiteral("select id, bal from kv order by id")), QStringLiteral("1|100\n2|200"));
+}
+
+// Its statements write row versions while another session is there.
+TEST_F(TwoSessions, AFailingStatementOfACallUndoesOnlyItself)
+{
+    checkFailingStatementsOfACall(*s);
 }
 
 // Two sessions' PL/SQL loops writing at the same time take turns at the storage.
@@ -675,6 +683,12 @@ TEST_F(LoneSession, ASessionComingMidTransactionSeesOnlyCommittedRowsUntilTheEnd
         EXPECT_EQ(totals(*s), QString::fromLatin1(commit ? kChanged : kCommitted));
         other->logoff();
     }
+}
+
+// Its statements write over the committed rows while the session is alone.
+TEST_F(LoneSession, AFailingStatementOfACallUndoesOnlyItself)
+{
+    checkFailingStatementsOfACall(*s);
 }
 
 TEST_F(LoneSession, RollbackToASavepointRestoresTheRowsAsTheyWereThen)

@@ -1033,10 +1033,10 @@ void keepImage(Session& s, Connection& conn, const RelationMeta& rel, const Targ
     ins.run();
 }
 
-// Before a statement writes a row version (with its image, keepImage): the savepoint that
-// undoes the statement is set first, unless this is the statement's only row, written by
-// one storage statement, and no check of its keys is left to fail after it (the checks
-// noted the row). only: the statement's rows are this one.
+// Before a statement writes a row (a version with its image, keepImage, or in place):
+// the savepoint that undoes the statement is set first, unless this is the statement's
+// only row, written by one storage statement, and no check of its keys is left to fail
+// after it (the checks noted the row). only: the statement's rows are this one.
 void undoBeforeWrite(Session& s, Session::WriteScope& ws, const RowChecks& checks, const Target& t, bool only)
 {
     if (!ws.keepsUndo() && !(only && !keepsImage(s, t) && checks.idle()))
@@ -1045,9 +1045,9 @@ void undoBeforeWrite(Session& s, Session::WriteScope& ws, const RowChecks& check
 
 // Whether a statement's savepoint may wait for its writes (undoBeforeWrite): no RETURNING
 // runs after them and its query writes nothing. (A table with triggers sets it at once.)
-bool mayUndoLater(const TargetPlan& plan, bool inPlace, bool returning)
+bool mayUndoLater(const TargetPlan& plan, bool returning)
 {
-    return !inPlace && !returning && plan.readsOnly;
+    return !returning && plan.readsOnly;
 }
 
 // The triggers of an UPDATE's or DELETE's table as the statement starts: with any, its
@@ -1203,6 +1203,8 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                 if (rowTriggers)
                     fireRowTriggers(s, *rel, TriggerEvent::Update, true, &t.old, &row, &setCols);
                 checks.checkRow(row);
+                checks.note(t.rid, row, &t.old);
+                undoBeforeWrite(s, ws, checks, t, last && count == 1);
                 if (written) {
                     // Over the committed row itself.
                     SqliteStmt& w = conn.prepared(plan->inPlaceSql);
@@ -1211,10 +1213,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                     w.bindInt(int(setCols.size()), t.prow);
                     runInPlace(conn, w);
                     written->rows.push_back(t.rid);
-                    checks.note(t.rid, row, &t.old);
                 } else {
-                    checks.note(t.rid, row, &t.old);
-                    undoBeforeWrite(s, ws, checks, t, last && count == 1);
                     keepImage(s, conn, *rel, t);
                     SqliteStmt& w = conn.prepared(t.owner == 0 ? versionSql : updateSql);
                     for (size_t i = 0; i < row.size(); ++i)
@@ -1248,7 +1247,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace, mayUndoLater(*plan, inPlace, st.returning.has_value()));
+    }, inPlace, mayUndoLater(*plan, st.returning.has_value()));
 }
 
 namespace {
@@ -1310,12 +1309,13 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
                 // The committed rows themselves go.
                 SqliteStmt& w = conn.prepared(removeSql);
                 for (const Target& x : targets) {
+                    checks.note(x.rid, x.old, &x.old);
+                    undoBeforeWrite(s, ws, checks, x, last && count == 1);
                     w.bindInt(0, x.prow);
                     runInPlace(conn, w);
                     w.reset();
                     written->rows.push_back(x.rid);
                     written->lastDeleted = std::max(written->lastDeleted, x.rid);
-                    checks.note(x.rid, x.old, &x.old);
                 }
                 return;
             }
@@ -1348,7 +1348,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
         written.keep();
         s.markTransaction();
         return dmlResult(count);
-    }, inPlace, mayUndoLater(*plan, inPlace, st.returning.has_value()));
+    }, inPlace, mayUndoLater(*plan, st.returning.has_value()));
 }
 
 }  // namespace sim
