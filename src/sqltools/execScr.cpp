@@ -401,15 +401,16 @@ TfmScript::TfmScript(MainContext& context, QWidget* parent)
     grid_->setTransactionButtons(false);
     showRunViews(false);
     zadnjaSkripta = QStringLiteral("\x01");
-    guarded([this] { showLargeRB(); });
+    showLargeRB();
     ui->laVerzija->setText(shell::GetLastVer(main));
     p_owner = main.aliJeVecInstacijNaTrenutniInstanci(main.connServer);
-    guarded([this] {
-        quScriptDateOwner->close();
-        quScriptDateOwner->open();
-        p_scriptDateOwner = quScriptDateOwner->fieldByName(QStringLiteral("STEVEC")).asInteger() == 2;
-        quScriptDateOwner->close();
-    });
+    // Read before anything that registers or filters: the window's steps run in order.
+    readList(
+        quScriptDateOwner, [this] { quScriptDateOwner->close(); },
+        [this] {
+            p_scriptDateOwner = quScriptDateOwner->fieldByName(QStringLiteral("STEVEC")).asInteger() == 2;
+            quScriptDateOwner->close();
+        });
     ui->sgStat->setColumnCount(script::StatColumns);
     ui->sgStat->setHorizontalHeaderLabels(
         main.slovenian()
@@ -640,13 +641,19 @@ void TfmScript::tbLargeRBClick()
 
 void TfmScript::showLargeRB()
 {
-    quLargeRB->close();
-    quLargeRB->setVariable(QStringLiteral("largeRB"), main.currLargeRBName);
-    quLargeRB->open();
-    const bool online = !quLargeRB->isEmpty() &&
-                        quLargeRB->fieldByName(QStringLiteral("STATUS")).asString() == QLatin1String("ONLINE");
-    quLargeRB->close();
-    ui->laLargeRB->setText(online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+    const QString name = main.currLargeRBName;
+    readList(
+        quLargeRB,
+        [this, name] {
+            quLargeRB->close();
+            quLargeRB->setVariable(QStringLiteral("largeRB"), name);
+        },
+        [this] {
+            const bool online = !quLargeRB->isEmpty() &&
+                                quLargeRB->fieldByName(QStringLiteral("STATUS")).asString() == QLatin1String("ONLINE");
+            quLargeRB->close();
+            ui->laLargeRB->setText(online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
+        });
 }
 
 // --- Script names and statements -------------------------------------------------------------

@@ -809,6 +809,28 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
     }
 }
 
+// Opening reads on the worker too: a held read leaves the new window answering; broken
+// off, it says so and the reads after it still come.
+TEST_F(Script, OpeningDoesNotWaitForTheServer)
+{
+    sql("insert into zaqi_util.zaqi_exs values ('OPENED', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
+    sql("commit");
+    blockStatements("from dba_tab_columns");
+    ScriptedMessages answers{platform::mr::OK};
+    auto* w = open<TfmScript>();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from dba_tab_columns"); }, 10000));
+    EXPECT_FALSE(stepsEnded(w, 50)) << "the read is still held";
+    EXPECT_FALSE(part<QWidget>(w, "cbAllScripts")->isEnabled());
+    main->osOracle->breakExecution();
+    EXPECT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    EXPECT_NE(part<QComboBox>(w, "cbAllScripts")->findText("OPENED"), -1) << "the names came after it";
+    EXPECT_TRUE(part<QWidget>(w, "cbAllScripts")->isEnabled());
+    std::lock_guard<std::mutex> g(server->hooks().m);
+    server->hooks().blockUntilCancelled.reset();
+}
+
 TEST_F(Script, StatisticsPerScript)
 {
     sql("insert into zaqi_util.zaqi_exs values ('ST_A', 1, 'X', 'x', null, 'SYSTEM', sysdate)");
@@ -886,11 +908,13 @@ TEST_F(Script, LargeRBSwitchesTheSegmentAndShowsItsState)
     const QString status = "select status from dba_rollback_segs where segment_name = 'LARGERB'";
     ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
     button->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_TRUE(main->largeRBMarked());
     EXPECT_TRUE(button->isChecked());
     EXPECT_EQ(state->text(), "ONLINE");
     EXPECT_EQ(rowsOf(status), QList<QStringList>{{"ONLINE"}});
     button->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(main->largeRBMarked());
     EXPECT_FALSE(button->isChecked());
     EXPECT_EQ(state->text(), "OFFLINE");
