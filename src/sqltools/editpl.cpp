@@ -76,10 +76,9 @@ const char* const translatedTextFile = "MENJA";
 
 constexpr int errorPanelHeight = 100;
 
-// The rows of an error query, which is closed again.
+// The rows of an open error query, which is closed again.
 QList<editpl::ErrorRow> errorRows(OracleDataSet* query)
 {
-    query->open();
     struct Closer {
         OracleDataSet* ds;
         ~Closer() { ds->close(); }
@@ -920,6 +919,7 @@ void TfmEditPL::spCompileClick()
     ui->mePLSQL->setReadOnly(true);
     blocks_ = editpl::splitBlocks(ui->mePLSQL->lines());
     nextBlock_ = 0;
+    stage_ = Stage::Header;
     // After the tool panel's reads asked for before; a block that could not be sent
     // leaves the status "NOK".
     steps_->enqueue([this] { return compileNext(); },
@@ -934,64 +934,91 @@ std::optional<shell::StepRun::Step> TfmEditPL::compileNext()
 {
     while (nextBlock_ < blocks_.size()) {
         const editpl::Block& block = blocks_[nextBlock_];
-        header_ = editpl::unitHeader(block.text, main.connUser.toUpper());
-        try {
+        switch (stage_) {
+        case Stage::Header:
+            header_ = editpl::unitHeader(block.text, main.connUser.toUpper());
+            stage_ = Stage::Send;
             if (header_.kind == editpl::UnitHeader::Kind::Unreadable) {
-                quGetTime->open();
-                startTime_ = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
-                quGetTime->close();
+                // The server's time as the block is sent: its errors are those of the
+                // objects compiled since.
+                return shell::StepRun::open(quGetTime, [this](const RunOutcome& outcome) {
+                    if (!outcome.ok)
+                        return blockFailed(outcome.errorMessage);
+                    startTime_ = quGetTime->fieldByName(QStringLiteral("cas")).asDateTime();
+                    quGetTime->close();
+                    return true;
+                });
             }
+            break;
+        case Stage::Send:
             quDyn->setSql(block.text);
             if (ui->spDebug->isChecked())
                 platform::showMessage(block.text);
+            stage_ = Stage::Errors;
             return shell::StepRun::execute(quDyn, [this](const RunOutcome& outcome) {
-                blockDone(outcome);
+                if (!outcome.ok)
+                    return blockFailed(outcome.errorMessage);
+                ui->spDebug->setChecked(false);
                 return true;
             });
-        } catch (const std::exception& e) {
-            RunOutcome failed;
-            const auto* oe = dynamic_cast<const ora::OracleError*>(&e);
-            failed.errorMessage = oe ? oe->message() : QString::fromLocal8Bit(e.what());
-            blockDone(failed);
+        case Stage::Errors:
+            stage_ = Stage::Header;
+            if (OracleDataSet* errors = prepareErrors()) {
+                return shell::StepRun::open(errors, [this, errors](const RunOutcome& outcome) {
+                    if (!outcome.ok) {
+                        platform::showMessage(outcome.errorMessage);
+                        blockFailed_ = true;
+                    } else if (!guarded([&] { takeErrors(blocks_[nextBlock_], errors); })) {
+                        blockFailed_ = true;
+                    }
+                    ++nextBlock_;
+                    return true;
+                });
+            }
+            ++nextBlock_;
+            break;
         }
     }
     return std::nullopt;
 }
 
-void TfmEditPL::blockDone(const RunOutcome& outcome)
+bool TfmEditPL::blockFailed(const QString& message)
 {
-    const editpl::Block& block = blocks_[nextBlock_];
-    if (!outcome.ok) {
-        ui->edStatus->setText(QStringLiteral("NOK"));
-        blockFailed_ = true;
-        platform::showMessage(outcome.errorMessage);
-    } else {
-        ui->spDebug->setChecked(false);
-        if (!guarded([&] { readErrors(block); }))
-            blockFailed_ = true;
-    }
+    ui->edStatus->setText(QStringLiteral("NOK"));
+    blockFailed_ = true;
+    platform::showMessage(message);
     ++nextBlock_;
+    stage_ = Stage::Header;
+    return true;
 }
 
-void TfmEditPL::readErrors(const editpl::Block& block)
+OracleDataSet* TfmEditPL::prepareErrors()
 {
     using Kind = editpl::UnitHeader::Kind;
     if (header_.kind == Kind::NoUnit || ListaNapak.full())
-        return;
+        return nullptr;
     lastnik = header_.owner.isEmpty() ? main.connUser : header_.owner;
     if (header_.kind == Kind::Unit) {
         quError->setVariable(QStringLiteral("upor"), lastnik);
         quError->setVariable(QStringLiteral("ime"), header_.name);
         quError->setVariable(QStringLiteral("tip"), header_.type);
-        const int offset = header_.type == QLatin1String("TRIGGER") ? block.triggerOffset : 0;
-        for (const editpl::ErrorRow& row : errorRows(quError))
-            addError(block, offset, row);
-        return;
+        return quError;
     }
     // A unit whose name the header does not give: the errors of the owner's object
     // compiled last since the block was sent.
     quErrorSince->setVariable(QStringLiteral("upor"), lastnik.toUpper());
     quErrorSince->setVariable(QStringLiteral("TrenCas"), ora::Value::date(startTime_));
+    return quErrorSince;
+}
+
+void TfmEditPL::takeErrors(const editpl::Block& block, OracleDataSet* errors)
+{
+    if (errors == quError) {
+        const int offset = header_.type == QLatin1String("TRIGGER") ? block.triggerOffset : 0;
+        for (const editpl::ErrorRow& row : errorRows(quError))
+            addError(block, offset, row);
+        return;
+    }
     const QList<editpl::ErrorRow> rows = editpl::rowsOfNewestObject(errorRows(quErrorSince));
     const int offset =
         !rows.isEmpty() && !rows.front().name.startsWith(QLatin1String("PCK")) ? block.triggerOffset : 0;

@@ -2,8 +2,8 @@
 // The PL/SQL editor: one text, usually the source of stored PL/SQL objects, compiled
 // block by block on the main session. The compile (the button, Ctrl+Enter, F9, or the
 // projects tool with AutoCompile) cuts the text into blocks at separator lines, sends
-// each block on the window's runner, so that the window stays responsive, and reads
-// after each block the compile errors of the object the block's header names. The
+// each block on the window's worker, so that the window stays responsive, and reads
+// there after each block the compile errors of the object the block's header names. The
 // errors of all blocks form one list that the error panel below the text steps through;
 // each step puts the caret on the error's line and column.
 //
@@ -167,10 +167,15 @@ private:
     // else the program's editing folder.
     platform::FileDialog sqlFileDialog(const QString& filter) const;
 
-    // The compile's next block made ready to send (nothing when none is left).
+    // The compile's next read or block made ready (nothing when no block is left): per
+    // block the server's time (a header whose name cannot be read), the block, then its
+    // errors, each a step on the worker.
     std::optional<shell::StepRun::Step> compileNext();
-    void blockDone(const RunOutcome& outcome);
-    void readErrors(const editpl::Block& block);
+    // The block that failed (NOK, the server's message); the compile goes on with the next.
+    bool blockFailed(const QString& message);
+    // The errors' query of the block just sent, its variables set; null when none is read.
+    OracleDataSet* prepareErrors();
+    void takeErrors(const editpl::Block& block, OracleDataSet* errors);
     void addError(const editpl::Block& block, int triggerOffset, const editpl::ErrorRow& row);
     void compileEnded();
     void showErrorPanel(bool shown);
@@ -226,6 +231,8 @@ private:
     bool blockFailed_ = false;
     std::vector<editpl::Block> blocks_;
     size_t nextBlock_ = 0;
+    enum class Stage { Header, Send, Errors };
+    Stage stage_ = Stage::Header;  // of the block nextBlock_
     editpl::UnitHeader header_;  // of the block being compiled
     ora::DateTime startTime_;    // server time when it was sent (headers that cannot be read)
 };

@@ -122,6 +122,18 @@ protected:
             out << w->ListaNapak.at(i).objekt + u' ' + editpl::ErrorList::describe(w->ListaNapak.at(i));
         return out;
     }
+    // Breaks the statement the server holds for the compile under way: the compile ends
+    // "NOK" with the server's message alone.
+    void breakHeldCompile(TfmEditPL* w)
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        main->osOracle->breakExecution();
+        waitForCompile(w);
+        ASSERT_TRUE(stepsEnded(w));
+        EXPECT_EQ(status(w), "NOK");
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    }
     // Opens the tools panel on the window shown and lists the user's tables, as the user
     // chooses them.
     static void listTablesOf(TfmEditPL* w, const QString& user)
@@ -907,19 +919,43 @@ TEST_F(EditPL, ThePanelsListsWaitForTheServerWithoutHoldingTheWindow)
     EXPECT_TRUE(w->isCompiling());
     EXPECT_EQ(status(w), "COMP");
 
-    ScriptedMessages answers{platform::mr::OK};  // the broken compile's message
-    main->osOracle->breakExecution();
-    waitForCompile(w);
-    ASSERT_TRUE(stepsEnded(w));
-    EXPECT_EQ(status(w), "NOK");
-    ASSERT_EQ(answers.shown().size(), 1u);
-    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    breakHeldCompile(w);
     // The columns of the table left behind do not come; the other user's tables do.
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_GE(tables->findText("ARTIKLI"), 0);
     EXPECT_LT(tables->findText("EDIT_COLS"), 0);
     EXPECT_EQ(users->currentText(), "");  // the panel opened again lists the users anew
     EXPECT_GE(users->findText("VLMR"), 0);
+}
+
+// The errors of a block are read on the worker too: while the server holds that read the
+// window answers, and a read that fails leaves the compile "NOK" with the server's message.
+TEST_F(EditPL, TheErrorsOfABlockAreReadWithoutHoldingTheWindow)
+{
+    TfmEditPL* w = open();
+    w->show();
+    blockStatements("from all_errors");
+    editor(w)->setLines({"create or replace procedure edit_errs is begin x := 1; end;"});
+    w->spCompileClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from all_errors"); }, 10000));
+    EXPECT_TRUE(w->isCompiling());
+    w->toggleTools();
+    EXPECT_TRUE(w->toolsShown());
+    breakHeldCompile(w);
+    EXPECT_GE(part<QComboBox>(w, "lcbUsers")->findText("SYSTEM"), 0) << "the panel's list followed";
+
+    // A header whose name cannot be read: the server's time is read before the block is
+    // sent, and a refused block fails alone.
+    blockStatements("no statement holds this");
+    statements();
+    ScriptedMessages refused{platform::mr::OK};
+    compile(w, {"create or replace function 9x return number is begin return 1; end;"});
+    EXPECT_EQ(status(w), "NOK");
+    EXPECT_EQ(refused.shown().size(), 1u);
+    const QStringList sent = statements();
+    ASSERT_GE(sent.size(), 2);
+    EXPECT_TRUE(sent[0].contains("sysdate")) << sent[0].toStdString();
+    EXPECT_TRUE(sent[1].contains("9x")) << sent[1].toStdString();
 }
 
 TEST_F(EditPL, TheToolsPanelKeepsTheWindowInsideTheMdiArea)
