@@ -47,9 +47,8 @@ TfmCreateScript::TfmCreateScript(MainContext& context, ScriptSource& project, QW
             ui->dlScript->setText(platform::displayPath(dir));
     });
 
-    ui->meCreate->hide();
+    steps_ = new shell::StepRun(this);
     fill(project);
-    ui->meCreate->show();
 }
 
 TfmCreateScript::~TfmCreateScript() = default;
@@ -59,34 +58,61 @@ void TfmCreateScript::applyLanguage()
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
 }
 
+struct TfmCreateScript::Fill {
+    QStringList passes;  // the types, in order
+    int pass = 0;        // the next
+    std::vector<QStringList> files;
+    QString unreadable;  // the file that ended the run
+};
+
 void TfmCreateScript::fill(ScriptSource& project)
 {
     ui->meCreate->clear();
-    std::vector<QStringList> files;
-    QString unreadable;  // the file that ended the run
-    const bool read = guarded([&] {
-        shell::BusyCursor busy;
-        for (const QString& type : projects::scriptPasses(project.scriptType())) {
-            OracleDataSet* list = project.listOfType(type);
-            for (list->first(); !list->eof() && !list->isEmpty(); list->next()) {
-                if (!projects::takenPosition(int(list->fieldByName(QStringLiteral("POSITION")).asInteger())))
-                    continue;
-                const QString file = projects::rowFile(project.directoryAliases(),
-                                                       list->fieldByName(QStringLiteral("FILE_DIR")).asString(),
-                                                       list->fieldByName(QStringLiteral("NAME")).asString());
-                const std::optional<QStringList> lines = platform::readTextLines(file);
-                if (!lines) {
-                    unreadable = file;
-                    return;
+    auto run = std::make_shared<Fill>();
+    run->passes = projects::scriptPasses(project.scriptType());
+    steps_->start(
+        [this, &project, run]() -> std::optional<shell::StepRun::Step> {
+            if (run->pass >= run->passes.size())
+                return std::nullopt;
+            OracleDataSet* list = project.prepareListOf(run->passes[run->pass++]);
+            return shell::StepRun::open(list, [this, &project, list, run](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    return false;
                 }
-                files.push_back(*lines);
+                bool read = false;
+                return guarded([&] { read = takePass(project, list, *run); }) && read;
+            });
+        },
+        [this, run](bool completed) {
+            if (!run->unreadable.isEmpty()) {
+                platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(run->unreadable));
+                return;
             }
+            if (!completed)
+                return;
+            ui->meCreate->hide();
+            ui->meCreate->setPlainText(projects::scriptText(run->files).join(u'\n'));
+            ui->meCreate->show();
+        });
+}
+
+bool TfmCreateScript::takePass(ScriptSource& project, OracleDataSet* list, Fill& fill)
+{
+    for (list->first(); !list->eof() && !list->isEmpty(); list->next()) {
+        if (!projects::takenPosition(int(list->fieldByName(QStringLiteral("POSITION")).asInteger())))
+            continue;
+        const QString file = projects::rowFile(project.directoryAliases(),
+                                               list->fieldByName(QStringLiteral("FILE_DIR")).asString(),
+                                               list->fieldByName(QStringLiteral("NAME")).asString());
+        const std::optional<QStringList> lines = platform::readTextLines(file);
+        if (!lines) {
+            fill.unreadable = file;
+            return false;
         }
-    });
-    if (!unreadable.isEmpty())
-        platform::showMessage(QStringLiteral("Cannot open file \"%1\".").arg(unreadable));
-    else if (read)
-        ui->meCreate->setPlainText(projects::scriptText(files).join(u'\n'));
+        fill.files.push_back(*lines);
+    }
+    return true;
 }
 
 QString TfmCreateScript::btCreateClick()

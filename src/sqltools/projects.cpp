@@ -298,17 +298,13 @@ void TfmProject::prepareList(const QString& type)
     quZAQI_PL->setVariable(QStringLiteral("NAME"), u'%' + ui->edName->text() + u'%');
 }
 
-void TfmProject::openList(const QString& type)
-{
-    prepareList(type);
-    quZAQI_PL->open();
-}
+
 
 QString TfmProject::scriptType() const { return ui->cbType->currentText(); }
 
-OracleDataSet* TfmProject::listOfType(const QString& type)
+OracleDataSet* TfmProject::prepareListOf(const QString& type)
 {
-    openList(type);
+    prepareList(type);
     return quZAQI_PL;
 }
 
@@ -664,4 +660,7 @@ void TfmProject::tbCreateScriptClick()
     if (isListRead() || !shell::leaveEditing(*quZAQI_PL))
         return;
     shell::execModal(new TfmCreateScript(main, *this));
+    // Closed while it read a pass: the list is read again.
+    if (!closing_ && !quZAQI_PL->isActive())
+        reopenList();
 }

@@ -80,8 +80,6 @@ public:
     // Reads the list again on the worker, after the window's reads asked for before: the
     // active project and type, the name filter as they stand when its turn comes.
     void reopenList();
-    // Opens it at once with another type (the install script's passes).
-    void openList(const QString& type);
     // A read of the window runs or waits for its turn (the projects, the aliases, the
     // list, compile-all).
     bool isReading() const { return steps_->isBusy(); }
@@ -92,7 +90,7 @@ public:
 
     // ScriptSource: what the install-script builder reads.
     QString scriptType() const override;
-    OracleDataSet* listOfType(const QString& type) override;
+    OracleDataSet* prepareListOf(const QString& type) override;
     const projects::DirectoryAliases& directoryAliases() const override { return aliases; }
 
     void tbInsertClick();

@@ -491,6 +491,7 @@ TEST_F(Project, InstallScriptByTypeAndInAllPasses)
     auto* w = window("P1", "PACKAGE");
     {
         TfmCreateScript builder(*main, *w);
+        ASSERT_TRUE(stepsEnded(&builder));
         EXPECT_EQ(part<QPlainTextEdit>(&builder, "meCreate")->toPlainText().split('\n'),
                   (QStringList{"create or replace package SYSTEM.PCK_A is", "  procedure x;", "end;", "/"}));
         part<QLineEdit>(&builder, "edName")->setText("inst");
@@ -502,6 +503,7 @@ TEST_F(Project, InstallScriptByTypeAndInAllPasses)
     }
     part<QComboBox>(w, "cbType")->setCurrentText("");
     TfmCreateScript all(*main, *w);
+    ASSERT_TRUE(stepsEnded(&all));
     const QStringList lines = part<QPlainTextEdit>(&all, "meCreate")->toPlainText().split('\n');
     QStringList heads;
     for (const QString& line : lines)
@@ -516,6 +518,41 @@ TEST_F(Project, InstallScriptByTypeAndInAllPasses)
     part<QLineEdit>(&all, "edName")->clear();
     EXPECT_EQ(all.btCreateClick(), "");
     EXPECT_EQ(answers.texts(), QStringList{"DEFINE SCRIPT NAME!"});
+}
+
+// The builder reads the passes on its worker: while the server holds one, the builder
+// answers and shows no script; a broken read shows the server's message and no script.
+TEST_F(Project, TheInstallScriptsPassesAreReadWithoutHoldingTheWindow)
+{
+    addRow("P1", 1, "PCK_A", "PACKAGE");
+    auto* w = window("P1", "PACKAGE");
+    blockStatements("ZAQI_PL  PROJ");
+    statements();
+    TfmCreateScript builder(*main, *w);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("ZAQI_PL  PROJ"); }, 10000));
+    part<QLineEdit>(&builder, "edName")->setText("held");
+    EXPECT_TRUE(part<QPlainTextEdit>(&builder, "meCreate")->toPlainText().isEmpty());
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(&builder));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    EXPECT_TRUE(part<QPlainTextEdit>(&builder, "meCreate")->toPlainText().isEmpty());
+
+    // Closed while a pass is held: the projects window reads its list again.
+    blockStatements("no statement holds this");
+    w->reopenList();
+    ASSERT_TRUE(stepsEnded(w));
+    testsupport::whenModalShown([&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return received("ZAQI_PL  PROJ"); }, 10000));
+        blockStatements("no statement holds this");
+        modal->close();
+    });
+    statements();
+    blockStatements("ZAQI_PL  PROJ");
+    w->tbCreateScriptClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(names(w), QStringList{"PCK_A"});
 }
 
 // The search asks for each file that holds the text; Yes opens the file and goes on when
