@@ -779,20 +779,6 @@ bool TfmScript::currentRowOk() const
     return quSkripte->isActive() && !quSkripte->isEmpty() && quSkripte->currentRow() >= 0 && !quSkripte->eof();
 }
 
-QString TfmScript::statementText()
-{
-    const QString listed = quSkripte->fieldByName(QStringLiteral("SCRIPT_CONT")).asString();
-    if (listed.size() < kLongStatement)
-        return listed;
-    // Long texts are read whole, by the row (whoever loaded it).
-    quGetLong->close();
-    quGetLong->setVariable(QStringLiteral("rid"), quSkripte->fieldByName(QStringLiteral("ROWID")).asString());
-    quGetLong->open();
-    const QString text = quGetLong->isEmpty() ? QString() : quGetLong->field(0).asString();
-    quGetLong->close();
-    return text;
-}
-
 void TfmScript::napolniSkriptoIzTabele()
 {
     if (!quSkripte->isActive())
@@ -806,9 +792,33 @@ void TfmScript::napolniSkriptoIzTabele()
         return;
     zadnjaSkripta = key;
     ui->meLong->clear();
-    if (row)
-        ui->meLong->setText(toLf(statementText()));
+    // A long text still being read for the row shown before lands nowhere.
+    ++listReads_[ui->meLong];
+    const QString listed = row ? quSkripte->fieldByName(QStringLiteral("SCRIPT_CONT")).asString() : QString();
+    if (listed.size() < kLongStatement) {
+        ui->meLong->setText(toLf(listed));
+        tekocaScr = ui->meLong->textLf();
+        return;
+    }
     tekocaScr = ui->meLong->textLf();
+    // Long texts are read whole, by the row (whoever loaded it), on the worker.
+    const QString rowid = quSkripte->fieldByName(QStringLiteral("ROWID")).asString();
+    readList(
+        quGetLong,
+        [this, rowid] {
+            quGetLong->close();
+            quGetLong->setVariable(QStringLiteral("rid"), rowid);
+        },
+        [this] {
+            const QString text = quGetLong->isEmpty() ? QString() : quGetLong->field(0).asString();
+            quGetLong->close();
+            // What was typed into the view meanwhile stays.
+            if (ui->meLong->textLf() != tekocaScr)
+                return;
+            ui->meLong->setText(toLf(text));
+            tekocaScr = ui->meLong->textLf();
+        },
+        ui->meLong);
 }
 
 void TfmScript::statementLeft()
@@ -1529,7 +1539,8 @@ void TfmScript::readList(OracleDataSet* list, std::function<void()> prepare, std
     auto started = std::make_shared<bool>(false);
     runSteps([this, list, key, started, prepare = std::move(prepare),
               take = std::move(take), asked]() -> std::optional<shell::StepRun::Step> {
-        if (std::exchange(*started, true))
+        // A read the user has left before it started is not made.
+        if (std::exchange(*started, true) || listReads_.value(key) != asked)
             return std::nullopt;
         prepare();
         return shell::StepRun::open(list, onSuccess([this, list, key, take, asked] {

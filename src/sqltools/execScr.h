@@ -161,7 +161,6 @@ private:
     void automaticRun();
     QString connectedUser() const;
     QString currentStatusLetter() const;
-    QString statementText();
     bool currentRowOk() const;
     void writeCurrentRow(const QStringList& fields, const QStringList& values);
     // A run of rows on the worker (script::RowRun) and what it came to.

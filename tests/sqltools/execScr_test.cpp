@@ -471,6 +471,7 @@ TEST_F(Script, LongStatementsAreShownAndRunWhole)
             EXPECT_TRUE(stepsEnded(w));
         } else {
             w->quSkripte->next();
+            EXPECT_TRUE(stepsEnded(w));
         }
         const int length = cases[i].length - 2;  // CR LF is one line break in the view
         EXPECT_EQ(part<platform::Editor>(w, "meLong")->textLf().size(), length) << length;
@@ -480,6 +481,43 @@ TEST_F(Script, LongStatementsAreShownAndRunWhole)
     ScriptedMessages answers{platform::mr::OK};
     executeAll(w);
     EXPECT_EQ(rows("LONG", "script_stat||script_err"), (QStringList{"X", "X", "X"}));
+}
+
+// A long statement's text is read on the worker: the window answers meanwhile, and a
+// text that comes for a row the user has left is not shown.
+TEST_F(Script, ALongStatementIsReadOnTheWorker)
+{
+    const QString longText = "begin\r\n-- " + QString(2000, u'x') + "\r\nnull; end;";
+    OracleQuery q(main->osOracle);
+    q.setSql("insert into zaqi_util.zaqi_exs values ('LONGW', 1, 'N', :t, null, 'SYSTEM', sysdate)");
+    q.declareVariable("t", VariableType::Long);
+    q.setVariable("t", longText);
+    q.execute();
+    sql("insert into zaqi_util.zaqi_exs values ('LONGW', 2, 'N', 'select 2 from dual', null, 'SYSTEM', sysdate)");
+    sql("commit");
+    auto* w = opened();
+    auto* view = part<platform::Editor>(w, "meLong");
+    blockStatements("where rowid=:rid");
+    part<QComboBox>(w, "cbAllScripts")->setEditText("LONGW");
+    w->cbAllScriptsClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("where rowid=:rid"); }, 10000));
+    EXPECT_FALSE(stepsEnded(w, 50)) << "the text is still held";
+    EXPECT_TRUE(view->textLf().isEmpty());
+    w->quSkripte->next();
+    EXPECT_EQ(view->textLf(), "select 2 from dual");
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        main->osOracle->breakExecution();
+        EXPECT_TRUE(stepsEnded(w));
+    }
+    EXPECT_EQ(view->textLf(), "select 2 from dual") << "the row left gets nothing";
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().blockUntilCancelled.reset();
+    }
+    w->quSkripte->first();
+    EXPECT_TRUE(stepsEnded(w));
+    EXPECT_EQ(view->textLf(), QString(longText).replace("\r\n", "\n"));
 }
 
 TEST_F(Script, EditingTheShownStatement)
