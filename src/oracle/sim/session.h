@@ -95,7 +95,12 @@ public:
     void touchTable(qint64 table) { pending_[table]; }
     // The columns an UPDATE changed in a table: commit copies only these from the
     // versions into the committed rows.
-    void touchColumns(qint64 table, const QSet<int>& columns) { pending_[table].columns.unite(columns); }
+    void touchColumns(qint64 table, const std::vector<int>& columns)
+    {
+        QSet<int>& into = pending_[table].columns;
+        for (int c : columns)
+            into.insert(c);
+    }
     // A DELETE of committed rows of a table: commit removes them.
     void touchDeletes(qint64 table) { pending_[table].deletes = true; }
     void markTransaction() { transaction_ = true; }

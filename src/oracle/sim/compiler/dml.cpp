@@ -1188,7 +1188,8 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         bool rowTriggers = false;
         const bool triggers = startTriggers(s, ws, *rel, rowTriggers);
         RowChecks checks = *plan->checks;
-        QSet<int> changedCols;
+        std::vector<int> changedCols;  // the columns some row's new value changed, each once
+        std::vector<char> changed(size_t(rel->columns.size()));
         qint64 count = 0;
         const auto start = [&] {
             if (triggers)
@@ -1223,9 +1224,11 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
                         w.bindInt(int(row.size()) + 1, statement);
                     w.run();
                 }
-                for (int i = 0; i < rel->columns.size() && changedCols.size() < rel->columns.size(); ++i)
-                    if (!changedCols.contains(i) && !(row[size_t(i)] == t.old[size_t(i)]))
-                        changedCols.insert(i);
+                for (size_t i = 0; i < changed.size() && changedCols.size() < changed.size(); ++i)
+                    if (!changed[i] && !(row[i] == t.old[i])) {
+                        changed[i] = 1;
+                        changedCols.push_back(int(i));
+                    }
                 if (rowTriggers)
                     fireRowTriggers(s, *rel, TriggerEvent::Update, false, &t.old, &row, &setCols);
             }
@@ -1233,7 +1236,8 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
         if (auto blocker = changeTargets(s, ws, *plan, binds, rowTriggers, start, change, count))
             return *blocker;
         if (written)
-            written->columns.unite(changedCols);
+            for (int c : changedCols)
+                written->columns.insert(c);
         else
             s.touchColumns(rel->obj.id, changedCols);
         checks.checkKeys();

@@ -639,8 +639,8 @@ const DbLinkMeta* Catalog::dbLink(const QString& owner, const QString& name) con
 QVector<const ConstraintMeta*> Catalog::constraintsOf(const QString& owner, const QString& table) const
 {
     QVector<const ConstraintMeta*> r;
-    for (auto it = constraintsByTable_.constFind(key(owner, table));
-         it != constraintsByTable_.constEnd() && it.key() == key(owner, table); ++it)
+    const QString k = key(owner, table);
+    for (auto it = constraintsByTable_.constFind(k); it != constraintsByTable_.constEnd() && it.key() == k; ++it)
         if (const ConstraintMeta* c = constraint(it->section(QChar(0x1f), 0, 0), it->section(QChar(0x1f), 1)))
             r.push_back(c);
     std::sort(r.begin(), r.end(), [](auto a, auto b) { return a->name < b->name; });
@@ -650,8 +650,8 @@ QVector<const ConstraintMeta*> Catalog::constraintsOf(const QString& owner, cons
 QVector<const ConstraintMeta*> Catalog::referencingConstraints(const QString& owner, const QString& table) const
 {
     QVector<const ConstraintMeta*> r;
-    for (auto it = referencing_.constFind(key(owner, table)); it != referencing_.constEnd()
-         && it.key() == key(owner, table); ++it) {
+    const QString k = key(owner, table);
+    for (auto it = referencing_.constFind(k); it != referencing_.constEnd() && it.key() == k; ++it) {
         const auto c = constraints_.constFind(*it);
         if (c != constraints_.constEnd())
             r.push_back(&*c);
@@ -663,8 +663,8 @@ QVector<const ConstraintMeta*> Catalog::referencingConstraints(const QString& ow
 QVector<const IndexMeta*> Catalog::indexesOf(const QString& owner, const QString& table) const
 {
     QVector<const IndexMeta*> r;
-    for (auto it = indexesByTable_.constFind(key(owner, table)); it != indexesByTable_.constEnd()
-         && it.key() == key(owner, table); ++it) {
+    const QString k = key(owner, table);
+    for (auto it = indexesByTable_.constFind(k); it != indexesByTable_.constEnd() && it.key() == k; ++it) {
         const auto i = indexes_.constFind(*it);
         if (i != indexes_.constEnd())
             r.push_back(&*i);
