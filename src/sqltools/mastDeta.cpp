@@ -702,17 +702,65 @@ void TfmMasterDetail::spRollbackClick()
 {
     // Changes a detail sent before it followed its master show as sent until the open
     // levels are read again: after the reads asked for before, on the worker.
-    if (discardChanges() && quD1->isActive())
-        queueReads({[this]() -> std::optional<shell::StepRun::Step> {
-            // Closed or read anew meanwhile: nothing shows what was rolled back.
-            if (!quD1->isActive())
-                return std::nullopt;
-            return shell::StepRun::refresh(quD1, [](const RunOutcome& outcome) {
-                if (!outcome.ok)
-                    platform::showMessage(outcome.errorMessage);
-                return outcome.ok;
-            });
-        }});
+    if (!discardChanges() || !quD1->isActive())
+        return;
+    // The master first, back at its record, then each open detail for the master's
+    // record: the details are unlinked while the master is read, so that none reads on
+    // the interface thread as it follows, and linked again before their own reads.
+    struct Levels {
+        std::array<OracleDataSet*, 2> masters{};  // of levels 2 and 3
+        std::array<bool, 2> open{};
+        bool taken = false;  // the links above were taken
+        void relink(TfmMasterDetail* w)
+        {
+            for (int k = 0; k < 2 && taken; ++k)
+                w->level(k + 2)->setMaster(masters[size_t(k)]);
+        }
+    };
+    auto levels = std::make_shared<Levels>();
+    queueReads(
+        {[this, levels]() -> std::optional<shell::StepRun::Step> {
+             // Closed or read anew meanwhile: nothing shows what was rolled back.
+             if (!quD1->isActive())
+                 return std::nullopt;
+             for (int k = 0; k < 2; ++k) {
+                 levels->masters[size_t(k)] = level(k + 2)->master();
+                 levels->open[size_t(k)] = level(k + 2)->isActive();
+             }
+             levels->taken = true;
+             shell::StepRun::Step step = shell::StepRun::refresh(quD1, [this, levels](const RunOutcome& outcome) {
+                 if (!outcome.ok) {
+                     levels->relink(this);
+                     platform::showMessage(outcome.errorMessage);
+                 }
+                 return outcome.ok;
+             });
+             // Unlinked once the master's read has started (its start closes the details,
+             // which go on following it).
+             step.start = [this, start = std::move(step.start)](OracleRunner& runner, OracleRunner::Completion done) {
+                 const quint64 run = start(runner, std::move(done));
+                 quD2->setMaster(nullptr);
+                 quD3->setMaster(nullptr);
+                 return run;
+             };
+             return step;
+         },
+         [this, levels]() { return detailRead(levels->masters, levels->open, 0); },
+         [this, levels]() { return detailRead(levels->masters, levels->open, 1); }},
+        [this, levels](bool) {
+            // A read that failed or a stop leaves the rest linked, as they were.
+            levels->relink(this);
+        });
+}
+
+std::optional<shell::StepRun::Step> TfmMasterDetail::detailRead(const std::array<OracleDataSet*, 2>& masters,
+                                                                const std::array<bool, 2>& open, int k)
+{
+    OracleDataSet* d = level(k + 2);
+    d->setMaster(masters[size_t(k)]);
+    if (!open[size_t(k)] || !d->master() || !d->master()->isActive())
+        return std::nullopt;
+    return shell::StepRun::read(d, [] {});
 }
 
 bool TfmMasterDetail::anyPending() const

@@ -180,6 +180,10 @@ private:
     // call at a time, so they would wait for them on the interface thread).
     void commitPressed();
     void rollbackPressed();
+    // A detail (level k + 2) linked again to its master after Rollback unlinked it, and
+    // read when it was open and its master is.
+    std::optional<shell::StepRun::Step> detailRead(const std::array<OracleDataSet*, 2>& masters,
+                                                   const std::array<bool, 2>& open, int k);
     void afterReads(std::function<void()> work);
     void fillColumns();
     // The halves of the reads above and of linking to the master: the read made ready,

@@ -134,6 +134,17 @@ protected:
         ASSERT_TRUE(model->setData(model->index(row, c), text));
     }
 
+    // With a transaction open on the shared session (another window's), Rollback pressed
+    // while the server holds the statements matching pattern: true once a read is held.
+    bool rollbackHeld(TfmMasterDetail* w, const QString& pattern, const std::function<void()>& press)
+    {
+        sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
+        blockStatements(pattern);
+        statements();
+        press();
+        return QTest::qWaitFor([&] { return received(pattern); }, 10000) && w->isReading();
+    }
+
     QString tempPath(const QString& name) const { return dataDir() + "/" + name; }
 };
 
@@ -364,15 +375,10 @@ TEST_F(MasterDetail, RollbackReadsTheLevelsAgainWithoutHoldingTheWindow)
     w->tbGridClick();
     ASSERT_TRUE(w->quD1->moveTo(2));
     type(w->dsD1, 2, "NAZIV", "Dropped");
-    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");  // the shared session's transaction
 
     // The read again waits for the server: the window answers, what changes the levels
     // waits, and the server's message comes when the read is broken.
-    blockStatements("PARTNER_ID <= 3");
-    statements();
-    rollback->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return received("PARTNER_ID <= 3 ORDER BY"); }, 10000));
-    EXPECT_TRUE(w->isReading());
+    ASSERT_TRUE(rollbackHeld(w, "PARTNER_ID <= 3", [rollback] { rollback->click(); }));
     w->tbClearClick();
     EXPECT_FALSE(w->aQuerry[0].query.isEmpty());
     w->tbHelpClick();
@@ -407,6 +413,52 @@ TEST_F(MasterDetail, RollbackReadsTheLevelsAgainWithoutHoldingTheWindow)
     EXPECT_EQ(w->quD1->currentRow(), 2);
     EXPECT_EQ(values(w->quD1, "NAZIV"), (QStringList{"Partner 001", "Partner 002", "Partner 003"}));
     EXPECT_FALSE(rollback->isEnabled());
+}
+
+// After Rollback the details are read on the worker too, each for its master's record.
+TEST_F(MasterDetail, RollbackReadsTheDetailsOnTheWorkerForTheMastersRecord)
+{
+    auto* w = browser();
+    ASSERT_TRUE(define(w, 1, "NAROCILA", {}, {"WHERE NAROCILO_ID <= 3 ORDER BY NAROCILO_ID"}));
+    ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
+    w->tbGridClick();
+    ASSERT_TRUE(w->quD1->moveTo(1));
+    ASSERT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+
+    // The detail's read waits for the server: the master is back at its record, the
+    // window answers, and the server's message comes when the read is broken.
+    ASSERT_TRUE(rollbackHeld(w, "POSTAVKE", [w] { w->spRollbackClick(); }));
+    EXPECT_EQ(w->quD1->currentRow(), 1);
+    w->tbClearClick();
+    EXPECT_FALSE(w->aQuerry[1].query.isEmpty());
+    ScriptedMessages answers{platform::mr::OK};
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.shown().size(), 1u);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013"));
+    EXPECT_FALSE(w->quD2->isActive());
+    EXPECT_EQ(w->quD2->master(), w->quD1);
+
+    blockStatements("no statement holds this");
+    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
+    w->spRollbackClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(w->quD1->currentRow(), 1);
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+    // Linked as before: it follows its master again.
+    ASSERT_TRUE(w->quD1->moveTo(0));
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID").value(0), "1");
+
+    // Three levels: the third is read for the second's record once the second is there.
+    ASSERT_TRUE(define(w, 3, "AUD_POSTAVKE", "POSTAVKE"));
+    ASSERT_TRUE(w->quD3->isActive());
+    const QStringList third = values(w->quD3, "AUD_AKCIJA");
+    ASSERT_FALSE(third.isEmpty());
+    sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
+    w->spRollbackClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(w->quD3->master(), w->quD2);
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), third);
 }
 
 TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
