@@ -7,6 +7,7 @@
 // One line per run, then the rows of the table `make bench` prints. Optional arguments:
 // the number of statements per script (10,000) and of runs (5).
 #include "benchwindow.h"
+#include "oracle/oraclequery.h"
 #include "platform/messages.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -178,12 +179,13 @@ int main(int argc, char** argv)
             const double wall = bench::wallSeconds();
             // The run goes on after the click returns, on the window's worker: first the read
             // of the script's statements, then their loop, each a run of the window's steps.
-            // It has ended when the button is free again. Waited for in an event loop that
-            // sleeps until a run ends, so that the wait costs no processor time.
+            // It has ended when the window's steps are idle and the button is free again (a
+            // click while a read runs queues the run behind it). Waited for in an event loop
+            // that sleeps until a run ends, so that the wait costs no processor time.
             QEventLoop ended;
             QObject::connect(steps, &shell::StepRun::ended, &ended, &QEventLoop::quit);
             execAll->click();
-            while (!execAll->isEnabled())
+            while (steps->isBusy() || !execAll->isEnabled())
                 ended.exec();
             QObject::disconnect(steps, nullptr, &ended, nullptr);
             const double runCpu = bench::processSeconds() - cpu;
@@ -192,6 +194,20 @@ int main(int argc, char** argv)
             if (main.pExecuteScriptNapaka || w->p_napaka) {
                 std::fprintf(stderr, "the script %s did not run cleanly\n", qPrintable(name));
                 return 1;
+            }
+            // Every statement ran: its table holds a row for each insert.
+            {
+                OracleQuery check(&session);
+                check.setSql(QStringLiteral("update SYSTEM.%1 set a = a").arg(name));
+                check.execute();
+                const qint64 rows = check.rowsProcessed();
+                check.setSql(QStringLiteral("rollback"));
+                check.execute();
+                if (rows != statements - 1) {
+                    std::fprintf(stderr, "the script %s ran %lld of its %d inserts\n", qPrintable(name),
+                                 static_cast<long long>(rows), statements - 1);
+                    return 1;
+                }
             }
             (worker ? onWorker : onUi).add(statements / runCpu);
             (worker ? workerWall : uiWall).add(statements / runWall);
