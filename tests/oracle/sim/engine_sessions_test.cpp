@@ -816,6 +816,52 @@ TEST_F(LoneSession, AFailingBlockUndoesOnlyItsOwnWrites)
     }
 }
 
+// While the lone session writes, commits and rolls back without pause (in place, settled
+// by the newcomers, in PL/SQL blocks), sessions that log on, read and write meanwhile
+// always meet a committed state: every transaction moves amounts between rows.
+TEST_F(LoneSession, NewcomersMeetOnlyCommittedStatesWhileItWrites)
+{
+    std::atomic<bool> stop{false};
+    auto writer = std::async(std::launch::async, [&] {
+        for (int i = 0; !stop.load(); ++i) {
+            const int k = 1 + (i * 37) % 2900;
+            for (const QString& sql :
+                 {QStringLiteral("update acc set bal = bal + 1 where id = %1").arg(k),
+                  QStringLiteral("update acc set bal = bal - 1 where id = %1").arg(k + 1),
+                  QStringLiteral("begin for j in 1 .. 20 loop update acc set bal = bal + 1 where id = %1 + j; "
+                                 "update acc set bal = bal - 1 where id = %1 + j + 50; end loop; end;")
+                      .arg(k),
+                  QStringLiteral("delete from acc where id > 2980 and mod(id + %1, 7) = 0").arg(i)})
+                EXPECT_NE(q(sql).left(4), QStringLiteral("ORA-")) << sql.toStdString();
+            if (i % 3 == 0)
+                s->rollback();
+            else {
+                // What was deleted comes back before the commit (the transfers stay below
+                // those rows): the table stays whole.
+                EXPECT_NE(q(QStringLiteral("insert into acc select level, level from dual "
+                                           "where level not in (select id from acc) connect by level <= 3000"))
+                              .left(4),
+                          QStringLiteral("ORA-"));
+                s->commit();
+            }
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int n = 0; std::chrono::steady_clock::now() < until; ++n) {
+        auto other = logon();
+        EXPECT_EQ(totals(*other).section(QLatin1Char('|'), 0, 0), QStringLiteral("3000"));
+        EXPECT_EQ(run(*other, QStringLiteral("select sum(bal) from acc")), QStringLiteral("4501500"));
+        if (n % 3 == 0) {
+            EXPECT_EQ(run(*other, QStringLiteral("update acc set bal = bal where id = 2999")), QStringLiteral("1 rows"));
+            other->commit();
+        }
+        other->logoff();
+    }
+    stop = true;
+    writer.get();
+    EXPECT_EQ(totals(*s), QString::fromLatin1(kCommitted));
+}
+
 // A row deleted by the open transaction keeps its ROWID to itself: rows inserted after it
 // get others, so a ROWID read before the delete finds nothing until the end.
 TEST_F(LoneSession, ADeletedRowsRowidGoesToNoOtherRowBeforeTheEnd)
