@@ -456,12 +456,6 @@ ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::Wr
     }
 }
 
-bool hasAnyTriggers(Session& s, const RelationMeta& rel)
-{
-    const auto& probe = s.server().triggerProbe();
-    return probe ? probe(s, rel, true) : bool(s.server().triggerRunner());
-}
-
 // Whether a statement's writes may go over the committed rows themselves (see
 // Session::writeInPlace): into a user's table without triggers, with a query that calls
 // no stored code and reads no remote table. An UPDATE's or DELETE's query (`targetQuery`)
@@ -473,7 +467,7 @@ bool inPlaceTarget(Session& s, const RelationMeta& rel, const CompiledQuery& q, 
                    const std::vector<int>& setCols = {})
 {
     if (rel.storage != RelationMeta::Storage::UserTable || rel.temporary || !q.remotes.empty()
-        || q.sql.contains(QLatin1String("ora_plsql_call")) || hasAnyTriggers(s, rel))
+        || q.sql.contains(QLatin1String("ora_plsql_call")) || hasTriggers(s, rel, true))
         return false;
     const std::shared_ptr<const Catalog> cat = s.server().catalog();
     if (!targetQuery)
@@ -593,10 +587,10 @@ void fireRowTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bo
         runner(s, rel, int(event), before, oldRow, newRow, updatedColumns);
 }
 
-bool hasRowTriggers(Session& s, const RelationMeta& rel)
+bool hasTriggers(Session& s, const RelationMeta& rel, bool anyLevel)
 {
     const auto& probe = s.server().triggerProbe();
-    return probe ? probe(s, rel, false) : bool(s.server().triggerRunner());
+    return probe ? probe(s, rel, anyLevel) : bool(s.server().triggerRunner());
 }
 
 
@@ -795,7 +789,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
                     defaultValues.push_back(cellValue(d, int(i), defaultQuery.columns[i].type));
         }
         RowChecks checks(s, *rel, RowChecks::Kind::Insert);
-        const bool rowTriggers = hasRowTriggers(s, *rel);
+        const bool rowTriggers = hasTriggers(s, *rel, false);
         fireStatementTriggers(s, *rel, TriggerEvent::Insert, true);
         while (const ora::Row* next = nextSourceRow()) {
             const ora::Row& row = *next;
@@ -1054,10 +1048,10 @@ bool mayUndoLater(const TargetPlan& plan, bool returning)
 // savepoint is set at once; rowLevel: whether some are row triggers.
 bool startTriggers(Session& s, Session::WriteScope& ws, const RelationMeta& rel, bool& rowLevel)
 {
-    const bool any = hasAnyTriggers(s, rel);
+    const bool any = hasTriggers(s, rel, true);
     if (any)
         ws.keepUndo();
-    rowLevel = any && hasRowTriggers(s, rel);
+    rowLevel = any && hasTriggers(s, rel, false);
     return any;
 }
 

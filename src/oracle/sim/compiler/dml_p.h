@@ -33,8 +33,8 @@ enum class TriggerEvent { Insert, Update, Delete };
 void fireRowTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bool before,
                      const std::vector<ora::Value>* oldRow, std::vector<ora::Value>* newRow,
                      const std::vector<int>* updatedColumns = nullptr);
-// Whether the table has enabled row triggers.
-bool hasRowTriggers(Session& s, const RelationMeta& rel);
+// Whether the table has enabled row triggers (anyLevel: enabled triggers of any kind).
+bool hasTriggers(Session& s, const RelationMeta& rel, bool anyLevel);
 // The table's enabled statement triggers of the event and timing.
 void fireStatementTriggers(Session& s, const RelationMeta& rel, TriggerEvent event, bool before,
                            const std::vector<int>* updatedColumns = nullptr);
