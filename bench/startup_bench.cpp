@@ -1,6 +1,7 @@
 // Start-up against a minimal Qt program (bench/startup_floor, linked with Qt only), each
 // run a process of its own (the program's: this program again), the two in turns:
-//   - until the main window is first shown on the screen, against a minimal main window;
+//   - until the main window is first shown on the screen, against a minimal main window
+//     (and, for comparison, the same window with one menu: the cost of showing any text);
 //   - until the login dialog is first shown, against a minimal main window that opens a
 //     dialog when it first becomes active.
 // Each run reports the processor time of its process from its start (loading of its
@@ -81,7 +82,10 @@ int main(int argc, char** argv)
     } cases[] = {{"window", "main window visible", "minimal Qt window"},
                  {"dialog", "login dialog visible", "minimal window opening a dialog on activation"}};
     for (const auto& c : cases) {
-        Times program, minimal;
+        Times program, minimal, menu;
+        // Beside the main window's runs, the floor's window with one menu in its menu bar:
+        // what showing any text costs over the floor.
+        const bool withMenu = QByteArray(c.shown) == "window";
         // Once each before measuring: the libraries in the page cache.
         double cpu = 0, wall = 0;
         once(QStringLiteral("program"), QLatin1String(c.shown), cpu, wall);
@@ -99,7 +103,20 @@ int main(int argc, char** argv)
             minimal.wall.add(mWall);
             program.cpuRatio.add(pCpu / mCpu);
             program.wallRatio.add(pWall / mWall);
+            if (!withMenu)
+                continue;
+            double tCpu = 0, tWall = 0;
+            if (!once(QStringLiteral("minimal"), QStringLiteral("menu"), tCpu, tWall)) {
+                std::printf("a run until the minimal window with a menu was shown failed\n");
+                return 1;
+            }
+            menu.cpu.add(tCpu);
+            menu.cpuRatio.add(tCpu / mCpu);
         }
+        if (withMenu)
+            std::printf("for comparison, the minimal window with one menu (\"File\") in its menu bar: %.0f ms, "
+                        "%.2f x the minimal window, by processor time (median)\n",
+                        menu.cpu.median() * 1e3, menu.cpuRatio.median());
         std::printf("%s (median, processor / wall): the program %.0f / %.0f ms, %s %.0f / %.0f ms; %.2f / %.2f x\n",
                     c.figure, program.cpu.median() * 1e3, program.wall.median() * 1e3, c.floor,
                     minimal.cpu.median() * 1e3, minimal.wall.median() * 1e3, program.cpuRatio.median(),
