@@ -79,21 +79,25 @@ int main(int argc, char** argv)
         const char* shown;
         const char* figure;
         const char* floor;
-    } cases[] = {{"window", "main window visible", "minimal Qt window"},
-                 {"dialog", "login dialog visible", "minimal window opening a dialog on activation"}};
+        const char* textShown;  // the floor's program showing text, for comparison
+        const char* textFloor;
+    } cases[] = {{"window", "main window visible", "minimal Qt window", "menu",
+                  "the minimal window with one menu (\"File\") in its menu bar"},
+                 {"dialog", "login dialog visible", "minimal window opening a dialog on activation", "menudialog",
+                  "the same with one menu, its dialog with one label"}};
     for (const auto& c : cases) {
-        Times program, minimal, menu;
-        // Beside the main window's runs, the floor's window with one menu in its menu bar:
-        // what showing any text costs over the floor.
-        const bool withMenu = QByteArray(c.shown) == "window";
+        // Beside the program's and the floor's runs, the floor's program showing text.
+        Times program, minimal, text;
+        bench::Samples programAgainstText;
         // Once each before measuring: the libraries in the page cache.
         double cpu = 0, wall = 0;
         once(QStringLiteral("program"), QLatin1String(c.shown), cpu, wall);
         once(QStringLiteral("minimal"), QLatin1String(c.shown), cpu, wall);
         for (int i = 0; i < runs; ++i) {
-            double pCpu = 0, pWall = 0, mCpu = 0, mWall = 0;
+            double pCpu = 0, pWall = 0, mCpu = 0, mWall = 0, tCpu = 0, tWall = 0;
             if (!once(QStringLiteral("program"), QLatin1String(c.shown), pCpu, pWall) ||
-                !once(QStringLiteral("minimal"), QLatin1String(c.shown), mCpu, mWall)) {
+                !once(QStringLiteral("minimal"), QLatin1String(c.shown), mCpu, mWall) ||
+                !once(QStringLiteral("minimal"), QLatin1String(c.textShown), tCpu, tWall)) {
                 std::printf("a run until the %s was shown failed\n", c.shown);
                 return 1;
             }
@@ -103,20 +107,13 @@ int main(int argc, char** argv)
             minimal.wall.add(mWall);
             program.cpuRatio.add(pCpu / mCpu);
             program.wallRatio.add(pWall / mWall);
-            if (!withMenu)
-                continue;
-            double tCpu = 0, tWall = 0;
-            if (!once(QStringLiteral("minimal"), QStringLiteral("menu"), tCpu, tWall)) {
-                std::printf("a run until the minimal window with a menu was shown failed\n");
-                return 1;
-            }
-            menu.cpu.add(tCpu);
-            menu.cpuRatio.add(tCpu / mCpu);
+            text.cpu.add(tCpu);
+            text.cpuRatio.add(tCpu / mCpu);
+            programAgainstText.add(pCpu / tCpu);
         }
-        if (withMenu)
-            std::printf("for comparison, the minimal window with one menu (\"File\") in its menu bar: %.0f ms, "
-                        "%.2f x the minimal window, by processor time (median)\n",
-                        menu.cpu.median() * 1e3, menu.cpuRatio.median());
+        std::printf("for comparison, %s: %.0f ms, %.2f x the floor; the program %.2f x it (processor time, "
+                    "median)\n",
+                    c.textFloor, text.cpu.median() * 1e3, text.cpuRatio.median(), programAgainstText.median());
         std::printf("%s (median, processor / wall): the program %.0f / %.0f ms, %s %.0f / %.0f ms; %.2f / %.2f x\n",
                     c.figure, program.cpu.median() * 1e3, program.wall.median() * 1e3, c.floor,
                     minimal.cpu.median() * 1e3, minimal.wall.median() * 1e3, program.cpuRatio.median(),

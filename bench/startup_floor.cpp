@@ -1,17 +1,24 @@
 // The floor of bench/startup_bench: a minimal Qt program whose main window holds nothing
 // and, asked for a dialog, opens one when the window first becomes active. Asked for
-// "menu", the window holds one menu in its menu bar: the least a window that shows any
-// text costs (the fonts are found and read), for comparison. Started by the benchmark as
-// "startup_floor window|dialog|menu STARTED".
+// "menu" or "menudialog", the window holds one menu in its menu bar and the dialog one
+// label: the least a window that shows any text costs (the fonts are found and read), for
+// comparison. Started by the benchmark as
+// "startup_floor window|dialog|menu|menudialog STARTED".
 #include "startupwatch.h"
 
+#include <QLabel>
 #include <QMenuBar>
+#include <QVBoxLayout>
 
 namespace {
 
 class MinimalMain : public QMainWindow {
 public:
-    explicit MinimalMain(bool withDialog) : withDialog_(withDialog) {}
+    MinimalMain(bool withDialog, bool withText) : withDialog_(withDialog), withText_(withText)
+    {
+        if (withText_)
+            menuBar()->addMenu(QStringLiteral("&File"));
+    }
 
 protected:
     void changeEvent(QEvent* event) override
@@ -22,12 +29,15 @@ protected:
         withDialog_ = false;
         QTimer::singleShot(0, this, [this] {
             QDialog dialog(this);
+            if (withText_)
+                (new QVBoxLayout(&dialog))->addWidget(new QLabel(QStringLiteral("User:")));
             dialog.exec();
         });
     }
 
 private:
     bool withDialog_;
+    bool withText_;
 };
 
 }  // namespace
@@ -35,13 +45,9 @@ private:
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_floor window|dialog|menu STARTED\n");
+        std::fprintf(stderr, "usage: startup_floor window|dialog|menu|menudialog STARTED\n");
         return 2;
     }
-    return startup::run(argv, [&] {
-        auto* window = new MinimalMain(QByteArray(argv[1]) == "dialog");
-        if (QByteArray(argv[1]) == "menu")
-            window->menuBar()->addMenu(QStringLiteral("&File"));
-        window->show();
-    });
+    const QByteArray shown(argv[1]);
+    return startup::run(argv, [&] { (new MinimalMain(shown.endsWith("dialog"), shown.startsWith("menu")))->show(); });
 }

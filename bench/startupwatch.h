@@ -55,11 +55,11 @@ private:
     double started_;
 };
 
-// One run, as "PROGRAM window|dialog STARTED": `show` shows the main window once the
-// application exists.
+// One run, as "PROGRAM window|dialog STARTED" (any first argument ending in "dialog" waits
+// for a dialog): `show` shows the main window once the application exists.
 inline int run(char** argv, const std::function<void()>& show)
 {
-    FirstShown watch(QByteArray(argv[1]) == "dialog", QByteArray(argv[2]).toDouble());
+    FirstShown watch(QByteArray(argv[1]).endsWith("dialog"), QByteArray(argv[2]).toDouble());
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     app.installEventFilter(&watch);
