@@ -449,7 +449,7 @@ bool TfmMain::toolWindowsAgreeToClose()
     // A copy: a window's question may close another window, which is then not asked.
     const QList<QPointer<shell::ToolWindow>> windows(toolWindows().cbegin(), toolWindows().cend());
     for (const QPointer<shell::ToolWindow>& w : windows)
-        if (w && !w->isClosed() && !w->queryProgramClose())
+        if (w && !w->isClosed() && !w->agreesToProgramClose())
             return false;
     return true;
 }

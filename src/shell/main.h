@@ -14,8 +14,8 @@
 //   - closing writes no settings; a large rollback segment that a batch brought online is
 //     put offline first. Closing the main window ends the program. Before that every
 //     open tool window is asked in turn what closing would lose
-//     (shell::ToolWindow::queryProgramClose: unsaved text, a transaction of a session of
-//     its own ...); the first that refuses (Cancel, a Save that failed) keeps the program
+//     (shell::ToolWindow::agreesToProgramClose: a record being edited is posted, then
+//     queryProgramClose: unsaved text, a transaction of a session of its own ...); the first that refuses (Cancel, a Save that failed) keeps the program
 //     and every window open, and the windows after it are not asked. Then, when the
 //     user closes it (Exit, the close box, the window manager) while the main session
 //     holds an open transaction, it asks whether to commit: Yes commits, No rolls back
@@ -206,7 +206,7 @@ private:
     // A large rollback segment that a batch brought online goes offline again; false
     // when that failed.
     bool takeLargeRBOffline();
-    // Each open tool window's own question on closing the program (queryProgramClose);
+    // Each open tool window's own question on closing the program (agreesToProgramClose);
     // false when one of them keeps the program open.
     bool toolWindowsAgreeToClose();
     // The question about an open transaction of the main session on closing; false when

@@ -1,7 +1,9 @@
 #include "shell/toolwindow.h"
 
+#include "oracle/oracledataset.h"
 #include "oracle/oraclerunner.h"
 #include "platform/messages.h"
+#include "shell/dbcontrols.h"
 #include "shell/maincontext.h"
 
 #include <QApplication>
@@ -110,6 +112,22 @@ void ToolWindow::reportError(const ora::OracleError& error) { platform::showMess
 
 QMdiSubWindow* ToolWindow::frame() const { return qobject_cast<QMdiSubWindow*>(parentWidget()); }
 
+bool ToolWindow::agreesToProgramClose() { return leaveEditingOfDataSets() && queryProgramClose(); }
+
+bool ToolWindow::leaveEditingOfDataSets()
+{
+    for (OracleDataSet* ds : findChildren<OracleDataSet*>()) {
+        const OracleDataSet::State state = ds->state();
+        if (state != OracleDataSet::State::Edit && state != OracleDataSet::State::Insert)
+            continue;
+        if (ds->isModified())
+            showForQuestion();
+        if (!leaveEditing(*ds))
+            return false;
+    }
+    return true;
+}
+
 void ToolWindow::showForQuestion()
 {
     QMdiSubWindow* f = frame();
@@ -203,7 +221,9 @@ void ToolWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (!FormCloseQuery()) {
+    // A record being edited is left as leaving it does, so that closing never drops
+    // what was typed into it.
+    if (!FormCloseQuery() || !leaveEditingOfDataSets()) {
         frameClosing_ = false;
         event->ignore();
         return;

@@ -168,6 +168,11 @@ public:
     // FormCloseQuery() nor FormClose() runs then, so whatever the answer was is done here
     // (the text saved, the transaction ended).
     virtual bool queryProgramClose() { return true; }
+    // What the main window asks of each window when the whole program is about to close:
+    // a record that one of the window's datasets is editing is left as moving to another
+    // record leaves it (a changed record posted, its before-post checks asked; an unchanged
+    // one cancelled), then queryProgramClose(). False keeps the program open.
+    bool agreesToProgramClose();
 protected:
     // Brings the window before the user ahead of a question about it: its MDI frame
     // becomes the active one (restored when minimised), or its own window is raised.
@@ -187,6 +192,11 @@ protected:
     MainContext& main;  // the application context
 
 private:
+    // Leaves the editing of every dataset of the window (leaveEditing, dbcontrols.h), the
+    // window brought before the user first when a changed record is posted; false when one
+    // stays in editing (a refused or failed post).
+    bool leaveEditingOfDataSets();
+
     OracleRunner* runner_ = nullptr;
     bool closed_ = false;
     bool frameClosing_ = false;  // the MDI frame around the window is closing it

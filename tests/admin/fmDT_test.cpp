@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -154,6 +155,55 @@ TEST_F(DolTabel, OpensInsideTheMainWindowsArea)
         EXPECT_TRUE(area.contains(at)) << i << ": " << at.x() << "," << at.y() << " " << at.width() << "x"
                                        << at.height() << " in " << area.width() << "x" << area.height();
         EXPECT_EQ(w->size(), QSize(900, 560)) << i;
+    }
+    shell::registerWindowClass(QStringLiteral("TFmDolTabel"), {});
+}
+
+// A parameter typed into the form and not posted yet is saved when the window closes or
+// the whole program does, as leaving the record saves it; a post that fails keeps the
+// window (and the program) open with the text still there.
+TEST_F(DolTabel, ATypedParameterIsSavedWhenTheWindowOrTheProgramCloses)
+{
+    shell::registerWindowClass<TFmDolTabel>();
+    const struct {
+        bool program;  // the whole program closes, not only the window
+        bool failing;  // the post fails on the server
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "program " << c.program << ", failing " << c.failing);
+        asSystem(QStringLiteral("update zaqi_util.zmon_param set dt_owners='VLMR'"));
+        TfmMain frame;
+        logOn(*frame.osOracle);
+        frame.show();
+        auto* w = qobject_cast<TFmDolTabel*>(frame.showToolWindow(QStringLiteral("TFmDolTabel")));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(stepsEnded(w));
+        auto* owners = part<QLineEdit>(w, "edOwners");
+        ASSERT_EQ(owners->text(), "VLMR");
+        owners->setFocus();
+        owners->selectAll();
+        QTest::keyClicks(owners, QStringLiteral("VLMR,KORNAB"));
+        if (c.failing)
+            failNext(QStringLiteral("(?i)^\\s*update .*zmon_param"), 1);
+        QPointer<TFmDolTabel> alive(w);
+        {
+            ScriptedMessages answers;
+            if (c.failing)
+                answers.add(platform::mr::OK);  // the server's message
+            if (c.program)
+                EXPECT_EQ(frame.close(), !c.failing);
+            else
+                EXPECT_EQ(w->close(), !c.failing);
+            EXPECT_EQ(answers.texts().size(), c.failing ? 1 : 0) << answers.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(rows(QStringLiteral("select dt_owners from zaqi_util.zmon_param")),
+                  QStringList{c.failing ? QStringLiteral("VLMR") : QStringLiteral("VLMR,KORNAB")});
+        if (c.failing) {
+            ASSERT_TRUE(alive);
+            EXPECT_FALSE(alive->isClosed());
+            EXPECT_EQ(owners->text(), "VLMR,KORNAB");
+            EXPECT_TRUE(frame.isVisible());
+        }
     }
     shell::registerWindowClass(QStringLiteral("TFmDolTabel"), {});
 }
