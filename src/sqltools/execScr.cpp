@@ -821,24 +821,153 @@ void TfmScript::napolniSkriptoIzTabele()
         ui->meLong);
 }
 
+// A write of one listed row by its ROWID, made on the window's worker with the statements
+// the list's own editing sends (oracledataset.h): an edit locks the row without waiting
+// and reads it, writes the field, commits the session and reads the row again; a delete
+// deletes the row and commits. A write that fails rolls back what it began.
+struct TfmScript::RowWrite {
+    QString table;     // the list's table
+    QString columns;   // the columns the list writes, as the statements name them
+    QStringList names;  // their fields
+    QString field;     // the field written (none for a delete)
+    QString column;    // its column
+    ora::Bind value;
+    ora::Value rowid;
+    std::vector<ora::ColumnInfo> read;  // the columns read again
+    QStringList fields;                 // the fields the row was read again into
+    ora::Row fresh;                     // what the server holds once written
+
+    RowWrite(OracleDataSet& list, int row);  // a delete of the row
+    RowWrite(OracleDataSet& list, int row, const QString& field, const QString& value);
+    void run(OracleSession& session);
+
+private:
+    ora::Row readRow(OracleSession& session, const QString& sql) const;
+    qint64 execute(OracleSession& session, const QString& sql, std::vector<ora::Bind> binds) const;
+};
+
+TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row)
+{
+    QStringList columns;
+    for (int i = 0; i < list.fieldCount(); ++i) {
+        const OracleField& f = list.field(i);
+        if (f.readOnly())
+            continue;
+        const ora::ColumnInfo& c = f.column();
+        if (table.isEmpty())
+            table = (c.baseOwner.isEmpty() ? QString() : shell::sqlName(c.baseOwner) + u'.') + shell::sqlName(c.baseTable);
+        columns << shell::sqlName(c.baseColumn);
+        names << f.fieldName();
+        read.push_back(c);
+    }
+    this->columns = columns.join(QLatin1String(", "));
+    rowid = list.value(row, list.fieldByName(QStringLiteral("ROWID")).index());
+}
+
+TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row, const QString& field, const QString& value)
+    : RowWrite(list, row)
+{
+    const OracleField& f = list.fieldByName(field);
+    this->field = f.fieldName();
+    column = shell::sqlName(f.column().baseColumn);
+    this->value = {QStringLiteral("V1"), f.dataType(), ora::BindDirection::In,
+                   value.isEmpty() ? ora::Value() : ora::Value::text(value)};
+}
+
+qint64 TfmScript::RowWrite::execute(OracleSession& session, const QString& sql, std::vector<ora::Bind> binds) const
+{
+    binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid});
+    ora::ExecResult result = session.call([&](ora::BackendSession& s) { return s.execute(sql, binds); });
+    if (result.cursor)
+        session.releaseCursor(std::move(result.cursor));
+    return result.rowsProcessed;
+}
+
+ora::Row TfmScript::RowWrite::readRow(OracleSession& session, const QString& sql) const
+{
+    std::vector<ora::Bind> binds{{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid}};
+    std::vector<ora::Row> rows;
+    session.call([&](ora::BackendSession& s) {
+        const ora::ExecResult result = s.execute(sql, binds);
+        if (result.cursor) {
+            result.cursor->fetch(1, rows);
+            result.cursor->close();
+        }
+    });
+    if (rows.empty())
+        throw ora::OracleError(0, QStringLiteral("The record was deleted by another user"));
+    // Text is read without its trailing blanks, as the list reads it.
+    for (size_t i = 0; i < rows[0].size() && i < read.size(); ++i)
+        if ((read[i].type == ora::Type::Varchar2 || read[i].type == ora::Type::Char) && !rows[0][i].isNull())
+            rows[0][i] = ora::Value::text(withoutTrailingBlanks(rows[0][i].asText()));
+    return rows[0];
+}
+
+void TfmScript::RowWrite::run(OracleSession& session)
+{
+    const QString where = QStringLiteral(" WHERE ROWID = :RID");
+    const bool inTransaction = session.inTransaction();
+    try {
+        if (column.isEmpty()) {
+            execute(session, QStringLiteral("DELETE FROM ") + table + where, {});
+        } else {
+            const ora::Row locked = readRow(session, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
+                                                         table + where + QStringLiteral(" FOR UPDATE NOWAIT"));
+            // A field that already holds the value is not written.
+            const qsizetype at = names.indexOf(field);
+            if ((at < 0 || size_t(at) >= locked.size() || locked[size_t(at)] != value.value) &&
+                execute(session, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
+                                     QStringLiteral(" = :V1") + where,
+                        {value}) == 0)
+                throw ora::OracleError(0, QStringLiteral("The record was deleted by another user"));
+        }
+        session.commit();
+    } catch (...) {
+        if (!inTransaction && session.isConnected() && session.inTransaction())
+            session.rollback();
+        throw;
+    }
+    if (column.isEmpty())
+        return;
+    fresh = readRow(session, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where);
+    fields = names;
+}
+
 void TfmScript::statementLeft()
 {
     const QString text = ui->meLong->textLf();
     if (text == tekocaScr || !currentRowOk())
         return;
     tekocaScr = text;
-    writeCurrentRow({QStringLiteral("SCRIPT_CONT")}, {toCrLf(text)});
+    writeCurrentRow(QStringLiteral("SCRIPT_CONT"), toCrLf(text));
 }
 
-void TfmScript::writeCurrentRow(const QStringList& fields, const QStringList& values)
+void TfmScript::writeCurrentRow(const QString& field, const QString& value, std::function<void()> then)
 {
-    quSkripte->edit();
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        quSkripte->fieldByName(fields[i]).setAsString(values[i]);
-    quSkripte->post();  // and commits the session
-    pendingResets_.clear();
-    quSkripte->refreshRecord();
-    ui->dbmError->setPlainText(quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
+    const int row = quSkripte->currentRow();
+    const QString rowid = quSkripte->fieldByName(QStringLiteral("ROWID")).asString();
+    auto write = std::make_shared<RowWrite>(*quSkripte, row, field, value);
+    auto started = std::make_shared<bool>(false);
+    runSteps([this, write, started, row, rowid, then = std::move(then)]() -> std::optional<shell::StepRun::Step> {
+        if (std::exchange(*started, true))
+            return std::nullopt;
+        return shell::StepRun::work(main.osOracle, [write, session = main.osOracle] { write->run(*session); },
+                                    onSuccess([this, write, row, rowid, then] {
+                                        // The session's work was committed with the row.
+                                        pendingResets_.clear();
+                                        // The list still shows the row: it shows what the server holds.
+                                        if (quSkripte->isActive() && row < quSkripte->recordCount() &&
+                                            quSkripte->value(row, quSkripte->fieldByName(QStringLiteral("ROWID")).index())
+                                                    .asText() == rowid) {
+                                            quSkripte->takeServerValues(row, write->fields, write->fresh);
+                                            if (row == quSkripte->currentRow())
+                                                ui->dbmError->setPlainText(
+                                                    quSkripte->fieldByName(QStringLiteral("SCRIPT_ERR")).asString());
+                                        }
+                                        if (then)
+                                            then();
+                                    }));
+    });
 }
 
 // --- Loading and registering -------------------------------------------------------------------
@@ -1462,10 +1591,12 @@ void TfmScript::restoreAfterRun()
     guarded([this] { napolniSkriptoIzTabele(); });
 }
 
-QString TfmScript::currentStatementKey() const
+QString TfmScript::currentStatementKey() const { return statementKey(quSkripte->currentRow()); }
+
+QString TfmScript::statementKey(int row) const
 {
-    return quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString() + u'\n' +
-           quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString();
+    return quSkripte->displayText(row, quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).index()) + u'\n' +
+           quSkripte->displayText(row, quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).index());
 }
 
 void TfmScript::forgetFailures(const QString& script)
@@ -1566,11 +1697,12 @@ void TfmScript::spDeleteClick()
         return;
     const QString stat = quSkripte->fieldByName(QStringLiteral("SCRIPT_STAT")).asString();
     const QString key = currentStatementKey();
-    writeCurrentRow({QStringLiteral("SCRIPT_STAT")}, {stat == QLatin1String("D") ? QStringLiteral("N")
-                                                                                 : QStringLiteral("D")});
-    failedStatements_.remove(key);
-    reportFailures();
-    grid_->setTransactionButtons(true);
+    writeCurrentRow(QStringLiteral("SCRIPT_STAT"), stat == QLatin1String("D") ? QStringLiteral("N") : QStringLiteral("D"),
+                    [this, key] {
+                        failedStatements_.remove(key);
+                        reportFailures();
+                        grid_->setTransactionButtons(true);
+                    });
 }
 
 void TfmScript::sbNeizvedenoClick()

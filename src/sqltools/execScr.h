@@ -162,7 +162,11 @@ private:
     QString connectedUser() const;
     QString currentStatusLetter() const;
     bool currentRowOk() const;
-    void writeCurrentRow(const QStringList& fields, const QStringList& values);
+    // Writes a field of the current row on the worker as the list's own editing does: the
+    // row locked without waiting, the field written, the session committed, the row read
+    // again into the list; then runs once it is written.
+    struct RowWrite;
+    void writeCurrentRow(const QString& field, const QString& value, std::function<void()> then = {});
     // A run of rows on the worker (script::RowRun) and what it came to.
     struct RowsRun;
     script::RunRow listedRow(RowsRun& run);
@@ -206,6 +210,7 @@ private:
     // The statements that failed here and were neither run again successfully nor reset
     // (script name and counter); the batch learns of them through pExecuteScriptNapaka.
     QString currentStatementKey() const;
+    QString statementKey(int row) const;  // the key of a listed row
     void forgetFailures(const QString& script);
     QSet<QString> failuresOf(const QString& script) const;
     void reportFailures();

@@ -111,6 +111,34 @@ protected:
         EXPECT_TRUE(stepsEnded(w));
     }
     static void check(TfmScript* w, const char* box, bool on) { part<QCheckBox>(w, box)->setChecked(on); }
+    // Rows 1..count of a script of SYSTEM, committed: "select <counter> from dual" with the
+    // status.
+    void addRows(const QString& name, int count, const QString& stat)
+    {
+        for (int i = 1; i <= count; ++i)
+            sql(QString("insert into zaqi_util.zaqi_exs values ('%1', %2, '%3', 'select %2 from dual', null, 'SYSTEM', "
+                        "sysdate)")
+                    .arg(name)
+                    .arg(i)
+                    .arg(stat));
+        sql("commit");
+    }
+    // Held statements go on.
+    void releaseHeld()
+    {
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().blockUntilCancelled.reset();
+    }
+    // Once the held statement has come, the window is closed: it goes at once.
+    void closeWhenHeld(TfmScript* w, const QString& held)
+    {
+        QPointer<TfmScript> alive = w;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received(held); }, 10000));
+        EXPECT_TRUE(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        releaseHeld();
+    }
 };
 
 TEST_F(Script, RegistersOnceAndRunsInOrder)
@@ -534,6 +562,7 @@ TEST_F(Script, EditingTheShownStatement)
     focus(QEvent::FocusIn);
     view->setText("create table APP.E2 (a number)\ntablespace USERS");
     focus(QEvent::FocusOut);
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("EDIT", "script_cont"), QStringList{"create table APP.E2 (a number)\r\ntablespace USERS"});
 }
 
@@ -548,8 +577,10 @@ TEST_F(Script, StatusChangesAndTheirTransaction)
     part<QComboBox>(w, "cbShowType")->setCurrentIndex(4);
     EXPECT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "spDelete")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"D", "X"}));
     part<QToolButton>(w, "spDelete")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"N", "X"}));
     sql("update zaqi_util.zaqi_exs set script_err='old' where script_name='STAT'");
     sql("commit");
@@ -681,11 +712,7 @@ TEST_F(Script, ListFilters)
 
 TEST_F(Script, SearchFindsTheStatementInItsScript)
 {
-    for (int i = 1; i <= 5; ++i)
-        sql(QString("insert into zaqi_util.zaqi_exs values ('FIND', %1, 'N', 'select %1 from dual', null, 'SYSTEM', "
-                    "sysdate)")
-                .arg(i));
-    sql("commit");
+    addRows("FIND", 5, "N");
     auto* w = opened();
     part<QToolButton>(w, "tbSearch")->click();
     EXPECT_TRUE(stepsEnded(w));
@@ -711,11 +738,7 @@ TEST_F(Script, SearchFindsTheStatementInItsScript)
 // before; closing the window while it is held ends it without a word.
 TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
 {
-    for (int i = 1; i <= 3; ++i)
-        sql(QString("insert into zaqi_util.zaqi_exs values ('HOLD', %1, 'X', 'select %1 from dual', null, 'SYSTEM', "
-                    "sysdate)")
-                .arg(i));
-    sql("commit");
+    addRows("HOLD", 3, "X");
     const auto selectHold = [](TfmScript* w) {
         auto* list = part<QListWidget>(w, "lbScripts");
         ASSERT_EQ(list->findItems("HOLD", Qt::MatchExactly).size(), 1);
@@ -836,15 +859,150 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
         ScriptedMessages none;
         if (c.asks)
             none.add(platform::mr::Yes);
-        QPointer<TfmScript> alive = w;
         button->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
-        EXPECT_TRUE(w->close());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(alive.isNull());
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().blockUntilCancelled.reset();
+        closeWhenHeld(w, c.held);
     }
+}
+
+// A row's status toggled (button or double click) and the shown statement edited write
+// on the worker: while the server holds the write the window answers and the controls
+// that start another read or write wait; broken off, the write says so and changes
+// nothing; done again, it lands committed as before; closing the window while it is held
+// ends it without a word and leaves no transaction open.
+TEST_F(Script, RowWritesRunOnTheWorker)
+{
+    int edits = 0;
+    const auto editFirst = [&edits](TfmScript* w) {
+        auto* view = part<platform::Editor>(w, "meLong");
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(view, &in);
+        view->setText(QString("select %1 from dual\nwhere 1=1").arg(++edits * 10));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(view, &out);
+    };
+    const auto doubleClickSecond = [](TfmScript* w) {
+        auto* grid = part<QTableView>(w, "dbgSkripte");
+        const QPoint cell = grid->visualRect(grid->model()->index(1, w->quSkripte->fieldByName("SCRIPT_STAT").index()))
+                                .center();
+        ASSERT_TRUE(grid->viewport()->rect().contains(cell));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    };
+    const struct {
+        const char* name;
+        const char* held;  // the write's statement held
+        int listed;        // the entry of the status box
+        std::function<void(TfmScript*)> act;
+        QStringList landed;  // counter, status and statement of the rows once it landed
+        bool asks = false;
+    } cases[] = {
+        {"toggle", "FOR UPDATE NOWAIT", 4, [](TfmScript* w) { part<QToolButton>(w, "spDelete")->click(); },
+         {"1 D select 1 from dual", "2 X select 2 from dual", "3 E select 3 from dual"}},
+        {"double click", "FOR UPDATE NOWAIT", 4, doubleClickSecond,
+         {"1 X select 1 from dual", "2 D select 2 from dual", "3 E select 3 from dual"}},
+        {"edit", "FOR UPDATE NOWAIT", 4, editFirst,
+         {"1 X select 20 from dual\r\nwhere 1=1", "2 X select 2 from dual", "3 E select 3 from dual"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete zaqi_util.zaqi_exs where script_name='ROWS'");
+        addRows("ROWS", 3, "X");
+        sql("update zaqi_util.zaqi_exs set script_stat='E' where script_name='ROWS' and script_counter=3");
+        sql("commit");
+        const QStringList before = rows("ROWS", "script_counter||' '||script_stat||' '||script_cont");
+        edits = 0;
+        auto* w = opened();
+        w->resize(900, 600);
+        w->show();
+        part<QComboBox>(w, "cbAllScripts")->setEditText("ROWS");
+        w->cbAllScriptsClick();
+        part<QComboBox>(w, "cbShowType")->setCurrentIndex(c.listed);
+        ASSERT_TRUE(stepsEnded(w));
+        statements();
+        blockStatements(c.held);
+        {
+            ScriptedMessages answers;
+            if (c.asks)
+                answers.add(platform::mr::Yes);
+            answers.add(platform::mr::OK);
+            c.act(w);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received(c.held); }, 10000));
+            EXPECT_FALSE(stepsEnded(w, 50)) << "the write is still held";
+            for (const char* other : {"spDelete", "spDeleteAll", "sbNeizvedeno", "spExecAllScript", "dbgSkripte",
+                                      "cbAllScripts"})
+                EXPECT_FALSE(part<QWidget>(w, other)->isEnabled()) << other;
+            main->osOracle->breakExecution();
+            EXPECT_TRUE(stepsEnded(w));
+            ASSERT_FALSE(answers.texts().isEmpty());
+            EXPECT_TRUE(answers.texts().last().contains("ORA-01013")) << answers.texts().last().toStdString();
+        }
+        releaseHeld();
+        EXPECT_EQ(rows("ROWS", "script_counter||' '||script_stat||' '||script_cont"), before) << "nothing changed";
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        EXPECT_TRUE(part<QWidget>(w, "spDelete")->isEnabled());
+        {
+            ScriptedMessages answers;
+            if (c.asks)
+                answers.add(platform::mr::Yes);
+            c.act(w);
+            EXPECT_TRUE(stepsEnded(w));
+        }
+        EXPECT_EQ(rows("ROWS", "script_counter||' '||script_stat||' '||script_cont"), c.landed) << "committed";
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        // The window shows what the rows now hold.
+        QStringList shown;
+        for (w->quSkripte->first(); !w->quSkripte->eof() && !w->quSkripte->isEmpty(); w->quSkripte->next())
+            shown << w->quSkripte->fieldByName("SCRIPT_COUNTER").asString() + ' ' +
+                         w->quSkripte->fieldByName("SCRIPT_STAT").asString() + ' ' +
+                         w->quSkripte->fieldByName("SCRIPT_CONT").asString();
+        EXPECT_EQ(shown, c.asks ? QStringList{} : c.landed);
+
+        // Closed while the next write is held: it ends without a word and changes nothing.
+        sql("update zaqi_util.zaqi_exs set script_stat='X' where script_name='ROWS' and script_stat<>'E'");
+        sql("commit");
+        w->quSkripte->first();
+        const QStringList settled = rows("ROWS", "script_counter||' '||script_stat||' '||script_cont");
+        statements();
+        blockStatements(c.held);
+        ScriptedMessages none;
+        if (c.asks)
+            none.add(platform::mr::Yes);
+        if (QLatin1String(c.name) == "delete listed") {
+            part<QComboBox>(w, "cbShowType")->setCurrentIndex(3);
+            ASSERT_TRUE(stepsEnded(w));
+        }
+        c.act(w);
+        closeWhenHeld(w, c.held);
+        EXPECT_EQ(rows("ROWS", "script_counter||' '||script_stat||' '||script_cont"), settled);
+        EXPECT_FALSE(main->osOracle->inTransaction());
+    }
+}
+
+// Another session holding a row: the status toggle's lock does not wait (ORA-00054, nothing
+// written).
+TEST_F(Script, RowWritesMeetAnotherSessionsLock)
+{
+    addRows("LOCKED", 3, "X");
+    auto* w = opened();
+    part<QComboBox>(w, "cbAllScripts")->setEditText("LOCKED");
+    w->cbAllScriptsClick();
+    part<QComboBox>(w, "cbShowType")->setCurrentIndex(1);
+    ASSERT_TRUE(stepsEnded(w));
+    w->quSkripte->moveTo(1);
+    OracleSession other;
+    logOn(other);
+    OracleQuery lock(&other);
+    lock.setSql("select script_stat from zaqi_util.zaqi_exs where script_name='LOCKED' and script_counter=2 for update");
+    lock.execute();
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        part<QToolButton>(w, "spDelete")->click();
+        EXPECT_TRUE(stepsEnded(w));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-00054")) << answers.texts()[0].toStdString();
+    }
+    EXPECT_EQ(rows("LOCKED", "script_stat"), (QStringList{"X", "X", "X"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 // Opening reads on the worker too: a held read leaves the new window answering; broken
@@ -1087,7 +1245,12 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
              sql("drop table APP.HF2");
          },
          false},
-        {"HALF3", [](TfmScript* w) { part<QToolButton>(w, "spDelete")->click(); }, false},
+        {"HALF3",
+         [](TfmScript* w) {
+             part<QToolButton>(w, "spDelete")->click();
+             EXPECT_TRUE(stepsEnded(w));
+         },
+         false},
         {"HALF4",
          [](TfmScript* w) {
              ScriptedMessages answers{platform::mr::Yes};
