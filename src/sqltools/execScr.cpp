@@ -1770,18 +1770,38 @@ void TfmScript::deleteListed(std::function<void()> then)
         return;
     ui->edFilter->clear();
     if (currentStatusLetter() != QLatin1String("A")) {
-        // The listed rows only.
+        // The listed rows only, one after another on the worker, each committed: a failure
+        // leaves those before it deleted, and the list is read again in any case.
         quSkripte->fetchAll();
-        quSkripte->first();
-        while (quSkripte->isActive() && !quSkripte->isEmpty()) {
-            failedStatements_.remove(currentStatementKey());
-            quSkripte->deleteRecord();
+        struct Listed {
+            std::vector<RowWrite> deletes;
+            std::vector<QString> keys;
+            size_t next = 0;
+        };
+        auto listed = std::make_shared<Listed>();
+        for (int row = 0; quSkripte->isActive() && row < quSkripte->recordCount(); ++row) {
+            listed->deletes.emplace_back(*quSkripte, row);
+            listed->keys.push_back(statementKey(row));
         }
-        main.osOracle->commit();
-        reportFailures();
-        listStatements();
-        if (then)
-            then();
+        const auto ended = [this, then = std::move(then)] {
+            reportFailures();
+            listStatements();
+            if (then)
+                then();
+        };
+        runSteps(
+            [this, listed]() -> std::optional<shell::StepRun::Step> {
+                if (listed->next >= listed->deletes.size())
+                    return std::nullopt;
+                const size_t i = listed->next++;
+                return shell::StepRun::work(
+                    main.osOracle, [listed, i, session = main.osOracle] { listed->deletes[i].run(*session); },
+                    onSuccess([this, listed, i] {
+                        pendingResets_.clear();
+                        failedStatements_.remove(listed->keys[i]);
+                    }));
+            },
+            ended, ended);
         return;
     }
     deleteScripts({main.currentScript}, p_owner, [this, then = std::move(then)] {

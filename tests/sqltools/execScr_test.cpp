@@ -864,11 +864,11 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
     }
 }
 
-// A row's status toggled (button or double click) and the shown statement edited write
-// on the worker: while the server holds the write the window answers and the controls
-// that start another read or write wait; broken off, the write says so and changes
-// nothing; done again, it lands committed as before; closing the window while it is held
-// ends it without a word and leaves no transaction open.
+// A row's status toggled (button or double click), the shown statement edited and the
+// listed rows deleted write on the worker: while the server holds the write the window
+// answers and the controls that start another read or write wait; broken off, the write
+// says so and changes nothing; done again, it lands committed as before; closing the
+// window while it is held ends it without a word and leaves no transaction open.
 TEST_F(Script, RowWritesRunOnTheWorker)
 {
     int edits = 0;
@@ -902,6 +902,8 @@ TEST_F(Script, RowWritesRunOnTheWorker)
          {"1 X select 1 from dual", "2 D select 2 from dual", "3 E select 3 from dual"}},
         {"edit", "FOR UPDATE NOWAIT", 4, editFirst,
          {"1 X select 20 from dual\r\nwhere 1=1", "2 X select 2 from dual", "3 E select 3 from dual"}},
+        {"delete listed", "DELETE FROM ZAQI_UTIL", 1, [](TfmScript* w) { part<QToolButton>(w, "spDeleteAll")->click(); },
+         {"3 E select 3 from dual"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -979,7 +981,8 @@ TEST_F(Script, RowWritesRunOnTheWorker)
 }
 
 // Another session holding a row: the status toggle's lock does not wait (ORA-00054, nothing
-// written).
+// written); the delete of the listed rows waits for the lock while the window answers,
+// and lands when the other session lets the row go, each row committed as it goes.
 TEST_F(Script, RowWritesMeetAnotherSessionsLock)
 {
     addRows("LOCKED", 3, "X");
@@ -1002,6 +1005,19 @@ TEST_F(Script, RowWritesMeetAnotherSessionsLock)
         EXPECT_TRUE(answers.texts()[0].startsWith("ORA-00054")) << answers.texts()[0].toStdString();
     }
     EXPECT_EQ(rows("LOCKED", "script_stat"), (QStringList{"X", "X", "X"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    ScriptedMessages answers{platform::mr::Yes};
+    part<QToolButton>(w, "spDeleteAll")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return rows("LOCKED").size() == 2; }, 10000))
+        << "the first row is deleted and committed";
+    EXPECT_FALSE(stepsEnded(w, 100)) << "the second waits for the lock";
+    EXPECT_FALSE(part<QWidget>(w, "spDeleteAll")->isEnabled());
+    other.rollback();
+    EXPECT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(rows("LOCKED").isEmpty());
+    EXPECT_EQ(answers.texts(), QStringList{"DELETE (PERMANENT)?"});
+    EXPECT_EQ(w->quSkripte->recordCount(), 0) << "listed again";
     EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
