@@ -729,13 +729,12 @@ void Session::settleInPlace(Connection& c)
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
         const QString t = sqlIdent(rel->storageName);
         const int n = int(rel->columns.size());
-        QString cols, values, sets;
-        for (int i = 0; i < n; ++i) {
-            const QString col = sqlIdent(rel->columns[i].name);
-            cols += QLatin1Char(',') + col;
-            values += QStringLiteral(",?%1").arg(i + 3);
-            sets += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(",") : QString(), col).arg(i + 3);
-        }
+        // The columns follow the bookkeeping ones; their parameters follow ?1 (ROWID) and
+        // ?2 (statement).
+        const ColumnList columns(*rel);
+        const QString cols = columns.names(true);
+        const QString values = columns.params(3, true);
+        const QString sets = columns.sets(3);
         SqliteStmt readBefore = before->db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1 AND _x=0").arg(cols, t));
         SqliteStmt readNow = c.db.prepare(QStringLiteral("SELECT 1%1 FROM %2 WHERE rowid=?1").arg(cols, t));
         // Versions get ROWIDs above every one the rows written had, which the committed
@@ -746,17 +745,15 @@ void Session::settleInPlace(Connection& c)
             if (top.step())
                 next = std::max(next, top.columnInt(0));
         }
+        const QString sid = QString::number(sid_);
         SqliteStmt version = c.db.prepare(QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s%2) VALUES (?%3,%4,?1,0,?2%5)")
-                                              .arg(t, cols)
-                                              .arg(n + 3)
-                                              .arg(sid_)
-                                              .arg(values));
+                                              .arg(t, cols, QString::number(n + 3), sid, values));
         SqliteStmt restore = c.db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?1").arg(t, sets));
         SqliteStmt reinsert = c.db.prepare(
             QStringLiteral("INSERT INTO %1(rowid,_x,_d,_s%2) VALUES (?1,0,0,?2%3)").arg(t, cols, values));
         SqliteStmt tombstone =
-            c.db.prepare(QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s) VALUES (?3,%2,?1,1,?2)").arg(t).arg(sid_));
-        SqliteStmt mine = c.db.prepare(QStringLiteral("UPDATE %1 SET _x=%2,_s=?2 WHERE rowid=?1").arg(t).arg(sid_));
+            c.db.prepare(QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s) VALUES (?3,%2,?1,1,?2)").arg(t, sid));
+        SqliteStmt mine = c.db.prepare(QStringLiteral("UPDATE %1 SET _x=%2,_s=?2 WHERE rowid=?1").arg(t, sid));
         const auto copyRow = [n](SqliteStmt& to, SqliteStmt& from) {
             for (int i = 0; i < n; ++i)
                 sqlite3_bind_value(to.handle(), i + 3, sqlite3_column_value(from.handle(), i + 1));
@@ -854,18 +851,13 @@ void Session::checkMayEndTransaction(const char* what) const
 void Session::commitWork()
 {
     checkMayEndTransaction("COMMIT");
-    if (finishInPlace(true)) {
-        for (auto& [name, r] : remotes_)
-            r->commit();
-        server_->locks().releaseAll(sid_);
-        transaction_ = false;
-        namedSavepoints_.clear();
-        return;
-    }
-    commitCarriedWrite();
+    // Written in place, the storage's own COMMIT has ended it.
+    const bool inPlace = finishInPlace(true);
+    if (!inPlace)
+        commitCarriedWrite();
     for (auto& [name, r] : remotes_)
         r->commit();
-    if (!pending_.isEmpty()) {
+    if (!inPlace && !pending_.isEmpty()) {
         std::shared_ptr<const Catalog> cat = server_->catalog();
         ConnectionLease c = server_->borrow(this);
         c->prepared(QStringLiteral("BEGIN IMMEDIATE")).run();
@@ -878,18 +870,12 @@ void Session::commitWork()
                 // of versions ("_x<>0" beside "_x=<sid>"): the work is linear in the
                 // rows changed, whatever the table's size.
                 const QString t = sqlIdent(rel->storageName);
-                QStringList sets;
-                QStringList cols;
-                for (int i = 0; i < rel->columns.size(); ++i)
-                    if (p.value().columns.contains(i)) {
-                        sets << QStringLiteral("%1=v.%1").arg(sqlIdent(rel->columns[i].name));
-                        cols << sqlIdent(rel->columns[i].name);
-                    }
+                const ColumnList changed(*rel, &p.value().columns);
                 const QString mine = QStringLiteral("_x=%1 AND _x<>0").arg(sid_);
-                if (!cols.isEmpty())
-                    c->prepared(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o,%3 FROM %1 WHERE %4 AND _d=0 AND _o "
+                if (!changed.isEmpty())
+                    c->prepared(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT _o%3 FROM %1 WHERE %4 AND _d=0 AND _o "
                                               "IS NOT NULL) AS v WHERE %1.rowid=v._o")
-                                   .arg(t, sets.join(QLatin1Char(',')), cols.join(QLatin1Char(',')), mine)).run();
+                                   .arg(t, changed.setsFrom(QStringLiteral("v")), changed.names(true), mine)).run();
                 if (p.value().deletes)
                     c->prepared(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT _o FROM %1 WHERE %2 AND _d=1 AND _o "
                                               "IS NOT NULL)")
@@ -911,34 +897,23 @@ void Session::commitWork()
         }
         pending_.clear();
     }
-    server_->locks().releaseAll(sid_);
-    transaction_ = false;
-    namedSavepoints_.clear();
+    endTransaction();
 }
 
 void Session::rollbackWork()
 {
     checkMayEndTransaction("ROLLBACK");
-    if (finishInPlace(false)) {
-        for (auto& [name, r] : remotes_) {
-            try {
-                r->rollback();
-            } catch (const ora::OracleError&) {
-            }
-        }
-        server_->locks().releaseAll(sid_);
-        transaction_ = false;
-        namedSavepoints_.clear();
-        return;
-    }
-    commitCarriedWrite();
+    // Written in place, the storage's own ROLLBACK has ended it.
+    const bool inPlace = finishInPlace(false);
+    if (!inPlace)
+        commitCarriedWrite();
     for (auto& [name, r] : remotes_) {
         try {
             r->rollback();
         } catch (const ora::OracleError&) {
         }
     }
-    if (!pending_.isEmpty()) {
+    if (!inPlace && !pending_.isEmpty()) {
         std::shared_ptr<const Catalog> cat = server_->catalog();
         ConnectionLease c = server_->borrow(this);
         c->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -949,6 +924,11 @@ void Session::rollbackWork()
         c->db.exec(QStringLiteral("COMMIT"));
         pending_.clear();
     }
+    endTransaction();
+}
+
+void Session::endTransaction()
+{
     server_->locks().releaseAll(sid_);
     transaction_ = false;
     namedSavepoints_.clear();
@@ -1023,24 +1003,13 @@ void Session::rollbackTo(const Savepoint& sp)
             const QString t = sqlIdent(rel->storageName);
             SqliteStmt exists = c.db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?1").arg(t));
             exists.bindInt(0, img.prow);
-            QStringList cols;
-            QStringList marks;
-            for (int i = 0; i < rel->columns.size(); ++i) {
-                cols << sqlIdent(rel->columns[i].name);
-                marks << QStringLiteral("?%1").arg(i + 5);
-            }
-            QString sql;
-            if (exists.step()) {
-                QStringList sets{QStringLiteral("_o=?2"), QStringLiteral("_d=?3"), QStringLiteral("_s=?4")};
-                for (int i = 0; i < cols.size(); ++i)
-                    sets << cols[i] + QLatin1Char('=') + marks[i];
-                sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?1").arg(t, sets.join(QLatin1Char(',')));
-            } else {
-                sql = QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s%2) VALUES (?1,%3,?2,?3,?4%4)")
-                          .arg(t, cols.isEmpty() ? QString() : QLatin1Char(',') + cols.join(QLatin1Char(',')))
-                          .arg(sid_)
-                          .arg(marks.isEmpty() ? QString() : QLatin1Char(',') + marks.join(QLatin1Char(',')));
-            }
+            // The columns' parameters follow ?1 (ROWID) and ?2 to ?4 (_o, _d, _s).
+            const ColumnList columns(*rel);
+            const QString sql =
+                exists.step()
+                    ? QStringLiteral("UPDATE %1 SET _o=?2,_d=?3,_s=?4%2 WHERE rowid=?1").arg(t, columns.sets(5, true))
+                    : QStringLiteral("INSERT INTO %1(rowid,_x,_o,_d,_s%2) VALUES (?1,%3,?2,?3,?4%4)")
+                          .arg(t, columns.names(true), QString::number(sid_), columns.params(5, true));
             SqliteStmt w = c.db.prepare(sql);
             w.bindInt(0, img.prow);
             bindValue(w, 1, img.o);

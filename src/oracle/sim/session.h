@@ -331,6 +331,8 @@ private:
     void takeSettled();
     // Ends an in-place transaction with the Oracle transaction; false when there is none.
     bool finishInPlace(bool commit);
+    // The transaction has ended: its locks and named savepoints go.
+    void endTransaction();
     ora::ExecResult runStatement(const sql::Statement& st, const QString& text, std::vector<ora::Bind>& binds);
     std::shared_ptr<void> keptDml_;
     int sid_ = 0;

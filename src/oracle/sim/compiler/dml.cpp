@@ -1138,23 +1138,18 @@ std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, 
     plan->q = compiler.compileTargetRows({rel, alias}, setExprs, where);
     plan->finish(s, RowChecks::Kind::Update);
 
-    QString& updateSql = plan->updateSql;
-    QString& versionSql = plan->versionSql;
-    updateSql = QStringLiteral("UPDATE %1 SET ").arg(sqlIdent(rel->storageName));
-    versionSql = QStringLiteral("INSERT INTO %1(_x,_o,_d").arg(sqlIdent(rel->storageName));
-    for (int i = 0; i < rel->columns.size(); ++i) {
-        updateSql += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(",") : QString(), sqlIdent(rel->columns[i].name)).arg(i + 1);
-        versionSql += QLatin1Char(',') + sqlIdent(rel->columns[i].name);
-    }
-    updateSql += QStringLiteral(" WHERE rowid=?%1").arg(rel->columns.size() + 1);
+    // A row's values are ?1.. in the table's order, followed by its ROWID and statement.
+    const QString t = sqlIdent(rel->storageName);
+    const ColumnList columns(*rel);
+    plan->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3")
+                          .arg(t, columns.sets(1), QString::number(rel->columns.size() + 1));
+    plan->versionSql = QStringLiteral("INSERT INTO %1(_x,_o,_d%2,_s) VALUES (%3,?%4,0%5,?%6)")
+                           .arg(t, columns.names(true), QString::number(s.sid()), QString::number(rel->columns.size() + 1),
+                                columns.params(1, true), QString::number(rel->columns.size() + 2));
     QString& inPlaceSql = plan->inPlaceSql;
     for (size_t k = 0; k < setCols.size(); ++k)
         inPlaceSql += QStringLiteral(",%1=?%2").arg(sqlIdent(rel->columns[setCols[k]].name)).arg(k + 1);
-    inPlaceSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(sqlIdent(rel->storageName), inPlaceSql.mid(1)).arg(setCols.size() + 1);
-    versionSql += QStringLiteral(",_s) VALUES (%1,?%2,0").arg(s.sid()).arg(rel->columns.size() + 1);
-    for (int i = 0; i < rel->columns.size(); ++i)
-        versionSql += QStringLiteral(",?%1").arg(i + 1);
-    versionSql += QStringLiteral(",?%1)").arg(rel->columns.size() + 2);
+    inPlaceSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(t, inPlaceSql.mid(1)).arg(setCols.size() + 1);
     return plan;
 }
 

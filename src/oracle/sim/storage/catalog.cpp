@@ -139,6 +139,50 @@ int RelationMeta::columnIndex(const QString& name) const
     return -1;
 }
 
+ColumnList::ColumnList(const RelationMeta& rel, const QSet<int>* only)
+{
+    for (int i = 0; i < rel.columns.size(); ++i)
+        if (!only || only->contains(i))
+            names_ << sqlIdent(rel.columns[i].name);
+}
+
+namespace {
+
+// The items joined with commas; with `lead`, a comma before them too.
+QString joinList(const QStringList& items, bool lead)
+{
+    const QString text = items.join(QLatin1Char(','));
+    return lead && !text.isEmpty() ? QLatin1Char(',') + text : text;
+}
+
+}  // namespace
+
+QString ColumnList::names(bool lead) const { return joinList(names_, lead); }
+
+QString ColumnList::params(int first, bool lead) const
+{
+    QStringList items;
+    for (int i = 0; i < names_.size(); ++i)
+        items << QLatin1Char('?') + QString::number(first + i);
+    return joinList(items, lead);
+}
+
+QString ColumnList::sets(int first, bool lead) const
+{
+    QStringList items;
+    for (int i = 0; i < names_.size(); ++i)
+        items << names_[i] + QStringLiteral("=?") + QString::number(first + i);
+    return joinList(items, lead);
+}
+
+QString ColumnList::setsFrom(const QString& alias) const
+{
+    QStringList items;
+    for (const QString& name : names_)
+        items << name + QLatin1Char('=') + alias + QLatin1Char('.') + name;
+    return joinList(items, false);
+}
+
 namespace {
 
 // A name as part of a storage name. SQLite takes the names of its tables and indexes

@@ -7,6 +7,7 @@
 #include "oracle/common/value.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -91,6 +92,26 @@ struct RelationMeta {
 
     bool isView() const { return storage == Storage::InternalView || storage == Storage::UserView; }
     int columnIndex(const QString& name) const;  // -1 when absent
+};
+
+// A table's columns as statements over its storage write them: those `only` holds (all
+// without it), in the table's order, quoted. Each list is joined with commas; `lead`
+// puts a comma before it when it is not empty, to follow other items.
+class ColumnList {
+public:
+    explicit ColumnList(const RelationMeta& rel, const QSet<int>* only = nullptr);
+    bool isEmpty() const { return names_.isEmpty(); }
+    // "A,B"
+    QString names(bool lead = false) const;
+    // "?3,?4" for first = 3: a parameter a column, numbered from `first`.
+    QString params(int first, bool lead = false) const;
+    // "A=?3,B=?4" for first = 3.
+    QString sets(int first, bool lead = false) const;
+    // "A=v.A,B=v.B" for alias = "v".
+    QString setsFrom(const QString& alias) const;
+
+private:
+    QStringList names_;
 };
 
 struct ConstraintMeta {
