@@ -1,6 +1,7 @@
 #include "admin/moreInstall.h"
 
 #include "admin/moreinstalllogic.h"
+#include "admin/serverjob.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
@@ -9,6 +10,7 @@
 #include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
+#include "shell/sharedsession.h"
 #include "ui_moreInstall.h"
 
 #include <QKeyEvent>
@@ -126,7 +128,7 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
                                       shell::DataNavigator::nbInsert, shell::DataNavigator::nbPost,
                                       shell::DataNavigator::nbCancel, shell::DataNavigator::nbRefresh});
     grid_->setNavigator(ui->dbnInstal);
-    quInstal->setBeforePost([this](OracleDataSet&) { return links_.writePending(); });
+    quInstal->setBeforePost([this](OracleDataSet&) { return links_.writePending() && commitOpenWorkFirst(); });
 
     const std::pair<QLineEdit*, const char*> fields[] = {
         {ui->edUserIndex, "USERINDEX"}, {ui->edUserName, "USERNAME"},     {ui->edInstance, "INSTANCE"},
@@ -422,6 +424,11 @@ void TfmMoreUsers::setRights(const QString& mode, const Installation& row)
     osOracleTMP->logOff();
 }
 
+bool TfmMoreUsers::commitOpenWorkFirst()
+{
+    return shell::commitOpenWorkFirst(*main.osOracle, admin::commitQuestion().in(true));
+}
+
 // ---- Deleting an installation ----------------------------------------------------------
 
 void TfmMoreUsers::runStatement(const char* name, const std::vector<std::pair<const char*, ora::Value>>& values)
@@ -440,6 +447,8 @@ void TfmMoreUsers::brisanjeInstance()
     if (!row.valid)
         return;
     if (!platform::askYesNo(QStringLiteral("BRISANJE UPORABNIKA - PAZITE !!!"), platform::DialogType::Warning))
+        return;
+    if (!commitOpenWorkFirst())
         return;
     const ora::Value index = ora::Value::integer(row.userIndex);
     guarded([&] {

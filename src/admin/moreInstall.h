@@ -26,6 +26,10 @@
 // window's) with each one's creation text from the dictionary, and creates them all again
 // as the schema's user on osOracleTMP, retargeted to the installation.
 //
+// Every write the window commits at once on the main session (a posted or deleted row,
+// a deleted installation, users taken over, deleted scripts) first asks whether to commit
+// what other windows left open there; No (and nobody there to answer) writes nothing.
+//
 // A tool window of the main window's MDI area, not modal, Slovenian only; closing hides it.
 #include "shell/dbcontrols.h"
 #include "shell/steprun.h"
@@ -195,6 +199,11 @@ private:
         QString userName, instance, userVlmr, passVlmr, userKornab, passKornab;
     };
     static Installation installationOf(OracleDataSet* dataSet);
+    // Before a write the window commits on the main session (a posted row, a deleted
+    // installation, users taken over, deleted scripts): asks whether to commit the work
+    // other windows left open there first; false when it stays open (the write must not
+    // happen).
+    bool commitOpenWorkFirst();
     bool locateInstallation(qint64 userIndex);  // makes it quInst's current row
     void setRights(const QString& mode, const Installation& row);
     // A statement of the window's table on the main session, with these values.

@@ -278,6 +278,8 @@ void TfmMoreUsers::brisiSkripte()
     if (!platform::askYesNo(QStringLiteral("ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!"),
                             platform::DialogType::Warning))
         return;
+    if (!commitOpenWorkFirst())
+        return;
     {
         OracleQuery quBrisanje(main.osOracle);
         quBrisanje.setSql(QStringLiteral(" delete zaqi_util.zaqi_exs ") + filter.where);

@@ -126,7 +126,7 @@ bool TfmMoreUsers::beforeUserPost()
     const QString n = typed.trimmed().toUpper();
     // A row whose name stays as it was is no new user.
     if (quInstUpor->state() == OracleDataSet::State::Edit && n == userBeforeEdit_.toUpper())
-        return true;
+        return commitOpenWorkFirst();
     if (!moreinstall::isIdentifier(n)) {
         platform::showMessage(QStringLiteral("Neveljavno ime uporabnika: ") + typed);
         return false;
@@ -138,6 +138,8 @@ bool TfmMoreUsers::beforeUserPost()
         userName.setValue(ora::Value());
         return false;
     }
+    if (!commitOpenWorkFirst())
+        return false;
     userName.setAsString(n);
     // An Oracle user that exists already is only registered.
     if (!found("quDbaUser", main.osOracle, n))
@@ -152,6 +154,8 @@ bool TfmMoreUsers::beforeUserDelete()
         platform::showMessage(QStringLiteral("Neveljavno ime uporabnika: ") + user);
         return false;
     }
+    if (!commitOpenWorkFirst())
+        return false;
     return guarded([&] {
         OracleQuery drop(main.osOracle);
         drop.setSql(QStringLiteral("drop user ") + user);
@@ -169,7 +173,7 @@ void TfmMoreUsers::nastaviPravice()
 void TfmMoreUsers::prepisiIzVsecUsers()
 {
     const Installation inst = installationOf(quInst);
-    if (!inst.valid)
+    if (!inst.valid || !commitOpenWorkFirst())
         return;
     main.currUserAsVlmr = inst.userVlmr;
     main.currPassAsVlmr = inst.passVlmr;

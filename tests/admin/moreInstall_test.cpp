@@ -25,7 +25,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "support/scriptedmessages.h"
 #include "support/window/windowfixture.h"
@@ -586,6 +588,143 @@ TEST_F(MoreUsers, UsersAreTakenOverFromTheInstallationsOwnUserTableOnce)
         part<QPushButton>(window, "btPrepisi")->click();
     }
     EXPECT_EQ(registered(5), (QList<QStringList>{{"V5ANA"}, {"V5JANEZ"}}));
+}
+
+// Every write the window commits at once on the main session asks first while another
+// window's work is open there: No leaves that work open (neither committed nor rolled
+// back) and writes nothing; Yes commits it with the write.
+TEST_F(MoreUsers, WritesCommittedAtOnceAskFirstWhileOtherWorkIsOpen)
+{
+    addInstallation(2, "INST2");
+    addUser(2, "U2A");
+    sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
+    sql("insert into VTEP2.VSEC_USERS values ('janez')");
+    sql("insert into zaqi_util.zaqi_exs values ('S1', 1, 'X', 'x', null, 'INST2', sysdate)");
+    main->osOracle->commit();
+    open();
+    // Another window's row, not committed.
+    sql("insert into zaqi_util.zaqi_exs values ('DRUGO', 1, 'X', 'x', null, 'DRUGI', sysdate)");
+    const auto otherWorkCommitted = [this] {
+        return exists(QStringLiteral("select 1 from zaqi_util.zaqi_exs where script_name = 'DRUGO'"));
+    };
+    auto* pages = part<QTabWidget>(window, "pcMoreUsers");
+    const auto toPage = [&](const char* page) { pages->setCurrentWidget(part<QWidget>(window, page)); };
+
+    const struct {
+        const char* write;
+        std::vector<platform::Answer> before;  // the answers to what comes before the question
+        std::function<void()> start;
+        std::function<void()> checkNothingWritten;
+    } cases[] = {
+        {"a new installation posted",
+         {},
+         [&] {
+             toPage("tsNastavitev");
+             click(DataNavigator::nbInsert);
+             type("edPassVlmr", QStringLiteral("v3"));
+             click(DataNavigator::nbPost);
+         },
+         [&] {
+             EXPECT_EQ(window->quInstal->state(), OracleDataSet::State::Insert);
+             EXPECT_FALSE(userExists("VTEP3"));
+             click(DataNavigator::nbCancel);
+             EXPECT_EQ(rowsOf("select count(*) from zaqi_util.zaqi_instalations"), (QList<QStringList>{{"2"}}));
+         }},
+        {"an installation deleted",
+         {platform::mr::Yes},
+         [&] {
+             toPage("tsNastavitev");
+             toRegistryRow(2);
+             part<QPushButton>(window, "btBrisanje")->click();
+         },
+         [&] {
+             EXPECT_TRUE(userExists("U2A"));
+             EXPECT_EQ(registered(2), (QList<QStringList>{{"U2A"}}));
+         }},
+        {"users taken over",
+         {},
+         [&] {
+             toPage("tsUporabniki");
+             choose(2);
+             part<QPushButton>(window, "btPrepisi")->click();
+         },
+         [&] {
+             EXPECT_EQ(registered(2), (QList<QStringList>{{"U2A"}}));
+             EXPECT_EQ(rowsOf("select username from VTEP2.VSEC_USERS"), (QList<QStringList>{{"janez"}}));
+             EXPECT_FALSE(userExists("V2JANEZ"));
+             EXPECT_FALSE(window->osOracleTMP->isConnected());
+         }},
+        {"a user added",
+         {},
+         [&] {
+             toPage("tsUporabniki");
+             choose(2);
+             clickUsers(DataNavigator::nbInsert);
+             window->quInstUpor->fieldByName("USERNAME").setAsString("ana");
+             clickUsers(DataNavigator::nbPost);
+         },
+         [&] {
+             EXPECT_EQ(window->quInstUpor->state(), OracleDataSet::State::Insert);
+             EXPECT_FALSE(userExists("ANA"));
+             window->quInstUpor->cancel();
+             EXPECT_EQ(registered(2), (QList<QStringList>{{"U2A"}}));
+         }},
+        {"a user deleted",
+         {},
+         [&] {
+             toPage("tsUporabniki");
+             choose(2);
+             ASSERT_TRUE(toUser("U2A"));
+             clickUsers(DataNavigator::nbDelete);
+         },
+         [&] {
+             EXPECT_TRUE(userExists("U2A"));
+             EXPECT_EQ(registered(2), (QList<QStringList>{{"U2A"}}));
+         }},
+        {"scripts deleted",
+         {platform::mr::Yes},
+         [&] {
+             toPage("tsBrisiSkripte");
+             part<QLineEdit>(window, "edEnaka")->setText(QStringLiteral("S1"));
+             part<QPushButton>(window, "btBrisiSkripte")->click();
+         },
+         [&] {
+             EXPECT_TRUE(exists(QStringLiteral("select 1 from zaqi_util.zaqi_exs where script_name = 'S1'")));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        {
+            ScriptedMessages answers;
+            for (const platform::Answer& a : c.before)
+                answers.add(a);
+            answers.add(platform::mr::No);
+            c.start();
+            EXPECT_EQ(answers.texts().value(int(c.before.size())), QStringLiteral("Potrdi transakcijo?"));
+        }
+        c.checkNothingWritten();
+        EXPECT_TRUE(main->osOracle->inTransaction());
+        EXPECT_FALSE(otherWorkCommitted());
+    }
+
+    // Nobody there to answer: the work stays open and nothing is written.
+    {
+        testsupport::PresenceScope nobody(platform::Presence::Unattended);
+        cases[3].start();
+    }
+    cases[3].checkNothingWritten();
+    EXPECT_TRUE(main->osOracle->inTransaction());
+    EXPECT_FALSE(otherWorkCommitted());
+
+    // Yes: the other window's work is committed, then the write.
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        cases[3].start();
+    }
+    EXPECT_TRUE(otherWorkCommitted());
+    EXPECT_TRUE(userExists("ANA"));
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"ANA"}, {"U2A"}}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 TEST_F(MoreUsers, TheRightsOfTheChosenInstallationReachItsUsers)
