@@ -9,6 +9,7 @@
 #include "oracle/oraclesession.h"
 #include "platform/idialogs.h"
 #include "platform/messages.h"
+#include "platform/report.h"
 #include "shell/gridbinding.h"
 #include "shell/handlers.h"
 #include "shell/language.h"
@@ -19,9 +20,6 @@
 
 #include <QDate>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QTextDocument>
 #include <QThread>
 #include <span>
 
@@ -194,12 +192,7 @@ TfmLock::TfmLock(MainContext& context, QWidget* parent)
     connect(quSemAlm, &OracleDataSet::stateChanged, this, [this] { updateErase(); });
 
     connect(ui->dbgLog, &QTableView::doubleClicked, this, [this] { dbgLogDblClick(); });
-    connect(ui->btPrint, &QPushButton::clicked, this, [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted)
-            printResults(printer);
-    });
+    connect(ui->btPrint, &QPushButton::clicked, this, [this] { printResults(); });
     connect(ui->rbLSemaphor, &QRadioButton::toggled, this, [this](bool semaphor) {
         ui->gbLSemaphor->setVisible(semaphor);
         ui->gbLAlarm->setVisible(!semaphor);
@@ -579,10 +572,13 @@ void TfmLock::btTruncateTableClick()
         btLRefreshClick();
 }
 
-void TfmLock::printResults(QPrinter& printer) const
+void TfmLock::printResults() const
 {
-    QTextDocument document;
-    document.setDefaultFont(ui->meResults->font());
-    document.setPlainText(ui->meResults->toPlainText());
-    document.print(&printer);
+    // The print dialog through the message seam, which answers by itself when nobody is
+    // there and which tests answer.
+    platform::Report report;
+    report.title = windowTitle();
+    report.lines = ui->meResults->toPlainText().split(QLatin1Char('\n'));
+    report.font = ui->meResults->font();
+    platform::printReportWithDialog(report);
 }

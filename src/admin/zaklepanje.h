@@ -15,7 +15,6 @@
 class JobPanel;
 class OracleDataSet;
 class OracleQuery;
-class QPrinter;
 
 namespace shell {
 class GridBinding;
@@ -58,7 +57,7 @@ public:
     void btDetStatClick();     // messages per minute
     void btLogDeleteClick();   // delete the history before a date
     void btTruncateTableClick();
-    void printResults(QPrinter& printer) const;
+    void printResults() const;  // the Results page's text, after the print dialog
 
 private:
     void applyLanguage();

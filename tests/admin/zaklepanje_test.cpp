@@ -418,4 +418,24 @@ TEST_F(Lock, TextsInBothLanguages)
     }
 }
 
+// Print goes through the message seam: the print dialog is shown with the Results
+// page's text, Cancel prints nothing, and with nobody there the program waits for no one.
+TEST_F(Lock, PrintShowsThePrintDialogThroughTheSeam)
+{
+    TfmLock& w = open();
+    c<QPushButton>("btList")->click();
+    c<QPushButton>("btCheckResults")->click();
+    {
+        ScriptedMessages answers{platform::mr::Cancel};
+        QTest::mouseClick(c<QPushButton>("btPrint"), Qt::LeftButton);
+        ASSERT_EQ(answers.shown().size(), 1u);
+        EXPECT_EQ(answers.shown()[0].kind, platform::MessageKind::Print);
+        EXPECT_EQ(answers.shown()[0].caption, w.windowTitle());
+        EXPECT_EQ(answers.shown()[0].text, "conn:101 : 2\nconn:102 : 1");
+    }
+    testsupport::NobodyThere nobody;
+    QTest::mouseClick(c<QPushButton>("btPrint"), Qt::LeftButton);
+    EXPECT_FALSE(w.isClosed());
+}
+
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -214,10 +213,10 @@ TEST_F(LockHistory, PrintReplayAndStatistic)
     // Printed to a file.
     const QString pdf = dataDir() + "/history.pdf";
     QDir().mkpath(dataDir());
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    window->printResults(printer);
+    {
+        ScriptedMessages answers{pdf};  // the print dialog's printer: a PDF file
+        c<QPushButton>("btPrint")->click();
+    }
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
