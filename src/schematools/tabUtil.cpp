@@ -98,6 +98,10 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     shell::typedInCapitals(ui->edTable);
     makeStatements(statements, main.osOracle, {{&quTmp, "quTmp"}, {&quTmp1, "quTmp1"}, {&quVseh, "quVseh"}});
     steps_ = new shell::StepRun(this);
+    // Escape stops a count or a read under way, and so does closing the window (which
+    // only hides it); Refresh and "Vseh vrstic" wait for the run under way.
+    steps_->breakOnStop(main.osOracle);
+    connect(steps_, &shell::StepRun::ended, this, [this] { enableRuns(true); });
 
     shell::onClickGuarded(this, {{ui->btRefresh, &TfmtableUtil::btRefreshClick}});
     // Refresh is the default button: Enter in a field presses it.
@@ -127,6 +131,18 @@ void TfmtableUtil::applyLanguage()
 {
     ui->btRefresh->setText(main.nizRefresh);
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
+}
+
+void TfmtableUtil::enableRuns(bool enabled)
+{
+    ui->btRefresh->setEnabled(enabled);
+    ui->btVseh->setEnabled(enabled);
+}
+
+void TfmtableUtil::startRun(shell::StepRun::Next next)
+{
+    steps_->start(std::move(next));
+    enableRuns(!steps_->isRunning());
 }
 
 void TfmtableUtil::btRefreshClick()
@@ -176,7 +192,7 @@ void TfmtableUtil::countRecords()
         qsizetype next = -1;  // -1: the list of tables is still to read
     };
     auto counting = std::make_shared<Counting>();
-    steps_->start([this, counting, owner, threshold]() -> std::optional<shell::StepRun::Step> {
+    startRun([this, counting, owner, threshold]() -> std::optional<shell::StepRun::Step> {
         if (counting->next < 0) {
             counting->next = 0;
             return shell::StepRun::open(quTmp, [this, counting](const RunOutcome& outcome) {
@@ -217,27 +233,36 @@ void TfmtableUtil::countRecords()
 void TfmtableUtil::listLastUpdates()
 {
     ui->meLastUpdates->clear();
-    shell::BusyCursor busy;
     setOwnerAndPrefix(quTmp, lastUpdatesSql, QStringLiteral("object_name"), ui->edOwner->text(), ui->edTable->text(),
                       QStringLiteral("  order by timestamp desc"));
-    quTmp->open();
-    QStringList names, times;
-    for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
-        names << quTmp->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
-        times << quTmp->fieldByName(QStringLiteral("CAS")).asString();
-    }
-    quTmp->close();
-    names = alignedNames(names);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        ui->meLastUpdates->appendPlainText(names[i] + tabs + times[i]);
+    startRun(shell::StepRun::once([this] {
+        return shell::StepRun::read(quTmp, [this] {
+            QStringList names, times;
+            for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
+                names << quTmp->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
+                times << quTmp->fieldByName(QStringLiteral("CAS")).asString();
+            }
+            quTmp->close();
+            names = alignedNames(names);
+            for (qsizetype i = 0; i < names.size(); ++i)
+                ui->meLastUpdates->appendPlainText(names[i] + tabs + times[i]);
+        });
+    }));
 }
 
 void TfmtableUtil::btVsehClick()
 {
-    {
-        shell::BusyCursor busy;
-        quVseh->execute();
-    }
-    ui->meReccounts->appendPlainText(QStringLiteral("Tabel   : ") + quVseh->variableText(QStringLiteral("retTabel")));
-    ui->meReccounts->appendPlainText(QStringLiteral("Zapisov : ") + quVseh->variableText(QStringLiteral("retVseh")));
+    startRun(shell::StepRun::once([this] {
+        return shell::StepRun::execute(quVseh, [this](const RunOutcome& outcome) {
+            if (!outcome.ok) {
+                platform::showMessage(outcome.errorMessage);
+                return false;
+            }
+            ui->meReccounts->appendPlainText(QStringLiteral("Tabel   : ") +
+                                             quVseh->variableText(QStringLiteral("retTabel")));
+            ui->meReccounts->appendPlainText(QStringLiteral("Zapisov : ") +
+                                             quVseh->variableText(QStringLiteral("retVseh")));
+            return true;
+        });
+    }));
 }

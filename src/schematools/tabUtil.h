@@ -6,6 +6,7 @@
 // The class also offers the last-version store (shell/lastversion.h) to the windows that
 // record and show the last version script run: ShraniLastVer and GetLastVer need no
 // window.
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
@@ -14,9 +15,6 @@
 struct MainState;
 class OracleDataSet;
 class OracleQuery;
-namespace shell {
-class StepRun;
-}
 
 namespace Ui {
 class TfmtableUtil;
@@ -35,7 +33,7 @@ public:
     // --- Components --------------------------------------------------------------------
     OracleDataSet* quTmp = nullptr;   // the tables of the owner
     OracleDataSet* quTmp1 = nullptr;  // one table's count
-    shell::StepRun* steps_ = nullptr; // the counts, one table a step
+    shell::StepRun* steps_ = nullptr; // the counts (one table a step), the last updates, the totals
     OracleQuery* quVseh = nullptr;    // the totals block (:retTabel, :retVseh)
 
     QString errNumber;
@@ -51,5 +49,8 @@ public:
 
 private:
     void applyLanguage();
+    void enableRuns(bool enabled);
+    // Starts a run of the window, its buttons disabled until it has ended.
+    void startRun(shell::StepRun::Next next);
     std::unique_ptr<Ui::TfmtableUtil> ui;
 };

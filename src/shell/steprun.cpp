@@ -3,9 +3,12 @@
 #include "shell/toolwindow.h"
 
 #include "oracle/oraclerunner.h"
+#include "oracle/oraclesession.h"
 #include "platform/messages.h"
 
 #include <QEventLoop>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QPointer>
 #include <utility>
 
@@ -18,6 +21,7 @@ StepRun::StepRun(ToolWindow* window) : QObject(window), window_(window)
     connect(window, &ToolWindow::closed, this, [this] {
         if (!running_)
             return;
+        breakStatement();
         window_->runner()->supersede();
         running_ = false;
         completed_ = false;
@@ -115,6 +119,20 @@ void StepRun::stop()
 {
     if (running_)
         stopped_ = true;
+    breakStatement();
+}
+
+void StepRun::breakOnStop(OracleSession* session)
+{
+    breakSession_ = session;
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &StepRun::stop);
+}
+
+void StepRun::breakStatement()
+{
+    if (running_ && breakSession_)
+        breakSession_->breakExecution();
 }
 
 bool StepRun::wait()

@@ -82,6 +82,10 @@ public:
     // way). A window that closes drops what is queued.
     void enqueue(Next next, Finished finished = {});
     void stop();
+    // Stop that also breaks the statement under way on session (its step then reports
+    // the server's ORA-01013), for the window's Escape and its closing: a long statement
+    // of a run the user leaves does not hold the session until it ends by itself.
+    void breakOnStop(OracleSession* session);
     // Returns once the run has ended (at once when none is under way), turning the event
     // loop meanwhile: true when it completed; false when it ended early, or the window
     // closed (the run may then be gone when wait() returns).
@@ -107,7 +111,10 @@ private:
         Finished finished;
     };
 
+    void breakStatement();
+
     ToolWindow* window_;
+    OracleSession* breakSession_ = nullptr;
     std::deque<Queued> queued_;
     Next next_;
     Finished finished_;

@@ -103,6 +103,7 @@ TEST_F(tableUtil, FieldTextNeverBecomesSql)
     part<QLineEdit>(w, "edOwner")->setText("APP");
     part<QLineEdit>(w, "edTable")->setText("T_%' OR 'A'='A");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(memoLines(part<QPlainTextEdit>(w, "meLastUpdates")).isEmpty());
 }
 
@@ -112,6 +113,7 @@ TEST_F(tableUtil, LastUpdatesLatestFirst)
     part<QTabWidget>(w, "pcUtil")->setCurrentIndex(1);
     part<QLineEdit>(w, "edTable")->setText("t_");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meLastUpdates")),
               (QStringList{"T_THREE\t\t\t2024-03-03:10:00:00", "T_ONE  \t\t\t2024-03-02:10:00:00",
                            "T_EMPTY\t\t\t2024-03-01:10:00:00"}));
@@ -159,8 +161,67 @@ TEST_F(tableUtil, RowsOfTheApplicationSchemas)
     auto* memo = part<QPlainTextEdit>(w, "meReccounts");
     memo->setPlainText("kept");
     part<QPushButton>(w, "btVseh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(memoLines(memo), (QStringList{"kept", "Tabel   : " + QString::number(tables),
                                             "Zapisov : " + QString::number(rows)}));
+}
+
+// The counts come from the worker, each line as its table is counted: while the server
+// holds a count the window answers, the buttons that start another run wait, and Escape
+// breaks the count under way and counts no further table.
+TEST_F(tableUtil, EscapeStopsTheCountsWhileTheWindowAnswers)
+{
+    auto* w = open<TfmtableUtil>();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* memo = part<QPlainTextEdit>(w, "meReccounts");
+    auto* refresh = part<QPushButton>(w, "btRefresh");
+    auto* all = part<QPushButton>(w, "btVseh");
+    blockStatements("stevec from .*T_THREE");
+    statements();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("stevec from .*T_THREE"); }, 10000));
+    EXPECT_EQ(memoLines(memo), (QStringList{countLine("T_EMPTY", 0), countLine("T_ONE", 1)}));
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_FALSE(all->isEnabled());
+    QTest::keyClicks(part<QLineEdit>(w, "edTable"), "X");
+    EXPECT_EQ(part<QLineEdit>(w, "edTable")->text(), "X");
+    QTest::keyClick(part<QLineEdit>(w, "edTable"), Qt::Key_Return);  // no second run meanwhile
+
+    QTest::keyClick(memo, Qt::Key_Escape);
+    ASSERT_TRUE(stepsEnded(w));
+    const QStringList lines = memoLines(memo);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[2].startsWith("T_THREE\t\t\tORA-01013")) << lines[2].toStdString();
+    EXPECT_TRUE(statements().filter("X_TWO").isEmpty()) << "no table is counted after Escape";
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_TRUE(all->isEnabled());
+}
+
+// Closing the window (which hides it) breaks the totals block under way: nothing of it
+// lands, and the main session is free for the next run at once.
+TEST_F(tableUtil, ClosingBreaksTheTotalsUnderWay)
+{
+    auto* w = open<TfmtableUtil>();
+    w->show();
+    auto* memo = part<QPlainTextEdit>(w, "meReccounts");
+    memo->setPlainText("kept");
+    blockStatements("dbms_sql");
+    QTest::mouseClick(part<QPushButton>(w, "btVseh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("dbms_sql"); }, 10000));
+    ScriptedMessages none;
+    QTest::mouseClick(part<QPushButton>(w, "btExit"), Qt::LeftButton);
+    ASSERT_TRUE(stepsEnded(w, 5000));
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_TRUE(none.shown().empty()) << "a run the user left reports nothing";
+    EXPECT_EQ(memoLines(memo), QStringList{"kept"});
+
+    blockStatements("no statement holds this");
+    w->show();
+    QTest::mouseClick(part<QPushButton>(w, "btVseh"), Qt::LeftButton);
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(memoLines(memo).size(), 3);
+    EXPECT_TRUE(memoLines(memo)[1].startsWith("Tabel   : "));
 }
 
 TEST_F(tableUtil, ClosingHidesAndTheStoreNeedsNoWindow)
