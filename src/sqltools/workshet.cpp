@@ -17,6 +17,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "sqltools/getpictlogic.h"
 #include "ui_workshet.h"
 
@@ -236,6 +237,8 @@ TfmWorkSheet::TfmWorkSheet(MainContext& context, QWidget* parent)
 {
     ui->setupUi(this);
     ActiveControl = ui->meWork;
+    steps_ = new shell::StepRun(this);
+    connect(steps_, &shell::StepRun::ended, this, [this] { showRunButtons(); });
 
     // The session: the main one until the window logs on by itself.
     currDataBase = main.osOracle;
@@ -552,40 +555,46 @@ void TfmWorkSheet::btRefreshClick()
     clearTreeChildren();
     const QString upor = ui->edUser->text() + QLatin1Char('%');
     const QString objekt = ui->edFilter->text() + QLatin1Char('%');
-    const shell::BusyCursor wait;
-    guarded([&] {
-        quObjekti->close();
-        quObjekti->setVariable(QStringLiteral("upor"), upor);
-        quObjekti->setVariable(QStringLiteral("objekt"), objekt);
-        quObjekti->open();
-        for (int r = 0; r < quObjekti->recordCount(); ++r) {
-            const auto text = [&](int c) { return quObjekti->displayText(r, c); };
-            QTreeWidgetItem* root = text(1) == QLatin1String("PROCEDURE") ? tnProc : tnFunc;
-            new QTreeWidgetItem(root, {worksheet::routineNodeText(text(0), text(2))});
-        }
-        quObjekti->close();
-
-        // The same values: Name filters the members' names, not the packages'.
-        quPackages->close();
-        quPackages->setVariable(QStringLiteral("upor"), upor);
-        quPackages->setVariable(QStringLiteral("objekt"), objekt);
-        quPackages->open();
-        QList<worksheet::PackageRow> rows;
-        for (int r = 0; r < quPackages->recordCount(); ++r) {
-            const auto text = [&](int c) { return quPackages->displayText(r, c); };
-            rows.append({text(0), text(1), text(2), text(3)});
-        }
-        quPackages->close();
-        for (const worksheet::PackageNode& package : worksheet::packageNodes(rows)) {
-            auto* node = new QTreeWidgetItem(tnPck, {package.text});
-            for (const worksheet::PackageMember& member : package.members) {
-                auto* child = new QTreeWidgetItem(node, {member.name});
-                child->setData(0, Qt::UserRole, member.overload);
-            }
-        }
-    });
-    for (QTreeWidgetItem* root : {tnProc, tnFunc, tnPck})
-        root->setExpanded(true);
+    const int asked = ++routinesAsked_;
+    // The procedures and functions, then the package members (the same values: Name
+    // filters the members' names, not the packages').
+    auto done = std::make_shared<int>(0);
+    read(
+        [this, upor, objekt, asked, done]() -> std::optional<shell::StepRun::Step> {
+            if (asked != routinesAsked_ || *done == 2)
+                return std::nullopt;
+            OracleDataSet* list = (*done)++ == 0 ? quObjekti : quPackages;
+            list->close();
+            list->setVariable(QStringLiteral("upor"), upor);
+            list->setVariable(QStringLiteral("objekt"), objekt);
+            return shell::StepRun::read(list, [this, list, asked] {
+                if (asked == routinesAsked_ && list == quObjekti) {
+                    for (int r = 0; r < quObjekti->recordCount(); ++r) {
+                        const auto text = [&](int c) { return quObjekti->displayText(r, c); };
+                        QTreeWidgetItem* root = text(1) == QLatin1String("PROCEDURE") ? tnProc : tnFunc;
+                        new QTreeWidgetItem(root, {worksheet::routineNodeText(text(0), text(2))});
+                    }
+                } else if (asked == routinesAsked_) {
+                    QList<worksheet::PackageRow> rows;
+                    for (int r = 0; r < quPackages->recordCount(); ++r) {
+                        const auto text = [&](int c) { return quPackages->displayText(r, c); };
+                        rows.append({text(0), text(1), text(2), text(3)});
+                    }
+                    for (const worksheet::PackageNode& package : worksheet::packageNodes(rows)) {
+                        auto* node = new QTreeWidgetItem(tnPck, {package.text});
+                        for (const worksheet::PackageMember& member : package.members) {
+                            auto* child = new QTreeWidgetItem(node, {member.name});
+                            child->setData(0, Qt::UserRole, member.overload);
+                        }
+                    }
+                }
+                list->close();
+            });
+        },
+        [this](bool) {
+            for (QTreeWidgetItem* root : {tnProc, tnFunc, tnPck})
+                root->setExpanded(true);
+        });
 }
 
 void TfmWorkSheet::tvSQLClick()
@@ -597,18 +606,26 @@ void TfmWorkSheet::tvSQLClick()
     const worksheet::CallTarget target =
         worksheet::callTarget(node->text(0), member ? node->parent()->text(0) : QString());
     ui->sgParams->setRowCount(0);
-    if (!target.valid) {
-        ui->sgParams->hide();
+    ui->sgParams->hide();
+    const int asked = ++argumentsAsked_;
+    if (!target.valid)
         return;
-    }
-    const shell::BusyCursor wait;
-    guarded([&] {
+    const QString overload = member ? node->data(0, Qt::UserRole).toString() : QString();
+    read(shell::StepRun::once([this, target, overload, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != argumentsAsked_)
+            return std::nullopt;
         quInOut->close();
         quInOut->setVariable(QStringLiteral("upor"), target.owner);
         quInOut->setVariable(QStringLiteral("objekt"), target.object);
         quInOut->setVariable(QStringLiteral("pack"), target.package);
-        quInOut->setVariable(QStringLiteral("overload"), member ? node->data(0, Qt::UserRole).toString() : QString());
-        quInOut->open();
+        quInOut->setVariable(QStringLiteral("overload"), overload);
+        return shell::StepRun::read(quInOut, [this, asked] { showArguments(asked); });
+    }));
+}
+
+void TfmWorkSheet::showArguments(int asked)
+{
+    if (asked == argumentsAsked_) {
         for (int r = 0; r < quInOut->recordCount(); ++r) {
             const auto text = [&](const char* name) {
                 return quInOut->displayText(r, quInOut->fieldByName(QLatin1String(name)).index());
@@ -627,9 +644,9 @@ void TfmWorkSheet::tvSQLClick()
                 ui->sgParams->setItem(row, c, cell);
             }
         }
-        quInOut->close();
-    });
-    ui->sgParams->setVisible(ui->sgParams->rowCount() > 0);
+        ui->sgParams->setVisible(ui->sgParams->rowCount() > 0);
+    }
+    quInOut->close();
 }
 
 void TfmWorkSheet::btInsertClick()
@@ -666,41 +683,59 @@ void TfmWorkSheet::PrepareSelectStatement1Click()
 void TfmWorkSheet::cbTabelaEnter()
 {
     const QString filter = ui->edFilterTabela->text().toUpper();
-    const QString chosen = ui->cbTabela->currentText();
-    QStringList tables;
-    const shell::BusyCursor wait;
-    guarded([&] {
+    const QString upor = ui->edUserTabela->text().toUpper();
+    const int asked = ++tablesAsked_;
+    read(shell::StepRun::once([this, filter, upor, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != tablesAsked_)
+            return std::nullopt;
         quTables->close();
-        quTables->setVariable(QStringLiteral("upor"), ui->edUserTabela->text().toUpper());
+        quTables->setVariable(QStringLiteral("upor"), upor);
         quTables->setVariable(QStringLiteral("tabela"), filter.isEmpty() ? QStringLiteral("%") : filter + QLatin1Char('%'));
-        quTables->open();
-        const int column = quTables->fieldByName(QStringLiteral("table_name")).index();
-        for (int r = 0; r < quTables->recordCount(); ++r)
-            tables << quTables->displayText(r, column);
-        quTables->close();
-    });
-    // The list changes under the chosen table, which stays chosen while it is listed.
-    const QSignalBlocker quiet(ui->cbTabela);
-    ui->cbTabela->clear();
-    ui->cbTabela->addItems(tables);
-    ui->cbTabela->setCurrentIndex(int(tables.indexOf(chosen)));
+        return shell::StepRun::open(quTables, [this, asked](const RunOutcome& outcome) {
+            QStringList tables;
+            if (!outcome.ok) {
+                platform::showMessage(outcome.errorMessage);
+            } else {
+                const int column = quTables->fieldByName(QStringLiteral("table_name")).index();
+                for (int r = 0; r < quTables->recordCount(); ++r)
+                    tables << quTables->displayText(r, column);
+            }
+            quTables->close();
+            if (asked != tablesAsked_)
+                return true;
+            // The list changes under the chosen table, which stays chosen while it is
+            // listed; a list that could not be read is emptied.
+            const QString chosen = ui->cbTabela->currentText();
+            const QSignalBlocker quiet(ui->cbTabela);
+            ui->cbTabela->clear();
+            ui->cbTabela->addItems(tables);
+            ui->cbTabela->setCurrentIndex(int(tables.indexOf(chosen)));
+            return outcome.ok;
+        });
+    }));
 }
 
 void TfmWorkSheet::cbTabelaChange()
 {
     QTableWidget* grid = ui->sgColumns;
     grid->setRowCount(0);
+    grid->hide();
+    const int asked = ++columnsAsked_;
     const QString table = ui->cbTabela->currentText();
-    if (!table.isEmpty()) {
-        const shell::BusyCursor wait;
-        guarded([&] {
-            quTabCol->close();
-            quTabCol->setVariable(QStringLiteral("upor"), ui->edUserTabela->text().toUpper());
-            quTabCol->setVariable(QStringLiteral("tabela"), table.toUpper());
-            quTabCol->open();
+    if (table.isEmpty())
+        return;
+    const QString upor = ui->edUserTabela->text().toUpper();
+    read(shell::StepRun::once([this, upor, table, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != columnsAsked_)
+            return std::nullopt;
+        quTabCol->close();
+        quTabCol->setVariable(QStringLiteral("upor"), upor);
+        quTabCol->setVariable(QStringLiteral("tabela"), table.toUpper());
+        return shell::StepRun::read(quTabCol, [this, asked] {
+            QTableWidget* grid = ui->sgColumns;
             const char* const fields[] = {"column_name", "data_type", "data_length", "data_precision",
                                           "data_scale", "nullable", "data_default"};
-            for (int r = 0; r < quTabCol->recordCount(); ++r) {
+            for (int r = 0; asked == columnsAsked_ && r < quTabCol->recordCount(); ++r) {
                 grid->insertRow(r);
                 grid->setItem(r, 0, new QTableWidgetItem(QStringLiteral(" ")));
                 for (int f = 0; f < int(std::size(fields)); ++f) {
@@ -711,9 +746,10 @@ void TfmWorkSheet::cbTabelaChange()
                 grid->setItem(r, 8, new QTableWidgetItem(QString()));
             }
             quTabCol->close();
+            if (asked == columnsAsked_)
+                grid->setVisible(grid->rowCount() > 0);
         });
-    }
-    grid->setVisible(grid->rowCount() > 0);
+    }));
 }
 
 void TfmWorkSheet::sgColumnsClick(int row, int column)
@@ -966,21 +1002,53 @@ void TfmWorkSheet::spExplainClick()
         return;
     }
     showPage(ui->tabExplain);
-    if (!execDyn(QStringLiteral("TRUNCATE TABLE ZAQI_UTIL.ZAQI_PLAN_TABLE"), quTmp))
-        return;
-    quExplain->close();
-    if (!execDyn(worksheet::explainStatement(ui->meWork->lines()), quTmp))
-        return;
-    guarded([&] {
-        quExplain->open();
-        ui->meExplain->clear();
-        quExplain->fetchAll();
-        for (int r = 0; r < quExplain->recordCount(); ++r)
-            addLine(ui->meExplain, quExplain->displayText(r, 0));
-        quExplain->close();
-        currDataBase->commit();
-    });
-    ui->meExplain->setFocus();
+    // The plan table emptied, the statement explained into it, the plan read and the
+    // session's transaction ended: a step each. A statement the server refuses ends the
+    // run with its message.
+    const QStringList statementsSent = {QStringLiteral("TRUNCATE TABLE ZAQI_UTIL.ZAQI_PLAN_TABLE"),
+                                        worksheet::explainStatement(ui->meWork->lines())};
+    auto done = std::make_shared<int>(0);
+    read(
+        [this, statementsSent, done]() -> std::optional<shell::StepRun::Step> {
+            const int step = (*done)++;
+            if (step < int(statementsSent.size())) {
+                const QString statement = statementsSent[step];
+                if (step == 1)
+                    quExplain->close();
+                quTmp->close();
+                quTmp->deleteVariables();
+                quTmp->setSql(statement);
+                return shell::StepRun::open(quTmp, [this, statement](const RunOutcome& outcome) {
+                    quTmp->close();
+                    if (!outcome.ok)
+                        platform::showMessage(nizErrOn + statement);
+                    return outcome.ok;
+                });
+            }
+            if (step == 2) {
+                quExplain->setQueryAllRecords(true);
+                return shell::StepRun::read(quExplain, [this] {
+                    ui->meExplain->clear();
+                    for (int r = 0; r < quExplain->recordCount(); ++r)
+                        addLine(ui->meExplain, quExplain->displayText(r, 0));
+                    quExplain->close();
+                });
+            }
+            if (step == 3)
+                return shell::StepRun::work(
+                    currDataBase, [session = currDataBase] { session->commit(); },
+                    [](const RunOutcome& outcome) {
+                        if (!outcome.ok)
+                            platform::showMessage(outcome.errorMessage);
+                        return outcome.ok;
+                    });
+            return std::nullopt;
+        },
+        [this, done](bool) {
+            // Past the statements (the plan read, or its read failed): the plan has the focus.
+            if (*done > 2)
+                ui->meExplain->setFocus();
+        });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1115,19 +1183,24 @@ void TfmWorkSheet::mmHistoryClick()
 {
     const QString owner = ui->edOwner->text().toUpper();
     quHistory->close();
-    quHistory->setVariable(QStringLiteral("lastnik"), owner);
     // Update and Delete write the connected user's slots: not from another user's list.
     const bool own = owner == currDataBase->user().toUpper();
     ui->spUpdateHist->setEnabled(own);
     ui->spDeleteHist->setEnabled(own);
-    guarded([&] {
-        quHistory->open();
-        for (const char* hidden : {"hist_ukaz", "hist_zpst"})
-            if (OracleField* f = quHistory->findField(QLatin1String(hidden)))
-                ui->dbgHist->setColumnHidden(f->index(), true);
-        ui->dbgHist->horizontalHeader()->setStretchLastSection(false);
-        ui->dbgHist->resizeColumnToContents(0);
-    });
+    const int asked = ++historyAsked_;
+    read(shell::StepRun::once([this, owner, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != historyAsked_)
+            return std::nullopt;
+        quHistory->close();
+        quHistory->setVariable(QStringLiteral("lastnik"), owner);
+        return shell::StepRun::read(quHistory, [this] {
+            for (const char* hidden : {"hist_ukaz", "hist_zpst"})
+                if (OracleField* f = quHistory->findField(QLatin1String(hidden)))
+                    ui->dbgHist->setColumnHidden(f->index(), true);
+            ui->dbgHist->horizontalHeader()->setStretchLastSection(false);
+            ui->dbgHist->resizeColumnToContents(0);
+        });
+    }));
     showPage(ui->tabHistory);
 }
 
@@ -1203,7 +1276,42 @@ void TfmWorkSheet::showExecError(int line, int position, const QString& message)
 // ---------------------------------------------------------------------------------------
 // Execute and Break
 
-bool TfmWorkSheet::isRunning() const { return runner()->isRunning(); }
+// The statement's run, or a read of further rows of its grid, both on the runner.
+bool TfmWorkSheet::isRunning() const { return runner()->isRunning() && !steps_->isRunning(); }
+
+bool TfmWorkSheet::statementRuns() const { return sqlWait_.has_value(); }
+
+// ---------------------------------------------------------------------------------------
+// The reads of the pages
+
+void TfmWorkSheet::read(shell::StepRun::Next next, shell::StepRun::Finished finished)
+{
+    if (statementRuns()) {
+        deferred_.emplace_back(std::move(next), std::move(finished));
+        return;
+    }
+    steps_->enqueue(std::move(next), std::move(finished));
+    showRunButtons();
+}
+
+void TfmWorkSheet::startDeferredReads()
+{
+    for (auto& [next, finished] : std::exchange(deferred_, {}))
+        steps_->enqueue(std::move(next), std::move(finished));
+    showRunButtons();
+}
+
+void TfmWorkSheet::showRunButtons()
+{
+    // A statement waits for the reads, and the plan for both; the builders write their
+    // statements from lists that are read.
+    const bool reading = steps_->isBusy();
+    ui->spExe->setEnabled(!reading);
+    ui->spExplain->setEnabled(!reading && !statementRuns());
+    ui->btInsert->setEnabled(!reading);
+    ui->btStavek->setEnabled(!reading);
+    ui->mmConnect->setEnabled(!reading);
+}
 
 void TfmWorkSheet::showRunning(bool running)
 {
@@ -1301,6 +1409,7 @@ void TfmWorkSheet::startRun()
     currdt = QDateTime::currentDateTime();
     tiCas->start();
     showRunning(true);
+    showRunButtons();
 
     // Before the statement, on the runner (the session may be busy with another window's
     // statement): the session's output buffer, and for a statement other than a query
@@ -1475,6 +1584,7 @@ void TfmWorkSheet::sqlFinished(const RunOutcome& outcome, const SessionWorkResul
 void TfmWorkSheet::afterRun()
 {
     sqlWait_.reset();
+    startDeferredReads();
     if (!lError)
         showRunStatistics();
     rememberStatement(editorText());
@@ -1850,8 +1960,8 @@ void TfmWorkSheet::FormClose()
     // What the start still reads is dropped.
     startRunner_->supersede();
     startRunner_->wait();
-    if (isRunning()) {
-        // Break the statement and wait for it; its outcome is dropped.
+    if (runner()->isRunning()) {
+        // Break the statement or read and wait for it; its outcome is dropped.
         runner()->breakAndWait();
         tiCas->stop();
         sqlWait_.reset();

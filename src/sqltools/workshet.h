@@ -9,7 +9,9 @@
 // The window runs everything on currDataBase, the main session until the worksheet
 // logs on by itself (then its own tmpDataBase). What a run and the window's start ask
 // of the session goes on runners, never on the interface thread: the main session may
-// be busy with another window's statement. It is a tool window of the main
+// be busy with another window's statement; so do the reads of its pages (the call
+// builder's and the SELECT builder's lists, the plan, the history list), one after
+// another on its steps. It is a tool window of the main
 // window's MDI area; the main window names it "WorkSheet_" + its number and sets
 // WorkStevec. Closing it asks to save the changed text of a file it opened or saved,
 // or text typed that is in no file (Save, Discard or Cancel), breaks a running statement and waits for it, asks whether
@@ -30,6 +32,7 @@
 #include "oracle/common/error.h"
 #include "oracle/common/value.h"
 #include "shell/macrokeys.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 #include "sqltools/workshethistorylogic.h"
 #include "sqltools/workshetlogic.h"
@@ -38,6 +41,8 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class OracleDataSet;
 class OracleDataSetModel;
@@ -90,7 +95,7 @@ public:
     // The large RB mark copied from the main window, the focus in the editor.
     void FormActivate() override;
 
-    // A statement of this worksheet is running.
+    // A statement of this worksheet is running, or its grid reads further rows.
     bool isRunning() const;
     // What the window reads from the session when it opens (the saved commands, the
     // session number) has not come yet.
@@ -254,6 +259,7 @@ private:
     // and in a run; each does nothing until its page or command is built.
     void initBuilders();                          // call builder and SELECT builder
     void clearTreeChildren();                     // the call builder tree's roots emptied
+    void showArguments(int asked);                // quInOut's rows into the arguments grid
     void initMacros();                            // macro menu and keys, file dialogs
     void initHistory();                           // history owner, empty command ring
     void loadHistory();                           // the saved commands from the server
@@ -332,4 +338,22 @@ private:
     void startOnSession();
     OracleRunner* startRunner_ = nullptr;
     bool statsRead_ = false;  // the counters were read at the start of the run
+
+    // The reads of the pages (the call builder's and SELECT builder's lists, the plan, the
+    // history list) run one after another on the window's steps; one asked while a
+    // statement runs waits until it has ended. Execute waits for the reads: no statement
+    // and no read drop each other's outcome.
+    bool statementRuns() const;  // from Execute until its outcome is shown
+    void read(shell::StepRun::Next next, shell::StepRun::Finished finished = {});
+    void startDeferredReads();
+    void showRunButtons();
+    shell::StepRun* steps_ = nullptr;
+    std::vector<std::pair<shell::StepRun::Next, shell::StepRun::Finished>> deferred_;
+    // Each list counts what was asked of it: a read asked before the newest one neither
+    // starts nor fills the list.
+    int routinesAsked_ = 0;
+    int argumentsAsked_ = 0;
+    int tablesAsked_ = 0;
+    int columnsAsked_ = 0;
+    int historyAsked_ = 0;
 };

@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <thread>
@@ -262,6 +263,7 @@ protected:
     {
         tree(w)->setCurrentItem(node);
         w->tvSQLClick();
+        EXPECT_TRUE(stepsEnded(w));
     }
     static QList<QStringList> gridRows(QTableWidget* grid)
     {
@@ -283,6 +285,7 @@ protected:
         TfmWorkSheet* w = open();
         part<QLineEdit>(w, "edFilter")->setText("BLD_");
         part<QAction>(w, "ExecuteFunction1")->trigger();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
     static QStringList listed(TfmWorkSheet* w)
@@ -960,6 +963,7 @@ TEST_P(WorkSheet, AStatementTooLongForTheHistoryIsRefusedAndLeavesNoTransaction)
     // Explain and a shorter save work at once.
     type(w, "select * from acc_t");
     part<QToolButton>(w, "spExplain")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), "tabExplain");
     part<QToolButton>(w, "spSaveHist")->click();
     EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'kept' from dual", "select * from acc_t"}));
@@ -972,6 +976,7 @@ TEST_P(WorkSheet, TheHistoryListShowsFirstLinesAndFillsTheEditor)
     TfmWorkSheet* w = open();
     type(w, "typed, never run");
     part<QAction>(w, "mmHistory")->trigger();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), "tabHistory");
     // Statements of five characters or fewer are not listed.
     EXPECT_EQ(listed(w), (QStringList{"select a  ...", "select 2 from dual"}));
@@ -990,6 +995,7 @@ TEST_P(WorkSheet, TheHistoryListShowsFirstLinesAndFillsTheEditor)
     for (const char* owner : {"vlmr", "O'HARA"}) {
         part<QLineEdit>(w, "edOwner")->setText(owner);
         part<QToolButton>(w, "spRefreshHist")->click();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(listed(w), QStringList()) << owner;
         EXPECT_FALSE(part<QToolButton>(w, "spUpdateHist")->isEnabled()) << owner;
         EXPECT_FALSE(part<QToolButton>(w, "spDeleteHist")->isEnabled()) << owner;
@@ -1001,6 +1007,7 @@ TEST_P(WorkSheet, UpdateOverwritesTheChosenSlotUntilRollback)
     saveHistory("2", {"select 1 from dual", "select 2 from dual"});
     TfmWorkSheet* w = open();
     part<QAction>(w, "mmHistory")->trigger();
+    ASSERT_TRUE(stepsEnded(w));
     type(w, "select 'new' from dual");
     part<QToolButton>(w, "spUpdateHist")->click();
     EXPECT_TRUE(transactionButtons(w));
@@ -1034,8 +1041,10 @@ TEST_P(WorkSheet, DeleteClosesTheGapAndLowersTheHeader)
         saveHistory(c.header, texts);
         TfmWorkSheet* w = open();
         part<QAction>(w, "mmHistory")->trigger();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_TRUE(w->quHistory->moveTo(c.deleted - 1)) << c.deleted;
         part<QToolButton>(w, "spDeleteHist")->click();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_TRUE(transactionButtons(w));
         EXPECT_EQ(serverHistory()[0], c.header);  // nothing committed yet
         EXPECT_EQ(w->dsHistory->rowCount(), c.statements - 1);  // listed again
@@ -1519,6 +1528,7 @@ TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
     // A comment at the start and one inside: the whole statement is explained.
     type(w, "-- the boss\nselect * from vlmr.emp -- by the key\nwhere empno = 7839");
     part<QToolButton>(w, "spExplain")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(page(w), "tabExplain");
     const QStringList plan = memoLines(part<QPlainTextEdit>(w, "meExplain"));
     ASSERT_EQ(plan.size(), 3) << plan.join('|').toStdString();
@@ -1539,6 +1549,7 @@ TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QToolButton>(w, "spExplain")->click();
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(answers.texts().size(), 1u);
         EXPECT_EQ(answers.texts()[0],
                   "ERROR ON:EXPLAIN PLAN INTO ZAQI_UTIL.ZAQI_PLAN_TABLE FOR select * from no_such_table");
@@ -1550,6 +1561,7 @@ TEST_P(WorkSheet, ExplainShowsThePlanTreeOfTheWholeStatement)
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QToolButton>(w, "spExplain")->click();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"FIRST CLOSE CURRENT TRANSACTION!"});
     }
     EXPECT_TRUE(transactionButtons(w));
@@ -1804,14 +1816,17 @@ TEST_P(WorkSheet, CallBuilderListsTheRoutinesOfTheOwner)
     // Name filters the members' names; another owner lists none of these.
     part<QLineEdit>(w, "edFilter")->setText("BLD_P");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(children(w->tnProc).isEmpty());
     EXPECT_EQ(children(w->tnPck->child(0)), QStringList({"BLD_PUT", "BLD_PUT"}));
     part<QLineEdit>(w, "edUser")->setText("KORNAB");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->tnPck->childCount(), 0);
 
     // Shown again: the owner stays as the user typed it.
     part<QAction>(w, "mmHistory")->trigger();
+    ASSERT_TRUE(stepsEnded(w));
     part<QAction>(w, "ExecuteFunction1")->trigger();
     EXPECT_EQ(page(w), "tabProcFunc");
     EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "KORNAB");
@@ -1915,16 +1930,19 @@ TEST_P(WorkSheet, LeavingTheUserFieldRefreshesAndEnteringTheTableListFillsIt)
     focus(part<QLineEdit>(w, "edUser"), QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     EXPECT_EQ(w->tnProc->childCount(), 0);
     focus(part<QLineEdit>(w, "edUser"), QEvent::FocusOut, Qt::TabFocusReason);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS", "vlmr.BLD_SET_RATE"}));
     // Enter in a field presses Refresh.
     part<QLineEdit>(w, "edFilter")->setText("BLD_N");
     QTest::keyClick(part<QLineEdit>(w, "edFilter"), Qt::Key_Return);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS"}));
 
     auto* list = part<QComboBox>(w, "cbTabela");
     part<QLineEdit>(w, "edUserTabela")->setText("VLMR");
     part<QLineEdit>(w, "edFilterTabela")->setText("EMP");
     focus(list, QEvent::FocusIn, Qt::MouseFocusReason);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(list->count(), 2);  // EMP, EMP_ADR
     EXPECT_EQ(list->itemText(0), "EMP");
     // Back from the list's pop-up: the list stays as it was.
@@ -1947,12 +1965,14 @@ TEST_P(WorkSheet, SelectBuilderListsTablesAndColumnsAndWritesTheStatement)
 
     part<QLineEdit>(w, "edFilterTabela")->setText("ACC");
     w->cbTabelaEnter();
+    ASSERT_TRUE(stepsEnded(w));
     auto* list = part<QComboBox>(w, "cbTabela");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->itemText(0), "ACC_T");
     EXPECT_EQ(list->itemText(1), "ACC_U");
 
     list->setCurrentIndex(0);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_FALSE(columns(w)->isHidden());
     EXPECT_EQ(gridRows(columns(w)), QList<QStringList>({{" ", "ID", "NUMBER", "22", "6", "0", "N", "", ""},
                                                         {" ", "NAME", "VARCHAR2", "20", "", "", "Y", "", ""}}));
@@ -1975,9 +1995,11 @@ TEST_P(WorkSheet, SelectBuilderListsTablesAndColumnsAndWritesTheStatement)
 
     // Entering the list again keeps the chosen table; another table brings no filters.
     w->cbTabelaEnter();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(list->currentText(), "ACC_T");
     EXPECT_EQ(columns(w)->item(1, 8)->text(), "t%");
     list->setCurrentIndex(1);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(gridRows(columns(w)), QList<QStringList>({{" ", "DAY", "DATE", "7", "", "", "Y", "", ""},
                                                         {" ", "CODE", "CHAR", "3", "", "", "Y", "", ""}}));
     columns(w)->item(0, 8)->setText("01.02.2024");
@@ -1989,6 +2011,148 @@ TEST_P(WorkSheet, SelectBuilderListsTablesAndColumnsAndWritesTheStatement)
                            "where to_char(DAY,'DD.MM.YYYY')='01.02.2024' and CODE<>'X'"}));
     run(w, editor(w));
     EXPECT_EQ(page(w), "TabRespGrid") << errors(w).join('\n').toStdString();
+}
+
+// ---------------------------------------------------------------------------------------
+// The pages' reads on the window's steps
+
+TEST_P(WorkSheet, ThePagesReadTheirListsWhileTheWindowAnswers)
+{
+    // Another window's statement holds the main session: each read returns at once and
+    // fills its list when the session is free; meanwhile Execute, Explain and the
+    // builders' statement buttons wait, and no call is made on the interface thread.
+    createRoutines();
+    saveHistory("2", {"select 'saved' from dual", "select 'second' from dual"});
+    main->currOwner = QStringLiteral("system");
+    TfmWorkSheet* w = open();
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+        std::function<void()> check;
+    } cases[] = {
+        {"call builder",
+         [w] {
+             part<QLineEdit>(w, "edUser")->setText("VLMR");
+             part<QLineEdit>(w, "edFilter")->setText("BLD_");
+             part<QPushButton>(w, "btRefresh")->click();
+         },
+         [w] {
+             EXPECT_EQ(children(w->tnProc), QStringList({"vlmr.BLD_NOARGS", "vlmr.BLD_SET_RATE"}));
+             EXPECT_EQ(children(w->tnPck->child(0)), QStringList({"BLD_NAME", "BLD_PUT", "BLD_PUT", "BLD_SET_RATE"}));
+             EXPECT_TRUE(w->tnPck->isExpanded());
+         }},
+        {"arguments",
+         [w] {
+             tree(w)->setCurrentItem(child(w->tnProc, "vlmr.BLD_SET_RATE"));
+             w->tvSQLClick();
+         },
+         [w] {
+             EXPECT_EQ(gridRows(params(w)),
+                       QList<QStringList>({{"P_ID", "number", "IN", ""}, {"P_MSG", "varchar2", "OUT", ""}}));
+             EXPECT_FALSE(params(w)->isHidden());
+         }},
+        {"tables",
+         [w] {
+             part<QLineEdit>(w, "edFilterTabela")->setText("ACC");
+             w->cbTabelaEnter();
+         },
+         [w] { EXPECT_EQ(part<QComboBox>(w, "cbTabela")->count(), 1); }},
+        {"columns", [w] { part<QComboBox>(w, "cbTabela")->setCurrentIndex(0); },
+         [w] { EXPECT_EQ(columns(w)->rowCount(), 2); }},
+        {"history", [w] { part<QAction>(w, "mmHistory")->trigger(); },
+         [w] {
+             EXPECT_EQ(listed(w), (QStringList{"select 'saved' from dual", "select 'second' from dual"}));
+             EXPECT_EQ(editor(w), "select 'saved' from dual");
+         }},
+        {"plan",
+         [w] {
+             type(w, "select * from acc_t");
+             part<QToolButton>(w, "spExplain")->click();
+         },
+         [this, w] {
+             EXPECT_EQ(memoLines(part<QPlainTextEdit>(w, "meExplain")).size(), 2);
+             EXPECT_FALSE(main->osOracle->inTransaction());
+         }},
+    };
+    int interfaceCalls = 0;
+    OracleSession::setBusyCursorHook([&](bool busy) { interfaceCalls += busy ? 1 : 0; });
+    struct Restore {
+        ~Restore() { OracleSession::setBusyCursorHook({}); }
+    } restore;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionHolder other(*main->osOracle);
+        QElapsedTimer clock;
+        clock.start();
+        c.ask();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(other.holding());
+        for (const char* button : {"spExe", "spExplain", "btInsert", "btStavek"})
+            EXPECT_FALSE(part<QWidget>(w, button)->isEnabled()) << button;
+        EXPECT_TRUE(other.release());
+        ASSERT_TRUE(stepsEnded(w));
+        c.check();
+        for (const char* button : {"spExe", "spExplain", "btInsert", "btStavek"})
+            EXPECT_TRUE(part<QWidget>(w, button)->isEnabled()) << button;
+    }
+    EXPECT_EQ(interfaceCalls, 0);
+}
+
+TEST_P(WorkSheet, ARoutineLeftBeforeItsArgumentsCameLeavesTheGridToTheNewChoice)
+{
+    TfmWorkSheet* w = callBuilder();
+    SessionHolder other(*main->osOracle);
+    tree(w)->setCurrentItem(child(w->tnProc, "vlmr.BLD_SET_RATE"));
+    w->tvSQLClick();
+    tree(w)->setCurrentItem(child(w->tnProc, "vlmr.BLD_NOARGS"));
+    w->tvSQLClick();
+    EXPECT_TRUE(other.release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(params(w)->rowCount(), 0);
+    EXPECT_TRUE(params(w)->isHidden());
+    part<QPushButton>(w, "btInsert")->click();
+    EXPECT_EQ(editor(w).split('\n'), QStringList({"-- vlmr.BLD_NOARGS", "begin ", "  vlmr.BLD_NOARGS();", "end;"}));
+}
+
+TEST_P(WorkSheet, ClosingBreaksAReadTheServerHoldsUp)
+{
+    TfmWorkSheet* w = callBuilder();
+    QPointer<TfmWorkSheet> alive(w);
+    blockStatements("^select argument_name");
+    tree(w)->setCurrentItem(child(w->tnProc, "vlmr.BLD_SET_RATE"));
+    w->tvSQLClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("^select argument_name"); }, 10000));
+    EXPECT_FALSE(part<QWidget>(w, "spExe")->isEnabled());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(w->close());  // nothing asked, and the broken read shows no message
+    EXPECT_LT(clock.elapsed(), 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    QTest::qWait(20);
+}
+
+TEST_P(WorkSheet, AListAskedForWhileAStatementRunsIsReadAfterIt)
+{
+    saveHistory("1", {"select 'saved' from dual"});
+    TfmWorkSheet* w = open();
+    blockStatements("^update acc_t");
+    type(w, "update acc_t set name = 'x' where id = 1");
+    exe(w)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("^update acc_t"); }, 10000));
+    part<QAction>(w, "mmHistory")->trigger();
+    EXPECT_EQ(page(w), "tabHistory");
+    EXPECT_FALSE(part<QWidget>(w, "spExplain")->isEnabled());
+    QTest::qWait(50);
+    EXPECT_TRUE(statements().filter("zaqi_hist").isEmpty());
+    EXPECT_TRUE(w->isRunning());
+    exe(w)->click();  // Break
+    ASSERT_TRUE(QTest::qWaitFor([w] { return !w->isRunning(); }, 10000));
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(errors(w).last(), "ORA-01013: user requested cancel of current operation");
+    EXPECT_EQ(listed(w), QStringList{"select 'saved' from dual"});
+    EXPECT_EQ(statements().filter("zaqi_hist").size(), 1);
+    EXPECT_TRUE(part<QWidget>(w, "spExplain")->isEnabled());
 }
 
 }  // namespace
