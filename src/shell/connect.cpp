@@ -54,6 +54,13 @@ TfmConnect::TfmConnect(MainContext& context, QWidget* parent)
 
 TfmConnect::~TfmConnect() = default;
 
+int TfmConnect::execLogon(bool pressConnect)
+{
+    if (pressConnect || platform::unattended())
+        tiAuto->start();
+    return shell::execModal(this, connForm);
+}
+
 void TfmConnect::applyLanguage()
 {
     static const shell::SlovenianText slovenian[] = {

@@ -4,11 +4,12 @@
 //
 // The caller creates the dialog with the application context, sets doaOracle (the
 // session to log on) and connForm (the window whose caption shows the new connection),
-// and shows it modally with exec(); afterwards it reads only doaOracle's state. The
-// dialog frees itself when it closes. The main window also starts tiAuto when its pAutoG is set (the dialog then
-// presses Connect by itself one second later) and disables cbConnect ("Save") then;
-// it starts tiAuto too in an unattended run (platform::unattended()), where a failed
-// logon makes the dialog give up as Exit does. A logon to an alias of instance.txt
+// and shows it modally with execLogon(); afterwards it reads only doaOracle's state. The
+// dialog frees itself when it closes. execLogon() starts tiAuto (the dialog then presses
+// Connect by itself one second later) when the caller asks for it (the main window's
+// pAutoG, which also disables cbConnect, "Save") and in every unattended run
+// (platform::unattended()), where a failed logon makes the dialog give up as Exit does:
+// no logon waits for a person who is not there. A logon to an alias of instance.txt
 // offers that alias as it is written (offeredAlias) also when the client does not list
 // it.
 //
@@ -55,6 +56,10 @@ public:
     QTimer* tiAuto = nullptr;      // 1000 ms, off: presses Connect once
     QCheckBox* cbConnect = nullptr;  // "Save"
     QString offeredAlias;  // listed and chosen when the client's names lack it
+
+    // Shows the dialog modally (shell::execModal) and returns its modal result; Connect
+    // is pressed by itself when `pressConnect` or when nobody is there to press it.
+    int execLogon(bool pressConnect);
 
     void btConnectClick();
     void btExitClick();

@@ -22,10 +22,7 @@ bool TfmMain::openConnectDialog()
     dialog->connForm = this;
     dialog->offeredAlias = instanceAlias_;
     dialog->cbConnect->setEnabled(!pAutoG);
-    // Unattended, nobody would press Connect: the dialog presses it itself.
-    if (pAutoG || platform::unattended())
-        dialog->tiAuto->start();
-    return dialog->exec() == QDialog::Accepted;
+    return dialog->execLogon(pAutoG) == QDialog::Accepted;
 }
 
 void TfmMain::tbConnectClick()

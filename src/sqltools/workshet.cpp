@@ -1066,7 +1066,7 @@ void TfmWorkSheet::mmConnectClick()
     tmpDataBase->setThreadSafe(true);
     dialog->doaOracle = tmpDataBase;
     dialog->connForm = this;
-    dialog->exec();
+    dialog->execLogon(false);
     if (!tmpDataBase->isConnected()) {
         // Disconnect: the window waits for its next logon. The shared main session of a
         // worksheet still on it stays connected for the other windows.

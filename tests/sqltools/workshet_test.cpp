@@ -41,6 +41,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <atomic>
@@ -1794,6 +1795,41 @@ TEST_P(WorkSheet, ACancelledLogonAndDisconnectLeaveTheMainSessionConnected)
         EXPECT_EQ(errors(w), QStringList()) << cancel;
         closeDroppingText(w);
     }
+}
+
+// Nobody there to fill the login dialog of the worksheet's own session: the dialog presses
+// Connect by itself with the fields as it fills them (an own logon starts without a
+// password: it never goes to another account unasked), the logon fails and the dialog
+// gives up as Exit does. The worksheet is left without a session, the main session stays;
+// nothing waits for a person.
+TEST_P(WorkSheet, AnOwnLogonWithNobodyThereGivesUpInsteadOfWaiting)
+{
+    writeConfigFile("TNSNAMES.INI", "[ALIAS]\r\nOWNDB=" + main->connServer.toUtf8() + "\r\n");
+    main->connPassword = QStringLiteral("MANAGER");
+    TfmWorkSheet* w = open();
+    // Should the dialog wait after all, the test closes it instead of hanging.
+    bool waited = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            waited = true;
+            dialog->close();
+        }
+    });
+    guard.start(10000);
+    {
+        testsupport::PresenceScope nobody(platform::Presence::Unattended);
+        part<QAction>(w, "mmConnect")->trigger();
+    }
+    guard.stop();
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(w->tmpDataBase->isConnected());
+    EXPECT_EQ(w->currDataBase, main->osOracle);
+    EXPECT_FALSE(part<QWidget>(w, "paButtons")->isEnabled());
+    EXPECT_EQ(w->windowTitle(), "WorkSheet");
+    EXPECT_TRUE(main->osOracle->isConnected());
 }
 
 // ---------------------------------------------------------------------------------------
