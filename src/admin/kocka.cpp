@@ -5,10 +5,13 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
+#include "oracle/oraclestatement.h"
+#include "platform/messages.h"
 #include "shell/gridbinding.h"
 #include "shell/handlers.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "ui_kocka.h"
 
 #include <QTimer>
@@ -98,8 +101,12 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     tiPipe = new QTimer(this);
     tiPipe->setObjectName(QStringLiteral("tiPipe"));
     tiPipe->setInterval(500);
-    connect(tiOsvezi, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::btRZadnjiClick); });
-    connect(tiPipe, &QTimer::timeout, this, [this] { onTimer(&TfmKocka::tiPipeTimer); });
+    connect(tiOsvezi, &QTimer::timeout, this, [this] {
+        // A tick while the window's reads are still under way waits for the next one.
+        if (!steps().isBusy())
+            readLast(true);
+    });
+    connect(tiPipe, &QTimer::timeout, this, [this] { tiPipeTimer(); });
 
     ui->paJob->setJob(std::make_unique<admin::ServerJob>(*this, admin::ServerJobConfig::cube()));
     admin::ServerJob& job = ui->paJob->job();
@@ -108,7 +115,7 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
         q.setVariable(QStringLiteral("Datum"), ui->edDatum->text());
     };
     // Only a kill that was confirmed and went through records the load as interrupted.
-    job.afterKill = [this] { guarded([this] { markWhenInterrupted(); }); };
+    job.afterKill = [this] { markWhenInterrupted(); };
 
     shell::onClickGuarded(this, {{ui->btRZadnji, &TfmKocka::btRZadnjiClick},
                                  {ui->btUstaviProces, &TfmKocka::btUstaviProcesClick},
@@ -117,15 +124,18 @@ TfmKocka::TfmKocka(MainContext& context, QWidget* parent)
     connect(ui->cbAutoOsvezi, &QCheckBox::toggled, this, [this](bool on) { setAutoRefresh(on); });
 
     ui->edPodjetje->setText(main.currCubeCompany);
-    guarded([this] {
+    // The job's row first (the panel's run), then the window's own reads, each on the
+    // worker after the one before.
+    ui->paJob->refresh();
+    steps().enqueue(shell::StepRun::once([this] {
         quDatum->close();
-        quDatum->open();
-        ui->edDatum->setText(quDatum->field(0).asString() + QStringLiteral(" 23:55"));
-        quDatum->close();
-        ui->paJob->refresh();
-        btRefreshZgodClick();
-        markWhenInterrupted();
-    });
+        return std::optional(shell::StepRun::read(quDatum, [this] {
+            ui->edDatum->setText(quDatum->field(0).asString() + QStringLiteral(" 23:55"));
+            quDatum->close();
+        }));
+    }));
+    btRefreshZgodClick();
+    markWhenInterrupted();
     ActiveControl = ui->btRZadnji;
 }
 
@@ -151,43 +161,77 @@ void TfmKocka::setAutoRefresh(bool on)
     }
 }
 
-void TfmKocka::onTimer(void (TfmKocka::*work)())
+shell::StepRun& TfmKocka::steps() const { return ui->paJob->job().steps(); }
+
+bool TfmKocka::failed(const RunOutcome& outcome, bool fromTimer)
 {
-    try {
-        (this->*work)();
-    } catch (const ora::OracleError& e) {
+    if (outcome.ok)
+        return false;
+    if (fromTimer) {
         // Both timers stop before the message: while it is shown the other one would
         // fail again (a dropped session) and show its own.
         ui->cbAutoOsvezi->setChecked(false);
         setAutoRefresh(false);
-        reportError(e);
     }
+    platform::showMessage(outcome.errorMessage);
+    return true;
 }
 
 void TfmKocka::btRefreshZgodClick()
 {
-    quZgodovina->close();
-    quZgodovina->setVariable(QStringLiteral("datumOD"), ui->edDatumOd->text());
-    quZgodovina->setVariable(QStringLiteral("datumDO"), ui->edDatumDo->text());
-    quZgodovina->setVariable(QStringLiteral("cas"), ui->edCas->text());
-    quZgodovina->setVariable(QStringLiteral("aktivnost"), ui->edAktivnost->text());
-    quZgodovina->setVariable(QStringLiteral("status"),
-                             ui->cbSamoNapake->isChecked() ? QStringLiteral("NOK") : QStringLiteral("%"));
-    quZgodovina->setVariable(QStringLiteral("zadnjiProces"),
-                             ui->cbZadnjiProces->isChecked() && !nJobZadnji.isEmpty() ? nJobZadnji : QStringLiteral("0"));
-    quZgodovina->open();
+    steps().enqueue(shell::StepRun::once([this] {
+        quZgodovina->close();
+        quZgodovina->setVariable(QStringLiteral("datumOD"), ui->edDatumOd->text());
+        quZgodovina->setVariable(QStringLiteral("datumDO"), ui->edDatumDo->text());
+        quZgodovina->setVariable(QStringLiteral("cas"), ui->edCas->text());
+        quZgodovina->setVariable(QStringLiteral("aktivnost"), ui->edAktivnost->text());
+        quZgodovina->setVariable(QStringLiteral("status"),
+                                 ui->cbSamoNapake->isChecked() ? QStringLiteral("NOK") : QStringLiteral("%"));
+        quZgodovina->setVariable(QStringLiteral("zadnjiProces"), ui->cbZadnjiProces->isChecked() && !nJobZadnji.isEmpty()
+                                                                    ? nJobZadnji
+                                                                    : QStringLiteral("0"));
+        return std::optional(shell::StepRun::read(quZgodovina, [] {}));
+    }));
 }
 
-void TfmKocka::btRZadnjiClick()
-{
-    quZadnji->close();
-    quZadnji->open();
-    nJobZadnji = quZadnji->isEmpty() ? QString() : quZadnji->field(0).asString();
-    quZadnji->close();
+void TfmKocka::btRZadnjiClick() { readLast(false); }
 
-    quLog->close();
-    quLog->setVariable(QStringLiteral("ID"), nJobZadnji.isEmpty() ? QStringLiteral("0") : nJobZadnji);
-    quLog->open();
+void TfmKocka::readLast(bool fromTimer, std::function<void()> then)
+{
+    auto next = std::make_shared<int>(0);
+    steps().enqueue(
+        [this, next, fromTimer]() -> std::optional<shell::StepRun::Step> {
+            switch ((*next)++) {
+            case 0:
+                quZadnji->close();
+                return shell::StepRun::open(quZadnji, [this, fromTimer](const RunOutcome& outcome) {
+                    if (failed(outcome, fromTimer))
+                        return false;
+                    nJobZadnji = quZadnji->isEmpty() ? QString() : quZadnji->field(0).asString();
+                    quZadnji->close();
+                    return true;
+                });
+            case 1:
+                quLog->close();
+                quLog->setVariable(QStringLiteral("ID"), nJobZadnji.isEmpty() ? QStringLiteral("0") : nJobZadnji);
+                return shell::StepRun::open(quLog, [this, fromTimer](const RunOutcome& outcome) {
+                    if (failed(outcome, fromTimer))
+                        return false;
+                    showLast();
+                    return true;
+                });
+            default:
+                return std::nullopt;
+            }
+        },
+        [then = std::move(then)](bool completed) {
+            if (completed && then)
+                then();
+        });
+}
+
+void TfmKocka::showLast()
+{
     QString status, partial, step, stop;
     if (!quLog->isEmpty()) {
         ui->edZadnji->setText(quLog->fieldByName(QStringLiteral("PROCES_ID")).asString());
@@ -220,35 +264,66 @@ void TfmKocka::btUstaviProcesClick()
     if (!shell::commitOpenWorkFirst(*main.osOracle, ui->paJob->job().nizCommitQuestion))
         return;
     quUstavi->setVariable(QStringLiteral("ID"), nJobZadnji);
-    quUstavi->execute();
-    main.osOracle->commit();
+    writeAndCommit(quUstavi);
+}
+
+void TfmKocka::writeAndCommit(OracleQuery* write, std::function<void()> then)
+{
+    // The write and its commit are one step on the worker, so that a window closed
+    // between them leaves nothing uncommitted on the shared session.
+    steps().enqueue(shell::StepRun::once([this, write, then]() {
+        OracleStatement::Prepared prepared = write->prepare();
+        return std::optional(shell::StepRun::work(
+            main.osOracle,
+            [prepared = std::move(prepared)]() mutable {
+                OracleSession* session = prepared.session;
+                OracleStatement::Outcome outcome = OracleStatement::run(std::move(prepared));
+                if (outcome.error)
+                    throw *outcome.error;
+                session->commit();
+            },
+            [this, then](const RunOutcome& outcome) {
+                if (failed(outcome, false))
+                    return false;
+                if (then)
+                    then();
+                return true;
+            }));
+    }));
 }
 
 void TfmKocka::tiPipeTimer()
 {
+    // A tick while a read of the window is under way waits for the next one.
+    if (steps().isBusy() || runner()->isRunning())
+        return;
     quPipe->setVariable(QStringLiteral("cNiz"), QStringLiteral("*"));
-    quPipe->execute();
-    const QString text = quPipe->variableText(QStringLiteral("cNiz"));
-    if (!text.isEmpty() && text != QLatin1String("*"))
-        ui->edNapredek->setText(text);
-}
-
-qint64 TfmKocka::runningCubeJobs()
-{
-    quRunning->close();
-    quRunning->open();
-    const qint64 n = quRunning->isEmpty() ? 0 : quRunning->field(0).asInteger();
-    quRunning->close();
-    return n;
+    // Straight on the runner, without the busy cursor of a run: the read comes twice a
+    // second. A run of the window started meanwhile drops it; the next tick reads again.
+    runner()->execute(quPipe, [this](const RunOutcome& outcome) {
+        if (failed(outcome, true))
+            return;
+        const QString text = quPipe->variableText(QStringLiteral("cNiz"));
+        if (!text.isEmpty() && text != QLatin1String("*"))
+            ui->edNapredek->setText(text);
+    });
 }
 
 void TfmKocka::markWhenInterrupted()
 {
-    btRZadnjiClick();
-    if (nJobZadnji.isEmpty() || !admin::kocka::marksInterrupted(lastStatus_, runningCubeJobs()))
-        return;
-    setProcessStatus();
-    btRZadnjiClick();
+    readLast(false, [this] {
+        if (nJobZadnji.isEmpty() || lastStatus_ != QLatin1String("I"))
+            return;
+        steps().enqueue(shell::StepRun::once([this] {
+            quRunning->close();
+            return std::optional(shell::StepRun::read(quRunning, [this] {
+                const qint64 running = quRunning->isEmpty() ? 0 : quRunning->field(0).asInteger();
+                quRunning->close();
+                if (admin::kocka::marksInterrupted(lastStatus_, running))
+                    setProcessStatus();
+            }));
+        }));
+    });
 }
 
 void TfmKocka::setProcessStatus()
@@ -256,6 +331,5 @@ void TfmKocka::setProcessStatus()
     if (!shell::commitOpenWorkFirst(*main.osOracle, ui->paJob->job().nizCommitQuestion))
         return;
     quMark->setVariable(QStringLiteral("ID"), nJobZadnji);
-    quMark->execute();
-    main.osOracle->commit();
+    writeAndCommit(quMark, [this] { readLast(false); });
 }

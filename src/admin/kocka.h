@@ -6,6 +6,7 @@
 // database, reached over the link histlink.
 #include "shell/toolwindow.h"
 
+#include <functional>
 #include <memory>
 
 class JobPanel;
@@ -15,7 +16,9 @@ class QTimer;
 
 namespace shell {
 class GridBinding;
+class StepRun;
 }
+struct RunOutcome;
 
 namespace Ui {
 class TfmKocka;
@@ -61,12 +64,19 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    qint64 runningCubeJobs();
+    // The window's reads and writes run one after another on the job panel's steps
+    // (shell::StepRun), never on the interface thread.
+    shell::StepRun& steps() const;
+    // The newest process log row read and shown (showLast), then `then`.
+    void readLast(bool fromTimer, std::function<void()> then = {});
+    void showLast();
+    // The statement and a commit of the main session, on the worker, then `then`.
+    void writeAndCommit(OracleQuery* write, std::function<void()> then = {});
     void markWhenInterrupted();
     void setAutoRefresh(bool on);
-    // A timer's work: on an error the automatic refresh (both timers) goes off, then the
-    // error is shown, once.
-    void onTimer(void (TfmKocka::*work)());
+    // A failed run's message, shown; false when the run went through. A timer's failure
+    // first turns the automatic refresh (both timers) off, so the error shows once.
+    bool failed(const RunOutcome& outcome, bool fromTimer);
 
     std::unique_ptr<Ui::TfmKocka> ui;
     QString lastStatus_;  // STATUS of the newest process log row

@@ -3,6 +3,9 @@
 // and the timers.
 #include "admin/jobpanel.h"
 #include "admin/kocka.h"
+#include "oracle/common/error.h"
+#include "oracle/oraclerunner.h"
+#include "oracle/oraclesession.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -13,7 +16,11 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 #include "jobfixture.h"
 #include "oracle/sim/server.h"
@@ -74,6 +81,18 @@ protected:
         return part<T>(window, name);
     }
     QString text(const char* edit) const { return c<QLineEdit>(edit)->text(); }
+    // The window's reads on the worker have ended (its steps and the pipe's read).
+    bool idle() const
+    {
+        const auto* runner = window->findChild<OracleRunner*>();
+        return stepsEnded(window) && QTest::qWaitFor([runner] { return !runner->isRunning(); }, 20000) &&
+               stepsEnded(window);
+    }
+    void press(const char* button)
+    {
+        c<QPushButton>(button)->click();
+        ASSERT_TRUE(idle()) << button;
+    }
     QStringList log() { return rows(QStringLiteral("select proces_id, status, delnoizvedeno, ustaviproces from zgodovina_log@histlink order by proces_id")); }
     void addProcess(int id, const char* status)
     {
@@ -128,7 +147,7 @@ TEST_F(Kocka, FollowsARunningLoadAndAsksItToStop)
 {
     TfmKocka& w = open();
     addProcess(3, "I");
-    c<QPushButton>("btRZadnji")->click();
+    press("btRZadnji");
     EXPECT_EQ(text("edStatus"), "V IZVAJANJU");
     EXPECT_EQ(text("edTrenutno"), "KORAK 2");
     EXPECT_TRUE(c<QCheckBox>("cbAutoOsvezi")->isChecked());
@@ -136,14 +155,14 @@ TEST_F(Kocka, FollowsARunningLoadAndAsksItToStop)
     EXPECT_TRUE(w.tiPipe->isActive());
     EXPECT_TRUE(c<QPushButton>("btUstaviProces")->isVisible());
 
-    c<QPushButton>("btUstaviProces")->click();
+    press("btUstaviProces");
     EXPECT_EQ(log().last(), "3|I||D");
-    c<QPushButton>("btRZadnji")->click();
+    press("btRZadnji");
     EXPECT_FALSE(c<QPushButton>("btUstaviProces")->isVisible());
 
     // The load ends: the window stops following it.
     asSystem(QStringLiteral("update zgodovina_log@histlink set status='O', delnoizvedeno='P' where proces_id=3"));
-    c<QPushButton>("btRZadnji")->click();
+    press("btRZadnji");
     EXPECT_EQ(text("edStatus"), "DELNO IZVEDENO");
     EXPECT_FALSE(w.tiOsvezi->isActive());
     EXPECT_FALSE(w.tiPipe->isActive());
@@ -159,13 +178,16 @@ TEST_F(Kocka, ProgressFromThePipe)
     };
     send("korak 3");
     w.tiPipeTimer();
+    ASSERT_TRUE(idle());
     EXPECT_EQ(text("edNapredek"), "korak 3");
     send("*");
     w.tiPipeTimer();
+    ASSERT_TRUE(idle());
     EXPECT_EQ(text("edNapredek"), "korak 3");
     QElapsedTimer t;
     t.start();
     w.tiPipeTimer();  // nothing there
+    ASSERT_TRUE(idle());
     EXPECT_EQ(text("edNapredek"), "korak 3");
     EXPECT_LT(t.elapsed(), 2000);
 }
@@ -180,18 +202,18 @@ TEST_F(Kocka, HistoryFilters)
     EXPECT_EQ(all, rowsOf(QStringLiteral("select 1 from zgodovina@histlink where proces not in ('LOGOUT','LOGIN') and cas>=60")).size());
     EXPECT_GE(all, 2);
     c<QCheckBox>("cbSamoNapake")->setChecked(true);
-    c<QPushButton>("btRefreshZgod")->click();
+    press("btRefreshZgod");
     EXPECT_EQ(gridRows(), 1);
     c<QCheckBox>("cbSamoNapake")->setChecked(false);
     c<QCheckBox>("cbZadnjiProces")->setChecked(true);
-    c<QPushButton>("btRefreshZgod")->click();
+    press("btRefreshZgod");
     EXPECT_EQ(gridRows(),
               rowsOf(QStringLiteral("select 1 from zgodovina@histlink where proces not in ('LOGOUT','LOGIN') and cas>=60 and proces_id=2")).size());
     c<QCheckBox>("cbZadnjiProces")->setChecked(false);
     c<QLineEdit>("edAktivnost")->clear();
     QTest::keyClicks(c<QLineEdit>("edAktivnost"), QStringLiteral("nalaganje dela 2"));
     EXPECT_EQ(text("edAktivnost"), "NALAGANJE DELA 2");
-    c<QPushButton>("btRefreshZgod")->click();
+    press("btRefreshZgod");
     EXPECT_EQ(gridRows(),
               rowsOf(QStringLiteral("select 1 from zgodovina@histlink where aktivnost='Nalaganje dela 2' and cas>=60")).size());
     (void)w;
@@ -308,6 +330,7 @@ TEST_F(Kocka, FollowsTheDemosLoadWithItsProgress)
     startQueue();
     ASSERT_TRUE(waitFor(QStringLiteral("select status from zgodovina_log@histlink where proces_id = 3"), QStringLiteral("I")));
     c<QPushButton>("btRZadnji")->click();
+    ASSERT_TRUE(stepsEnded(&w));
     EXPECT_EQ(text("edZadnji"), "3");
     EXPECT_EQ(text("edStatus"), "V IZVAJANJU");
     EXPECT_TRUE(c<QCheckBox>("cbAutoOsvezi")->isChecked());
@@ -317,6 +340,63 @@ TEST_F(Kocka, FollowsTheDemosLoadWithItsProgress)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !c<QCheckBox>("cbAutoOsvezi")->isChecked(); }, 15000));
     EXPECT_EQ(text("edStatus"), "IZVEDENO");
     EXPECT_FALSE(w.tiPipe->isActive());
+}
+
+// Every read and write of the window waits for the server on the worker: while the server
+// holds one, the click or tick has returned and the window answers; a break ends it with
+// the server's message, once.
+TEST_F(Kocka, TheWindowAnswersWhileTheServerHoldsItsStatements)
+{
+    TfmKocka& w = open();
+    addProcess(3, "I");
+    press("btRZadnji");
+    ASSERT_TRUE(c<QPushButton>("btUstaviProces")->isVisible());
+    c<QCheckBox>("cbAutoOsvezi")->setChecked(false);  // no tick of its own meanwhile
+    const struct {
+        const char* what;
+        const char* pattern;
+        std::function<void()> act;
+    } cases[] = {
+        {"the pipe's progress", "ZAQI_KOCKA_MESS", [&] { w.tiPipeTimer(); }},
+        {"the last process", "max\\(proces_id\\)", [&] { c<QPushButton>("btRZadnji")->click(); }},
+        {"the history", "from zgodovina@histlink", [&] { c<QPushButton>("btRefreshZgod")->click(); }},
+        {"the stop request", "set ustaviProces", [&] { c<QPushButton>("btUstaviProces")->click(); }},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        blockStatements(QLatin1String(t.pattern));
+        // Should the statement hold the interface thread, it is broken after three seconds.
+        std::atomic<bool> over{false};
+        OracleSession* session = main->osOracle;
+        std::thread guard([&over, session] {
+            for (int i = 0; i < 300 && !over; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!over)
+                session->breakExecution();
+        });
+        ScriptedMessages answers{OK};
+        QElapsedTimer took;
+        took.start();
+        try {
+            t.act();
+        } catch (const ora::OracleError& e) {
+            ADD_FAILURE() << "waited on the interface thread: " << e.message().toStdString();
+        }
+        EXPECT_LT(took.elapsed(), 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return received(QLatin1String(t.pattern)); }, 5000));
+        bool answered = false;
+        QTimer::singleShot(0, &w, [&] { answered = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+        over = true;
+        guard.join();
+        session->breakExecution();
+        EXPECT_TRUE(idle());
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith(QLatin1String("ORA-01013"))) << answers.texts()[0].toStdString();
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().blockUntilCancelled.reset();
+    }
+    EXPECT_EQ(log().last(), "3|I||N");  // the broken stop request left nothing behind
 }
 
 }  // namespace
