@@ -8,6 +8,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "sqltools/plstrulogic.h"
 #include "ui_plStru.h"
 
@@ -60,6 +61,8 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
     ui->spSource->setStretchFactor(1, 3);
     ui->spSource->setSizes({220, 600});
     ActiveControl = ui->tvSQL;
+    steps_ = new shell::StepRun(this);
+    connect(steps_, &shell::StepRun::ended, this, [this] { showReading(); });
 
     for (const char* root : {"PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "TRIGGER"})
         new QTreeWidgetItem(ui->tvSQL, {QString::fromLatin1(root)});
@@ -71,11 +74,14 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
 
     makeStatements(statements, main.osOracle, {
         {&quUsers, "quUsers"}, {&quObjekti, "quObjekti"}, {&quSource, "quSource"}, {&quTrigger, "quTrigger"}});
+    // Read whole on the worker.
+    for (OracleDataSet* list : {quUsers, quObjekti, quSource, quTrigger})
+        list->setQueryAllRecords(true);
 
     shell::onClickGuarded(this, {{ui->btRefresh, &TfmplSQLStru::btRefreshClick}});
     shell::onClick(this, {{ui->btExit, &QWidget::close}});
     connect(ui->tvSQL, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { guarded([this, node] { showSource(node); }); });
+            [this](QTreeWidgetItem* node) { showSource(node); });
     shell::onClick(this, {{ui->spButton, &TfmplSQLStru::spButtonClick},
                           {ui->SpeedButton1, &TfmplSQLStru::SpeedButton1Click}});
     connect(ui->spCopy, &QToolButton::clicked, ui->meSource, &platform::Editor::copy);
@@ -85,15 +91,20 @@ TfmplSQLStru::TfmplSQLStru(MainContext& context, QWidget* parent)
     connect(ui->seFontSize, &QSpinBox::valueChanged, this, [this](int size) { ui->meSource->zoomTo(size - 10); });
 
     applyLanguage();
-    guarded([this] {
-        quUsers->open();
-        for (quUsers->first(); !quUsers->eof() && !quUsers->isEmpty(); quUsers->next())
-            ui->cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
-        quUsers->close();
-    });
-    ui->cbUpor->setCurrentText(main.currOwner.toUpper());
     ui->meSource->clear();
-    guarded([this] { btRefreshClick(); });
+    // The owners, then the tree of the main window's owner.
+    read(shell::StepRun::once([this]() -> std::optional<shell::StepRun::Step> {
+        return shell::StepRun::open(quUsers, [this](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                platform::showMessage(outcome.errorMessage);
+            for (quUsers->first(); outcome.ok && !quUsers->eof() && !quUsers->isEmpty(); quUsers->next())
+                ui->cbUpor->addItem(quUsers->fieldByName(QStringLiteral("USERNAME")).asString());
+            quUsers->close();
+            ui->cbUpor->setCurrentText(main.currOwner.toUpper());
+            return outcome.ok;
+        });
+    }));
+    btRefreshClick();
 }
 
 TfmplSQLStru::~TfmplSQLStru() = default;
@@ -103,70 +114,91 @@ void TfmplSQLStru::applyLanguage()
     shell::applyLanguage(this, main.slovenian(), slovenianTexts);
 }
 
+void TfmplSQLStru::read(shell::StepRun::Next next)
+{
+    steps_->enqueue(std::move(next));
+    showReading();
+}
+
+void TfmplSQLStru::showReading()
+{
+    // Refresh waits for the reads under way; Save and Edit,Compile take the view's
+    // source, which a read under way is about to replace.
+    const bool reading = steps_->isBusy();
+    for (QWidget* button : std::initializer_list<QWidget*>{ui->btRefresh, ui->spButton, ui->SpeedButton1})
+        button->setEnabled(!reading);
+}
+
 void TfmplSQLStru::btRefreshClick()
 {
     for (QTreeWidgetItem* root : {tnProc, tnFunc, tnpack, tnPackB, tnTrigger})
         qDeleteAll(root->takeChildren());
-    shell::BusyCursor busy;
-    quObjekti->close();
-    quObjekti->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
-    quObjekti->setVariable(QStringLiteral("objekt"), ui->edObjekt->text() + u'%');
-    quObjekti->setVariable(QStringLiteral("filter"), plstru::textFilter(ui->edFilter->text()));
-    quObjekti->open();
-    for (quObjekti->first(); !quObjekti->eof() && !quObjekti->isEmpty(); quObjekti->next()) {
-        const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
-        for (QTreeWidgetItem* root : {tnProc, tnFunc, tnpack, tnPackB, tnTrigger}) {
-            if (root->text(0) == type) {
-                new QTreeWidgetItem(root, {quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString()});
-                break;
+    const int asked = ++objectsAsked_;
+    // The owner and the filters as they are when the read's turn comes (at the start,
+    // after the owners have been listed).
+    read(shell::StepRun::once([this, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != objectsAsked_)
+            return std::nullopt;
+        quObjekti->close();
+        quObjekti->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
+        quObjekti->setVariable(QStringLiteral("objekt"), ui->edObjekt->text() + u'%');
+        quObjekti->setVariable(QStringLiteral("filter"), plstru::textFilter(ui->edFilter->text()));
+        return shell::StepRun::read(quObjekti, [this, asked] {
+            for (quObjekti->first(); asked == objectsAsked_ && !quObjekti->eof() && !quObjekti->isEmpty();
+                 quObjekti->next()) {
+                const QString type = quObjekti->fieldByName(QStringLiteral("OBJECT_TYPE")).asString();
+                for (QTreeWidgetItem* root : {tnProc, tnFunc, tnpack, tnPackB, tnTrigger}) {
+                    if (root->text(0) == type) {
+                        new QTreeWidgetItem(root, {quObjekti->fieldByName(QStringLiteral("OBJECT_NAME")).asString()});
+                        break;
+                    }
+                }
             }
-        }
-    }
-    quObjekti->close();
+            quObjekti->close();
+        });
+    }));
 }
 
 void TfmplSQLStru::showSource(QTreeWidgetItem* node)
 {
+    const int asked = ++sourceAsked_;
     if (!node || !node->parent()) {
         ui->meSource->clear();
         return;
     }
     const QString type = node->parent()->text(0).toUpper();
-    zacLista.clear();
-    ui->meSource->setUpdatesEnabled(false);
-    struct Shown {
-        platform::Editor* view;
-        ~Shown() { view->setUpdatesEnabled(true); }
-    } shownAgain{ui->meSource};
-    shell::BusyCursor busy;
-    if (type == QLatin1String("TRIGGER")) {
-        quTrigger->close();
-        quTrigger->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
-        quTrigger->setVariable(QStringLiteral("objekt"), node->text(0));
-        quTrigger->open();
-        if (!quTrigger->isEmpty()) {
-            zacLista << platform::splitLines(QStringLiteral("CREATE OR REPLACE TRIGGER ") +
-                                             quTrigger->fieldByName(QStringLiteral("DESCRIPTION")).asString() +
-                                             QStringLiteral("\r\n") +
-                                             quTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
-        }
-        quTrigger->close();
-    } else {
-        quSource->close();
-        quSource->setVariable(QStringLiteral("upor"), ui->cbUpor->currentText());
-        quSource->setVariable(QStringLiteral("objekt"), node->text(0));
-        quSource->setVariable(QStringLiteral("tip"), type);
-        quSource->open();
-        for (quSource->first(); !quSource->eof() && !quSource->isEmpty(); quSource->next()) {
-            // A stored line keeps its line end; the view's lines do not.
-            QString line = quSource->fieldByName(QStringLiteral("TEXT")).asString();
-            while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-                line.chop(1);
-            zacLista << line;
-        }
-        quSource->close();
-    }
-    ui->meSource->setLines(zacLista);
+    const QString owner = ui->cbUpor->currentText();
+    const QString name = node->text(0);
+    const bool trigger = type == QLatin1String("TRIGGER");
+    read(shell::StepRun::once([this, asked, type, owner, name, trigger]() -> std::optional<shell::StepRun::Step> {
+        if (asked != sourceAsked_)
+            return std::nullopt;
+        OracleDataSet* source = trigger ? quTrigger : quSource;
+        source->close();
+        source->setVariable(QStringLiteral("upor"), owner);
+        source->setVariable(QStringLiteral("objekt"), name);
+        if (!trigger)
+            source->setVariable(QStringLiteral("tip"), type);
+        return shell::StepRun::read(source, [this, asked, source, trigger] {
+            zacLista.clear();
+            if (trigger && !quTrigger->isEmpty()) {
+                zacLista << platform::splitLines(QStringLiteral("CREATE OR REPLACE TRIGGER ") +
+                                                 quTrigger->fieldByName(QStringLiteral("DESCRIPTION")).asString() +
+                                                 QStringLiteral("\r\n") +
+                                                 quTrigger->fieldByName(QStringLiteral("TRIGGER_BODY")).asString());
+            }
+            for (quSource->first(); !trigger && !quSource->eof() && !quSource->isEmpty(); quSource->next()) {
+                // A stored line keeps its line end; the view's lines do not.
+                QString line = quSource->fieldByName(QStringLiteral("TEXT")).asString();
+                while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+                    line.chop(1);
+                zacLista << line;
+            }
+            source->close();
+            if (asked == sourceAsked_)
+                ui->meSource->setLines(zacLista);
+        });
+    }));
 }
 
 void TfmplSQLStru::spButtonClick()

@@ -3,6 +3,7 @@
 // triggers of one owner in a tree under five roots, optionally only those whose source
 // holds a text; the source of the object clicked, saved to a file or opened in a new
 // PL/SQL editor as a statement that creates it again for that owner (plstrulogic.h).
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
@@ -41,7 +42,9 @@ public:
     OracleDataSet* quTrigger = nullptr;  // :upor, :objekt
 
     // --- Operations --------------------------------------------------------------------
-    // Lists the owner's objects again under the five roots.
+    // Lists the owner's objects again under the five roots. The window's reads (the
+    // owners, the tree, a source) run one after another on its worker; a tree or a
+    // source asked for again before it came is not shown.
     void btRefreshClick();
     // Shows the source of a node (a root empties the view).
     void showSource(QTreeWidgetItem* node);
@@ -54,7 +57,12 @@ public:
 private:
     void applyLanguage();
     void findText();
+    void read(shell::StepRun::Next next);
+    void showReading();
 
     std::unique_ptr<Ui::TfmplSQLStru> ui;
     QStringList zacLista;  // the source being assembled
+    shell::StepRun* steps_ = nullptr;
+    int objectsAsked_ = 0;  // Refresh presses
+    int sourceAsked_ = 0;   // nodes chosen
 };

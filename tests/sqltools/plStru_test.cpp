@@ -11,12 +11,19 @@
 #include "sqltools/plstrulogic.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/scriptedmessages.h"
+#include "support/window/sessionholder.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -93,6 +100,20 @@ protected:
         WindowTest::TearDown();
     }
 
+    // A browser once it has listed the owners and the tree.
+    TfmplSQLStru* browser()
+    {
+        auto* w = open<TfmplSQLStru>();
+        EXPECT_TRUE(stepsEnded(w));
+        return w;
+    }
+    // A node chosen, and its source read.
+    static void choose(TfmplSQLStru* w, QTreeWidgetItem* item)
+    {
+        part<QTreeWidget>(w, "tvSQL")->setCurrentItem(item);
+        EXPECT_TRUE(stepsEnded(w));
+    }
+    static QStringList source(TfmplSQLStru* w) { return part<platform::Editor>(w, "meSource")->lines(); }
     // The tree as "ROOT: child child ...", one entry per root.
     static QStringList tree(TfmplSQLStru* w)
     {
@@ -120,7 +141,7 @@ protected:
 
 TEST_F(plSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
 {
-    auto* w = open<TfmplSQLStru>();
+    auto* w = browser();
     EXPECT_EQ(part<QComboBox>(w, "cbUpor")->currentText(), "PS");
     EXPECT_GE(part<QComboBox>(w, "cbUpor")->findText("PS_OTHER"), 0);
     EXPECT_EQ(tree(w), (QStringList{"PROCEDURE: GET_X P_INS", "FUNCTION: F_ONE", "PACKAGE: PCK_A",
@@ -129,7 +150,7 @@ TEST_F(plSQLStru, ListsTheOwnersObjectsUnderTheirTypes)
 
 TEST_F(plSQLStru, FiltersTable)
 {
-    auto* w = open<TfmplSQLStru>();
+    auto* w = browser();
     struct Case {
         const char* owner;
         const char* name;
@@ -148,31 +169,32 @@ TEST_F(plSQLStru, FiltersTable)
         part<QLineEdit>(w, "edObjekt")->setText(c.name);
         part<QLineEdit>(w, "edFilter")->setText(c.filter);
         w->btRefreshClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(tree(w), c.tree) << c.owner << " / " << c.name << " / " << c.filter;
     }
 }
 
 TEST_F(plSQLStru, ShowsSourcesAndTriggersOfTheirOwnOwner)
 {
-    auto* w = open<TfmplSQLStru>();
-    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
+    auto* w = browser();
+    choose(w, node(w, "PROCEDURE", "GET_X"));
     EXPECT_EQ(part<platform::Editor>(w, "meSource")->lines(), (QStringList{"procedure GET_X(P in number) is", "begin", "  null;", "end;"}));
 
-    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "TRIGGER", "T_BI"));
+    choose(w, node(w, "TRIGGER", "T_BI"));
     const QStringList trigger = part<platform::Editor>(w, "meSource")->lines();
     ASSERT_FALSE(trigger.isEmpty());
     EXPECT_TRUE(trigger[0].startsWith("CREATE OR REPLACE TRIGGER ")) << trigger[0].toStdString();
     EXPECT_TRUE(trigger.join("\n").contains("T2", Qt::CaseInsensitive)) << trigger.join("\n").toStdString();
     EXPECT_TRUE(trigger.join("\n").contains("-- mine")) << "the owner's own trigger, not the one on its table";
 
-    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(w->tnProc);
+    choose(w, w->tnProc);
     EXPECT_EQ(part<platform::Editor>(w, "meSource")->textLf(), "");
 }
 
 TEST_F(plSQLStru, SavesTheSource)
 {
-    auto* w = open<TfmplSQLStru>();
-    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
+    auto* w = browser();
+    choose(w, node(w, "FUNCTION", "F_ONE"));
     const QString file = dataDir() + "/f_one.sql";
     testsupport::ScriptedMessages answers{file};
     w->spButtonClick();
@@ -186,10 +208,10 @@ TEST_F(plSQLStru, SavesTheSource)
 // its own source, and the statement compiles.
 TEST_F(plSQLStru, EditOpensTheSourceAsAStatementThatCompiles)
 {
-    auto* first = open<TfmplSQLStru>();
-    auto* second = open<TfmplSQLStru>();
-    part<QTreeWidget>(first, "tvSQL")->setCurrentItem(node(first, "PROCEDURE", "GET_X"));
-    part<QTreeWidget>(second, "tvSQL")->setCurrentItem(node(second, "PACKAGE BODY", "PCK_A"));
+    auto* first = browser();
+    auto* second = browser();
+    choose(first, node(first, "PROCEDURE", "GET_X"));
+    choose(second, node(second, "PACKAGE BODY", "PCK_A"));
 
     auto* editor = qobject_cast<TfmEditPL*>(first->SpeedButton1Click());
     ASSERT_TRUE(editor);
@@ -211,9 +233,64 @@ TEST_F(plSQLStru, SlovenianTexts)
 {
     main->currLanguage = "SLO";
     main->setSharedTexts();
-    auto* w = open<TfmplSQLStru>();
+    auto* w = browser();
     EXPECT_EQ(w->windowTitle(), "PL/SQL bloki");
     EXPECT_EQ(part<QLabel>(w, "laUpor")->text(), "Upor.:");
+}
+
+// The owners, the tree and the sources are read on the worker: while another session's
+// work holds the server the window answers, Refresh, Save and Edit,Compile wait for the
+// read, and what was chosen last is what comes.
+TEST_F(plSQLStru, ReadsWaitForTheServerWithoutHoldingTheWindow)
+{
+    std::optional<testsupport::SessionHolder> other(*main->osOracle);
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = open<TfmplSQLStru>();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(other->holding());
+    for (const char* button : {"btRefresh", "spButton", "SpeedButton1"})
+        EXPECT_FALSE(part<QWidget>(w, button)->isEnabled()) << button;
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(part<QComboBox>(w, "cbUpor")->currentText(), "PS");
+    EXPECT_EQ(tree(w).first(), "PROCEDURE: GET_X P_INS");
+    for (const char* button : {"btRefresh", "spButton", "SpeedButton1"})
+        EXPECT_TRUE(part<QWidget>(w, button)->isEnabled()) << button;
+
+    // A procedure, then a trigger chosen while the server is held: only the trigger shows.
+    other.emplace(*main->osOracle);
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "PROCEDURE", "GET_X"));
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "TRIGGER", "T_BI"));
+    EXPECT_TRUE(source(w).isEmpty());
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_FALSE(source(w).isEmpty());
+    EXPECT_TRUE(source(w)[0].startsWith("CREATE OR REPLACE TRIGGER ")) << source(w)[0].toStdString();
+
+    // Refresh pressed twice while held: the tree comes once.
+    other.emplace(*main->osOracle);
+    w->btRefreshClick();
+    w->btRefreshClick();
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(tree(w), (QStringList{"PROCEDURE: GET_X P_INS", "FUNCTION: F_ONE", "PACKAGE: PCK_A",
+                                    "PACKAGE BODY: PCK_A", "TRIGGER: T_BI"}));
+}
+
+TEST_F(plSQLStru, ClosingBreaksASourceReadTheServerHoldsUp)
+{
+    auto* w = browser();
+    QPointer<TfmplSQLStru> alive(w);
+    blockStatements("^select text from all_source");
+    part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("^select text from all_source"); }, 10000));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(w->close());  // the broken read shows no message
+    EXPECT_LT(clock.elapsed(), 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
 }
 
 }  // namespace
