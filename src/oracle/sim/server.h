@@ -305,14 +305,25 @@ public:
     using TriggerRunner = std::function<void(Session&, const RelationMeta&, int event, bool before,
                                              const std::vector<ora::Value>* oldRow, std::vector<ora::Value>* newRow,
                                              const std::vector<int>* updatedColumns)>;
-    void setTriggerRunner(TriggerRunner r) { triggerRunner_ = std::move(r); }
+    void setTriggerRunner(TriggerRunner r)
+    {
+        triggerRunner_ = std::move(r);
+        ++triggerHooks_;
+    }
     const TriggerRunner& triggerRunner() const { return triggerRunner_; }
     // Whether a table has enabled row triggers (a statement without any skips the runner
     // for each row).
     // With `anyLevel`: whether it has enabled triggers of any kind.
     using TriggerProbe = std::function<bool(Session&, const RelationMeta&, bool anyLevel)>;
-    void setTriggerProbe(TriggerProbe p) { triggerProbe_ = std::move(p); }
+    void setTriggerProbe(TriggerProbe p)
+    {
+        triggerProbe_ = std::move(p);
+        ++triggerHooks_;
+    }
     const TriggerProbe& triggerProbe() const { return triggerProbe_; }
+    // Counts the installations of the runner and the probe: what was found out about a
+    // table's triggers (none, before the engine could fire any) holds while it stays.
+    quint64 triggerHooks() const { return triggerHooks_.load(); }
 
     // Work done when the server closes, before its storage goes (the PL/SQL side stops
     // its job queue there).
@@ -372,6 +383,7 @@ private:
     std::set<int> killed_;
     TriggerRunner triggerRunner_;
     TriggerProbe triggerProbe_;
+    std::atomic<quint64> triggerHooks_{0};
     std::mutex closeLock_;
     std::vector<std::function<void()>> closeHooks_;
     std::atomic<long> backgroundHolders_{0};

@@ -2,6 +2,7 @@
 #include "simtest.h"
 
 #include "oracle/sim/session.h"
+#include "oracle/sim/storage/sqlitedb.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -929,6 +930,85 @@ TEST_F(LoneSession, ACrashWithAnOpenTransactionLeavesTheCommittedRows)
     b->logoff();
     a->rollback();
     a->logoff();
+}
+
+// The row versions of ACC in the storage as another connection sees them: rows written in
+// place are not there (the storage transaction holding them is open).
+int versionsInStorage(sim::Server& server)
+{
+    sim::ConnectionLease c = server.borrow(nullptr);
+    sim::SqliteStmt count =
+        c->db.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE _x<>0").arg(sim::sqlIdent(QStringLiteral("SYSTEM.ACC"))));
+    return count.step() ? int(count.columnInt(0)) : -1;
+}
+
+// The same text sent again (a client's, a PL/SQL loop's) writes as its table allows now,
+// not as when it first ran: a trigger, an index of the column it changes or a foreign key
+// pointing at the table has come or gone since, or the PL/SQL engine that fires triggers
+// was loaded after it. Another session sees its work, and what the triggers did, only
+// once it is committed.
+TEST_F(LoneSession, TheSameTextSentAgainWritesAsTheTableNowAllows)
+{
+    prepare({"create table acc_log (id number, bal number)"});
+    const QString raise = QStringLiteral("update acc set bal = bal + 1 where id = :i");
+    const char* audit = "create trigger acc_audit after update on acc for each row "
+                        "begin insert into acc_log values (:new.id, :new.bal); end;";
+    const struct {
+        const char* name;
+        std::vector<const char*> before;  // the table as the text first meets it
+        const char* change;               // after the first run; null: the engine comes then
+        bool firstInPlace;
+        bool againInPlace;
+        const char* firstLog;  // ACC_LOG after the first run
+        const char* log;       // and after both
+    } cases[] = {
+        {"a trigger created", {}, audit, true, false, "", "2|3"},
+        {"its trigger disabled", {audit}, "alter trigger acc_audit disable", false, true, "1|2", "1|2"},
+        {"an index of the changed column created", {}, "create index acc_bal on acc (bal)", true, false, "", ""},
+        {"that index dropped", {"create index acc_bal on acc (bal)"}, "drop index acc_bal", false, true, "", ""},
+        {"a foreign key added", {"create table acc_child (id number)"},
+         "alter table acc_child add constraint acc_child_fk foreign key (id) references acc", true, false, "", ""},
+        {"that foreign key dropped", {"create table acc_child (id number constraint acc_child_fk references acc)"},
+         "alter table acc_child drop constraint acc_child_fk", false, true, "", ""},
+        {"the PL/SQL engine loaded", {audit}, nullptr, true, false, "", "2|3"},
+    };
+    sim::Server& server = *this->server();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : c.before)
+            ASSERT_NE(q(QString::fromLatin1(sql)).left(4), QStringLiteral("ORA-")) << sql;
+        // A server whose PL/SQL engine is not loaded yet has no trigger hooks: no trigger
+        // of its tables can fire.
+        const sim::Server::TriggerRunner runner = server.triggerRunner();
+        const sim::Server::TriggerProbe probe = server.triggerProbe();
+        if (!c.change) {
+            server.setTriggerRunner({});
+            server.setTriggerProbe({});
+        }
+        EXPECT_EQ(q(raise, {in(QStringLiteral("i"), ora::Value::integer(1), ora::Type::Number)}),
+                  QStringLiteral("1 rows"));
+        EXPECT_EQ(versionsInStorage(server), c.firstInPlace ? 0 : 1);
+        s->commit();
+        if (c.change) {
+            ASSERT_NE(q(QString::fromLatin1(c.change)).left(4), QStringLiteral("ORA-")) << c.change;
+        } else {
+            server.setTriggerRunner(runner);
+            server.setTriggerProbe(probe);
+        }
+        EXPECT_EQ(q(raise, {in(QStringLiteral("i"), ora::Value::integer(2), ora::Type::Number)}),
+                  QStringLiteral("1 rows"));
+        EXPECT_EQ(versionsInStorage(server), c.againInPlace ? 0 : 1);
+        auto other = logon();
+        EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id <= 2 order by id")), QStringLiteral("2\n2"));
+        EXPECT_EQ(run(*other, QStringLiteral("select * from acc_log")), QString::fromLatin1(c.firstLog));
+        s->commit();
+        EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id <= 2 order by id")), QStringLiteral("2\n3"));
+        EXPECT_EQ(run(*other, QStringLiteral("select * from acc_log")), QString::fromLatin1(c.log));
+        other->logoff();
+        for (const char* sql : {"drop trigger acc_audit", "drop index acc_bal", "drop table acc_child"})
+            q(QString::fromLatin1(sql));
+        prepare({"update acc set bal = id where id <= 2", "delete from acc_log", "commit"});
+    }
 }
 
 }  // namespace

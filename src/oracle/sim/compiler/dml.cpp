@@ -463,19 +463,19 @@ ora::ExecResult retryOnLocks(Session& s, const std::function<Outcome(Session::Wr
 // written: an UPDATE then changes no column of an index (a walk of the index would meet
 // its rows again), and neither changes a table that foreign keys point at (their actions
 // run statements of their own).
-bool inPlaceTarget(Session& s, const RelationMeta& rel, const CompiledQuery& q, bool targetQuery,
+// `cat`: the catalog the statement was compiled with.
+bool inPlaceTarget(Session& s, const Catalog& cat, const RelationMeta& rel, const CompiledQuery& q, bool targetQuery,
                    const std::vector<int>& setCols = {})
 {
     if (rel.storage != RelationMeta::Storage::UserTable || rel.temporary || !q.remotes.empty()
         || q.sql.contains(QLatin1String("ora_plsql_call")) || hasTriggers(s, rel, true))
         return false;
-    const std::shared_ptr<const Catalog> cat = s.server().catalog();
     if (!targetQuery)
         return true;
     if (q.sql.count(sqlIdent(rel.storageName)) != 1
-        || !cat->referencingConstraints(rel.obj.owner, rel.obj.name).isEmpty())
+        || !cat.referencingConstraints(rel.obj.owner, rel.obj.name).isEmpty())
         return false;
-    for (const IndexMeta* i : cat->indexesOf(rel.obj.owner, rel.obj.name))
+    for (const IndexMeta* i : cat.indexesOf(rel.obj.owner, rel.obj.name))
         for (int c : setCols)
             if (i->columns.contains(rel.columns[c].name))
                 return false;
@@ -724,7 +724,7 @@ ora::ExecResult runInsert(Session& s, const InsertStatement& st, const QString& 
     }
 
     const Writes how = howWrites(s, [&] {
-        return inPlaceTarget(s, *rel, source, false) && !source.tablesRead.contains(rel->obj.id)
+        return inPlaceTarget(s, *cat, *rel, source, false) && !source.tablesRead.contains(rel->obj.id)
                && !defaultQuery.sql.contains(QLatin1String("ora_plsql_call"));
     });
     if (how == Writes::Again)
@@ -866,6 +866,25 @@ struct TargetPlan {
         readsOnly = keepQuery && !dynamicViews && q.remotes.empty();
         checks.emplace(s, *rel, kind);
     }
+
+    // Whether the statement may write in place (inPlaceTarget, `setCols`: an UPDATE's
+    // columns). The answer rests on the plan and its catalog `cat`, so it is found once and
+    // kept while the plan serves (a change of the catalog compiles the plan again); only
+    // the engine's trigger hooks, once installed, may find triggers where none could fire
+    // before. A plan serves one session at a time.
+    bool mayWriteInPlace(Session& s, const Catalog& cat, const std::vector<int>& setCols = {}) const
+    {
+        const quint64 hooks = s.server().triggerHooks();
+        if (!inPlace || inPlaceHooks != hooks) {
+            inPlace = inPlaceTarget(s, cat, *rel, q, true, setCols);
+            inPlaceHooks = hooks;
+        }
+        return *inPlace;
+    }
+
+private:
+    mutable std::optional<bool> inPlace;
+    mutable quint64 inPlaceHooks = 0;
 };
 
 // The rows an UPDATE or DELETE changes, read from its target query a batch at a time.
@@ -1166,7 +1185,7 @@ ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& 
     const std::vector<int>& setCols = plan->setCols;
     const QString& updateSql = plan->updateSql;
     const QString& versionSql = plan->versionSql;
-    const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true, setCols); });
+    const Writes how = howWrites(s, [&] { return plan->mayWriteInPlace(s, *cat, setCols); });
     if (how == Writes::Again)
         return runUpdate(s, st, text, binds = *given);
     const bool inPlace = how == Writes::InPlace;
@@ -1280,7 +1299,7 @@ ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& 
     const QString& tombstoneSql = plan->tombstoneSql;
     const QString& markSql = plan->markSql;
     const QString& removeSql = plan->removeSql;
-    const Writes how = howWrites(s, [&] { return inPlaceTarget(s, *rel, plan->q, true); });
+    const Writes how = howWrites(s, [&] { return plan->mayWriteInPlace(s, *cat); });
     if (how == Writes::Again)
         return runDelete(s, st, text, binds = *given);
     const bool inPlace = how == Writes::InPlace;
