@@ -42,6 +42,25 @@ void readStart(OracleSession* session, OracleDataSet::OpenResult& r, int readBuf
     while ((fetchAll || r.rows.size() < size_t(readRows)) && !r.exhausted);
 }
 
+// The row of the table whose ROWID is bound as RID, by a query of one row (a re-read).
+ora::Row readRow(OracleSession* session, const QString& sql, const ora::Value& rowid,
+                 const std::vector<ora::ColumnInfo>& columns)
+{
+    std::vector<ora::Bind> binds{{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid}};
+    ora::PackedRows fetched;
+    std::vector<ora::PackedRows::Handle> handles;
+    session->call([&](ora::BackendSession& s) {
+        ora::ExecResult result = s.execute(sql, binds);
+        if (result.cursor) {
+            result.cursor->fetchPacked(1, fetched, handles, trimmedColumns(columns));
+            result.cursor->close();
+        }
+    });
+    if (handles.empty())
+        throwLayerError(QStringLiteral("The record was deleted by another user"));
+    return fetched.row(handles[0]);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- OracleField
@@ -379,6 +398,7 @@ void OracleDataSet::closeRows(bool keepFollowing)
     records_.clear();
     store_.clear();
     deleted_.clear();
+    writeTicket_ = 0;
     current_ = -1;
     bof_ = eof_ = exhausted_ = true;
     modified_ = false;
@@ -750,6 +770,7 @@ void OracleDataSet::fieldWritten(int index, const ora::Value& value)
         return;
     }
     requireActive();
+    requireNoWrite();
     if (state_ == State::Browse) {
         if (!autoEdit_)
             throwLayerError(QStringLiteral("The dataset is not being edited"));
@@ -770,6 +791,7 @@ void OracleDataSet::fieldWritten(int index, const ora::Value& value)
 void OracleDataSet::edit()
 {
     requireActive();
+    requireNoWrite();
     if (state_ == State::Edit || state_ == State::Insert)
         return;
     if (state_ == State::Query)
@@ -849,6 +871,8 @@ void OracleDataSet::insertAt(int row)
 
 bool OracleDataSet::checkBrowseMode()
 {
+    if (writing())
+        return false;
     if (state_ != State::Edit && state_ != State::Insert)
         return true;
     if (modified_)
@@ -864,43 +888,15 @@ void OracleDataSet::post()
         executeQbe();
         return;
     }
-    if (state_ != State::Edit && state_ != State::Insert)
-        return;
-    if (beforePost_ && !beforePost_(*this))
-        return;
-    Record& r = records_[size_t(current_)];
-    if (state_ == State::Insert) {
-        if (cachedUpdates_) {
-            Pending& p = touch(r);
-            p.change = Change::Inserted;
-            p.seq = ++seq_;
-        } else {
-            writeAtOnce([&] { writeInsert(r); });
-        }
-    } else if (cachedUpdates_) {
-        if (r.change() == Change::None && currentValues(r) != serverValues(r)) {
-            Pending& p = touch(r);
-            p.change = Change::Modified;
-            p.seq = ++seq_;
-        }
-    } else if (currentValues(r) != serverValues(r)) {
-        writeAtOnce([&] { writeUpdate(r); });
-    }
-    if (!cachedUpdates_ && r.pending) {
-        r.pending->original = r.pending->values;
-        r.pending->isNew = false;
-    }
-    settle(r);
-    modified_ = false;
-    setState(State::Browse);
-    if (controlsOn())
-        emit recordChanged(current_);
-    emit afterPost();
-    detailsFollow(false);
+    const WriteRequest request = prepareWrite(WriteKind::Post);
+    WriteResult result = runWrite(request);
+    finishWrite(request, result);
 }
 
 void OracleDataSet::cancel()
 {
+    if (state_ == State::Edit || state_ == State::Insert)
+        requireNoWrite();
     switch (state_) {
     case State::Edit:
         values(records_[size_t(current_)]) = editBackup_;
@@ -945,35 +941,140 @@ void OracleDataSet::removeRecord(int row)
 
 void OracleDataSet::deleteRecord()
 {
-    requireActive();
-    if (state_ == State::Insert) {
-        cancel();
-        return;
+    const WriteRequest request = prepareWrite(WriteKind::Delete);
+    WriteResult result = runWrite(request);
+    finishWrite(request, result);
+}
+
+void OracleDataSet::requireNoWrite() const
+{
+    if (writing())
+        throwLayerError(QStringLiteral("The record is being written"));
+}
+
+OracleDataSet::WriteRequest OracleDataSet::prepareWrite(WriteKind kind)
+{
+    requireNoWrite();
+    WriteRequest request;
+    request.kind = kind;
+    request.session = session_;
+    if (kind == WriteKind::Post) {
+        if (state_ == State::Query)
+            throwLayerError(QStringLiteral("The dataset holds query-by-example criteria"));
+        if (state_ != State::Edit && state_ != State::Insert)
+            return request;
+        if (beforePost_ && !beforePost_(*this))
+            return request;
+        const Record& r = records_[size_t(current_)];
+        if (!cachedUpdates_ && state_ == State::Insert)
+            prepareInsert(r, request);
+        else if (!cachedUpdates_ && currentValues(r) != serverValues(r))
+            prepareUpdate(r, request);
+    } else {
+        requireActive();
+        if (state_ == State::Insert) {
+            cancel();
+            return request;
+        }
+        if (state_ == State::Edit)
+            cancel();
+        if (state_ == State::Query)
+            throwLayerError(QStringLiteral("The dataset holds query-by-example criteria"));
+        requireModifiable();
+        if (current_ < 0)
+            throwLayerError(QStringLiteral("The dataset is empty"));
+        if (beforeDelete_ && !beforeDelete_(*this))
+            return request;
+        const Record& r = records_[size_t(current_)];
+        if (!cachedUpdates_ && !r.unsent())
+            prepareDelete(r, request);
     }
-    if (state_ == State::Edit)
-        cancel();
-    if (state_ == State::Query)
-        throwLayerError(QStringLiteral("The dataset holds query-by-example criteria"));
-    requireModifiable();
-    if (current_ < 0)
-        throwLayerError(QStringLiteral("The dataset is empty"));
-    if (beforeDelete_ && !beforeDelete_(*this))
+    request.proceed = true;
+    request.commit = request.statement != WriteRequest::Statement::None && commitOnPost_;
+    request.ticket = writeTicket_ = ++lastTicket_;
+    return request;
+}
+
+OracleDataSet::WriteResult OracleDataSet::runWrite(const WriteRequest& request)
+{
+    WriteResult result;
+    if (request.statement == WriteRequest::Statement::None)
+        return result;
+    try {
+        OracleSession* session = request.session;
+        if (!session)
+            ora::raiseError(1012);
+        // With commit on post a write is a transaction of its own when the session held
+        // none before it: one that fails leaves none open.
+        const bool wasInTransaction = session->inTransaction();
+        try {
+            sendWrite(request, result);
+        } catch (...) {
+            if (request.commit && !wasInTransaction && session->isConnected() && session->inTransaction())
+                session->rollback();
+            throw;
+        }
+        if (request.commit)
+            session->commit();
+    } catch (const ora::OracleError& e) {
+        result.error = e;
+    } catch (const std::exception& e) {
+        result.error = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
+    }
+    return result;
+}
+
+void OracleDataSet::finishWrite(const WriteRequest& request, WriteResult& result)
+{
+    // Not taken when the dataset was closed or opened again meanwhile.
+    if (!request.proceed || request.ticket != writeTicket_)
         return;
+    writeTicket_ = 0;
     Record& r = records_[size_t(current_)];
-    const bool onServer = !r.unsent();
-    if (cachedUpdates_) {
-        if (onServer)
+    if (result.sent)
+        takeWritten(r, request, result);
+    if (result.error)
+        throw *result.error;
+    takeReread(r, result);
+    if (request.kind == WriteKind::Delete) {
+        if (cachedUpdates_ && !r.unsent())
             deleted_.push_back(DeletedRecord{std::move(r), current_, false, ++seq_});
-    } else if (onServer) {
-        writeAtOnce([&] { writeDelete(r); });
+        removeRecord(current_);
+        emit afterDelete();
+        return;
     }
-    removeRecord(current_);
-    emit afterDelete();
+    if (cachedUpdates_ && state_ == State::Insert) {
+        Pending& p = touch(r);
+        p.change = Change::Inserted;
+        p.seq = ++seq_;
+    } else if (cachedUpdates_ && r.change() == Change::None && currentValues(r) != serverValues(r)) {
+        Pending& p = touch(r);
+        p.change = Change::Modified;
+        p.seq = ++seq_;
+    }
+    if (!cachedUpdates_ && r.pending) {
+        r.pending->original = r.pending->values;
+        r.pending->isNew = false;
+    }
+    settle(r);
+    modified_ = false;
+    setState(State::Browse);
+    if (controlsOn())
+        emit recordChanged(current_);
+    emit afterPost();
+    detailsFollow(false);
+}
+
+void OracleDataSet::abandonWrite(const WriteRequest& request)
+{
+    if (request.proceed && request.ticket == writeTicket_)
+        writeTicket_ = 0;
 }
 
 void OracleDataSet::refreshRecord()
 {
     requireModifiable();
+    requireNoWrite();
     if (state_ != State::Browse)
         throwLayerError(QStringLiteral("The record is being edited"));
     if (current_ < 0)
@@ -985,6 +1086,7 @@ void OracleDataSet::refreshRecord()
 
 void OracleDataSet::applyUpdates()
 {
+    requireNoWrite();
     if (!isActive() || !checkBrowseMode())
         return;
     struct Item {
@@ -1002,15 +1104,16 @@ void OracleDataSet::applyUpdates()
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.seq < b.seq; });
     for (const Item& item : items) {
         if (item.deleted >= 0) {
-            writeDelete(deleted_[size_t(item.deleted)].record);
+            Record& d = deleted_[size_t(item.deleted)].record;
+            writeNow(d, [&](WriteRequest& q) { prepareDelete(d, q); });
             deleted_[size_t(item.deleted)].applied = true;
             continue;
         }
         Record& r = records_[size_t(item.record)];
         if (r.change() == Change::Inserted)
-            writeInsert(r);
+            writeNow(r, [&](WriteRequest& q) { prepareInsert(r, q); });
         else
-            writeUpdate(r);
+            writeNow(r, [&](WriteRequest& q) { prepareUpdate(r, q); });
         if (controlsOn())
             emit recordChanged(item.record);
     }
@@ -1030,6 +1133,7 @@ void OracleDataSet::commitUpdates()
 
 void OracleDataSet::cancelUpdates()
 {
+    requireNoWrite();
     if (state_ == State::Edit || state_ == State::Insert)
         cancel();
     for (auto it = deleted_.rbegin(); it != deleted_.rend(); ++it) {
@@ -1087,33 +1191,7 @@ std::vector<ora::Bind> OracleDataSet::valueBinds(const Record& r, const std::vec
     return binds;
 }
 
-qint64 OracleDataSet::execWrite(const QString& sql, std::vector<ora::Bind>& binds)
-{
-    if (!session_)
-        ora::raiseError(1012);
-    ora::ExecResult result = session_->call([&](ora::BackendSession& s) { return s.execute(sql, binds); });
-    if (result.cursor)
-        session_->releaseCursor(std::move(result.cursor));
-    return result.rowsProcessed;
-}
-
-void OracleDataSet::writeAtOnce(const std::function<void()>& write)
-{
-    // With commit on post a write is a transaction of its own when the session held none
-    // before it: one that fails leaves none open.
-    const bool wasInTransaction = session_ && session_->inTransaction();
-    try {
-        write();
-    } catch (...) {
-        if (commitOnPost_ && session_ && !wasInTransaction && session_->isConnected() && session_->inTransaction())
-            session_->rollback();
-        throw;
-    }
-    if (commitOnPost_ && session_)
-        session_->commit();
-}
-
-void OracleDataSet::writeInsert(Record& r)
+void OracleDataSet::prepareInsert(const Record& r, WriteRequest& request)
 {
     std::vector<int> fields;
     for (int i : baseFields())
@@ -1122,58 +1200,126 @@ void OracleDataSet::writeInsert(Record& r)
     if (fields.empty())
         fields = baseFields();
     QStringList names;
-    std::vector<ora::Bind> binds = valueBinds(r, fields, &names);
+    request.binds = valueBinds(r, fields, &names);
     QStringList values;
-    for (const ora::Bind& b : binds)
+    for (const ora::Bind& b : request.binds)
         values.append(':' + b.name);
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ROWID INTO :RID")
-                            .arg(tableName(), names.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
-    binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::Out, {}});
-    execWrite(sql, binds);
-    Pending& p = touch(r);
-    p.values[size_t(rowidField_)] = binds.back().value;
-    p.server = p.values;
-    p.change = Change::None;
+    request.statement = WriteRequest::Statement::Insert;
+    request.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING ROWID INTO :RID")
+                      .arg(tableName(), names.join(QLatin1String(", ")), values.join(QLatin1String(", ")));
+    request.binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::Out, {}});
+    request.returnsRowid = true;
     if (refreshAfterInsert_)
-        reread(r, false);
+        prepareReread(r, request);
 }
 
-void OracleDataSet::writeUpdate(Record& r)
+void OracleDataSet::prepareUpdate(const Record& r, WriteRequest& request)
 {
+    request.statement = WriteRequest::Statement::Update;
     std::vector<int> fields;
     const ora::Row now = currentValues(r);
     const ora::Row server = serverValues(r);
     for (int i : baseFields())
         if (now[size_t(i)] != server[size_t(i)])
             fields.push_back(i);
-    if (!fields.empty()) {
-        QStringList names;
-        std::vector<ora::Bind> binds = valueBinds(r, fields, &names);
-        QString key = QStringLiteral("U");
-        for (int i : fields)
-            key += u' ' + QString::number(i);
-        const QString sql = writeText(key, [&] {
-            QStringList sets;
-            for (size_t k = 0; k < binds.size(); ++k)
-                sets.append(names[qsizetype(k)] + " = :" + binds[k].name);
-            return QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID").arg(tableName(), sets.join(QLatin1String(", ")));
-        });
-        binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)});
-        if (execWrite(sql, binds) == 0)
-            throwLayerError(QStringLiteral("The record was deleted by another user"));
+    if (fields.empty())
+        return;
+    QStringList names;
+    request.binds = valueBinds(r, fields, &names);
+    QString key = QStringLiteral("U");
+    for (int i : fields)
+        key += u' ' + QString::number(i);
+    request.sql = writeText(key, [&] {
+        QStringList sets;
+        for (size_t k = 0; k < request.binds.size(); ++k)
+            sets.append(names[qsizetype(k)] + " = :" + request.binds[k].name);
+        return QStringLiteral("UPDATE %1 SET %2 WHERE ROWID = :RID").arg(tableName(), sets.join(QLatin1String(", ")));
+    });
+    request.binds.push_back({QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)});
+    request.needsRow = true;
+    if (refreshAfterUpdate_)
+        prepareReread(r, request);
+}
+
+void OracleDataSet::prepareDelete(const Record& r, WriteRequest& request)
+{
+    request.statement = WriteRequest::Statement::Delete;
+    request.sql = QStringLiteral("DELETE FROM %1 WHERE ROWID = :RID").arg(tableName());
+    request.binds = {{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)}};
+}
+
+void OracleDataSet::prepareReread(const Record& r, WriteRequest& request)
+{
+    const std::vector<int> fields = baseFields();
+    if (fields.empty() || !session_)
+        return;
+    request.rereadColumns.clear();
+    for (int i : fields)
+        request.rereadColumns.push_back(columns_[size_t(i)]);
+    request.rereadSql = rereadText(false);
+    request.rowid = rowid(r);
+}
+
+void OracleDataSet::sendWrite(const WriteRequest& request, WriteResult& result)
+{
+    if (request.sql.isEmpty()) {
+        result.sent = true;
+        return;
     }
-    if (r.pending) {
+    OracleSession* session = request.session;
+    if (!session)
+        ora::raiseError(1012);
+    std::vector<ora::Bind> binds = request.binds;
+    ora::ExecResult written = session->call([&](ora::BackendSession& s) { return s.execute(request.sql, binds); });
+    if (written.cursor)
+        session->releaseCursor(std::move(written.cursor));
+    result.rowsProcessed = written.rowsProcessed;
+    if (request.needsRow && written.rowsProcessed == 0)
+        throwLayerError(QStringLiteral("The record was deleted by another user"));
+    result.sent = true;
+    if (request.returnsRowid)
+        result.rowid = binds.back().value;
+    if (request.rereadSql.isEmpty())
+        return;
+    result.fresh = readRow(session, request.rereadSql, request.returnsRowid ? result.rowid : request.rowid,
+                           request.rereadColumns);
+    result.reread = true;
+}
+
+void OracleDataSet::takeWritten(Record& r, const WriteRequest& request, const WriteResult& result)
+{
+    if (request.statement == WriteRequest::Statement::Insert) {
+        Pending& p = touch(r);
+        p.values[size_t(rowidField_)] = result.rowid;
+        p.server = p.values;
+        p.change = Change::None;
+    } else if (request.statement == WriteRequest::Statement::Update && r.pending) {
         r.pending->server = r.pending->values;
         r.pending->change = Change::None;
     }
-    if (refreshAfterUpdate_ && !fields.empty())
-        reread(r, false);
 }
 
-void OracleDataSet::writeDelete(const Record& r)
+void OracleDataSet::takeReread(Record& r, const WriteResult& result)
 {
-    std::vector<ora::Bind> binds{{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)}};
-    execWrite(QStringLiteral("DELETE FROM %1 WHERE ROWID = :RID").arg(tableName()), binds);
+    if (result.reread)
+        takeFresh(r, baseFields(), result.fresh, false);
+}
+
+void OracleDataSet::writeNow(Record& r, const std::function<void(WriteRequest&)>& prepare)
+{
+    WriteRequest request;
+    request.session = session_;
+    prepare(request);
+    WriteResult result;
+    try {
+        sendWrite(request, result);
+    } catch (...) {
+        if (result.sent)
+            takeWritten(r, request, result);
+        throw;
+    }
+    takeWritten(r, request, result);
+    takeReread(r, result);
 }
 
 QString OracleDataSet::writeText(const QString& key, const std::function<QString()>& make)
@@ -1184,6 +1330,17 @@ QString OracleDataSet::writeText(const QString& key, const std::function<QString
     return *it;
 }
 
+QString OracleDataSet::rereadText(bool lock)
+{
+    return writeText(lock ? QStringLiteral("L") : QStringLiteral("R"), [&] {
+        QStringList names;
+        for (int i : baseFields())
+            names.append(quoteName(columns_[size_t(i)].baseColumn));
+        return QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :RID%3")
+            .arg(names.join(QLatin1String(", ")), tableName(), lock ? QStringLiteral(" FOR UPDATE NOWAIT") : QString());
+    });
+}
+
 void OracleDataSet::reread(Record& r, bool lock)
 {
     const std::vector<int> fields = baseFields();
@@ -1192,26 +1349,7 @@ void OracleDataSet::reread(Record& r, bool lock)
     std::vector<ora::ColumnInfo> columns;
     for (int i : fields)
         columns.push_back(columns_[size_t(i)]);
-    const QString sql = writeText(lock ? QStringLiteral("L") : QStringLiteral("R"), [&] {
-        QStringList names;
-        for (int i : fields)
-            names.append(quoteName(columns_[size_t(i)].baseColumn));
-        return QStringLiteral("SELECT %1 FROM %2 WHERE ROWID = :RID%3")
-            .arg(names.join(QLatin1String(", ")), tableName(), lock ? QStringLiteral(" FOR UPDATE NOWAIT") : QString());
-    });
-    std::vector<ora::Bind> binds{{QStringLiteral("RID"), ora::Type::Rowid, ora::BindDirection::In, rowid(r)}};
-    ora::PackedRows fetched;
-    std::vector<ora::PackedRows::Handle> handles;
-    session_->call([&](ora::BackendSession& s) {
-        ora::ExecResult result = s.execute(sql, binds);
-        if (result.cursor) {
-            result.cursor->fetchPacked(1, fetched, handles, trimmedColumns(columns));
-            result.cursor->close();
-        }
-    });
-    if (handles.empty())
-        throwLayerError(QStringLiteral("The record was deleted by another user"));
-    takeFresh(r, fields, fetched.row(handles[0]), lock);
+    takeFresh(r, fields, readRow(session_, rereadText(lock), rowid(r), columns), lock);
 }
 
 void OracleDataSet::takeServerValues(int row, const QStringList& fieldNames, const ora::Row& values)
@@ -1362,11 +1500,19 @@ void OracleDataSet::executeQbe()
         refresh();
         return;
     }
+    OpenResult result = runOpen(prepareExecuteQbe());
+    finishOpen(result);
+}
+
+OracleDataSet::OpenRequest OracleDataSet::prepareExecuteQbe()
+{
+    if (state_ != State::Query)
+        return prepareRefresh();
     // A criterion that cannot be read keeps the criteria on show.
     withCriteria(sql());
     setState(State::Browse);
     closeRows(true);
-    open();
+    return prepareOpen();
 }
 
 oracle::qbe::Query OracleDataSet::withCriteria(const QString& sql) const

@@ -205,6 +205,51 @@ public:
     // Leaves Edit or Insert state: posts a modified record, cancels an unmodified one.
     // False when a before-post handler kept the record in its state.
     bool checkBrowseMode();
+    // post() and deleteRecord() in halves, for a write sent on another thread
+    // (OracleRunner::post, OracleRunner::deleteRecord): prepareWrite() runs the handlers
+    // and makes, on the dataset's thread, copies of what the server is to be sent (the
+    // INSERT, UPDATE or DELETE, the re-read of the row, the commit); runWrite() sends them
+    // on any thread, touching nothing of the dataset; finishWrite() takes the outcome on
+    // the dataset's thread: the record's new values and the browse state, or, when the
+    // server refused, the record as it was (still being edited) and the error thrown.
+    // While a write is under way (writing()) the dataset neither moves nor changes: the
+    // record written stays the current one. A write whose dataset was closed or opened
+    // again meanwhile is not taken; abandonWrite() forgets one whose outcome will not come.
+    enum class WriteKind { Post, Delete };
+    struct WriteRequest {
+        enum class Statement { None, Insert, Update, Delete };
+        WriteKind kind = WriteKind::Post;
+        Statement statement = Statement::None;  // None: the server is sent nothing
+        bool proceed = false;  // false: nothing to finish (a handler refused, nothing edited)
+        quint64 ticket = 0;
+        OracleSession* session = nullptr;
+        QString sql;  // empty: nothing to send (an UPDATE of no column)
+        std::vector<ora::Bind> binds;
+        bool returnsRowid = false;  // INSERT: the new ROWID comes in the last variable
+        bool needsRow = false;      // UPDATE: no row written means the row is gone
+        QString rereadSql;          // empty: no re-read
+        ora::Value rowid;           // the row re-read (an INSERT's comes from the server)
+        std::vector<ora::ColumnInfo> rereadColumns;
+        bool commit = false;
+    };
+    struct WriteResult {
+        std::optional<ora::OracleError> error;
+        bool sent = false;  // the INSERT, UPDATE or DELETE was done (also when what followed failed)
+        qint64 rowsProcessed = 0;
+        ora::Value rowid;
+        bool reread = false;
+        ora::Row fresh;
+    };
+    WriteRequest prepareWrite(WriteKind kind);
+    static WriteResult runWrite(const WriteRequest& request);
+    void finishWrite(const WriteRequest& request, WriteResult& result);
+    void abandonWrite(const WriteRequest& request);
+    bool writing() const { return writeTicket_ != 0; }
+    // executeQbe() in the same way: leaves the query-by-example state (throws for a
+    // criterion that cannot be read) and makes ready the query with the criteria
+    // (refresh() when no criteria are on show), for OracleRunner::executeQbe.
+    OpenRequest prepareExecuteQbe();
+
     // Reads the current record again from its table by ROWID.
     void refreshRecord();
     // Takes what the server now holds in fields of a record that was written by other
@@ -332,9 +377,20 @@ private:
     void fieldWritten(int index, const ora::Value& value);
     ora::Value fieldValue(int index) const;
     void removeRecord(int row);
-    void writeInsert(Record& r);
-    void writeUpdate(Record& r);
-    void writeDelete(const Record& r);
+    // A record's write in three steps: its statements made (prepare*), sent (sendWrite,
+    // any thread; throws) and taken into the record (take*; the re-read only when the
+    // write succeeded as a whole).
+    void prepareInsert(const Record& r, WriteRequest& request);
+    void prepareUpdate(const Record& r, WriteRequest& request);
+    void prepareDelete(const Record& r, WriteRequest& request);
+    void prepareReread(const Record& r, WriteRequest& request);
+    static void sendWrite(const WriteRequest& request, WriteResult& result);
+    void takeWritten(Record& r, const WriteRequest& request, const WriteResult& result);
+    void takeReread(Record& r, const WriteResult& result);
+    // A record's write sent on this thread (cached updates being applied).
+    void writeNow(Record& r, const std::function<void(WriteRequest&)>& prepare);
+    void requireNoWrite() const;
+    QString rereadText(bool lock);
     void reread(Record& r, bool lock);
     // Values the server holds for fields of a record (lock: only locked, a pending change stays).
     void takeFresh(Record& r, const std::vector<int>& fields, const ora::Row& fresh, bool lock);
@@ -346,8 +402,6 @@ private:
     ora::Value rowid(const Record& r) const;
     std::vector<ora::Bind> valueBinds(const Record& r, const std::vector<int>& fields, QStringList* names) const;
     qint64 execWrite(const QString& sql, std::vector<ora::Bind>& binds);  // rows processed
-    // Sends a write now and commits it when commitOnPost is set.
-    void writeAtOnce(const std::function<void()>& write);
     void detailsFollow(bool force);
     void masterMoved(bool force);
     ora::Row masterValues() const;
@@ -378,6 +432,8 @@ private:
     bool modified_ = false;
     ora::Row editBackup_;
     quint64 seq_ = 0;
+    quint64 writeTicket_ = 0;  // the write under way (0: none)
+    quint64 lastTicket_ = 0;
 
     int rowidField_ = -1;
     std::vector<bool> writable_;  // per field: a column of the table written to

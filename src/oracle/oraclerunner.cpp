@@ -327,19 +327,26 @@ quint64 OracleRunner::execute(OracleQuery* query, Completion done)
 
 quint64 OracleRunner::open(OracleDataSet* dataSet, Completion done)
 {
-    return openDataSet(dataSet, false, std::move(done));
+    return openDataSet(dataSet, Opening::Open, std::move(done));
 }
 
 quint64 OracleRunner::refresh(OracleDataSet* dataSet, Completion done)
 {
-    return openDataSet(dataSet, true, std::move(done));
+    return openDataSet(dataSet, Opening::Refresh, std::move(done));
 }
 
-quint64 OracleRunner::openDataSet(OracleDataSet* dataSet, bool refresh, Completion done)
+quint64 OracleRunner::executeQbe(OracleDataSet* dataSet, Completion done)
+{
+    return openDataSet(dataSet, Opening::ExecuteQbe, std::move(done));
+}
+
+quint64 OracleRunner::openDataSet(OracleDataSet* dataSet, Opening opening, Completion done)
 {
     auto job = std::make_shared<Job>();
-    auto request = std::make_shared<OracleDataSet::OpenRequest>(refresh ? dataSet->prepareRefresh()
-                                                                        : dataSet->prepareOpen());
+    auto request = std::make_shared<OracleDataSet::OpenRequest>(
+        opening == Opening::Refresh      ? dataSet->prepareRefresh()
+        : opening == Opening::ExecuteQbe ? dataSet->prepareExecuteQbe()
+                                         : dataSet->prepareOpen());
     auto result = std::make_shared<OracleDataSet::OpenResult>();
     job->session = request->prepared.session;
     job->work = [request, result] { *result = OracleDataSet::runOpen(std::move(*request)); };
@@ -359,6 +366,55 @@ quint64 OracleRunner::openDataSet(OracleDataSet* dataSet, bool refresh, Completi
     job->discard = [result](OracleSession& session) { session.releaseCursor(std::move(result->cursor)); };
     job->done = std::move(done);
     return start(job);
+}
+
+quint64 OracleRunner::post(OracleDataSet* dataSet, Completion done)
+{
+    if (dataSet->state() == OracleDataSet::State::Query)
+        return executeQbe(dataSet, std::move(done));
+    return write(dataSet, false, std::move(done));
+}
+
+quint64 OracleRunner::deleteRecord(OracleDataSet* dataSet, Completion done)
+{
+    return write(dataSet, true, std::move(done));
+}
+
+quint64 OracleRunner::write(OracleDataSet* dataSet, bool remove, Completion done)
+{
+    using Kind = OracleDataSet::WriteKind;
+    auto request = std::make_shared<const OracleDataSet::WriteRequest>(
+        dataSet->prepareWrite(remove ? Kind::Delete : Kind::Post));
+    auto result = std::make_shared<OracleDataSet::WriteResult>();
+    const QPointer<OracleDataSet> ds(dataSet);
+    auto job = std::make_shared<Job>();
+    // A write that sends nothing still comes back through the worker, so that done
+    // always hears of it later, as of any run.
+    job->session = request->session;
+    job->work = [request, result] { *result = OracleDataSet::runWrite(*request); };
+    job->finish = [ds, request, result](RunOutcome& outcome) {
+        if (!ds) {
+            setError(outcome, ora::OracleError(0, QStringLiteral("The dataset no longer exists")));
+            return;
+        }
+        outcome.rowsProcessed = result->rowsProcessed;
+        try {
+            ds->finishWrite(*request, *result);
+        } catch (const ora::OracleError& e) {
+            setError(outcome, e);
+        }
+    };
+    job->discard = [ds, request](OracleSession&) {
+        if (ds)
+            ds->abandonWrite(*request);
+    };
+    job->done = std::move(done);
+    try {
+        return start(job);
+    } catch (...) {
+        dataSet->abandonWrite(*request);
+        throw;
+    }
 }
 
 quint64 OracleRunner::run(OracleSession* session, std::function<void()> work, Completion done)

@@ -56,6 +56,25 @@ public:
     // same record number (throws while a record is being edited or cached updates are
     // pending).
     quint64 refresh(OracleDataSet* dataSet, Completion done);
+    // A dataset's post() or deleteRecord() whose statements (the INSERT, UPDATE or DELETE,
+    // the re-read of the row, the commit when the dataset commits on post) run on the
+    // worker; the before-post and before-delete handlers run here first. The outcome is
+    // taken on this thread before done hears of it: done, the record holds its new values
+    // and the dataset browses (a delete: the record is gone); failed, the record stays
+    // being edited and the outcome holds the server's message. Until then the dataset
+    // stays on the record (OracleDataSet::writing()); a write whose outcome is dropped
+    // (a newer run, the receiver gone) leaves the record being edited. A post in
+    // query-by-example state is executeQbe(). The usual use, on the interface thread:
+    //   runner->post(dataSet, [](const RunOutcome& o) {
+    //       if (!o.ok)
+    //           platform::showMessage(o.errorMessage);   // still being edited
+    //   });
+    // A break of the session (OracleSession::breakExecution, the window's Stop) ends a
+    // write that waits for a row another session holds with ORA-01013.
+    quint64 post(OracleDataSet* dataSet, Completion done);
+    quint64 deleteRecord(OracleDataSet* dataSet, Completion done);
+    // OracleDataSet::executeQbe(): the query with the criteria opened on the worker.
+    quint64 executeQbe(OracleDataSet* dataSet, Completion done);
     // Runs work on a worker thread against session (work must use only the session and
     // data it owns).
     quint64 run(OracleSession* session, std::function<void()> work, Completion done);
@@ -82,7 +101,9 @@ public:
 private:
     struct Job;
     class Worker;
-    quint64 openDataSet(OracleDataSet* dataSet, bool refresh, Completion done);
+    enum class Opening { Open, Refresh, ExecuteQbe };
+    quint64 openDataSet(OracleDataSet* dataSet, Opening opening, Completion done);
+    quint64 write(OracleDataSet* dataSet, bool remove, Completion done);
     quint64 start(std::shared_ptr<Job> job);
     void deliver(const std::shared_ptr<Job>& job);
 

@@ -1,5 +1,6 @@
 #include "fixture.h"
 #include "oracle/oracledataset.h"
+#include "oracle/oraclerunner.h"
 #include "support/qtprint.h"
 
 #include <QSignalSpy>
@@ -343,4 +344,88 @@ TEST_F(EditingTest, NewRecordsGetTheirDefaultsAndEventsComeInOrder)
     EXPECT_EQ(events, (QStringList{"new", "afterInsert", "afterScroll", "afterScroll", "afterScroll", "new", "afterInsert",
                                    "afterScroll", "afterPost", "beforeEdit", "afterScroll", "afterDelete"}));
     EXPECT_EQ(sent().first(), kInsert + " V1=5 V2=DEFAULT RID=NULL");
+}
+
+// A post or delete sent on a runner's worker sends what the dataset sends by itself, in
+// the same order, and leaves the record as it would; until the outcome is taken the
+// dataset stays on the record.
+TEST_F(EditingTest, WritesOnAWorkerSendWhatTheySendHereAndKeepTheRecordMeanwhile)
+{
+    QObject window;
+    OracleRunner runner(&window);
+    std::vector<RunOutcome> outcomes;
+    const auto record = [&](const RunOutcome& o) { outcomes.push_back(o); };
+    ds.setRefreshAfterInsert(true);
+    ds.setRefreshAfterUpdate(true);
+    server.on(kReread, Answer::query({fake::column("EMPNO", ora::Type::Number), fake::column("ENAME")},
+                                     {{fake::num(7369), fake::text("JONES (checked)")}}));
+    set("ENAME", "JONES");
+    runner.post(&ds, record);
+    EXPECT_TRUE(ds.writing());
+    EXPECT_FALSE(ds.next());
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_THROW(set("ENAME", "OTHER"), ora::OracleError);
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].ok);
+    EXPECT_EQ(outcomes[0].rowsProcessed, 1);
+    EXPECT_FALSE(ds.writing());
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Browse);
+    EXPECT_EQ(field("ENAME"), QStringLiteral("JONES (checked)"));
+
+    ds.next();
+    runner.deleteRecord(&ds, record);
+    EXPECT_EQ(ds.recordCount(), 2);  // gone only once the server has deleted it
+    runner.wait();
+    EXPECT_EQ(ds.recordCount(), 1);
+    ds.append();
+    set("EMPNO", "8000");
+    set("ENAME", "NEW");
+    runner.post(&ds, record);
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[2].ok);
+    EXPECT_EQ(sent(), (QStringList{kUpdate + " V1=JONES RID=AAA1", kReread + " RID=AAA1", "COMMIT",
+                                   kDelete + " RID=AAA2", "COMMIT",
+                                   kInsert + " V1=8000 V2=NEW RID=NULL", kReread + " RID=AAA9", "COMMIT"}));
+    EXPECT_EQ(field("ROWID"), QStringLiteral("AAA9"));
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Browse);
+}
+
+// A write the server refuses on the worker leaves the record being edited, with the
+// server's message, and no transaction of its own; the user may post again.
+TEST_F(EditingTest, AWriteRefusedOnAWorkerKeepsTheRecordBeingEdited)
+{
+    QObject window;
+    OracleRunner runner(&window);
+    std::vector<RunOutcome> outcomes;
+    server.on(kUpdate, Answer::dml(0));
+    set("ENAME", "GONE");
+    runner.post(&ds, [&](const RunOutcome& o) { outcomes.push_back(o); });
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].ok);
+    EXPECT_EQ(outcomes[0].errorMessage, QStringLiteral("The record was deleted by another user"));
+    EXPECT_EQ(sent(), (QStringList{kUpdate + " V1=GONE RID=AAA1", "ROLLBACK"}));
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Edit);
+    EXPECT_EQ(field("ENAME"), QStringLiteral("GONE"));
+    EXPECT_FALSE(ds.writing());
+
+    server.on(kUpdate, Answer::dml(1));
+    runner.post(&ds, [&](const RunOutcome& o) { outcomes.push_back(o); });
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[1].ok);
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Browse);
+
+    // Refused by a handler: nothing is sent and the record stays being edited.
+    ds.setBeforePost([](OracleDataSet&) { return false; });
+    server.clearLog();
+    set("ENAME", "KEPT");
+    runner.post(&ds, [&](const RunOutcome& o) { outcomes.push_back(o); });
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[2].ok);
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Edit);
+    EXPECT_TRUE(sent().isEmpty());
 }

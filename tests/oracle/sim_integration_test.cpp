@@ -10,6 +10,7 @@
 #include "support/qtprint.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 
@@ -46,6 +47,15 @@ QStringList names(OracleSession& session)
     for (; !ds.eof(); ds.next())
         out.append(ds.fieldByName(QStringLiteral("NAME")).asString());
     return out;
+}
+
+// Sessions of the server in a call, the one asking included.
+int activeSessions(OracleSession& session)
+{
+    OracleDataSet ds(&session);
+    ds.setSql(QStringLiteral("select count(*) from v$session where status = 'ACTIVE'"));
+    ds.open();
+    return int(ds.field(0).asInteger());
 }
 
 }  // namespace
@@ -221,6 +231,68 @@ TEST_P(Integration, BreakEndsARunningStatementAndTheSessionGoesOn)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("ORA-01013: user requested cancel of current operation"));
     EXPECT_EQ(names(session), (QStringList{"one", "two"}));
+}
+
+// A post sent on the worker waits for a row another session holds while the interface
+// thread goes on; it ends when the other session commits, or when the session is broken
+// (the record then stays being edited, and no transaction of the write stays open).
+TEST_P(Integration, APostOnTheWorkerWaitsForAHeldRowAndABreakEndsIt)
+{
+    OracleSession other;
+    logOn(other, GetParam());
+    run(other, QStringLiteral("update acc_t set name = 'held' where id = 1"));
+
+    QObject window;
+    OracleRunner runner(&window);
+    OracleDataSet ds(&session);
+    ds.setSql(QStringLiteral("select rowid, t.* from acc_t t order by id"));
+    ds.setRefreshAfterUpdate(true);
+    ds.open();
+    std::vector<RunOutcome> outcomes;
+    const auto record = [&](const RunOutcome& o) { outcomes.push_back(o); };
+    ds.fieldByName(QStringLiteral("NAME")).setAsString(QStringLiteral("mine"));
+    runner.post(&ds, record);
+    // The interface thread turns its loop while the UPDATE waits for the lock (the
+    // writer's session is in its call: a break reaches it from now on).
+    while (activeSessions(other) < 2)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(ds.writing());
+    EXPECT_EQ(ds.recNo(), 1);
+    while (outcomes.empty()) {
+        session.breakExecution();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_FALSE(outcomes[0].ok);
+    EXPECT_EQ(outcomes[0].errorMessage, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Edit);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("NAME")).asString(), QStringLiteral("mine"));
+    EXPECT_FALSE(session.inTransaction());
+
+    // Posted again, the write waits until the other session lets the row go.
+    runner.post(&ds, record);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(outcomes.size(), 1u);
+    other.commit();
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[1].ok) << outcomes[1].errorMessage.toStdString();
+    EXPECT_EQ(ds.state(), OracleDataSet::State::Browse);
+    EXPECT_EQ(names(other), (QStringList{"mine", "two"}));
+
+    // A delete the same way.
+    ds.next();
+    runner.deleteRecord(&ds, record);
+    runner.wait();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[2].ok);
+    EXPECT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(names(other), QStringList{"mine"});
 }
 
 class DemoDatabaseTest : public testsupport::TempFolders {};
