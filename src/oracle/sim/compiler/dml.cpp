@@ -853,6 +853,7 @@ bool keepsTargetQuery(const CompiledQuery& q) { return !q.sql.contains(QLatin1St
 // the constraint checks as they start for each run.
 struct TargetPlan {
     const RelationMeta* rel = nullptr;
+    std::vector<int> setCols;  // an UPDATE's columns in the order it sets them (a DELETE: none)
     CompiledQuery q;
     std::optional<RowChecks> checks;
     bool keepQuery = false;     // the connection may keep the query for the next run
@@ -867,12 +868,12 @@ struct TargetPlan {
         checks.emplace(s, *rel, kind);
     }
 
-    // Whether the statement may write in place (inPlaceTarget, `setCols`: an UPDATE's
-    // columns). The answer rests on the plan and its catalog `cat`, so it is found once and
-    // kept while the plan serves (a change of the catalog compiles the plan again); only
-    // the engine's trigger hooks, once installed, may find triggers where none could fire
-    // before. A plan serves one session at a time.
-    bool mayWriteInPlace(Session& s, const Catalog& cat, const std::vector<int>& setCols = {}) const
+    // Whether the statement may write in place (inPlaceTarget). The answer rests on the
+    // plan and its catalog `cat`, so it is found once and kept while the plan serves (a
+    // change of the catalog compiles the plan again); only the engine's trigger hooks,
+    // once installed, may find triggers where none could fire before. A plan serves one
+    // session at a time.
+    bool mayWriteInPlace(Session& s, const Catalog& cat) const
     {
         const quint64 hooks = s.server().triggerHooks();
         if (!inPlace || inPlaceHooks != hooks) {
@@ -1102,12 +1103,40 @@ std::shared_ptr<const Plan> keptPlan(Session& s, const std::shared_ptr<const Cat
         }));
 }
 
+// An UPDATE's or DELETE's plan (keptPlan), the catalog it points into, held while the
+// statement runs, and whether it writes in place. When rows written in place must be
+// settled first (Writes::Again), the plan is taken again for the row versions they have
+// become, with the binds as they were given.
+template <class Plan>
+struct TargetRun {
+    std::shared_ptr<const Catalog> cat;
+    std::shared_ptr<const Plan> plan;
+    bool inPlace = false;
+};
+
+template <class Plan>
+TargetRun<Plan> startTarget(Session& s, const Statement& st, const QString& text, std::vector<ora::Bind>& binds,
+                            const std::function<std::shared_ptr<const Plan>(Compiler&)>& compile)
+{
+    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
+    for (;;) {
+        TargetRun<Plan> run;
+        run.cat = s.server().catalog();
+        run.plan = keptPlan<Plan>(s, run.cat, st, text, binds, compile);
+        const Writes how = howWrites(s, [&] { return run.plan->mayWriteInPlace(s, *run.cat); });
+        if (how != Writes::Again) {
+            run.inPlace = how == Writes::InPlace;
+            return run;
+        }
+        binds = *given;
+    }
+}
+
 }  // namespace
 
 namespace {
 
 struct UpdatePlan : TargetPlan {
-    std::vector<int> setCols;
     QString updateSql;   // a version of the session's, changed in place
     QString versionSql;  // a committed row's new version
     QString inPlaceSql;  // a committed row's SET columns, written in place
@@ -1176,19 +1205,14 @@ std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, 
 
 ora::ExecResult runUpdate(Session& s, const UpdateStatement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
-    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
-    // The plan points into the catalog: held while the statement runs.
-    const std::shared_ptr<const Catalog> cat = s.server().catalog();
-    const std::shared_ptr<const UpdatePlan> plan =
-        keptPlan<UpdatePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileUpdate(s, c, st); });
+    const TargetRun<UpdatePlan> run =
+        startTarget<UpdatePlan>(s, st, text, binds, [&](Compiler& c) { return compileUpdate(s, c, st); });
+    const std::shared_ptr<const UpdatePlan>& plan = run.plan;
     const RelationMeta* rel = plan->rel;
     const std::vector<int>& setCols = plan->setCols;
     const QString& updateSql = plan->updateSql;
     const QString& versionSql = plan->versionSql;
-    const Writes how = howWrites(s, [&] { return plan->mayWriteInPlace(s, *cat, setCols); });
-    if (how == Writes::Again)
-        return runUpdate(s, st, text, binds = *given);
-    const bool inPlace = how == Writes::InPlace;
+    const bool inPlace = run.inPlace;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
@@ -1290,19 +1314,14 @@ std::shared_ptr<const DeletePlan> compileDelete(Session& s, Compiler& compiler, 
 
 ora::ExecResult runDelete(Session& s, const DeleteStatement& st, const QString& text, std::vector<ora::Bind>& binds)
 {
-    const std::optional<std::vector<ora::Bind>> given = s.holdsInPlace() ? std::optional(binds) : std::nullopt;
-    // The plan points into the catalog: held while the statement runs.
-    const std::shared_ptr<const Catalog> cat = s.server().catalog();
-    const std::shared_ptr<const DeletePlan> plan =
-        keptPlan<DeletePlan>(s, cat, st, text, binds, [&](Compiler& c) { return compileDelete(s, c, st); });
+    const TargetRun<DeletePlan> run =
+        startTarget<DeletePlan>(s, st, text, binds, [&](Compiler& c) { return compileDelete(s, c, st); });
+    const std::shared_ptr<const DeletePlan>& plan = run.plan;
     const RelationMeta* rel = plan->rel;
     const QString& tombstoneSql = plan->tombstoneSql;
     const QString& markSql = plan->markSql;
     const QString& removeSql = plan->removeSql;
-    const Writes how = howWrites(s, [&] { return plan->mayWriteInPlace(s, *cat); });
-    if (how == Writes::Again)
-        return runDelete(s, st, text, binds = *given);
-    const bool inPlace = how == Writes::InPlace;
+    const bool inPlace = run.inPlace;
     const qint64 statement = s.nextStatement();
 
     return retryOnLocks(s, [&](Session::WriteScope& ws) -> Outcome {
