@@ -101,7 +101,7 @@ TfmtableUtil::TfmtableUtil(MainContext& context, QWidget* parent)
     // Escape stops a count or a read under way, and so does closing the window (which
     // only hides it); Refresh and "Vseh vrstic" wait for the run under way.
     steps_->breakOnStop(main.osOracle);
-    connect(steps_, &shell::StepRun::ended, this, [this] { enableRuns(true); });
+    steps_->disableWhileRunning({ui->btRefresh, ui->btVseh});
 
     shell::onClickGuarded(this, {{ui->btRefresh, &TfmtableUtil::btRefreshClick}});
     // Refresh is the default button: Enter in a field presses it.
@@ -131,18 +131,6 @@ void TfmtableUtil::applyLanguage()
 {
     ui->btRefresh->setText(main.nizRefresh);
     shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts);
-}
-
-void TfmtableUtil::enableRuns(bool enabled)
-{
-    ui->btRefresh->setEnabled(enabled);
-    ui->btVseh->setEnabled(enabled);
-}
-
-void TfmtableUtil::startRun(shell::StepRun::Next next)
-{
-    steps_->start(std::move(next));
-    enableRuns(!steps_->isRunning());
 }
 
 void TfmtableUtil::btRefreshClick()
@@ -192,7 +180,7 @@ void TfmtableUtil::countRecords()
         qsizetype next = -1;  // -1: the list of tables is still to read
     };
     auto counting = std::make_shared<Counting>();
-    startRun([this, counting, owner, threshold]() -> std::optional<shell::StepRun::Step> {
+    steps_->start([this, counting, owner, threshold]() -> std::optional<shell::StepRun::Step> {
         if (counting->next < 0) {
             counting->next = 0;
             return shell::StepRun::open(quTmp, [this, counting](const RunOutcome& outcome) {
@@ -235,7 +223,7 @@ void TfmtableUtil::listLastUpdates()
     ui->meLastUpdates->clear();
     setOwnerAndPrefix(quTmp, lastUpdatesSql, QStringLiteral("object_name"), ui->edOwner->text(), ui->edTable->text(),
                       QStringLiteral("  order by timestamp desc"));
-    startRun(shell::StepRun::once([this] {
+    steps_->start(shell::StepRun::once([this] {
         return shell::StepRun::read(quTmp, [this] {
             QStringList names, times;
             for (quTmp->first(); !quTmp->eof(); quTmp->next()) {
@@ -252,7 +240,7 @@ void TfmtableUtil::listLastUpdates()
 
 void TfmtableUtil::btVsehClick()
 {
-    startRun(shell::StepRun::once([this] {
+    steps_->start(shell::StepRun::once([this] {
         return shell::StepRun::execute(quVseh, [this](const RunOutcome& outcome) {
             if (!outcome.ok) {
                 platform::showMessage(outcome.errorMessage);

@@ -6,7 +6,6 @@
 // The class also offers the last-version store (shell/lastversion.h) to the windows that
 // record and show the last version script run: ShraniLastVer and GetLastVer need no
 // window.
-#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <QPointer>
@@ -15,6 +14,10 @@
 struct MainState;
 class OracleDataSet;
 class OracleQuery;
+
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmtableUtil;
@@ -49,8 +52,5 @@ public:
 
 private:
     void applyLanguage();
-    void enableRuns(bool enabled);
-    // Starts a run of the window, its buttons disabled until it has ended.
-    void startRun(shell::StepRun::Next next);
     std::unique_ptr<Ui::TfmtableUtil> ui;
 };

@@ -24,6 +24,7 @@ StepRun::StepRun(ToolWindow* window) : QObject(window), window_(window)
         breakStatement();
         window_->runner()->supersede();
         running_ = false;
+        enableWidgets(true);
         completed_ = false;
         busy_.reset();
         next_ = nullptr;
@@ -90,6 +91,7 @@ void StepRun::start(Next next, Finished finished)
     completed_ = false;
     steps_ = 0;
     busy_ = std::make_unique<BusyCursor>();
+    enableWidgets(false);
     startNext();
 }
 
@@ -127,6 +129,19 @@ void StepRun::breakOnStop(OracleSession* session)
     breakSession_ = session;
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window_, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &StepRun::stop);
+}
+
+void StepRun::disableWhileRunning(std::initializer_list<QWidget*> widgets)
+{
+    for (QWidget* widget : widgets)
+        disabledWhileRunning_ << widget;
+}
+
+void StepRun::enableWidgets(bool enabled)
+{
+    for (const QPointer<QWidget>& widget : std::as_const(disabledWhileRunning_))
+        if (widget)
+            widget->setEnabled(enabled);
 }
 
 void StepRun::breakStatement()
@@ -180,6 +195,7 @@ void StepRun::end(bool completed)
 {
     running_ = false;
     busy_.reset();
+    enableWidgets(true);
     next_ = nullptr;
     const Finished finished = std::move(finished_);
     finished_ = nullptr;

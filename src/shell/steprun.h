@@ -29,7 +29,10 @@
 // reach the run while the command waits.
 #include "oracle/oraclerunner.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -86,6 +89,8 @@ public:
     // the server's ORA-01013), for the window's Escape and its closing: a long statement
     // of a run the user leaves does not hold the session until it ends by itself.
     void breakOnStop(OracleSession* session);
+    // The widgets (the window's buttons that start runs) are disabled while a run lasts.
+    void disableWhileRunning(std::initializer_list<QWidget*> widgets);
     // Returns once the run has ended (at once when none is under way), turning the event
     // loop meanwhile: true when it completed; false when it ended early, or the window
     // closed (the run may then be gone when wait() returns).
@@ -112,9 +117,11 @@ private:
     };
 
     void breakStatement();
+    void enableWidgets(bool enabled);
 
     ToolWindow* window_;
     OracleSession* breakSession_ = nullptr;
+    QList<QPointer<QWidget>> disabledWhileRunning_;
     std::deque<Queued> queued_;
     Next next_;
     Finished finished_;

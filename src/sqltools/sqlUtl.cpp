@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
 #include "shell/handlers.h"
+#include "shell/steprun.h"
 #include "shell/maincontext.h"
 #include "sqltools/sqlutllogic.h"
 #include "ui_sqlUtl.h"
@@ -64,6 +65,12 @@ TfmSQLUtl::TfmSQLUtl(MainContext& context, QWidget* parent)
     for (QLineEdit* field : {ui->edOwner, ui->edIdxFilter, ui->edTabFilter})
         connect(field, &QLineEdit::returnPressed, ui->btRefresh, &QPushButton::click);
     shell::onClick(this, {{ui->btDrop, &TfmSQLUtl::btDropClick}});
+
+    // The list and the drops run on the worker, one drop a step; Escape stops the drops
+    // and breaks the statement under way, and Refresh and Drop wait for the run.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btRefresh, ui->btDrop});
 }
 
 TfmSQLUtl::~TfmSQLUtl() = default;
@@ -77,51 +84,60 @@ void TfmSQLUtl::mmDropIndexesClick()
 
 void TfmSQLUtl::btRefreshClick()
 {
-    shell::BusyCursor busy;
     quDropIndexes->close();
     // An empty field binds the empty text, which the server takes as NULL.
     quDropIndexes->setVariable(QStringLiteral("oper"), ui->edOwner->text());
     quDropIndexes->setVariable(QStringLiteral("indexName"), ui->edIdxFilter->text() + u'%');
     quDropIndexes->setVariable(QStringLiteral("TableName"), ui->edTabFilter->text() + u'%');
-    quDropIndexes->open();
+    steps_->start(shell::StepRun::once([this] { return shell::StepRun::read(quDropIndexes, [] {}); }));
 }
 
-bool TfmSQLUtl::btDropClick()
+void TfmSQLUtl::btDropClick()
 {
+    dropped_ = false;
     if (!quDropIndexes->isActive() || quDropIndexes->isEmpty())
-        return false;
+        return;
     // Only the owner the field names: an empty field lists every owner's indexes, and one
     // answer must not drop them all.
     const QString owner = ui->edOwner->text();
     if (owner.isEmpty()) {
         platform::showMessage(nizNoOwner);
-        return false;
+        return;
     }
-    QStringList indexes;
+    struct Drop {
+        int row;  // the index's row of the list, current while it is dropped
+        QString index;
+    };
+    auto drops = std::make_shared<std::vector<Drop>>();
     for (quDropIndexes->first(); !quDropIndexes->eof(); quDropIndexes->next())
         if (quDropIndexes->fieldByName(QStringLiteral("OWNER")).asString() == owner)
-            indexes << quDropIndexes->fieldByName(QStringLiteral("INDEX_NAME")).asString();
+            drops->push_back({quDropIndexes->recNo(), quDropIndexes->fieldByName(QStringLiteral("INDEX_NAME")).asString()});
     quDropIndexes->first();
-    if (indexes.isEmpty()) {
+    if (drops->empty()) {
         platform::showMessage(nizNoneOfOwner.arg(owner));
-        return false;
+        return;
     }
-    if (!platform::askYesNo(sqlutl::dropQuestion(int(indexes.size()), owner)))
-        return false;
+    if (!platform::askYesNo(sqlutl::dropQuestion(int(drops->size()), owner)))
+        return;
     // Dropping an index commits the main session's open transaction (other windows' work).
     if ((main.SessionInTransaction() || main.osOracle->inTransaction()) &&
         !platform::askYesNo(nizVTrans))
-        return false;
-    shell::BusyCursor busy;
-    for (const QString& index : indexes) {
-        try {
-            quDyn->setSql(sqlutl::dropIndexStatement(owner, index));
-            quDyn->execute();
-        } catch (const ora::OracleError&) {
-            // The indexes dropped so far stay dropped; the list stays as it was.
-            platform::showMessage(nizErrDrop + index);
-            return false;
-        }
-    }
-    return true;
+        return;
+    auto next = std::make_shared<size_t>(0);
+    steps_->start(
+        [this, drops, next, owner]() -> std::optional<shell::StepRun::Step> {
+            if (*next >= drops->size())
+                return std::nullopt;
+            const Drop& drop = (*drops)[(*next)++];
+            quDropIndexes->moveBy(drop.row - quDropIndexes->recNo());
+            quDyn->setSql(sqlutl::dropIndexStatement(owner, drop.index));
+            return shell::StepRun::execute(quDyn, [index = drop.index](const RunOutcome& outcome) {
+                if (outcome.ok)
+                    return true;
+                // The indexes dropped so far stay dropped; the list stays as it was.
+                platform::showMessage(nizErrDrop + index);
+                return false;
+            });
+        },
+        [this](bool completed) { dropped_ = completed; });
 }

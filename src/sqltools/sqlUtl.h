@@ -17,6 +17,10 @@ class OracleDataSet;
 class OracleDataSetModel;
 class OracleQuery;
 
+namespace shell {
+class StepRun;
+}
+
 namespace Ui {
 class TfmSQLUtl;
 }
@@ -42,11 +46,18 @@ public:
     void mmDropIndexesClick();
     // The list anew with the fields' values bound.
     void btRefreshClick();
-    // Drops the listed indexes of the owner in the Owner field from the first row on;
-    // false when it stopped (refused, or a drop failed).
-    bool btDropClick();
+    // Drops the listed indexes of the owner in the Owner field from the first row on, one
+    // a step on the worker, the list's current row on the index being dropped; Escape
+    // stops the drops.
+    void btDropClick();
+    // The last drop ran to its end (false when it was refused, a drop failed or it was
+    // stopped).
+    bool dropped() const { return dropped_; }
 
 private:
+
+    shell::StepRun* steps_ = nullptr;
+    bool dropped_ = false;
     std::unique_ptr<Ui::TfmSQLUtl> ui;
     shell::GridBinding* grid_ = nullptr;
 };

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,6 +78,7 @@ protected:
         part<QLineEdit>(w, "edIdxFilter")->setText(indexFilter);
         part<QLineEdit>(w, "edTabFilter")->setText(tableFilter);
         part<QPushButton>(w, "btRefresh")->click();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
 };
@@ -131,7 +134,9 @@ TEST_F(SQLUtl, DropsTheListedIndexesOfTheOwnerByName)
     const int before = w->quDropIndexes->recordCount();
     ScriptedMessages answers{Yes};
     statements();
-    EXPECT_TRUE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(w->dropped());
     EXPECT_EQ(answers.texts(), QStringList{"Are you sure\n\n3 indexes of APP will be dropped."});
     EXPECT_TRUE(statements().contains("drop index APP.\"d note\""));
     EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_PK", "M_UK", "U_IX"}));
@@ -161,7 +166,9 @@ TEST_F(SQLUtl, EachDropReachesTheListedIndexAndNoOther)
     auto* w = openList("AWK", "", "T");
     ASSERT_EQ(w->quDropIndexes->recordCount(), int(names.size()));
     ScriptedMessages answers{Yes};
-    EXPECT_TRUE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(w->dropped());
     EXPECT_EQ(answers.texts(), QStringList{QString("Are you sure\n\n%1 indexes of AWK will be dropped.")
                                                .arg(names.size())});
     EXPECT_EQ(indexesOf("AWK"), kept) << "every index of T went, the ones of KEEP stay";
@@ -174,7 +181,9 @@ TEST_F(SQLUtl, NoOwnerNoDrop)
     {
         ScriptedMessages answers{OK};
         statements();
-        EXPECT_FALSE(w->btDropClick());
+        w->btDropClick();
+        ASSERT_TRUE(stepsEnded(w));
+        EXPECT_FALSE(w->dropped());
         EXPECT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts()[0].startsWith("Owner is empty")) << answers.texts()[0].toStdString();
         EXPECT_TRUE(statements().isEmpty());
@@ -184,7 +193,9 @@ TEST_F(SQLUtl, NoOwnerNoDrop)
     w = openList("APP");
     part<QLineEdit>(w, "edOwner")->setText("OTHER");
     ScriptedMessages answers{OK};
-    EXPECT_FALSE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->dropped());
     EXPECT_EQ(answers.texts(), QStringList{"No index of OTHER is listed: refresh the list."});
     EXPECT_EQ(indexesOf("APP").size(), 7);
     EXPECT_EQ(indexesOf("OTHER"), QStringList{"X_A"});
@@ -195,10 +206,58 @@ TEST_F(SQLUtl, AFailingDropStopsTheRunWithItsName)
     auto* w = openList("APP");
     server->hooks().faults.push_back({QRegularExpression("\"d note\""), 1, 1418, {}});
     ScriptedMessages answers{Yes, OK};
-    EXPECT_FALSE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->dropped());
     EXPECT_EQ(answers.texts(), (QStringList{"Are you sure\n\n3 indexes of APP will be dropped.",
                                             "ERROR ON DELETING INDEX :d note"}));
     // D_ID went before it; M_CODE_ID after it is left.
+    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_CODE_ID", "M_PK", "M_UK", "U_IX", "d note"}));
+}
+
+// The drops run on the worker: while the server holds one the window answers, its
+// current row is the index being dropped and Refresh and Drop wait; Escape breaks the
+// drop under way and drops no further index.
+TEST_F(SQLUtl, EscapeStopsTheDropsWhileTheWindowAnswers)
+{
+    auto* w = openList("APP");
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto* grid = part<QTableView>(w, "dbgDropIndexes");
+    blockStatements("drop index APP.\"d note\"");
+    ScriptedMessages answers{Yes, OK};
+    QTest::mouseClick(part<QPushButton>(w, "btDrop"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("drop index APP.\"d note\""); }, 10000));
+    EXPECT_EQ(w->quDropIndexes->fieldByName("INDEX_NAME").asString(), "d note");
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_FALSE(part<QPushButton>(w, "btDrop")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "btRefresh")->isEnabled());
+    QTest::mouseClick(part<QLineEdit>(w, "edIdxFilter"), Qt::LeftButton);
+    QTest::keyClicks(part<QLineEdit>(w, "edIdxFilter"), "M");
+    EXPECT_EQ(part<QLineEdit>(w, "edIdxFilter")->text(), "M");
+
+    QTest::keyClick(part<QLineEdit>(w, "edIdxFilter"), Qt::Key_Escape);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->dropped());
+    EXPECT_EQ(answers.texts().value(1), "ERROR ON DELETING INDEX :d note");
+    EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_CODE_ID", "M_PK", "M_UK", "U_IX", "d note"}));
+    EXPECT_TRUE(part<QPushButton>(w, "btDrop")->isEnabled());
+}
+
+// Closing the window mid-drop breaks the drop under way: the session is free at once and
+// no later index goes.
+TEST_F(SQLUtl, ClosingBreaksTheDropUnderWay)
+{
+    QPointer<TfmSQLUtl> w = openList("APP");
+    blockStatements("drop index APP.\"d note\"");
+    ScriptedMessages answers{Yes};
+    w->btDropClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("drop index APP.\"d note\""); }, 10000));
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    EXPECT_EQ(answers.texts().size(), 1) << "a run the user left reports nothing";
+    blockStatements("no statement holds this");
+    sql("create table APP.AFTER_CLOSE (a number)");
     EXPECT_EQ(indexesOf("APP"), (QStringList{"D_M_FK", "M_CODE_ID", "M_PK", "M_UK", "U_IX", "d note"}));
 }
 
@@ -206,7 +265,9 @@ TEST_F(SQLUtl, NothingIsDroppedWithoutYes)
 {
     auto* w = openList("APP");
     ScriptedMessages answers{No};
-    EXPECT_FALSE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(w->dropped());
     EXPECT_EQ(indexesOf("APP").size(), 7);
 }
 
@@ -218,13 +279,17 @@ TEST_F(SQLUtl, AnOpenTransactionOfTheSessionIsAskedAbout)
     ASSERT_TRUE(main->osOracle->inTransaction());
     {
         ScriptedMessages answers{Yes, No};
-        EXPECT_FALSE(w->btDropClick());
+        w->btDropClick();
+        ASSERT_TRUE(stepsEnded(w));
+        EXPECT_FALSE(w->dropped());
         EXPECT_EQ(answers.texts()[1], w->nizVTrans);
         EXPECT_TRUE(main->osOracle->inTransaction()) << "refused: the transaction stays open";
         EXPECT_TRUE(indexesOf("APP").contains("D_ID"));
     }
     ScriptedMessages answers{Yes, Yes};
-    EXPECT_TRUE(w->btDropClick());
+    w->btDropClick();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(w->dropped());
     EXPECT_FALSE(indexesOf("APP").contains("D_ID"));
     EXPECT_EQ(rowsOf("select count(*) from APP.T"), QList<QStringList>{{"1"}}) << "the drop committed the row";
 }
