@@ -8,6 +8,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "shell/textops.h"
 #include "ui_napTrigg.h"
 
@@ -62,6 +63,13 @@ TfmDisTrigg::TfmDisTrigg(MainContext& context, QWidget* parent)
                           {ui->btEnd, &QWidget::close}});
     connect(ui->cbShowMemo, &QCheckBox::toggled, ui->DBMemo, &QWidget::setVisible);
 
+    // The list and the switches run on the worker, one trigger a step; Escape stops the
+    // switches and breaks the statement under way, and so does closing the window. A
+    // read asked for meanwhile follows the run; Enable and Disable wait for it.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btEnable, ui->btDisable});
+
     ui->edOwner->setText(main.currOwner);
     ui->cbShowMemo->setChecked(false);
     ui->DBMemo->hide();
@@ -74,56 +82,88 @@ void TfmDisTrigg::applyLanguage() { shell::applyLanguage(this, main.slovenian(),
 
 void TfmDisTrigg::FormActivate()
 {
-    if (isVisible())
+    // A switch under way reads the list itself when it ends.
+    if (isVisible() && !steps_->isBusy())
         guarded([this] { btRefreshClick(); });
 }
 
-void TfmDisTrigg::btRefreshClick()
+void TfmDisTrigg::bindList()
 {
     quTrigg->close();
     quTrigg->setVariable(QStringLiteral("upor"), ui->edOwner->text());
     quTrigg->setVariable(QStringLiteral("status"), ui->rbDisabled->isChecked() ? QStringLiteral("DISABLED")
                                                                           : QStringLiteral("ENABLED"));
-    quTrigg->open();
 }
 
-void TfmDisTrigg::switchTrigger(const QString& trigger, const QString& action)
+void TfmDisTrigg::btRefreshClick()
+{
+    steps_->enqueue(shell::StepRun::once([this] {
+        bindList();
+        return shell::StepRun::read(quTrigg, [] {});
+    }));
+}
+
+void TfmDisTrigg::setSwitchStatement(const QString& trigger, const QString& action)
 {
     quDyn->setSql(QStringLiteral("alter trigger ") + shell::sqlName(ui->edOwner->text()) + u'.' + shell::sqlName(trigger) +
                   u' ' + action);
-    quDyn->execute();
 }
 
 void TfmDisTrigg::switchTriggers(const QString& action)
 {
-    if (!quTrigg->isActive() || quTrigg->isEmpty())
+    if (steps_->isBusy() || !quTrigg->isActive() || quTrigg->isEmpty())
         return;
     if (ui->cbAll->isChecked()) {
         if (main.sporocilo(nizAllQuestion.arg(action)))
             switchAllTriggers(action);
         return;
     }
-    shell::BusyCursor busy;
-    guarded([&] { switchTrigger(quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(), action); });
+    setSwitchStatement(quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString(), action);
+    steps_->start(shell::StepRun::once([this] {
+        return shell::StepRun::execute(quDyn, [](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                platform::showMessage(outcome.errorMessage);
+            return outcome.ok;
+        });
+    }));
 }
 
 void TfmDisTrigg::switchAllTriggers(const QString& action)
 {
-    QStringList failures;
-    {
-        shell::BusyCursor busy;
-        QStringList names;
-        for (quTrigg->first(); !quTrigg->eof(); quTrigg->next())
-            names << quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString();
-        for (const QString& name : names) {
-            try {
-                switchTrigger(name, action);
-            } catch (const ora::OracleError& e) {
-                failures << name + QStringLiteral(": ") + e.message();
+    // One trigger a step from the first row to the last, its row the current one; then
+    // the list anew, and the messages of the triggers that failed together.
+    struct Switching {
+        std::vector<std::pair<int, QString>> triggers;  // row, name
+        size_t next = 0;
+        bool listRead = false;
+        QStringList failures;
+    };
+    auto run = std::make_shared<Switching>();
+    for (quTrigg->first(); !quTrigg->eof(); quTrigg->next())
+        run->triggers.emplace_back(quTrigg->recNo(), quTrigg->fieldByName(QStringLiteral("TRIGGER_NAME")).asString());
+    quTrigg->first();
+    steps_->start(
+        [this, run, action]() -> std::optional<shell::StepRun::Step> {
+            if (run->next < run->triggers.size()) {
+                const auto& [row, name] = run->triggers[run->next++];
+                quTrigg->moveBy(row - quTrigg->recNo());
+                setSwitchStatement(name, action);
+                return shell::StepRun::execute(quDyn, [run, name](const RunOutcome& outcome) {
+                    if (!outcome.ok)
+                        run->failures << name + QStringLiteral(": ") + outcome.errorMessage;
+                    return true;
+                });
             }
-        }
-    }
-    guarded([this] { btRefreshClick(); });
-    if (!failures.isEmpty())
-        platform::showMessage(failures.join(u'\n'));
+            if (std::exchange(run->listRead, true))
+                return std::nullopt;
+            bindList();
+            return shell::StepRun::read(quTrigg, [] {});
+        },
+        [this, run](bool) {
+            // Stopped before the list was read: it is read now, so that it matches the server.
+            if (!run->listRead)
+                guarded([this] { btRefreshClick(); });
+            if (!run->failures.isEmpty())
+                platform::showMessage(run->failures.join(u'\n'));
+        });
 }

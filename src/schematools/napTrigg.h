@@ -3,7 +3,7 @@
 // Enable and Disable switch the current trigger, or every listed one when "All" is
 // ticked (after a question). A trigger that cannot be switched does not stop the others;
 // their messages are shown together and the list is read again. Every activation of the
-// window reads the list anew. Escape switches nothing. Closing hides the window.
+// window reads the list anew. Escape switches nothing; it stops the switches under way. Closing hides the window.
 #include "shell/toolwindow.h"
 
 #include <QPointer>
@@ -17,6 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QTableView;
+
+namespace shell {
+class StepRun;
+}
 
 namespace Ui {
 class TfmDisTrigg;
@@ -38,9 +42,8 @@ public:
     void btRefreshClick();
     void btEnableClick() { switchTriggers(QStringLiteral("ENABLE")); }
     void btDisableClick() { switchTriggers(QStringLiteral("DISABLE")); }
-    // One trigger: "alter trigger OWNER.NAME " + action.
-    void switchTrigger(const QString& trigger, const QString& action);
-    // Every listed trigger; the messages of those that failed are shown together.
+    // Every listed trigger, one a step on the worker (Escape stops them); the messages of
+    // those that failed are shown together.
     void switchAllTriggers(const QString& action);
     // Every activation reads the list anew.
     void FormActivate() override;
@@ -48,5 +51,9 @@ public:
 private:
     void applyLanguage();
     void switchTriggers(const QString& action);
+    void bindList();
+    // One trigger's statement on quDyn: "alter trigger OWNER.NAME " + action.
+    void setSwitchStatement(const QString& trigger, const QString& action);
+    shell::StepRun* steps_ = nullptr;
     std::unique_ptr<Ui::TfmDisTrigg> ui;
 };

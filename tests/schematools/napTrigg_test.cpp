@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -55,6 +56,7 @@ protected:
     {
         auto* w = open<TfmDisTrigg>();
         w->btRefreshClick();
+        EXPECT_TRUE(stepsEnded(w));
         return w;
     }
 };
@@ -69,16 +71,20 @@ TEST_F(DisTrigg, SwitchesTheCurrentTriggerOnly)
     const QString current = w->quTrigg->fieldByName("TRIGGER_NAME").asString();
     statements();
     w->btEnableClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(statements().contains("alter trigger SYSTEM." + current + " ENABLE"));
     EXPECT_EQ(withStatus("ENABLED"), QStringList{current});
     EXPECT_EQ(listed(w).size(), 3) << "the list is read again only by Refresh";
     w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(listed(w).size(), 2);
 
     part<QRadioButton>(w, "rbEnabled")->setChecked(true);  // lists the enabled ones
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(listed(w), QStringList{current});
     w->quTrigg->first();
     w->btDisableClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(withStatus("ENABLED").isEmpty());
 }
 
@@ -103,22 +109,28 @@ TEST_F(DisTrigg, TriggersOfAnyNameAreSwitchedByTheirNames)
     auto* w = open<TfmDisTrigg>();
     part<QLineEdit>(w, "edOwner")->setText("Q T");
     part<QRadioButton>(w, "rbEnabled")->setChecked(true);
+    ASSERT_TRUE(stepsEnded(w));
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);
         w->btRefreshClick();
+        ASSERT_TRUE(stepsEnded(w));
         w->quTrigg->first();
         while (!w->quTrigg->eof() && w->quTrigg->fieldByName("TRIGGER_NAME").asString() != n.name)
             w->quTrigg->next();
         ASSERT_FALSE(w->quTrigg->eof());
         w->btDisableClick();
+        ASSERT_TRUE(stepsEnded(w));
         QStringList others = all;
         others.removeOne(n.name);
         EXPECT_EQ(enabled(), others);
         part<QRadioButton>(w, "rbDisabled")->setChecked(true);
+        ASSERT_TRUE(stepsEnded(w));
         ASSERT_EQ(listed(w), QStringList{n.name});
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(enabled(), all);
         part<QRadioButton>(w, "rbEnabled")->setChecked(true);
+        ASSERT_TRUE(stepsEnded(w));
     }
 }
 
@@ -129,12 +141,14 @@ TEST_F(DisTrigg, AllAsksFirstAndSwitchesEveryListedTrigger)
     {
         ScriptedMessages answers{7};
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
         EXPECT_EQ(answers.texts(), QStringList{"ENABLE every listed trigger?"});
     }
     EXPECT_TRUE(withStatus("ENABLED").isEmpty()) << "No switches nothing";
     {
         ScriptedMessages answers{6};
         w->btEnableClick();
+        ASSERT_TRUE(stepsEnded(w));
     }
     EXPECT_EQ(withStatus("ENABLED"), (QStringList{"DT_TR1", "DT_TR2", "DT_TR3"}));
     EXPECT_TRUE(listed(w).isEmpty()) << "the list is read again";
@@ -150,10 +164,73 @@ TEST_F(DisTrigg, AFailingTriggerDoesNotStopTheOthers)
     }
     ScriptedMessages answers{6, 1};
     w->btEnableClick();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(answers.shown().size(), 2u);
     EXPECT_TRUE(answers.shown()[1].text.startsWith("DT_TR2: ORA-04098")) << answers.shown()[1].text.toStdString();
     EXPECT_EQ(withStatus("ENABLED"), (QStringList{"DT_TR1", "DT_TR3"}));
     EXPECT_EQ(listed(w), QStringList{"DT_TR2"}) << "the list matches the server";
+}
+
+// "All" switches one trigger a step on the worker: while the server holds one the window
+// answers, the row of the trigger being switched is the current one and Enable and
+// Disable wait; Escape breaks the switch under way, switches no further trigger and the
+// list is read again.
+TEST_F(DisTrigg, EscapeStopsTheSwitchesOfAll)
+{
+    auto* w = listedWindow();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(stepsEnded(w));
+    QStringList order;  // the list's order
+    for (w->quTrigg->first(); !w->quTrigg->eof(); w->quTrigg->next())
+        order << w->quTrigg->fieldByName("TRIGGER_NAME").asString();
+    w->quTrigg->first();
+    part<QCheckBox>(w, "cbAll")->setChecked(true);
+    blockStatements("DT_TR2 ENABLE");
+    ScriptedMessages answers{6, 1};
+    QTest::mouseClick(part<QPushButton>(w, "btEnable"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("DT_TR2 ENABLE"); }, 10000));
+    EXPECT_EQ(w->quTrigg->fieldByName("TRIGGER_NAME").asString(), "DT_TR2");
+    EXPECT_FALSE(part<QPushButton>(w, "btEnable")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(w, "btDisable")->isEnabled());
+    part<QCheckBox>(w, "cbShowMemo")->setChecked(true);
+    EXPECT_FALSE(part<QPlainTextEdit>(w, "DBMemo")->isHidden()) << "the window answers";
+
+    auto* grid = part<QTableView>(w, "dbgTrigg");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.shown().size(), 2u);
+    EXPECT_TRUE(answers.shown()[1].text.startsWith("DT_TR2: ORA-01013")) << answers.shown()[1].text.toStdString();
+    const QStringList before = order.mid(0, order.indexOf("DT_TR2"));
+    EXPECT_EQ(withStatus("ENABLED"), before) << "no trigger after the broken one is switched";
+    QStringList left = order.mid(order.indexOf("DT_TR2"));
+    left.sort();
+    EXPECT_EQ(listed(w), left) << "the list matches the server";
+    EXPECT_TRUE(part<QPushButton>(w, "btEnable")->isEnabled());
+}
+
+// Closing the window (which hides it) breaks the switch under way: nothing is reported
+// and the session is free for the next read at once.
+TEST_F(DisTrigg, ClosingBreaksTheSwitchUnderWay)
+{
+    auto* w = listedWindow();
+    w->show();
+    part<QCheckBox>(w, "cbAll")->setChecked(true);
+    blockStatements("DT_TR2 ENABLE");
+    ScriptedMessages answers{6};
+    w->btEnableClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("DT_TR2 ENABLE"); }, 10000));
+    QTest::mouseClick(part<QPushButton>(w, "btEnd"), Qt::LeftButton);
+    ASSERT_TRUE(stepsEnded(w, 5000));
+    EXPECT_TRUE(w->isHidden());
+    EXPECT_EQ(answers.shown().size(), 1u);
+    EXPECT_FALSE(withStatus("DISABLED").isEmpty());
+    blockStatements("no statement holds this");
+    w->show();
+    w->btRefreshClick();
+    ASSERT_TRUE(stepsEnded(w, 5000));
+    EXPECT_EQ(listed(w), withStatus("DISABLED"));
 }
 
 TEST_F(DisTrigg, EscapeSwitchesNothing)
