@@ -4,6 +4,7 @@
 #include "admin/serverjob.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
@@ -14,7 +15,10 @@
 #include "ui_moreInstall.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 namespace {
@@ -164,6 +168,22 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     setupInvalidPages();
     initScriptPages();
     initLogPage();
+    // "&Brisanje Instance" runs on the worker: Escape stops it after the user under way,
+    // closing the window breaks it.
+    stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    stopKey_->setEnabled(false);
+    connect(stopKey_, &QShortcut::activated, this, [this] {
+        if (stopDeletion_)
+            stopDeletion_();
+    });
+    connect(steps_, &shell::StepRun::ended, this, [this](bool completed) {
+        if (!stopDeletion_)
+            return;
+        // Ended early (the window closed): a DROP USER the server holds is broken too.
+        if (!completed)
+            stopDeletion_();
+        setDeletionRunning(false);
+    });
 
     // Opening.
     trenStateUser = QStringLiteral("NONE");
@@ -186,6 +206,8 @@ TfmMoreUsers::~TfmMoreUsers()
     // A pass under way ends (and restores what it changed) while the window is whole.
     if (steps_->isRunning())
         osOracleTMP->breakExecution();
+    if (stopDeletion_)
+        stopDeletion_();
     delete steps_;
 }
 
@@ -441,7 +463,7 @@ void TfmMoreUsers::runStatement(const char* name, const std::vector<std::pair<co
 
 void TfmMoreUsers::brisanjeInstance()
 {
-    if (!shell::leaveEditing(*quInstal))
+    if (steps_->isRunning() || !shell::leaveEditing(*quInstal))
         return;
     const Installation row = installationOf(quInstal);
     if (!row.valid)
@@ -450,43 +472,128 @@ void TfmMoreUsers::brisanjeInstance()
         return;
     if (!commitOpenWorkFirst())
         return;
-    const ora::Value index = ora::Value::integer(row.userIndex);
-    guarded([&] {
-        std::unique_ptr<OracleDataSet> quUsers =
-            shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quInstUsers"), main.osOracle);
-        quUsers->setVariable(QStringLiteral("userIndex"), index);
-        quUsers->open();
-        QStringList users;
-        for (; !quUsers->eof(); quUsers->next())
-            users << quUsers->fieldByName(QStringLiteral("USERNAME")).asString();
-        quUsers->close();
-
-        // A user that could not be dropped stays registered (so that it can still be
-        // reached from here), and with it the installation.
+    // One statement a step on the worker, in the order the deletion sends them: the users
+    // of the installation, DROP USER and the registry row of each, then (when every user
+    // went) its scripts and the installation itself, and the commit. A user that could not
+    // be dropped stays registered (so that it can still be reached from here), and with it
+    // the installation; so do the users Stop leaves. A failed read or delete ends the
+    // deletion with the server's message.
+    struct Deletion {
+        std::unique_ptr<OracleDataSet> users;
+        std::unique_ptr<OracleQuery> statement;  // the one under way
+        QStringList names;
+        qsizetype next = -1;      // the next user to drop; -1: the users are still to read
+        QString deregister;       // the user just dropped, whose registry row goes next
+        bool dropping = false;    // a DROP USER is under way
+        bool stopped = false;     // Stop: no further user
         QStringList kept;
-        for (const QString& user : users) {
-            bool dropped = false;
-            if (moreinstall::isIdentifier(user))
-                dropped = execDyn(QStringLiteral("DROP USER ") + user, true);
-            else
-                platform::showMessage(QStringLiteral("Neveljavno ime uporabnika: ") + user);
-            if (dropped)
-                runStatement("quBrisiUporabnika", {{"userIndex", index}, {"upor", ora::Value::text(user)}});
-            else
-                kept << user;
-        }
-        if (kept.isEmpty()) {
-            runStatement("quBrisiSkripte", {{"upor", ora::Value::text(row.userName)}});
-            runStatement("quBrisiInstalacijo", {{"userIndex", index}});
-        }
-        main.osOracle->commit();
-        if (!kept.isEmpty())
-            platform::showMessage(QStringLiteral("Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: ") +
-                                  kept.join(QStringLiteral(", ")));
-    });
-    guarded([this] {
-        quInstal->close();
-        quInstal->open();
-    });
-    guarded([this] { loadInstallations(); });
+        int tail = 0;             // the deletes after the users, then the commit
+    };
+    auto d = std::make_shared<Deletion>();
+    const ora::Value index = ora::Value::integer(row.userIndex);
+    d->users = shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quInstUsers"), main.osOracle);
+    d->users->setVariable(QStringLiteral("userIndex"), index);
+    const auto failed = [](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        return outcome.ok;
+    };
+    const auto statement = [this, d](const char* name, const std::vector<std::pair<const char*, ora::Value>>& values) {
+        d->statement = shell::newStatement<OracleQuery>(shell::statementDef(statements, name), main.osOracle);
+        for (const auto& [variable, value] : values)
+            d->statement->setVariable(QLatin1String(variable), value);
+        return d->statement.get();
+    };
+    stopDeletion_ = [this, d] {
+        d->stopped = true;
+        // A DROP USER the server holds is broken (and reported as failed); a registry
+        // delete under way is let finish, so that no dropped user stays registered.
+        if (d->dropping)
+            main.osOracle->breakExecution();
+    };
+    setDeletionRunning(true);
+    steps_->start(
+        [this, d, index, row, failed, statement]() -> std::optional<shell::StepRun::Step> {
+            if (d->next < 0) {
+                d->next = 0;
+                return shell::StepRun::open(d->users.get(), [this, d, failed](const RunOutcome& outcome) {
+                    if (!failed(outcome))
+                        return false;
+                    for (; !d->users->eof(); d->users->next())
+                        d->names << d->users->fieldByName(QStringLiteral("USERNAME")).asString();
+                    d->users->close();
+                    ui->pbBrisanje->setRange(0, int(d->names.size()));
+                    ui->pbBrisanje->setValue(0);
+                    return true;
+                });
+            }
+            if (!d->deregister.isEmpty())
+                return shell::StepRun::execute(
+                    statement("quBrisiUporabnika",
+                              {{"userIndex", index}, {"upor", ora::Value::text(std::exchange(d->deregister, {}))}}),
+                    failed);
+            while (d->next < d->names.size() && !d->stopped) {
+                const QString user = d->names[d->next++];
+                ui->pbBrisanje->setValue(int(d->next - 1));
+                if (!moreinstall::isIdentifier(user)) {
+                    platform::showMessage(QStringLiteral("Neveljavno ime uporabnika: ") + user);
+                    d->kept << user;
+                    continue;
+                }
+                d->statement = std::make_unique<OracleQuery>(main.osOracle);
+                d->statement->setSql(QStringLiteral("DROP USER ") + user);
+                d->dropping = true;
+                return shell::StepRun::execute(d->statement.get(), [this, d, user](const RunOutcome& outcome) {
+                    d->dropping = false;
+                    ui->pbBrisanje->setValue(int(d->next));
+                    if (outcome.ok) {
+                        d->deregister = user;
+                    } else {
+                        platform::showMessage(QStringLiteral("NAPAKA: DROP USER ") + user);
+                        d->kept << user;
+                    }
+                    return true;
+                });
+            }
+            const bool whole = d->kept.isEmpty() && !d->stopped;
+            switch (d->tail++) {
+            case 0:
+                if (whole)
+                    return shell::StepRun::execute(statement("quBrisiSkripte", {{"upor", ora::Value::text(row.userName)}}),
+                                                   failed);
+                [[fallthrough]];
+            case 1:
+                if (whole) {
+                    d->tail = 2;
+                    return shell::StepRun::execute(statement("quBrisiInstalacijo", {{"userIndex", index}}), failed);
+                }
+                [[fallthrough]];
+            case 2:
+                d->tail = 3;
+                return shell::StepRun::work(main.osOracle, [session = main.osOracle] { session->commit(); }, failed);
+            default:
+                return std::nullopt;
+            }
+        },
+        [this, d](bool completed) {
+            if (completed && !d->kept.isEmpty())
+                platform::showMessage(QStringLiteral("Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: ") +
+                                      d->kept.join(QStringLiteral(", ")));
+            guarded([this] {
+                quInstal->close();
+                quInstal->open();
+            });
+            guarded([this] { loadInstallations(); });
+        });
+}
+
+void TfmMoreUsers::setDeletionRunning(bool running)
+{
+    if (!running)
+        stopDeletion_ = nullptr;
+    ui->pbBrisanje->setVisible(running);
+    stopKey_->setEnabled(running);
+    for (QWidget* control : {static_cast<QWidget*>(ui->btBrisanje), static_cast<QWidget*>(ui->dbnInstal),
+                             static_cast<QWidget*>(ui->dbgInstal)})
+        control->setEnabled(!running);
 }

@@ -37,6 +37,7 @@
 
 #include "oracle/common/value.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -45,6 +46,7 @@
 class OracleDataSet;
 class OracleQuery;
 class OracleSession;
+class QShortcut;
 
 namespace shell {
 class GridBinding;
@@ -82,7 +84,9 @@ public:
     // "&Brisanje Instance": after the warning, drops the application users of the
     // registry's current installation and deletes it with its registered scripts; its
     // two schema users stay. A user whose drop fails stays registered, and so does the
-    // installation (reported).
+    // installation (reported). The statements run one a step on the worker, with the
+    // users counted on a bar; Escape stops after the user under way (the users left stay
+    // registered, and with them the installation), closing the window breaks the run.
     void brisanjeInstance();
 
     // --- Invalid objects: the pages "Napake" and "Invalidni objekti" (moreInstallInvalid.cpp)
@@ -215,6 +219,11 @@ private:
     bool beforeUserDelete();
     QString userBeforeEdit_;
     void fillNewRow();
+    // While an installation is deleted: its bar shows, Escape stops it, the registry and
+    // the buttons that would start another run wait.
+    void setDeletionRunning(bool running);
+    QShortcut* stopKey_ = nullptr;
+    std::function<void()> stopDeletion_;  // set while a deletion runs
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);
     void runRightsBlock(const QString& user, const QString& letters);

@@ -239,7 +239,7 @@ std::optional<shell::StepRun::Step> TfmMoreUsers::compileStep()
 
 void TfmMoreUsers::prevediNapake()
 {
-    if (invalidBusy_ || current(quErrorUpor, "OWNER").isEmpty())
+    if (invalidBusy_ || steps_->isRunning() || current(quErrorUpor, "OWNER").isEmpty())
         return;
     quErrors->fetchAll();
     const int count = quErrors->recordCount();
@@ -362,7 +362,7 @@ void TfmMoreUsers::setInvalidControlsEnabled(bool on)
 
 void TfmMoreUsers::recompileInvalid()
 {
-    if (invalidBusy_ || trenutniLastnik.isEmpty() || !invalidOwner_.valid)
+    if (invalidBusy_ || steps_->isRunning() || trenutniLastnik.isEmpty() || !invalidOwner_.valid)
         return;
     // The owner the label shows, of the installation it was chosen from.
     const Installation shown = invalidOwner_;

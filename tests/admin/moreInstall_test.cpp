@@ -443,6 +443,7 @@ TEST_F(MoreUsers, DeletingAnInstallationDropsItsUsersAndItsScriptsButKeepsItsSch
     {
         ScriptedMessages answers{platform::mr::Yes};
         part<QPushButton>(window, "btBrisanje")->click();
+        ASSERT_TRUE(stepsEnded(window));
     }
     EXPECT_FALSE(userExists("U2A"));
     EXPECT_FALSE(userExists("U2B"));
@@ -471,6 +472,7 @@ TEST_F(MoreUsers, AUserThatCannotBeDroppedKeepsItsInstallation)
     {
         ScriptedMessages answers{platform::mr::Yes, platform::mr::OK, platform::mr::OK};
         part<QPushButton>(window, "btBrisanje")->click();
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts().mid(1), (QStringList{"NAPAKA: DROP USER NOSUCH",
                                                        "Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: NOSUCH"}));
     }
@@ -479,6 +481,105 @@ TEST_F(MoreUsers, AUserThatCannotBeDroppedKeepsItsInstallation)
     EXPECT_EQ(rowsOf("select count(*) from zaqi_util.zaqi_exs where script_owner = 'INST2'"),
               (QList<QStringList>{{"1"}}));
     EXPECT_EQ(window->quInstal->recordCount(), 2);
+}
+
+// An installation with three users whose deletion the server holds at DROP USER U2B.
+class MoreUsersDeletion : public MoreUsers {
+protected:
+    void startHeld()
+    {
+        addInstallation(2, "INST2");
+        for (const char* user : {"U2A", "U2B", "U2C"})
+            addUser(2, QString::fromLatin1(user));
+        main->osOracle->commit();
+        open();
+        part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsNastavitev"));
+        toRegistryRow(2);
+        blockStatements("DROP USER U2B");
+        statements();
+        {
+            ScriptedMessages answers{platform::mr::Yes};
+            part<QPushButton>(window, "btBrisanje")->click();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([this] { return received("DROP USER U2B"); }, 10000));
+    }
+    QStringList dropsSent() { return statements().filter(QStringLiteral("DROP USER")); }
+    // Whether the deletion ended by itself; one that did not is broken, so that the test
+    // never hangs on the held statement.
+    bool ended()
+    {
+        if (stepsEnded(window, 10000))
+            return true;
+        main->osOracle->breakExecution();
+        stepsEnded(window);
+        return false;
+    }
+};
+
+// The deletion waits for the server on the worker: the window answers meanwhile and
+// counts the users on its bar, the buttons that would start another run wait, and Escape
+// stops it: the held DROP USER is broken and reported, no further user is dropped, the
+// users dropped before are gone from the registry, and the installation stays.
+TEST_F(MoreUsersDeletion, EscapeStopsTheDeletionWhileTheWindowAnswers)
+{
+    startHeld();
+    auto* bar = part<QProgressBar>(window, "pbBrisanje");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_FALSE(part<QPushButton>(window, "btBrisanje")->isEnabled());
+    EXPECT_FALSE(part<DataNavigator>(window, "dbnInstal")->isEnabled());
+    // The window answers the keyboard meanwhile.
+    auto* filter = part<QLineEdit>(window, "edInstalacija");
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("VTEP%"));
+    EXPECT_EQ(filter->text(), QStringLiteral("VTEP%"));
+    auto* pages = part<QTabWidget>(window, "pcMoreUsers");
+    {
+        ScriptedMessages answers{platform::mr::OK, platform::mr::OK};
+        blockStatements("no statement holds this");
+        window->activateWindow();
+        pages->setFocus();
+        QTest::keyClick(pages, Qt::Key_Escape);
+        ASSERT_TRUE(ended());
+        EXPECT_EQ(answers.texts(), (QStringList{"NAPAKA: DROP USER U2B",
+                                               "Instalacija ostane, ker ni bilo mogoče brisati uporabnikov: U2B"}));
+    }
+    EXPECT_EQ(dropsSent(), (QStringList{"DROP USER U2A", "DROP USER U2B"}));
+    EXPECT_FALSE(userExists("U2A"));
+    EXPECT_TRUE(userExists("U2B"));
+    EXPECT_TRUE(userExists("U2C"));
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"U2B"}, {"U2C"}}));
+    EXPECT_EQ(rowsOf("select count(*) from zaqi_util.zaqi_instalations where userIndex = 2"),
+              (QList<QStringList>{{"1"}}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(part<QPushButton>(window, "btBrisanje")->isEnabled());
+    EXPECT_EQ(window->quInstal->recordCount(), 2);
+}
+
+// Closing the window breaks the held DROP USER and the deletion: nothing further is
+// sent or shown, and the window's buttons are free when it is shown again.
+TEST_F(MoreUsersDeletion, ClosingTheWindowBreaksTheDeletion)
+{
+    startHeld();
+    blockStatements("no statement holds this");
+    {
+        ScriptedMessages none;
+        window->close();
+        ASSERT_TRUE(ended());
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(dropsSent(), (QStringList{"DROP USER U2A", "DROP USER U2B"}));
+    EXPECT_FALSE(userExists("U2A"));
+    EXPECT_TRUE(userExists("U2B"));
+    EXPECT_TRUE(userExists("U2C"));
+    // The registry row of the user dropped last waits in the main session's open
+    // transaction, which the program's close question covers.
+    EXPECT_TRUE(main->osOracle->inTransaction());
+    window->show();
+    EXPECT_TRUE(part<QPushButton>(window, "btBrisanje")->isEnabled());
+    EXPECT_FALSE(part<QProgressBar>(window, "pbBrisanje")->isVisible());
 }
 
 TEST_F(MoreUsers, TheUsersPageAddsAndDropsTheInstallationsUsers)
