@@ -951,10 +951,12 @@ TEST_F(LoneSession, TheSameTextSentAgainWritesAsTheTableNowAllows)
 {
     prepare({"create table acc_log (id number, bal number)"});
     const QString raise = QStringLiteral("update acc set bal = bal + 1 where id = :i");
-    const char* audit = "create trigger acc_audit after update on acc for each row "
-                        "begin insert into acc_log values (:new.id, :new.bal); end;";
+    const QString remove = QStringLiteral("delete from acc where id = :i");
+    const char* audit = "create trigger acc_audit after update or delete on acc for each row "
+                        "begin insert into acc_log values (:old.id, :new.bal); end;";
     const struct {
         const char* name;
+        bool deletes;                     // the text: `remove`, else `raise`
         std::vector<const char*> before;  // the table as the text first meets it
         const char* change;               // after the first run; null: the engine comes then
         bool firstInPlace;
@@ -962,19 +964,26 @@ TEST_F(LoneSession, TheSameTextSentAgainWritesAsTheTableNowAllows)
         const char* firstLog;  // ACC_LOG after the first run
         const char* log;       // and after both
     } cases[] = {
-        {"a trigger created", {}, audit, true, false, "", "2|3"},
-        {"its trigger disabled", {audit}, "alter trigger acc_audit disable", false, true, "1|2", "1|2"},
-        {"an index of the changed column created", {}, "create index acc_bal on acc (bal)", true, false, "", ""},
-        {"that index dropped", {"create index acc_bal on acc (bal)"}, "drop index acc_bal", false, true, "", ""},
-        {"a foreign key added", {"create table acc_child (id number)"},
+        {"a trigger created", false, {}, audit, true, false, "", "2|3"},
+        {"its trigger disabled", false, {audit}, "alter trigger acc_audit disable", false, true, "1|2", "1|2"},
+        {"an index of the changed column created", false, {}, "create index acc_bal on acc (bal)", true, false, "", ""},
+        {"that index dropped", false, {"create index acc_bal on acc (bal)"}, "drop index acc_bal", false, true, "", ""},
+        {"a foreign key added", false, {"create table acc_child (id number)"},
          "alter table acc_child add constraint acc_child_fk foreign key (id) references acc", true, false, "", ""},
-        {"that foreign key dropped", {"create table acc_child (id number constraint acc_child_fk references acc)"},
+        {"that foreign key dropped", false,
+         {"create table acc_child (id number constraint acc_child_fk references acc)"},
          "alter table acc_child drop constraint acc_child_fk", false, true, "", ""},
-        {"the PL/SQL engine loaded", {audit}, nullptr, true, false, "", "2|3"},
+        {"the PL/SQL engine loaded", false, {audit}, nullptr, true, false, "", "2|3"},
+        {"a foreign key added, DELETE", true, {"create table acc_child (id number)"},
+         "alter table acc_child add constraint acc_child_fk foreign key (id) references acc on delete cascade", true,
+         false, "", ""},
+        {"the PL/SQL engine loaded, DELETE", true, {audit}, nullptr, true, false, "", "2|"},
     };
     sim::Server& server = *this->server();
+    const QString rows = QStringLiteral("select id, bal from acc where id <= 2 order by id");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const QString& text = c.deletes ? remove : raise;
         for (const char* sql : c.before)
             ASSERT_NE(q(QString::fromLatin1(sql)).left(4), QStringLiteral("ORA-")) << sql;
         // A server whose PL/SQL engine is not loaded yet has no trigger hooks: no trigger
@@ -985,8 +994,7 @@ TEST_F(LoneSession, TheSameTextSentAgainWritesAsTheTableNowAllows)
             server.setTriggerRunner({});
             server.setTriggerProbe({});
         }
-        EXPECT_EQ(q(raise, {in(QStringLiteral("i"), ora::Value::integer(1), ora::Type::Number)}),
-                  QStringLiteral("1 rows"));
+        EXPECT_EQ(q(text, {in(QStringLiteral("i"), ora::Value::integer(1), ora::Type::Number)}), QStringLiteral("1 rows"));
         EXPECT_EQ(versionsInStorage(server), c.firstInPlace ? 0 : 1);
         s->commit();
         if (c.change) {
@@ -995,19 +1003,19 @@ TEST_F(LoneSession, TheSameTextSentAgainWritesAsTheTableNowAllows)
             server.setTriggerRunner(runner);
             server.setTriggerProbe(probe);
         }
-        EXPECT_EQ(q(raise, {in(QStringLiteral("i"), ora::Value::integer(2), ora::Type::Number)}),
-                  QStringLiteral("1 rows"));
+        EXPECT_EQ(q(text, {in(QStringLiteral("i"), ora::Value::integer(2), ora::Type::Number)}), QStringLiteral("1 rows"));
         EXPECT_EQ(versionsInStorage(server), c.againInPlace ? 0 : 1);
         auto other = logon();
-        EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id <= 2 order by id")), QStringLiteral("2\n2"));
+        EXPECT_EQ(run(*other, rows), c.deletes ? QStringLiteral("2|2") : QStringLiteral("1|2\n2|2"));
         EXPECT_EQ(run(*other, QStringLiteral("select * from acc_log")), QString::fromLatin1(c.firstLog));
         s->commit();
-        EXPECT_EQ(run(*other, QStringLiteral("select bal from acc where id <= 2 order by id")), QStringLiteral("2\n3"));
+        EXPECT_EQ(run(*other, rows), c.deletes ? QString() : QStringLiteral("1|2\n2|3"));
         EXPECT_EQ(run(*other, QStringLiteral("select * from acc_log")), QString::fromLatin1(c.log));
         other->logoff();
         for (const char* sql : {"drop trigger acc_audit", "drop index acc_bal", "drop table acc_child"})
             q(QString::fromLatin1(sql));
-        prepare({"update acc set bal = id where id <= 2", "delete from acc_log", "commit"});
+        prepare({"delete from acc where id <= 2", "insert into acc values (1, 1)", "insert into acc values (2, 2)",
+                 "delete from acc_log", "commit"});
     }
 }
 
