@@ -10,6 +10,7 @@
 #include "shell/language.h"
 #include "shell/maincontext.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "ui_ShowLog.h"
 
 #include <QDate>
@@ -79,6 +80,12 @@ TfmShowLog::TfmShowLog(MainContext& context, QWidget* parent)
     });
     connect(ui->sgTerminate, &QTableWidget::cellClicked, this,
             [this](int row, int) { guarded([this, row] { sgTerminateClick(row); }); });
+    // The list and the session checks run on the worker, one session a step; Escape stops
+    // a check and breaks the read under way, and so does closing the window. Show and
+    // Check wait for the run; a click on a row is answered after what runs before it.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btShow, ui->btCheck});
     applyLanguage();
     ActiveControl = ui->edUporabnik;
 }
@@ -112,9 +119,8 @@ QString TfmShowLog::cell(int row, int column) const
     return item ? item->text() : QString();
 }
 
-void TfmShowLog::btShowClick()
+Mode TfmShowLog::bindList()
 {
-    shell::BusyCursor busy;
     Filter filter;
     filter.status = ui->rbSistemsko->isChecked()    ? QStringLiteral("X")
                     : ui->rbNasilno->isChecked()    ? QStringLiteral("K")
@@ -140,11 +146,14 @@ void TfmShowLog::btShowClick()
     quTerminate->setVariable(QStringLiteral("modul"), call.modul);
     quTerminate->setVariable(QStringLiteral("notEQ"), call.notEQ);
     quTerminate->setVariable(QStringLiteral("ord"), call.ord);
-    quTerminate->open();
+    return call.mode;
+}
 
+void TfmShowLog::fillGrid(Mode mode)
+{
     QTableWidget* grid = ui->sgTerminate;
     grid->setRowCount(1);
-    GridBuilder builder(call.mode);
+    GridBuilder builder(mode);
     auto field = [this](const char* name) { return quTerminate->fieldByName(QLatin1String(name)).asString(); };
     for (; !quTerminate->eof(); quTerminate->next()) {
         LogRow row;
@@ -176,23 +185,41 @@ void TfmShowLog::btShowClick()
             grid->setItem(r, c, new QTableWidgetItem(rows[size_t(r)][c]));
 }
 
-bool TfmShowLog::isSessionAlive(int row)
+shell::StepRun::Step TfmShowLog::readList(Mode mode)
+{
+    return shell::StepRun::read(quTerminate, [this, mode] { fillGrid(mode); });
+}
+
+void TfmShowLog::btShowClick()
+{
+    const Mode mode = bindList();
+    steps_->start(shell::StepRun::once([this, mode] { return readList(mode); }));
+}
+
+shell::StepRun::Step TfmShowLog::readSession(const QString& conn, const QString& loginFrom,
+                                            std::function<void(bool alive)> take)
 {
     quSession->close();
-    quSession->setVariable(QStringLiteral("povezava"), cell(row, cConn));
-    quSession->setVariable(QStringLiteral("datum"), cell(row, cLoginFrom));
-    quSession->open();
-    const bool alive = quSession->fieldByName(QStringLiteral("OBSTAJA")).asInteger() > 0;
-    quSession->close();
-    return alive;
+    quSession->setVariable(QStringLiteral("povezava"), conn);
+    quSession->setVariable(QStringLiteral("datum"), loginFrom);
+    return shell::StepRun::read(quSession, [this, take = std::move(take)] {
+        const bool alive = quSession->fieldByName(QStringLiteral("OBSTAJA")).asInteger() > 0;
+        quSession->close();
+        take(alive);
+    });
 }
 
 void TfmShowLog::sgTerminateClick(int row)
 {
     if (cell(row, cStatus) != QLatin1String("P"))
         return;
-    if (!isSessionAlive(row))
-        platform::showMessage(nNoConnection);
+    // The row's values as clicked: the grid may be listed anew before the read's turn.
+    steps_->enqueue(shell::StepRun::once([this, conn = cell(row, cConn), loginFrom = cell(row, cLoginFrom)] {
+        return readSession(conn, loginFrom, [this](bool alive) {
+            if (!alive)
+                platform::showMessage(nNoConnection);
+        });
+    }));
 }
 
 void TfmShowLog::btCheckClick()
@@ -203,13 +230,36 @@ void TfmShowLog::btCheckClick()
     ui->rbPrijavljeni->setChecked(true);
     ui->cbSumUporabnik->setChecked(false);
     ui->cbSumPostaja->setChecked(false);
-    btShowClick();
+    // The logged-in rows listed anew, then each row's session read, then the marks.
+    struct Checking {
+        bool listed = false;
+        int row = 0;
+        std::vector<int> gone;
+    };
+    auto check = std::make_shared<Checking>();
+    const Mode mode = bindList();
+    steps_->start(
+        [this, check, mode]() -> std::optional<shell::StepRun::Step> {
+            if (!std::exchange(check->listed, true))
+                return readList(mode);
+            while (check->row < ui->sgTerminate->rowCount() && cell(check->row, cCounter).isEmpty())
+                ++check->row;
+            if (check->row >= ui->sgTerminate->rowCount())
+                return std::nullopt;
+            const int r = check->row++;
+            return readSession(cell(r, cConn), cell(r, cLoginFrom), [check, r](bool alive) {
+                if (!alive)
+                    check->gone.push_back(r);
+            });
+        },
+        [this, check](bool completed) {
+            if (completed)
+                guarded([this, check] { markGone(check->gone); });
+        });
+}
 
-    shell::BusyCursor busy;
-    std::vector<int> gone;
-    for (int r = 0; r < ui->sgTerminate->rowCount(); ++r)
-        if (!cell(r, cCounter).isEmpty() && !isSessionAlive(r))
-            gone.push_back(r);
+void TfmShowLog::markGone(const std::vector<int>& gone)
+{
     if (gone.empty())
         return;
     // The log rows' numbers, all of them before anything is marked.

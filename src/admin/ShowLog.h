@@ -6,7 +6,12 @@
 // whose sessions are gone as forcibly logged out ("K"), all marks committed together.
 // A session counts as alive while V$SESSION holds its number with the logon time the
 // log recorded (the log holds no database user to compare).
+#include "admin/showloglogic.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
+
+#include <functional>
+#include <vector>
 
 #include <memory>
 
@@ -25,9 +30,8 @@ public:
 
     void btShowClick();
     void btCheckClick();
+    // A logged-in row: tells when its session is gone (read on the worker).
     void sgTerminateClick(int row);
-    // Whether the session of the grid's data row (from 0) still exists.
-    bool isSessionAlive(int row);
 
     OracleDataSet* quTerminate = nullptr;
     OracleDataSet* quSession = nullptr;
@@ -40,6 +44,16 @@ protected:
 private:
     void applyLanguage();
     QString cell(int row, int column) const;
+    // The cursor's arguments bound from the filters; the grid's mode.
+    admin::showlog::Mode bindList();
+    void fillGrid(admin::showlog::Mode mode);
+    shell::StepRun::Step readList(admin::showlog::Mode mode);
+    // Whether the session of a number and logon time still exists.
+    shell::StepRun::Step readSession(const QString& conn, const QString& loginFrom, std::function<void(bool alive)> take);
+    // Marks the rows as forcibly logged out, all committed together.
+    void markGone(const std::vector<int>& gone);
+
+    shell::StepRun* steps_ = nullptr;
 
     std::unique_ptr<Ui::TfmShowLog> ui;
 };

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -82,6 +83,7 @@ protected:
     {
         part<QLineEdit>(window, "edDatumOd")->setText(QLatin1String(from));
         part<QPushButton>(window, "btShow")->click();
+        EXPECT_TRUE(stepsEnded(window));
     }
     // A row of the log (committed): a session's number and logon time as text.
     void addLogRow(int counter, const char* status, const char* user, const QString& sid, const QString& logon)
@@ -267,11 +269,13 @@ TEST_F(ShowLog, CheckMarksOnlyTheVanishedSessions)
         for (int r = 0; r < rows.size(); ++r)
             QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
                               grid()->visualRect(grid()->model()->index(r, cUser)).center());
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts(), (QStringList{"CONNECTION CHANGED", "CONNECTION CHANGED"}));
     }
     part<QCheckBox>(window, "cbSumPostaja")->setChecked(true);
     show();
     part<QPushButton>(window, "btCheck")->click();
+    ASSERT_TRUE(stepsEnded(window));
     EXPECT_TRUE(part<QRadioButton>(window, "rbPrijavljeni")->isChecked());
     EXPECT_FALSE(part<QCheckBox>(window, "cbSumPostaja")->isChecked());
     EXPECT_EQ(gridRows(), (QStringList{"1|ANA|PC01|K|3", "1|LIVE|PC09|P|10", "1|REUSED|PC09|K|11"}));
@@ -291,6 +295,7 @@ TEST_F(ShowLog, CheckMarksAllOrNone)
     {
         ScriptedMessages answers{No};
         part<QPushButton>(window, "btCheck")->click();
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts(), QStringList{"Commit current transaction?"});
     }
     EXPECT_EQ(gridRows(), (QStringList{"1|ANA|PC01|P|3", "1|ZORAN|PC09|P|12"}));
@@ -299,6 +304,7 @@ TEST_F(ShowLog, CheckMarksAllOrNone)
     {
         ScriptedMessages answers{Yes, OK};
         part<QPushButton>(window, "btCheck")->click();
+        ASSERT_TRUE(stepsEnded(window));
         ASSERT_EQ(answers.texts().size(), 2);
         EXPECT_TRUE(answers.texts()[1].contains("ORA-20001: row is kept")) << answers.texts()[1].toStdString();
     }
@@ -307,10 +313,56 @@ TEST_F(ShowLog, CheckMarksAllOrNone)
     EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
+// The check reads one session a step on the worker: while the server holds a read the
+// window answers and Show and Check wait; Escape breaks the read, and no row is marked.
+TEST_F(ShowLog, EscapeStopsTheCheckBeforeAnyMark)
+{
+    addLogRow(12, "P", "ZORAN", QStringLiteral("999"), QStringLiteral("01.01.2001 00:00:00"));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    show();
+    blockStatements("from v\\$session");
+    ScriptedMessages answers{OK};
+    QTest::mouseClick(part<QPushButton>(window, "btCheck"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from v\\$session"); }, 10000));
+    EXPECT_EQ(gridRows(), (QStringList{"1|ANA|PC01|P|3", "1|ZORAN|PC09|P|12"})) << "listed anew first";
+    EXPECT_FALSE(part<QPushButton>(window, "btShow")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(window, "btCheck")->isEnabled());
+    auto* user = part<QLineEdit>(window, "edUporabnik");
+    QTest::mouseClick(user, Qt::LeftButton);
+    QTest::keyClicks(user, "ZO");
+    EXPECT_EQ(user->text(), "ZO");
+
+    QTest::keyClick(user, Qt::Key_Escape);
+    ASSERT_TRUE(stepsEnded(window));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    EXPECT_EQ(statuses(), (QStringList{"1=O", "2=X", "3=P", "12=P"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+    EXPECT_TRUE(part<QPushButton>(window, "btCheck")->isEnabled());
+}
+
+// Closing the window mid-check breaks the read under way; nothing is marked.
+TEST_F(ShowLog, ClosingBreaksTheCheck)
+{
+    open();
+    show();
+    blockStatements("from v\\$session");
+    QPointer<TfmShowLog> w = window;
+    part<QPushButton>(window, "btCheck")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from v\\$session"); }, 10000));
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    blockStatements("no statement holds this");
+    EXPECT_EQ(statuses(), (QStringList{"1=O", "2=X", "3=P"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+}
+
 TEST_F(ShowLog, CheckDoesNothingBeforeAnyListing)
 {
     open();
     part<QPushButton>(window, "btCheck")->click();
+    ASSERT_TRUE(stepsEnded(window));
     EXPECT_TRUE(part<QRadioButton>(window, "rbVsi")->isChecked());
     EXPECT_EQ(statuses(), (QStringList{"1=O", "2=X", "3=P"}));
 }
