@@ -168,21 +168,24 @@ TfmMoreUsers::TfmMoreUsers(MainContext& context, QWidget* parent)
     setupInvalidPages();
     initScriptPages();
     initLogPage();
-    // "&Brisanje Instance" runs on the worker: Escape stops it after the user under way,
-    // closing the window breaks it.
+    // The writes that run on the worker (deleting an installation, taking users over):
+    // Escape stops one after its step under way, closing the window breaks it.
     stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     stopKey_->setEnabled(false);
     connect(stopKey_, &QShortcut::activated, this, [this] {
-        if (stopDeletion_)
-            stopDeletion_();
+        if (stopWrite_)
+            stopWrite_();
     });
     connect(steps_, &shell::StepRun::ended, this, [this](bool completed) {
-        if (!stopDeletion_)
+        if (!endWrite_)
             return;
-        // Ended early (the window closed): a DROP USER the server holds is broken too.
+        // Ended early (the window closed): a statement the server holds is broken too.
         if (!completed)
-            stopDeletion_();
-        setDeletionRunning(false);
+            stopWrite_();
+        const std::function<void(bool)> end = std::exchange(endWrite_, nullptr);
+        stopWrite_ = nullptr;
+        stopKey_->setEnabled(false);
+        end(completed);
     });
 
     // Opening.
@@ -206,8 +209,8 @@ TfmMoreUsers::~TfmMoreUsers()
     // A pass under way ends (and restores what it changed) while the window is whole.
     if (steps_->isRunning())
         osOracleTMP->breakExecution();
-    if (stopDeletion_)
-        stopDeletion_();
+    if (stopWrite_)
+        stopWrite_();
     delete steps_;
 }
 
@@ -504,13 +507,15 @@ void TfmMoreUsers::brisanjeInstance()
             d->statement->setVariable(QLatin1String(variable), value);
         return d->statement.get();
     };
-    stopDeletion_ = [this, d] {
-        d->stopped = true;
-        // A DROP USER the server holds is broken (and reported as failed); a registry
-        // delete under way is let finish, so that no dropped user stays registered.
-        if (d->dropping)
-            main.osOracle->breakExecution();
-    };
+    startWrite(
+        [this, d] {
+            d->stopped = true;
+            // A DROP USER the server holds is broken (and reported as failed); a registry
+            // delete under way is let finish, so that no dropped user stays registered.
+            if (d->dropping)
+                main.osOracle->breakExecution();
+        },
+        [this](bool) { setDeletionRunning(false); });
     setDeletionRunning(true);
     steps_->start(
         [this, d, index, row, failed, statement]() -> std::optional<shell::StepRun::Step> {
@@ -587,12 +592,16 @@ void TfmMoreUsers::brisanjeInstance()
         });
 }
 
+void TfmMoreUsers::startWrite(std::function<void()> stop, std::function<void(bool completed)> end)
+{
+    stopWrite_ = std::move(stop);
+    endWrite_ = std::move(end);
+    stopKey_->setEnabled(true);
+}
+
 void TfmMoreUsers::setDeletionRunning(bool running)
 {
-    if (!running)
-        stopDeletion_ = nullptr;
     ui->pbBrisanje->setVisible(running);
-    stopKey_->setEnabled(running);
     for (QWidget* control : {static_cast<QWidget*>(ui->btBrisanje), static_cast<QWidget*>(ui->dbnInstal),
                              static_cast<QWidget*>(ui->dbgInstal)})
         control->setEnabled(!running);

@@ -185,7 +185,10 @@ public:
     OracleDataSet* quInstUpor = nullptr;
     void showInstUsers();
     void nastaviPravice();      // "Nastavi pravice"
-    void prepisiIzVsecUsers();  // "&Prepiši iz VSEC_USERS"
+    // "&Prepiši iz VSEC_USERS": a step at a time on the worker, the names counted on a bar;
+    // Escape stops after the user under way (a statement the server holds is broken),
+    // closing the window breaks the run.
+    void prepisiIzVsecUsers();
 
 signals:
     void installationChosen();
@@ -219,11 +222,18 @@ private:
     bool beforeUserDelete();
     QString userBeforeEdit_;
     void fillNewRow();
-    // While an installation is deleted: its bar shows, Escape stops it, the registry and
-    // the buttons that would start another run wait.
-    void setDeletionRunning(bool running);
+    // A write run on steps_ (deleting an installation, taking users over): stop is what
+    // Escape (and an early end: the window closed) does to it, end what its end does
+    // however it ends, after the run's own finish.
+    void startWrite(std::function<void()> stop, std::function<void(bool completed)> end);
     QShortcut* stopKey_ = nullptr;
-    std::function<void()> stopDeletion_;  // set while a deletion runs
+    std::function<void()> stopWrite_;
+    std::function<void(bool completed)> endWrite_;
+    // While an installation is deleted: its bar shows, the registry and the buttons that
+    // would start another run wait.
+    void setDeletionRunning(bool running);
+    // While users are taken over: the same on the users page.
+    void setCopyRunning(bool running);
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);
     void runRightsBlock(const QString& user, const QString& letters);

@@ -5,6 +5,7 @@
 #include "admin/moreinstalllogic.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
@@ -13,6 +14,7 @@
 #include "shell/navigator.h"
 #include "ui_moreInstall.h"
 
+#include <QProgressBar>
 #include <QPushButton>
 
 namespace {
@@ -172,49 +174,141 @@ void TfmMoreUsers::nastaviPravice()
 
 void TfmMoreUsers::prepisiIzVsecUsers()
 {
+    if (steps_->isRunning())
+        return;
     const Installation inst = installationOf(quInst);
     if (!inst.valid || !commitOpenWorkFirst())
         return;
     main.currUserAsVlmr = inst.userVlmr;
     main.currPassAsVlmr = inst.passVlmr;
-    QStringList notTaken;
-    if (moreinstall::isIdentifier(inst.userVlmr) && connectInstallation(QStringLiteral("VLMR"), inst.instance)) {
-        const bool done = guarded([&] {
-            std::unique_ptr<OracleDataSet> names = statement<OracleDataSet>("quVsecUsers", osOracleTMP);
-            names->setVariable(QStringLiteral("upor"), inst.userName);
-            names->setQueryAllRecords(true);
-            names->open();
-            QStringList users;
-            for (; !names->eof(); names->next())
-                users << names->fieldByName(QStringLiteral("UPORABNIK")).asString();
-            names->close();
-
-            std::unique_ptr<OracleQuery> vpisi = statement<OracleQuery>("quVpisiUporabnika", osOracleTMP);
-            std::unique_ptr<OracleQuery> preimenuj = statement<OracleQuery>("quPreimenuj", osOracleTMP);
-            for (const QString& u : users) {
-                // The Oracle user first: the registry and the application name only a
-                // user that exists.
-                const QString m = moreinstall::takenOverName(inst.userIndex, u);
-                if (m.isEmpty() || !createApplicationUser(main.osOracle, m)) {
-                    main.osOracle->rollback();
-                    notTaken << u;
-                    continue;
-                }
-                main.osOracle->commit();
-                vpisi->setVariable(QStringLiteral("IDX"), ora::Value::integer(inst.userIndex));
-                vpisi->setVariable(QStringLiteral("UPOR"), m);
-                vpisi->execute();
-                preimenuj->setVariable(QStringLiteral("uporNew"), m);
-                preimenuj->setVariable(QStringLiteral("uporOld"), u);
-                preimenuj->execute();
-                osOracleTMP->commit();
+    // However the take-over ends: the second session goes, the users are shown, and so are
+    // the names that were not taken over.
+    const auto ending = [this](const QStringList& notTaken) {
+        osOracleTMP->logOff();
+        guarded([this] { showInstUsers(); });
+        if (!notTaken.isEmpty())
+            platform::showMessage(QStringLiteral("Niso prepisani uporabniki: ") + notTaken.join(QStringLiteral(", ")));
+    };
+    if (!moreinstall::isIdentifier(inst.userVlmr) || !connectInstallation(QStringLiteral("VLMR"), inst.instance)) {
+        ending({});
+        return;
+    }
+    // A step at a time on the worker, in the order the take-over sends them: the names of
+    // VSEC_USERS not yet registered, then for each the Oracle user (CREATE USER and GRANT on
+    // the main session, committed when both went, else rolled back) and, for a user made,
+    // its registry row and its new name in VSEC_USERS on the second session, committed.
+    struct Copy {
+        std::unique_ptr<OracleDataSet> names;
+        std::unique_ptr<OracleQuery> vpisi, preimenuj;
+        QStringList users;
+        qsizetype next = -1;            // the next name; -1: the names are still to read
+        QString made, from;             // a user just made and the name it was taken over from
+        bool created = false;           // what the step making a user came to
+        OracleSession* under = nullptr; // the session of the step under way
+        bool stopped = false;
+        QStringList notTaken;
+    };
+    auto c = std::make_shared<Copy>();
+    c->names = statement<OracleDataSet>("quVsecUsers", osOracleTMP);
+    c->names->setVariable(QStringLiteral("upor"), inst.userName);
+    c->names->setQueryAllRecords(true);
+    c->vpisi = statement<OracleQuery>("quVpisiUporabnika", osOracleTMP);
+    c->preimenuj = statement<OracleQuery>("quPreimenuj", osOracleTMP);
+    const auto failed = [c](const RunOutcome& outcome) {
+        c->under = nullptr;
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        return outcome.ok;
+    };
+    startWrite(
+        [c] {
+            c->stopped = true;
+            if (c->under)
+                c->under->breakExecution();
+        },
+        [this](bool) {
+            setCopyRunning(false);
+            // Closed mid-run: nothing of the user under way stays on the second session.
+            if (osOracleTMP->isConnected()) {
+                guarded([this] { osOracleTMP->rollback(); });
+                osOracleTMP->logOff();
             }
         });
-        if (!done && osOracleTMP->isConnected())
-            guarded([this] { osOracleTMP->rollback(); });
-    }
-    osOracleTMP->logOff();
-    guarded([this] { showInstUsers(); });
-    if (!notTaken.isEmpty())
-        platform::showMessage(QStringLiteral("Niso prepisani uporabniki: ") + notTaken.join(QStringLiteral(", ")));
+    setCopyRunning(true);
+    steps_->start(
+        [this, c, inst, failed]() -> std::optional<shell::StepRun::Step> {
+            if (c->next < 0) {
+                c->next = 0;
+                c->under = osOracleTMP;
+                return shell::StepRun::open(c->names.get(), [this, c, failed](const RunOutcome& outcome) {
+                    if (!failed(outcome))
+                        return false;
+                    for (; !c->names->eof(); c->names->next())
+                        c->users << c->names->fieldByName(QStringLiteral("UPORABNIK")).asString();
+                    c->names->close();
+                    ui->pbPrepisi->setRange(0, int(c->users.size()));
+                    ui->pbPrepisi->setValue(0);
+                    return true;
+                });
+            }
+            if (!c->made.isEmpty()) {
+                c->vpisi->setVariable(QStringLiteral("IDX"), ora::Value::integer(inst.userIndex));
+                c->vpisi->setVariable(QStringLiteral("UPOR"), c->made);
+                c->preimenuj->setVariable(QStringLiteral("uporNew"), std::exchange(c->made, {}));
+                c->preimenuj->setVariable(QStringLiteral("uporOld"), c->from);
+                c->under = osOracleTMP;
+                return shell::StepRun::work(
+                    osOracleTMP,
+                    [c, session = osOracleTMP] {
+                        c->vpisi->execute();
+                        c->preimenuj->execute();
+                        session->commit();
+                    },
+                    failed);
+            }
+            if (c->next >= c->users.size() || c->stopped)
+                return std::nullopt;
+            const QString u = c->users[c->next++];
+            ui->pbPrepisi->setValue(int(c->next - 1));
+            // The Oracle user first: the registry and the application name only a user
+            // that exists.
+            const QString m = moreinstall::takenOverName(inst.userIndex, u);
+            c->under = main.osOracle;
+            return shell::StepRun::work(
+                main.osOracle,
+                [c, m, session = main.osOracle] {
+                    c->created = !m.isEmpty() && createApplicationUser(session, m);
+                    if (c->created)
+                        session->commit();
+                    else
+                        session->rollback();
+                },
+                [this, c, u, m, failed](const RunOutcome& outcome) {
+                    if (!failed(outcome))
+                        return false;
+                    ui->pbPrepisi->setValue(int(c->next));
+                    if (c->created) {
+                        c->made = m;
+                        c->from = u;
+                    } else {
+                        c->notTaken << u;
+                    }
+                    return true;
+                });
+        },
+        [this, c, ending](bool completed) {
+            // Nothing of a failed take-over may be committed later (by a logoff, say).
+            if (!completed && osOracleTMP->isConnected())
+                guarded([this] { osOracleTMP->rollback(); });
+            ending(c->notTaken);
+        });
+}
+
+void TfmMoreUsers::setCopyRunning(bool running)
+{
+    ui->pbPrepisi->setVisible(running);
+    for (QWidget* control : {static_cast<QWidget*>(ui->btPrepisi), static_cast<QWidget*>(ui->btPravice),
+                             static_cast<QWidget*>(ui->btOsveziUpor), static_cast<QWidget*>(ui->dbnInstUpor),
+                             static_cast<QWidget*>(ui->dbgInstUpor), static_cast<QWidget*>(ui->dbgInstUsers)})
+        control->setEnabled(!running);
 }

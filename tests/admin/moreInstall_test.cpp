@@ -673,6 +673,7 @@ TEST_F(MoreUsers, UsersAreTakenOverFromTheInstallationsOwnUserTableOnce)
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QPushButton>(window, "btPrepisi")->click();
+        ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(answers.texts(), QStringList{"Niso prepisani uporabniki: MIHA"});
     }
     EXPECT_EQ(registered(5), (QList<QStringList>{{"V5ANA"}, {"V5JANEZ"}}));
@@ -687,6 +688,7 @@ TEST_F(MoreUsers, UsersAreTakenOverFromTheInstallationsOwnUserTableOnce)
     {
         ScriptedMessages answers{platform::mr::OK};
         part<QPushButton>(window, "btPrepisi")->click();
+        ASSERT_TRUE(stepsEnded(window));
     }
     EXPECT_EQ(registered(5), (QList<QStringList>{{"V5ANA"}, {"V5JANEZ"}}));
 }
@@ -826,6 +828,94 @@ TEST_F(MoreUsers, WritesCommittedAtOnceAskFirstWhileOtherWorkIsOpen)
     EXPECT_TRUE(userExists("ANA"));
     EXPECT_EQ(registered(2), (QList<QStringList>{{"ANA"}, {"U2A"}}));
     EXPECT_FALSE(main->osOracle->inTransaction());
+}
+
+// Users are taken over on the worker: while the server holds the Oracle user of JANEZ
+// the window answers and counts the names on its bar, the page's buttons wait, and Escape
+// breaks that user (not taken over, and said so) and takes no further one; ANA, taken
+// over before, is registered and renamed, and the second session is logged off.
+TEST_F(MoreUsers, EscapeStopsTakingUsersOverWhileTheWindowAnswers)
+{
+    addInstallation(2, "INST2");
+    sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
+    for (const char* name : {"ana", "janez", "miha"})
+        sql(QStringLiteral("insert into VTEP2.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
+    main->osOracle->commit();
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+    choose(2);
+    blockStatements("create user V2JANEZ");
+    statements();
+    part<QPushButton>(window, "btPrepisi")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("create user V2JANEZ"); }, 10000));
+    auto* bar = part<QProgressBar>(window, "pbPrepisi");
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 3);
+    EXPECT_EQ(bar->value(), 1);
+    EXPECT_FALSE(part<QPushButton>(window, "btPrepisi")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(window, "btPravice")->isEnabled());
+    auto* filter = part<QLineEdit>(window, "edInstalacija");
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("%"));
+    EXPECT_EQ(filter->text(), QStringLiteral("%"));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        blockStatements("no statement holds this");
+        window->activateWindow();
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_Escape);
+        const bool ended = stepsEnded(window, 10000);
+        if (!ended)
+            main->osOracle->breakExecution();
+        ASSERT_TRUE(ended || stepsEnded(window));
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(answers.texts(), QStringList{"Niso prepisani uporabniki: JANEZ"});
+    }
+    EXPECT_TRUE(statements().filter(QStringLiteral("V2MIHA")).isEmpty());
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"V2ANA"}}));
+    EXPECT_EQ(rowsOf("select username from VTEP2.VSEC_USERS order by username"),
+              (QList<QStringList>{{"V2ANA"}, {"janez"}, {"miha"}}));
+    EXPECT_TRUE(userExists("V2ANA"));
+    EXPECT_FALSE(userExists("V2JANEZ"));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(part<QPushButton>(window, "btPrepisi")->isEnabled());
+    EXPECT_EQ(window->quInstUpor->recordCount(), 1);
+}
+
+// Closing the window while the server holds a user's Oracle user breaks the take-over:
+// nothing further is sent or shown, the second session is logged off.
+TEST_F(MoreUsers, ClosingTheWindowBreaksTakingUsersOver)
+{
+    addInstallation(2, "INST2");
+    sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
+    for (const char* name : {"ana", "janez", "miha"})
+        sql(QStringLiteral("insert into VTEP2.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
+    main->osOracle->commit();
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+    choose(2);
+    blockStatements("create user V2JANEZ");
+    statements();
+    part<QPushButton>(window, "btPrepisi")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("create user V2JANEZ"); }, 10000));
+    blockStatements("no statement holds this");
+    {
+        ScriptedMessages none;
+        window->close();
+        const bool ended = stepsEnded(window, 10000);
+        if (!ended)
+            main->osOracle->breakExecution();
+        ASSERT_TRUE(ended || stepsEnded(window));
+        EXPECT_TRUE(ended);
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(statements().filter(QStringLiteral("V2MIHA")).isEmpty());
+    EXPECT_EQ(registered(2), (QList<QStringList>{{"V2ANA"}}));
+    EXPECT_FALSE(userExists("V2JANEZ"));
+    EXPECT_FALSE(window->osOracleTMP->isConnected());
+    window->show();
+    EXPECT_TRUE(part<QPushButton>(window, "btPrepisi")->isEnabled());
 }
 
 TEST_F(MoreUsers, TheRightsOfTheChosenInstallationReachItsUsers)
