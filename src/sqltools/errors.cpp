@@ -128,7 +128,7 @@ TfmErrors::TfmErrors(MainContext& context, QWidget* parent)
     shell::onClickGuarded(this, {{ui->btDropObject, &TfmErrors::btDropObjectClick},
                                  {ui->btRefresh, &TfmErrors::btRefreshClick}});
     for (QRadioButton* rb : {ui->rbType, ui->rbName, ui->rbLastModification})
-        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { reorder(); }); });
+        connect(rb, &QRadioButton::clicked, this, &TfmErrors::reorder);
 
     // Creation.
     applyLanguage();
@@ -182,45 +182,73 @@ QString TfmErrors::radioOrder() const
                                                                : Order::LastModification);
 }
 
-void TfmErrors::listObjects(const QString& stat)
+void TfmErrors::readList(OracleDataSet* list, const std::function<void()>& prepare,
+                         std::function<void(bool)> shown)
 {
-    quInvalid->close();
-    quInvalid->setSqlLine(kOrderLine, stat == QLatin1String("INVALID")
-                                          ? invalidobjects::orderLine(invalidobjects::Order::Invalid)
-                                          : radioOrder());
-    quInvalid->setVariable(QStringLiteral("stat"), stat);
-    quInvalid->setVariable(QStringLiteral("ime"), QStringLiteral("%"));
-    quInvalid->setVariable(QStringLiteral("lastnik"), owner());
-    quInvalid->open();
+    const int asked = ++listAsked_;
+    steps_->enqueue(shell::StepRun::once([this, list, prepare, shown, asked]() -> std::optional<shell::StepRun::Step> {
+        if (asked != listAsked_)
+            return std::nullopt;
+        list->close();
+        prepare();
+        return shell::StepRun::open(list, [this, shown, asked](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                platform::showMessage(outcome.errorMessage);
+            if (asked == listAsked_ && shown)
+                shown(outcome.ok);
+            return outcome.ok;
+        });
+    }));
+}
+
+void TfmErrors::listObjects(const QString& stat, std::function<void(bool)> shown)
+{
+    readList(
+        quInvalid,
+        [this, stat] {
+            quInvalid->setSqlLine(kOrderLine, stat == QLatin1String("INVALID")
+                                                  ? invalidobjects::orderLine(invalidobjects::Order::Invalid)
+                                                  : radioOrder());
+            quInvalid->setVariable(QStringLiteral("stat"), stat);
+            quInvalid->setVariable(QStringLiteral("ime"), QStringLiteral("%"));
+            quInvalid->setVariable(QStringLiteral("lastnik"), owner());
+        },
+        std::move(shown));
 }
 
 void TfmErrors::tbInvalidClick()
 {
-    listObjects(QStringLiteral("INVALID"));
-    showView(View::Invalid);
+    listObjects(QStringLiteral("INVALID"), [this](bool ok) {
+        if (ok)
+            showView(View::Invalid);
+    });
 }
 
 void TfmErrors::tbSPClick()
 {
-    listObjects(QStringLiteral("ALL"));
-    showView(View::State);
+    listObjects(QStringLiteral("ALL"), [this](bool ok) {
+        if (ok)
+            showView(View::State);
+    });
 }
 
 void TfmErrors::tbErrorsClick()
 {
-    quErrors->close();
-    quErrors->setVariable(QStringLiteral("lastnik"), owner());
-    quErrors->open();
-    showView(View::Errors);
+    readList(
+        quErrors, [this] { quErrors->setVariable(QStringLiteral("lastnik"), owner()); },
+        [this](bool ok) {
+            if (ok)
+                showView(View::Errors);
+        });
 }
 
 void TfmErrors::reorder()
 {
-    if (!quInvalid->isActive())
+    // The list shown, in the order chosen (a list on its way takes the order when its
+    // read starts).
+    if (!quInvalid->isActive() || steps_->isBusy())
         return;
-    quInvalid->close();
-    quInvalid->setSqlLine(kOrderLine, radioOrder());
-    quInvalid->open();
+    readList(quInvalid, [this] { quInvalid->setSqlLine(kOrderLine, radioOrder()); });
 }
 
 void TfmErrors::btRefreshClick()
@@ -229,27 +257,27 @@ void TfmErrors::btRefreshClick()
         tbInvalidClick();
         return;
     }
-    quInvalid->close();
-    quInvalid->setSqlLine(kOrderLine, radioOrder());
-    quInvalid->setVariable(QStringLiteral("ime"), u'%' + ui->edSearch->text() + u'%');
-    quInvalid->setVariable(QStringLiteral("lastnik"), owner());
-    quInvalid->setVariable(QStringLiteral("stat"),
-                           ui->cbInvalid->isChecked() ? QStringLiteral("INVALID") : QStringLiteral("ALL"));
-    quInvalid->open();
+    readList(quInvalid, [this] {
+        quInvalid->setSqlLine(kOrderLine, radioOrder());
+        quInvalid->setVariable(QStringLiteral("ime"), u'%' + ui->edSearch->text() + u'%');
+        quInvalid->setVariable(QStringLiteral("lastnik"), owner());
+        quInvalid->setVariable(QStringLiteral("stat"),
+                               ui->cbInvalid->isChecked() ? QStringLiteral("INVALID") : QStringLiteral("ALL"));
+    });
 }
 
 // --- Compile and drop ----------------------------------------------------------------------------
 
-// One compile at a time: a press while one runs starts nothing.
+// One compile at a time: a press while one runs, or while a list is read, starts nothing.
 void TfmErrors::tbCompileClick()
 {
-    if (!steps_->isRunning())
+    if (!steps_->isBusy())
         compile(false);
 }
 
 void TfmErrors::tbCompileAllClick()
 {
-    if (steps_->isRunning())
+    if (steps_->isBusy())
         return;
     quInvalid->first();
     compile(true);
@@ -314,31 +342,33 @@ void TfmErrors::compile(bool all)
             if (!all || !completed)
                 return;
             // The list again, without what compiled.
-            if (!guarded([this] { tbInvalidClick(); })) {
-                compileFailed_ = true;
-                return;
-            }
-            ui->cbPrekini->hide();
-            ui->cbPrekini->setChecked(false);
+            listObjects(QStringLiteral("INVALID"), [this](bool ok) {
+                if (!ok) {
+                    compileFailed_ = true;
+                    return;
+                }
+                showView(View::Invalid);
+                ui->cbPrekini->hide();
+                ui->cbPrekini->setChecked(false);
+            });
         });
 }
 
 void TfmErrors::btDropObjectClick()
 {
-    if (quInvalid->isEmpty() || quInvalid->eof())
+    if (steps_->isBusy() || !quInvalid->isActive() || quInvalid->isEmpty() || quInvalid->eof())
         return;
     const QString type = quInvalid->fieldByName(QStringLiteral("OBJECT_TYPE")).asString().trimmed();
     const QString name = quInvalid->fieldByName(QStringLiteral("OBJECT_NAME")).asString();
     const QString object = owner() + u'.' + name;
-    try {
-        shell::BusyCursor busy;
-        quCompile->setSql(invalidobjects::dropStatement(type, owner(), name));
-        quCompile->execute();
-    } catch (const ora::OracleError&) {
-        platform::showMessage(nizErrDrop + u' ' + object + u' ' + type);
-        return;
-    }
-    platform::showMessage(object + u' ' + type + QStringLiteral("  ") + nizDroped);
+    quCompile->setSql(invalidobjects::dropStatement(type, owner(), name));
+    steps_->start(shell::StepRun::execute(quCompile, [this, object, type](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(nizErrDrop + u' ' + object + u' ' + type);
+        else
+            platform::showMessage(object + u' ' + type + QStringLiteral("  ") + nizDroped);
+        return outcome.ok;
+    }));
 }
 
 // --- The batch command ERRORS ------------------------------------------------------------------
@@ -361,8 +391,22 @@ void TfmErrors::batchErrors(shell::BatchCall& call)
             owner = m.currUserAsKornab;
     }
     w->setOwner(owner);
+    // Each read and compile ends before the next is asked for (the window's own reads too).
+    const auto waitForSteps = [&w] {
+        while (w && !w->isClosed() && w->steps_->isBusy())
+            w->steps_->wait();
+        return w && !w->isClosed();
+    };
     // A list that cannot be read is no list without invalid objects.
-    if (!guarded([&] { w->tbInvalidClick(); })) {
+    bool listed = false;
+    w->listObjects(QStringLiteral("INVALID"), [&w, &listed](bool ok) {
+        listed = ok;
+        if (ok)
+            w->showView(View::Invalid);
+    });
+    if (!waitForSteps())
+        return;
+    if (!listed) {
         call.keepProgramOpen();
         return;
     }
@@ -370,8 +414,7 @@ void TfmErrors::batchErrors(shell::BatchCall& call)
         if (w->quInvalid->isEmpty())
             continue;
         w->tbCompileAllClick();
-        w->steps_->wait();
-        if (!w || w->isClosed())
+        if (!waitForSteps())
             return;
         if (w->compileFailed_)
             break;

@@ -13,6 +13,7 @@
 #include "shell/toolwindow.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class OracleDataSet;
@@ -51,7 +52,8 @@ public:
     // The owner field (upper case).
     QString owner() const;
     void setOwner(const QString& owner);
-    // Lists the owner's invalid objects (the invalid view).
+    // Lists the owner's invalid objects (the invalid view). The lists, the compiles and
+    // Drop run on the window's worker; a list is read after the run under way.
     void tbInvalidClick();
     // Compiles every listed object in a row ("Cancel" stops after a failure), then lists
     // the invalid objects again. Both compiles run on the window's runner, a statement a
@@ -72,7 +74,11 @@ public:
 private:
     enum class View { Invalid, State, Errors };
     void applyLanguage();
-    void listObjects(const QString& stat);
+    // The window's lists are read on its steps, after what runs or was asked for before;
+    // a list asked for again before its read started is read once. shown, with whether
+    // the list came, runs for the list asked for last.
+    void readList(OracleDataSet* list, const std::function<void()>& prepare, std::function<void(bool)> shown = {});
+    void listObjects(const QString& stat, std::function<void(bool)> shown = {});
     QString radioOrder() const;
     void reorder();
     void showView(View view);
@@ -83,6 +89,7 @@ private:
     shell::GridBinding* invalidGrid_ = nullptr;
     shell::GridBinding* errorsGrid_ = nullptr;
     shell::StepRun* steps_ = nullptr;
+    int listAsked_ = 0;
     bool compileFailed_ = false;  // the last compile ended early: a check failed or could not start
 };
 

@@ -6,6 +6,7 @@
 #include "sqltools/errorslogic.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,8 +17,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "support/scriptedmessages.h"
+#include "support/window/sessionholder.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -67,6 +70,7 @@ protected:
 TEST_F(Errors, ListsTheOwnersInvalidObjectsInTheirOrder)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "INVALID OBJECTS");
     EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "APP");
     // GETSEQUENCE first, then packages, package bodies, the rest by type and name.
@@ -80,6 +84,7 @@ TEST_F(Errors, ListsTheOwnersInvalidObjectsInTheirOrder)
 TEST_F(Errors, CompileOne)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     statements();
     const struct {
         const char* name;
@@ -112,6 +117,7 @@ TEST_F(Errors, CompileOne)
 TEST_F(Errors, CompileAllListsWhatStaysInvalid)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     statements();
     w->tbCompileAllClick();
     // Presses while it runs start nothing: each object is compiled once.
@@ -142,6 +148,7 @@ private:
 TEST_F(Errors, CancelStopsTheRunAfterAFailure)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     auto* cancel = part<QCheckBox>(w, "cbPrekini");
     // The first object fails; "Cancel" shows and the user ticks it at once.
     TickWhenShown ticker(cancel);
@@ -165,7 +172,9 @@ TEST(ErrorsText, DropWritesTheNamesAsAStatementDoes)
 TEST_F(Errors, StateViewSearchOrderAndDrop)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "tbSP")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "OBJECTS STATE");
     EXPECT_FALSE(part<QToolButton>(w, "tbCompile")->isEnabled());
     EXPECT_FALSE(part<QWidget>(w, "gbOrder")->isHidden());
@@ -173,23 +182,29 @@ TEST_F(Errors, StateViewSearchOrderAndDrop)
     // Search: every listed type whose name holds the text.
     part<QLineEdit>(w, "edSearch")->setText("BAD");
     part<QRadioButton>(w, "rbName")->click();
+    ASSERT_TRUE(stepsEnded(w));
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(listed(w), (QStringList{"P_BAD", "V_BAD"}));
     part<QLineEdit>(w, "edSearch")->setText("OK");
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(listed(w), QStringList{"P_OK"});
     sql("alter procedure APP.P_OK compile");
     part<QCheckBox>(w, "cbInvalid")->setChecked(true);
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(listed(w).isEmpty()) << "only the invalid ones";
 
     ScriptedMessages answers{platform::mr::OK};
     part<QCheckBox>(w, "cbInvalid")->setChecked(false);
     part<QLineEdit>(w, "edSearch")->clear();
     part<QPushButton>(w, "btRefresh")->click();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(toRow(w, "P_BAD"));
     statements();
     part<QPushButton>(w, "btDropObject")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(statements().contains("DROP PROCEDURE APP.P_BAD"));
     EXPECT_EQ(answers.texts(), (QStringList{"APP.P_BAD PROCEDURE  DROPED"}));
     EXPECT_TRUE(rowsOf("select 1 from dba_objects where owner='APP' and object_name='P_BAD'").isEmpty());
@@ -198,7 +213,9 @@ TEST_F(Errors, StateViewSearchOrderAndDrop)
 TEST_F(Errors, ErrorsViewShowsTheTextOfTheCurrentError)
 {
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "tbErrors")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "ERRORS");
     EXPECT_TRUE(part<QWidget>(w, "paDesno")->isHidden());
     auto* grid = part<QTableView>(w, "dbgErrors");
@@ -215,18 +232,23 @@ TEST_F(Errors, Slovenian)
     main->currLanguage = "SLO";
     main->setSharedTexts();
     auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "OBJEKTI Z NAPAKAMI");
     EXPECT_EQ(part<QToolButton>(w, "tbCompileAll")->toolTip(), "Prevedi vse objekte");
     EXPECT_EQ(part<QPushButton>(w, "btDropObject")->text(), QString::fromUtf8("Briši objekt"));
     part<QToolButton>(w, "tbSP")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "OBJEKTI-STANJE,ZADNJI POPRAVKI");
     part<QToolButton>(w, "tbErrors")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->windowTitle(), "NAPAKE");
     part<QToolButton>(w, "tbSP")->click();
+    ASSERT_TRUE(stepsEnded(w));
     ScriptedMessages answers{platform::mr::OK};
     sql("drop procedure APP.P_BAD");
     ASSERT_TRUE(toRow(w, "P_BAD"));
     part<QPushButton>(w, "btDropObject")->click();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(answers.texts(), QStringList{"NAPAKA PRI BRISANJE OBJEKTA APP.P_BAD PROCEDURE"});
 }
 
@@ -296,6 +318,55 @@ TEST_F(Errors, BatchCommand)
             EXPECT_EQ(part<QLineEdit>(w, "edOwner")->text(), "APP");
         }
     }
+}
+
+// The lists and Drop wait for the server on the window's worker: the window answers, a
+// list asked for again before its read started is read once, the view asked for last is
+// shown, and a compile pressed meanwhile starts nothing.
+TEST_F(Errors, ListsWaitForTheServerWithoutHoldingTheWindow)
+{
+    std::optional<testsupport::SessionHolder> other(std::in_place, *main->osOracle);
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = open<TfmErrors>();
+    part<QToolButton>(w, "tbSP")->click();
+    part<QToolButton>(w, "tbErrors")->click();
+    w->tbCompileClick();
+    w->tbCompileAllClick();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(other->holding());
+    statements();
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(w->windowTitle(), "ERRORS");
+    const QStringList sent = statements();
+    EXPECT_EQ(sent.filter("from dba_objects").size(), 1) << sent.join('\n').toStdString();
+    EXPECT_EQ(sent.filter("from dba_errors").size(), 1);
+    EXPECT_TRUE(sent.filter("ALTER ").isEmpty());
+
+    // Drop held by the server: the window answers; the broken statement is a failed drop.
+    part<QToolButton>(w, "tbSP")->click();
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_TRUE(toRow(w, "P_BAD"));
+    blockStatements("^DROP PROCEDURE APP.P_BAD");
+    ScriptedMessages answers{platform::mr::OK};
+    part<QPushButton>(w, "btDropObject")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("^DROP PROCEDURE APP.P_BAD"); }, 10000));
+    EXPECT_TRUE(answers.texts().isEmpty());
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(answers.texts(), QStringList{"ERROR ON DROPPING APP.P_BAD PROCEDURE"});
+}
+
+TEST_F(Errors, ClosingBreaksAListTheServerHoldsUp)
+{
+    auto* w = open<TfmErrors>();
+    ASSERT_TRUE(stepsEnded(w));
+    blockStatements("from dba_errors");
+    part<QToolButton>(w, "tbErrors")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from dba_errors"); }, 10000));
+    EXPECT_EQ(w->windowTitle(), "INVALID OBJECTS");
+    EXPECT_TRUE(closesBreakingItsRun(w));  // the broken read shows no message
 }
 
 }  // namespace

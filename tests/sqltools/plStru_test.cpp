@@ -281,16 +281,10 @@ TEST_F(plSQLStru, ReadsWaitForTheServerWithoutHoldingTheWindow)
 TEST_F(plSQLStru, ClosingBreaksASourceReadTheServerHoldsUp)
 {
     auto* w = browser();
-    QPointer<TfmplSQLStru> alive(w);
     blockStatements("^select text from all_source");
     part<QTreeWidget>(w, "tvSQL")->setCurrentItem(node(w, "FUNCTION", "F_ONE"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return received("^select text from all_source"); }, 10000));
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(w->close());  // the broken read shows no message
-    EXPECT_LT(clock.elapsed(), 5000);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(closesBreakingItsRun(w));  // the broken read shows no message
 }
 
 }  // namespace

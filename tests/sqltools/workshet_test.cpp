@@ -2115,18 +2115,12 @@ TEST_P(WorkSheet, ARoutineLeftBeforeItsArgumentsCameLeavesTheGridToTheNewChoice)
 TEST_P(WorkSheet, ClosingBreaksAReadTheServerHoldsUp)
 {
     TfmWorkSheet* w = callBuilder();
-    QPointer<TfmWorkSheet> alive(w);
     blockStatements("^select argument_name");
     tree(w)->setCurrentItem(child(w->tnProc, "vlmr.BLD_SET_RATE"));
     w->tvSQLClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return received("^select argument_name"); }, 10000));
     EXPECT_FALSE(part<QWidget>(w, "spExe")->isEnabled());
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_TRUE(w->close());  // nothing asked, and the broken read shows no message
-    EXPECT_LT(clock.elapsed(), 5000);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(closesBreakingItsRun(w));  // nothing asked, and the broken read shows no message
     QTest::qWait(20);
 }
 

@@ -10,6 +10,9 @@
 #include "oracle/sim/server.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -116,6 +119,17 @@ bool WindowTest::stepsEnded(QWidget* window, int msecs)
             return true;
         },
         msecs);
+}
+
+bool WindowTest::closesBreakingItsRun(QWidget* window)
+{
+    const QPointer<QWidget> alive(window);
+    QElapsedTimer clock;
+    clock.start();
+    const bool closed = window->close();
+    EXPECT_LT(clock.elapsed(), 5000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return closed && clock.elapsed() < 5000 && alive.isNull();
 }
 
 bool WindowTest::received(const QString& pattern)

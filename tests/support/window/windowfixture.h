@@ -85,6 +85,9 @@ protected:
     // Waits until the step-wise runs of a window (shell::StepRun) have ended; false when
     // one still runs after msecs.
     static bool stepsEnded(QWidget* window, int msecs = 20000);
+    // Closes a window while the server holds up its run: true when it closed at once
+    // (nothing asked or shown: its run broken) and went.
+    static bool closesBreakingItsRun(QWidget* window);
     bool received(const QString& pattern);
 
     template <class T>
