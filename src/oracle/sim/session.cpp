@@ -1035,23 +1035,19 @@ void Session::rollbackTo(const Savepoint& sp)
     server_->locks().releaseSince(sid_, sp.locks);
 }
 
-void Session::commit()
-{
-    CallScope call(*this);
-    CallHold hold(*this);
-    try {
-        commitWork();
-    } catch (const SqliteError& e) {
-        raiseSqlite(e);
-    }
-}
+void Session::commit() { endTransactionCall(true); }
 
-void Session::rollback()
+void Session::rollback() { endTransactionCall(false); }
+
+void Session::endTransactionCall(bool commit)
 {
     CallScope call(*this);
     CallHold hold(*this);
     try {
-        rollbackWork();
+        if (commit)
+            commitWork();
+        else
+            rollbackWork();
     } catch (const SqliteError& e) {
         raiseSqlite(e);
     }

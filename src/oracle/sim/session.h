@@ -333,6 +333,8 @@ private:
     bool finishInPlace(bool commit);
     // The transaction has ended: its locks and named savepoints go.
     void endTransaction();
+    // The client's COMMIT (`commit`) or ROLLBACK, a call of its own.
+    void endTransactionCall(bool commit);
     ora::ExecResult runStatement(const sql::Statement& st, const QString& text, std::vector<ora::Bind>& binds);
     std::shared_ptr<void> keptDml_;
     int sid_ = 0;
