@@ -78,6 +78,7 @@ void OracleSession::afterCall()
 {
     if (!backend_)
         return;
+    closeReleased();
     bool now = false;
     try {
         now = backend_->inTransaction();
@@ -157,6 +158,7 @@ void OracleSession::logOff()
     {
         BusyScope busy;
         QMutexLocker lock(&callMutex_);
+        closeReleased();
         {
             QMutexLocker ptr(&backendMutex_);
             session = std::move(backend_);
@@ -268,7 +270,13 @@ void OracleSession::releaseCursor(std::shared_ptr<ora::BackendCursor> cursor)
 {
     if (!cursor)
         return;
-    QMutexLocker lock(&callMutex_);
+    // A call of a worker holds the session (a slow read): the interface thread that lets
+    // a result go does not wait for it.
+    if (!callMutex_.tryLock()) {
+        QMutexLocker released(&releasedMutex_);
+        released_.push_back(std::move(cursor));
+        return;
+    }
     if (backend_) {
         try {
             cursor->close();
@@ -276,6 +284,25 @@ void OracleSession::releaseCursor(std::shared_ptr<ora::BackendCursor> cursor)
         }
     }
     cursor.reset();
+    closeReleased();
+    callMutex_.unlock();
+}
+
+void OracleSession::closeReleased()
+{
+    std::vector<std::shared_ptr<ora::BackendCursor>> cursors;
+    {
+        QMutexLocker released(&releasedMutex_);
+        cursors.swap(released_);
+    }
+    for (std::shared_ptr<ora::BackendCursor>& c : cursors) {
+        try {
+            if (backend_)
+                c->close();
+        } catch (...) {
+        }
+        c.reset();
+    }
 }
 
 void OracleSession::beginRun()

@@ -106,7 +106,8 @@ public:
     auto call(F&& fn) -> decltype(fn(std::declval<ora::BackendSession&>()));
 
     // Closes and frees a cursor of this session under the session lock; errors are
-    // ignored (the cursor is gone either way).
+    // ignored (the cursor is gone either way). While another thread's call runs the
+    // caller does not wait for it: the cursor is closed when the next call ends.
     void releaseCursor(std::shared_ptr<ora::BackendCursor> cursor);
 
     // Runs on worker threads that use this session: the session is not destroyed while
@@ -135,6 +136,7 @@ private:
 
     ora::BackendSession& requireBackend();
     void afterCall();  // with the lock held
+    void closeReleased();  // the cursors released during another call, with the lock held
     void announce(std::function<void()> emitter);
 
     QString logonUsername_, logonPassword_, logonDatabase_;
@@ -147,6 +149,8 @@ private:
     std::shared_ptr<ora::BackendSession> backend_;
 
     std::atomic<bool> inTransaction_{false};
+    QMutex releasedMutex_;
+    std::vector<std::shared_ptr<ora::BackendCursor>> released_;  // to be closed (releaseCursor)
     mutable QMutex cacheMutex_;
     QString user_;
     QString dateFormat_;

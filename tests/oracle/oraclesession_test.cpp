@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using fake::Answer;
@@ -213,11 +214,27 @@ TEST_F(FakeSessionTest, BreakCancelsTheRunningCallAndTheSessionStaysUsable)
     EXPECT_NO_THROW(q.execute());
 }
 
-TEST_F(FakeSessionTest, CallsOfOneSessionWaitForEachOtherWhileOtherSessionsRun)
+namespace {
+
+// A worker thread running q, a statement the server holds until the call is broken.
+std::thread heldCall(fake::Server& server, OracleQuery& q)
 {
     Answer slow;
     slow.blockUntilCancelled = true;
     server.on(QStringLiteral("slow"), slow);
+    q.setSql(QStringLiteral("slow"));
+    return std::thread([&q] {
+        try {
+            q.execute();
+        } catch (const ora::OracleError&) {
+        }
+    });
+}
+
+}  // namespace
+
+TEST_F(FakeSessionTest, CallsOfOneSessionWaitForEachOtherWhileOtherSessionsRun)
+{
     OracleSession other;
     other.setBackend(&server);
     other.setLogonUsername(QStringLiteral("hr"));
@@ -225,13 +242,7 @@ TEST_F(FakeSessionTest, CallsOfOneSessionWaitForEachOtherWhileOtherSessionsRun)
     other.logOn();
 
     OracleQuery q(&session);
-    q.setSql(QStringLiteral("slow"));
-    std::thread worker([&] {
-        try {
-            q.execute();
-        } catch (const ora::OracleError&) {
-        }
-    });
+    std::thread worker = heldCall(server, q);
     ASSERT_TRUE(server.waitUntilBlocked());
     std::atomic<bool> committed{false};
     std::thread waiter([&] {
@@ -249,6 +260,44 @@ TEST_F(FakeSessionTest, CallsOfOneSessionWaitForEachOtherWhileOtherSessionsRun)
     worker.join();
     waiter.join();
     EXPECT_TRUE(committed);
+}
+
+// A dataset closed on the interface thread while a worker's call holds the session lets
+// its cursor go without waiting for that call.
+TEST_F(FakeSessionTest, ACursorLetGoDuringAnotherThreadsCallDoesNotWaitForIt)
+{
+    server.on(QStringLiteral("select * from dept"),
+              Answer::query({fake::column(QStringLiteral("DNAME"))},
+                            {{fake::text("ACCOUNTING")}, {fake::text("RESEARCH")}, {fake::text("SALES")}}));
+    OracleDataSet ds(&session);
+    ds.setReadBuffer(1);
+    ds.setSql(QStringLiteral("select * from dept"));
+    ds.open();
+    ASSERT_FALSE(ds.allFetched());
+
+    OracleQuery q(&session);
+    std::thread worker = heldCall(server, q);
+    ASSERT_TRUE(server.waitUntilBlocked());
+    // Should the close wait after all, the worker's call is broken after a while.
+    std::atomic<bool> closed{false};
+    std::atomic<bool> waited{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 50 && !closed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!closed) {
+            waited = true;
+            session.breakExecution();
+        }
+    });
+    ds.close();
+    closed = true;
+    watchdog.join();
+    EXPECT_FALSE(waited) << "the close waited for the worker's call";
+    session.breakExecution();
+    worker.join();
+    // The session goes on: the cursor was closed with the next call.
+    ds.open();
+    EXPECT_EQ(ds.field(0).asString(), QStringLiteral("ACCOUNTING"));
 }
 
 TEST_F(FakeSessionTest, LogOffClosesTheDatasetsOfTheSession)
