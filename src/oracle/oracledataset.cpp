@@ -288,6 +288,16 @@ void OracleDataSet::finishOpen(OpenResult& result)
 {
     if (isActive())
         closeRows(true);
+    if (follower_ && !onMastersRecord()) {
+        // The master moved on while the rows were read: they are not shown, the detail
+        // is read again for the record the master is on now.
+        if (session_)
+            session_->releaseCursor(std::move(result.cursor));
+        result.cursor.reset();
+        followMaster_ = true;
+        follower_(*this);
+        return;
+    }
     try {
         absorb(result.outcome);
     } catch (...) {
@@ -1458,7 +1468,22 @@ void OracleDataSet::masterMoved(bool force)
     if (updatesPending())
         applyUpdates();
     closeRows(true);
-    open();
+    if (follower_)
+        follower_(*this);
+    else
+        open();
+}
+
+bool OracleDataSet::awaitsMaster() const
+{
+    return master_ && master_->isActive() && followMaster_ && !isActive();
+}
+
+bool OracleDataSet::onMastersRecord() const
+{
+    if (!master_ || masterFields_.isEmpty())
+        return true;
+    return master_->isActive() && masterValues() == boundMasterValues_;
 }
 
 // ---------------------------------------------------------------- query by example

@@ -286,6 +286,19 @@ public:
     QString masterFields() const { return masterFields_.join(';'); }
     void setDetailFields(const QString& fields);
     QString detailFields() const { return detailFields_.join(';'); }
+    // A window reads its details on its worker: with a follower a detail that is to be
+    // queried again for its master's record only closes its rows and tells the follower,
+    // which opens it when its turn comes (the dataset is then bound to the record its
+    // master is on at that moment). A result that comes for a record the master has left
+    // meanwhile is dropped unseen and the follower is told again. Without a follower the
+    // detail is queried at once on the calling thread.
+    using Follower = std::function<void(OracleDataSet& detail)>;
+    void setFollower(Follower follower) { follower_ = std::move(follower); }
+    // A closed detail that follows its open master and waits to be queried for its record.
+    bool awaitsMaster() const;
+    // The rows (or the query under way) are those of the master's current record; true
+    // for a dataset that follows no master.
+    bool onMastersRecord() const;
 
     // Query by example (rules in oracle/qbe.h). enterQbe() shows one record of criteria
     // (opening the dataset first when its fields are not known yet); executeQbe() runs
@@ -456,6 +469,7 @@ private:
     std::vector<QPointer<OracleDataSet>> details_;
     bool followMaster_ = false;
     ora::Row boundMasterValues_;
+    Follower follower_;
 
     bool qbeEnabled_ = false;
     QMap<QString, QString> criteria_;  // by upper-case field name

@@ -132,6 +132,9 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
             showDetails();
         });
     }
+    // The details follow their masters on the worker.
+    for (OracleDataSet* d : {quD2, quD3})
+        d->setFollower([this](OracleDataSet& detail) { followMaster(detail); });
     dsD1 = grids_[0]->model();
     dsD2 = grids_[1]->model();
     dsD3 = grids_[2]->model();
@@ -204,8 +207,10 @@ TfmMasterDetail::TfmMasterDetail(MainContext& context, QWidget* parent)
 TfmMasterDetail::~TfmMasterDetail()
 {
     // The datasets close as they go, after this window's part of the object.
-    for (OracleDataSet* d : {quD1, quD2, quD3})
+    for (OracleDataSet* d : {quD1, quD2, quD3}) {
         d->disconnect(this);
+        d->setFollower({});
+    }
 }
 
 void TfmMasterDetail::applyLanguage() { shell::applyLanguage(this, main.slovenian(), slovenianTexts, messageTexts); }
@@ -693,6 +698,33 @@ void TfmMasterDetail::afterReads(std::function<void()> work)
     }});
 }
 
+void TfmMasterDetail::followMaster(OracleDataSet& detail)
+{
+    // The newest record wins: a read for one the user has left is not waited for.
+    if (followed_ && !followed_->onMastersRecord() && !std::exchange(followBroken_, true))
+        main.osOracle->breakExecution();
+    const int n = &detail == quD2 ? 2 : 3;
+    if (std::exchange(followQueued_[size_t(n - 1)], true))
+        return;
+    queueReads({[this, n]() -> std::optional<shell::StepRun::Step> {
+        followQueued_[size_t(n - 1)] = false;
+        OracleDataSet* d = level(n);
+        // Read for the record the master is on now; nothing when it was read, closed or
+        // its master closed meanwhile.
+        if (!d->awaitsMaster())
+            return std::nullopt;
+        followed_ = d;
+        followBroken_ = false;
+        return shell::StepRun::open(d, [this, d](const RunOutcome& outcome) {
+            followed_ = nullptr;
+            // A read broken because the master moved on says nothing.
+            if (!outcome.ok && d->onMastersRecord())
+                platform::showMessage(outcome.errorMessage);
+            return outcome.ok;
+        });
+    }});
+}
+
 void TfmMasterDetail::spCommitClick()
 {
     guarded([this] { commitChanges(); });
@@ -701,66 +733,20 @@ void TfmMasterDetail::spCommitClick()
 void TfmMasterDetail::spRollbackClick()
 {
     // Changes a detail sent before it followed its master show as sent until the open
-    // levels are read again: after the reads asked for before, on the worker.
+    // levels are read again: after the reads asked for before, on the worker. The master
+    // comes back at its record, and its open details follow it as they do when it moves.
     if (!discardChanges() || !quD1->isActive())
         return;
-    // The master first, back at its record, then each open detail for the master's
-    // record: the details are unlinked while the master is read, so that none reads on
-    // the interface thread as it follows, and linked again before their own reads.
-    struct Levels {
-        std::array<OracleDataSet*, 2> masters{};  // of levels 2 and 3
-        std::array<bool, 2> open{};
-        bool taken = false;  // the links above were taken
-        void relink(TfmMasterDetail* w)
-        {
-            for (int k = 0; k < 2 && taken; ++k)
-                w->level(k + 2)->setMaster(masters[size_t(k)]);
-        }
-    };
-    auto levels = std::make_shared<Levels>();
-    queueReads(
-        {[this, levels]() -> std::optional<shell::StepRun::Step> {
-             // Closed or read anew meanwhile: nothing shows what was rolled back.
-             if (!quD1->isActive())
-                 return std::nullopt;
-             for (int k = 0; k < 2; ++k) {
-                 levels->masters[size_t(k)] = level(k + 2)->master();
-                 levels->open[size_t(k)] = level(k + 2)->isActive();
-             }
-             levels->taken = true;
-             shell::StepRun::Step step = shell::StepRun::refresh(quD1, [this, levels](const RunOutcome& outcome) {
-                 if (!outcome.ok) {
-                     levels->relink(this);
-                     platform::showMessage(outcome.errorMessage);
-                 }
-                 return outcome.ok;
-             });
-             // Unlinked once the master's read has started (its start closes the details,
-             // which go on following it).
-             step.start = [this, start = std::move(step.start)](OracleRunner& runner, OracleRunner::Completion done) {
-                 const quint64 run = start(runner, std::move(done));
-                 quD2->setMaster(nullptr);
-                 quD3->setMaster(nullptr);
-                 return run;
-             };
-             return step;
-         },
-         [this, levels]() { return detailRead(levels->masters, levels->open, 0); },
-         [this, levels]() { return detailRead(levels->masters, levels->open, 1); }},
-        [this, levels](bool) {
-            // A read that failed or a stop leaves the rest linked, as they were.
-            levels->relink(this);
+    queueReads({[this]() -> std::optional<shell::StepRun::Step> {
+        // Closed meanwhile: nothing shows what was rolled back.
+        if (!quD1->isActive())
+            return std::nullopt;
+        return shell::StepRun::refresh(quD1, [](const RunOutcome& outcome) {
+            if (!outcome.ok)
+                platform::showMessage(outcome.errorMessage);
+            return outcome.ok;
         });
-}
-
-std::optional<shell::StepRun::Step> TfmMasterDetail::detailRead(const std::array<OracleDataSet*, 2>& masters,
-                                                                const std::array<bool, 2>& open, int k)
-{
-    OracleDataSet* d = level(k + 2);
-    d->setMaster(masters[size_t(k)]);
-    if (!open[size_t(k)] || !d->master() || !d->master()->isActive())
-        return std::nullopt;
-    return shell::StepRun::read(d, [] {});
+    }});
 }
 
 bool TfmMasterDetail::anyPending() const

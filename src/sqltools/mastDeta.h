@@ -3,8 +3,11 @@
 // stacked grids. Level 1 is the master; level 2 (Detail I.) follows the master's current
 // row, level 3 (Detail II) follows level 1 or level 2. A detail is linked through the
 // primary key of its master's table: the key columns become variables of the detail
-// query, and the access layer binds them from the master's current row and queries the
-// detail again whenever that row changes. The master query may name up to three user
+// query, and the access layer binds them from the master's current row and has the
+// detail queried again whenever that row changes: on the window's worker, level by level
+// (a detail of a detail after its master's read), for the record the master is on when
+// the read's turn comes, while a read for a record the user has left is broken and its
+// rows never shown. The master query may name up to three user
 // variables (":Ixxx" integer, ":Sxxx" string) that are typed into fields under the grids.
 // A query that selects ROWID is editable; its changes are held in memory (cached
 // updates) until Commit.
@@ -15,10 +18,13 @@
 // the levels on the window's worker a read at a time (shell::StepRun), so the window
 // answers meanwhile; closing it ends the replay without a word. The query page reads on
 // the worker too (the Owner box's list when the window opens, the Table box's list, the
-// Master box's key and tables, the "." button's columns, Execute, Refresh, and the open
-// levels read again after Rollback), one read after another in the order asked. While a read
-// runs, the commands that change the levels (Master, Detail I./II, Close, Clear all,
-// Load) start nothing; while the replay runs, neither do the page's reads.
+// Master box's key and tables, the "." button's columns, Execute, Refresh, the master read
+// again after Rollback) as do the details that follow, one read after another in the
+// order asked. While a read runs, the commands that change the levels (Master, Detail
+// I./II, Close, Clear all, Load) start nothing; while the replay runs, neither do the
+// page's reads. A read of the window ends when the window closes; a break of the
+// session's call (another window's Break on the shared session) ends it with the
+// server's message.
 //
 // Changes are never dropped silently: a level that is queried again, cleared or closed
 // while changes are pending, and the window closing with uncommitted changes of its own,
@@ -180,11 +186,11 @@ private:
     // call at a time, so they would wait for them on the interface thread).
     void commitPressed();
     void rollbackPressed();
-    // A detail (level k + 2) linked again to its master after Rollback unlinked it, and
-    // read when it was open and its master is.
-    std::optional<shell::StepRun::Step> detailRead(const std::array<OracleDataSet*, 2>& masters,
-                                                   const std::array<bool, 2>& open, int k);
     void afterReads(std::function<void()> work);
+    // A detail to be queried again for its master's record (its follower): read on the
+    // worker when its turn comes, once however often its master moved meanwhile; a read
+    // under way for a record the master has left is broken.
+    void followMaster(OracleDataSet& detail);
     void fillColumns();
     // The halves of the reads above and of linking to the master: the read made ready,
     // and its rows taken from the open dataset (which is then closed).
@@ -224,5 +230,8 @@ private:
     shell::StepRun* steps_ = nullptr;  // the replay of a definition file, the page's reads
     bool replaying_ = false;
     QString keyColumn_;  // the first column of the master's key, as the last read found it
+    std::array<bool, 3> followQueued_{};  // per level: a detail's read waits for its turn
+    OracleDataSet* followed_ = nullptr;  // the detail whose read runs
+    bool followBroken_ = false;          // and it was broken
     bool mdqLoaded_ = false;
 };

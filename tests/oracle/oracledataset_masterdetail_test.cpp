@@ -121,3 +121,45 @@ TEST_F(MasterDetailTest, ADetailWhoseChangesCannotBeSentKeepsThemAndItsRows)
     EXPECT_TRUE(detail.updatesPending());
     EXPECT_EQ(detail.fieldByName(QStringLiteral("ENAME")).asString(), QStringLiteral("JONES"));
 }
+
+// A window's follower: the detail is queried when its turn comes, for the record the
+// master is on then; rows read for a record the master has left are never shown.
+TEST_F(MasterDetailTest, AFollowedDetailIsReadForTheRecordTheMasterIsOnWhenItsTurnComes)
+{
+    int asked = 0;
+    detail.setFollower([&](OracleDataSet& d) {
+        EXPECT_EQ(&d, &detail);
+        ++asked;
+    });
+    server.clearLog();
+    master.next();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(detail.isActive());
+    EXPECT_TRUE(detail.awaitsMaster());
+    EXPECT_TRUE(detailQueries().isEmpty()) << "nothing is queried on the spot";
+
+    // Its turn: the query runs for DALLAS while the master goes back to NY.
+    OracleDataSet::OpenResult late = OracleDataSet::runOpen(detail.prepareOpen());
+    EXPECT_TRUE(detail.onMastersRecord());
+    master.first();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(detail.onMastersRecord());
+    detail.finishOpen(late);
+    EXPECT_FALSE(detail.isActive()) << "the rows of a record left are dropped";
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(detail.awaitsMaster());
+
+    // The next turn reads NY; the rows stay while the master stays.
+    OracleDataSet::OpenResult now = OracleDataSet::runOpen(detail.prepareOpen());
+    detail.finishOpen(now);
+    ASSERT_TRUE(detail.isActive());
+    EXPECT_TRUE(detail.onMastersRecord());
+    EXPECT_EQ(detail.fieldByName(QStringLiteral("ENAME")).asString(), QStringLiteral("SMITH"));
+    EXPECT_EQ(detailQueries(), (QStringList{"20/DALLAS", "10/NY"}));
+
+    // A master that closes takes the detail with it; nothing waits.
+    master.close();
+    EXPECT_FALSE(detail.isActive());
+    EXPECT_FALSE(detail.awaitsMaster());
+    EXPECT_EQ(asked, 3);
+}

@@ -3,18 +3,21 @@
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclesession.h"
+#include "oracle/sim/server.h"
 #include "platform/editor.h"
 #include "platform/messages.h"
 #include "platform/textfile.h"
 #include "sqltools/mastDeta.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 
 #include "support/qtprint.h"
 #include "support/scriptedmessages.h"
@@ -146,6 +150,20 @@ protected:
     }
 
     QString tempPath(const QString& name) const { return dataDir() + "/" + name; }
+
+    // The order each read of the order items the server received was bound to.
+    QStringList itemReads()
+    {
+        const QRegularExpression items("FROM VLMR\\.POSTAVKE", QRegularExpression::CaseInsensitiveOption);
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        QStringList orders;
+        for (const auto& e : server->hooks().log)
+            if (items.match(e.sql).hasMatch())
+                for (const ora::Bind& b : e.binds)
+                    if (b.name.compare("NAROCILO_ID", Qt::CaseInsensitive) == 0)
+                        orders << (b.value.asText().isEmpty() ? b.value.decimalText() : b.value.asText());
+        return orders;
+    }
 };
 
 TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
@@ -195,12 +213,15 @@ TEST_F(MasterDetail, ThreeLevelsFollowTheirMastersThroughTheirPrimaryKeys)
     EXPECT_EQ(values(w->quD2, "POSTAVKA"), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"I"}));
     w->quD2->next();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"U"}));
     // The master moves: both details follow.
     w->quD1->next();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
     EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
     w->quD1->next();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(values(w->quD3, "AUD_AKCIJA").isEmpty());
 }
 
@@ -374,6 +395,7 @@ TEST_F(MasterDetail, RollbackReadsTheLevelsAgainWithoutHoldingTheWindow)
     ASSERT_TRUE(executeMaster(w, query));
     w->tbGridClick();
     ASSERT_TRUE(w->quD1->moveTo(2));
+    ASSERT_TRUE(stepsEnded(w));
     type(w->dsD1, 2, "NAZIV", "Dropped");
 
     // The read again waits for the server: the window answers, what changes the levels
@@ -398,6 +420,7 @@ TEST_F(MasterDetail, RollbackReadsTheLevelsAgainWithoutHoldingTheWindow)
     w->tbGridClick();
     w->quD1->setReadBuffer(1);
     ASSERT_TRUE(w->quD1->moveTo(2));
+    ASSERT_TRUE(stepsEnded(w));
     type(w->dsD1, 2, "NAZIV", "Dropped");
     sql("update VLMR.ARTIKLI set CENA = 0 where ARTIKEL_ID = 1");
     blockStatements("from all_tables");
@@ -423,6 +446,7 @@ TEST_F(MasterDetail, RollbackReadsTheDetailsOnTheWorkerForTheMastersRecord)
     ASSERT_TRUE(define(w, 2, "POSTAVKE", "NAROCILA"));
     w->tbGridClick();
     ASSERT_TRUE(w->quD1->moveTo(1));
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
 
     // The detail's read waits for the server: the master is back at its record, the
@@ -447,6 +471,7 @@ TEST_F(MasterDetail, RollbackReadsTheDetailsOnTheWorkerForTheMastersRecord)
     EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
     // Linked as before: it follows its master again.
     ASSERT_TRUE(w->quD1->moveTo(0));
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(values(w->quD2, "NAROCILO_ID").value(0), "1");
 
     // Three levels: the third is read for the second's record once the second is there.
@@ -461,6 +486,103 @@ TEST_F(MasterDetail, RollbackReadsTheDetailsOnTheWorkerForTheMastersRecord)
     EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), third);
 }
 
+// The details follow the master's record on the worker, level by level: a slow read
+// holds neither the window nor the master's grid, the record the user stops on is the one
+// read, and the rows land as they did.
+TEST_F(MasterDetail, DetailsFollowTheMastersRecordWithoutHoldingTheWindow)
+{
+    ScriptedMessages answers;  // a message the test does not expect fails it
+    auto* w = browser();
+    defineThree(w);
+    w->tbGridClick();
+    w->show();
+    auto* master = part<QTableView>(w, "dbgD1");
+    master->setFocus();
+    master->setCurrentIndex(master->model()->index(0, 0));
+    ASSERT_TRUE(stepsEnded(w));
+    const QString items = "FROM VLMR\\.POSTAVKE";
+    blockStatements(items);
+    statements();
+
+    // The items of order 2 wait for the server: the window answers, the master's grid
+    // moves on, the changes of the items wait for their master's read.
+    QTest::keyClick(master, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(items); }, 10000));
+    EXPECT_EQ(w->quD1->currentRow(), 1);
+    EXPECT_TRUE(w->isReading());
+    EXPECT_NE(QApplication::overrideCursor(), nullptr) << "the busy cursor shows";
+    EXPECT_FALSE(w->quD2->isActive());
+    EXPECT_FALSE(w->quD3->isActive());
+    w->tbHelpClick();
+    EXPECT_EQ(page(w), part<QWidget>(w, "tsHelp"));
+    w->tbGridClick();
+
+    // Moving on while it waits: the read goes, the record the user stops on is read once,
+    // and the broken read says nothing.
+    QTest::keyClick(master, Qt::Key_Down);
+    QTest::keyClick(master, Qt::Key_Up);
+    QTest::keyClick(master, Qt::Key_Down);
+    EXPECT_EQ(w->quD1->currentRow(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads().size() == 2; }, 10000));
+    EXPECT_EQ(itemReads(), (QStringList{"2", "3"}));
+    EXPECT_FALSE(received("AUD_POSTAVKE"));
+
+    // A break of the session's call stops the read with the server's message; the details
+    // stay empty until the master moves again.
+    answers.add(platform::mr::OK);
+    main->osOracle->breakExecution();
+    ASSERT_TRUE(stepsEnded(w));
+    ASSERT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013")) << answers.texts().front().toStdString();
+    EXPECT_FALSE(w->quD2->isActive());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // With the server answering, the rows land level by level as before.
+    blockStatements("^$");
+    QTest::keyClick(master, Qt::Key_Up);
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
+    EXPECT_EQ(w->quD3->master(), w->quD2);
+    EXPECT_EQ(itemReads(), (QStringList{"2", "3", "2"}));
+
+    // Closing the window breaks a read under way without a word.
+    blockStatements(items);
+    QTest::keyClick(master, Qt::Key_Up);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return itemReads().size() == 4; }, 10000));
+    QPointer<TfmMasterDetail> alive(w);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(answers.texts().size(), 1);
+}
+
+// The master moves while the last level waits for the server: that read goes without a
+// word, and both details follow the master's new record.
+TEST_F(MasterDetail, TheMasterMovingBreaksTheReadOfALowerLevel)
+{
+    ScriptedMessages none;  // any message fails the test
+    auto* w = browser();
+    defineThree(w);
+    w->tbGridClick();
+    auto* master = part<QTableView>(w, "dbgD1");
+    master->setCurrentIndex(master->model()->index(0, 0));
+    auto* items = part<QTableView>(w, "dbgD2");
+    items->setCurrentIndex(items->model()->index(0, 0));
+    ASSERT_TRUE(stepsEnded(w));
+    blockStatements("FROM VLMR\\.AUD_POSTAVKE");
+    statements();
+    QTest::keyClick(items, Qt::Key_Down);
+    ASSERT_EQ(w->quD2->currentRow(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received("AUD_POSTAVKE"); }, 10000));
+    blockStatements("^$");
+    QTest::keyClick(master, Qt::Key_Down);
+    EXPECT_FALSE(w->quD2->isActive());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
+    EXPECT_EQ(values(w->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
+}
+
 TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
 {
     auto* w = browser();
@@ -472,6 +594,7 @@ TEST_F(MasterDetail, ADetailsChangesGoIntoTheTransactionWhenTheMasterMoves)
     ASSERT_TRUE(w->quD2->cachedUpdates());
     type(w->dsD2, 0, "KOLICINA", "77");
     w->quD1->next();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(values(w->quD2, "NAROCILO_ID"), (QStringList{"2", "2", "2"}));
     // Sent, not committed.
     EXPECT_NE(rowsOf("select kolicina from vlmr.postavke where narocilo_id = 1 and postavka = 1"),
@@ -544,6 +667,7 @@ TEST_F(MasterDetail, DefinitionsAreSavedAndEveryNewBrowserReplaysThem)
     EXPECT_EQ(again->quD3->master(), again->quD2);
     EXPECT_EQ(again->aQuerry, w->aQuerry);
     again->quD1->next();
+    ASSERT_TRUE(stepsEnded(again));
     EXPECT_EQ(values(again->quD3, "AUD_AKCIJA"), (QStringList{"D"}));
     EXPECT_TRUE(shown(again, "paD2Ost"));
 }
@@ -608,6 +732,7 @@ TEST_F(MasterDetail, AFileWhoseQueriesFailKeepsTheOpenLevelsAndIsNotRemembered)
     const QString good = tempPath("good.mdq");
     ASSERT_TRUE(w->saveMdqFile(good));
     w->quD1->next();
+    ASSERT_TRUE(stepsEnded(w));
     const masterdetail::Definitions before = w->aQuerry;
 
     // A file that reads well but names a table that is not there: its master fails, its
