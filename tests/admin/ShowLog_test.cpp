@@ -322,6 +322,7 @@ TEST_F(ShowLog, EscapeStopsTheCheckBeforeAnyMark)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     show();
     blockStatements("from v\\$session");
+    statements();  // what came before is no sign of the held read
     ScriptedMessages answers{OK};
     QTest::mouseClick(part<QPushButton>(window, "btCheck"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return received("from v\\$session"); }, 10000));
@@ -348,6 +349,7 @@ TEST_F(ShowLog, ClosingBreaksTheCheck)
     open();
     show();
     blockStatements("from v\\$session");
+    statements();  // what came before is no sign of the held read
     QPointer<TfmShowLog> w = window;
     part<QPushButton>(window, "btCheck")->click();
     ASSERT_TRUE(QTest::qWaitFor([this] { return received("from v\\$session"); }, 10000));
