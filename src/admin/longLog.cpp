@@ -8,6 +8,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "ui_longLog.h"
 
 #include <QPushButton>
@@ -26,7 +27,7 @@ const QString kMomentFormat = QStringLiteral("DD.MM.YYYY HH24:MI");
 
 // The server's errors of a text it cannot read as a date in the given format
 // (ORA-01800 to ORA-01899: not a valid month, day of month out of range, ...).
-bool isDateError(const ora::OracleError& e) { return e.code() >= 1800 && e.code() <= 1899; }
+bool isDateError(int code) { return code >= 1800 && code <= 1899; }
 
 // Whether the text is a moment in the query's format, read by the server's rules. The
 // query alone would not tell: with no session to compare, nothing converts the text.
@@ -37,7 +38,7 @@ bool isMoment(const QString& text)
         ora::toDate(text, kMomentFormat, ora::DateTime::fromParts(2000, 1, 1));
         return true;
     } catch (const ora::OracleError& e) {
-        if (isDateError(e))
+        if (isDateError(e.code()))
             return false;
         throw;
     }
@@ -54,6 +55,11 @@ TfmLongLogins::TfmLongLogins(MainContext& context, QWidget* parent)
     shell::onClick(this, {{ui->btRefresh, &TfmLongLogins::btRefreshClick}});
     for (QLineEdit* edit : {ui->edDatum, ui->edUra, ui->edMin})
         shell::onClick(this, {{edit, &TfmLongLogins::btRefreshClick}});
+    // The list is read on the worker; Escape and closing the window break the read, and
+    // Refresh waits for it.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btRefresh});
     applyLanguage();
     ActiveControl = ui->edDatum;
 }
@@ -75,23 +81,25 @@ void TfmLongLogins::applyLanguage()
 
 void TfmLongLogins::btRefreshClick()
 {
-    shell::BusyCursor busy;
+    if (steps_->isRunning())
+        return;
     const QString moment = ui->edDatum->text() + u' ' + ui->edUra->text() + u':' + ui->edMin->text();
+    quLongLogins->close();
     if (!isMoment(moment)) {
-        quLongLogins->close();
         platform::showMessage(nizNepraviDatum);
         return;
     }
-    try {
+    quLongLogins->setVariable(QStringLiteral("datum"), moment);
+    steps_->start(shell::StepRun::open(quLongLogins, [this](const RunOutcome& outcome) {
+        if (outcome.ok) {
+            ui->dbLogini->show();
+            return true;
+        }
         quLongLogins->close();
-        quLongLogins->setVariable(QStringLiteral("datum"), moment);
-        quLongLogins->open();
-        ui->dbLogini->show();
-    } catch (const ora::OracleError& e) {
-        quLongLogins->close();
-        if (isDateError(e))
+        if (isDateError(outcome.errorCode))
             platform::showMessage(nizNepraviDatum);
         else
-            reportError(e);
-    }
+            platform::showMessage(outcome.errorMessage);
+        return false;
+    }));
 }

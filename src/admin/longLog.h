@@ -18,6 +18,9 @@ class OracleDataSet;
 namespace Ui {
 class TfmLongLogins;
 }
+namespace shell {
+class StepRun;
+}
 
 class TfmLongLogins : public shell::ToolWindow {
     Q_OBJECT
@@ -25,7 +28,8 @@ public:
     explicit TfmLongLogins(MainContext& context, QWidget* parent = nullptr);
     ~TfmLongLogins() override;
 
-    // Lists the sessions logged on before the date, hour and minute of the edits.
+    // Lists the sessions logged on before the date, hour and minute of the edits (read on
+    // the worker; Escape breaks the read).
     void btRefreshClick();
 
     OracleDataSet* quLongLogins = nullptr;
@@ -34,5 +38,6 @@ public:
 private:
     void applyLanguage();
 
+    shell::StepRun* steps_ = nullptr;
     std::unique_ptr<Ui::TfmLongLogins> ui;
 };

@@ -8,9 +8,11 @@
 #include "oracle/sim/server.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,7 @@ protected:
         part<QLineEdit>(window, "edDatum")->setText(date);
         part<QLineEdit>(window, "edMin")->setText(minute);
         part<QPushButton>(window, "btRefresh")->click();
+        EXPECT_TRUE(stepsEnded(window));
     }
     // "USERNAME OSUSER LOGON_TIME" of every session listed, in the order of their sids.
     QStringList listed() const
@@ -151,6 +154,44 @@ TEST_F(LongLogins, AServerFailureShowsTheServersMessage)
     refresh(QStringLiteral("01.03.2015"));
     EXPECT_EQ(answers.texts(), QStringList{"ORA-01031: insufficient privileges"});
     EXPECT_FALSE(gridShown());
+}
+
+// The list is read on the worker: while the server holds it the window answers and
+// Refresh waits; Escape breaks the read, and so does closing the window.
+TEST_F(LongLogins, EscapeOrClosingBreaksAHeldRead)
+{
+    logOnAt(QStringLiteral("VLMR"), ora::DateTime::fromParts(2015, 3, 1, 10, 0, 0));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    blockStatements("from v\\$session");
+    statements();  // what came before is no sign of the held read
+    auto* date = part<QLineEdit>(window, "edDatum");
+    date->setText(QStringLiteral("01.03.2015"));
+    QTest::mouseClick(part<QPushButton>(window, "btRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from v\\$session"); }, 10000));
+    EXPECT_FALSE(part<QPushButton>(window, "btRefresh")->isEnabled());
+    QTest::mouseClick(date, Qt::LeftButton);
+    QTest::keyClick(date, Qt::Key_End);
+    QTest::keyClicks(date, "9");
+    EXPECT_EQ(date->text(), "01.03.20159");
+    {
+        ScriptedMessages answers{OK};
+        QTest::keyClick(date, Qt::Key_Escape);
+        ASSERT_TRUE(stepsEnded(window));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    }
+    EXPECT_FALSE(gridShown());
+    EXPECT_TRUE(part<QPushButton>(window, "btRefresh")->isEnabled());
+
+    date->setText(QStringLiteral("01.03.2015"));
+    part<QPushButton>(window, "btRefresh")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return sessionQueries() > 0; }, 10000));
+    QPointer<TfmLongLogins> w = window;
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    blockStatements("no statement holds this");
+    sql(QStringLiteral("commit"));  // the session is free
 }
 
 TEST_F(LongLogins, SlovenianTexts)
