@@ -8,6 +8,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "ui_pipes.h"
 
 #include <QPushButton>
@@ -38,6 +39,11 @@ TfmPipes::TfmPipes(MainContext& context, QWidget* parent)
     new shell::GridBinding(quPipes, ui->dbgPipes, QStringLiteral("dsPipes"), this);
     shell::onClickGuarded(this, {{ui->btRefresh, &TfmPipes::btRefreshClick}, {ui->btDelete, &TfmPipes::btDeleteClick}});
     shell::onClick(this, {{ui->btClose, &QWidget::close}});
+    // The list and the removal run on the worker; Escape and closing the window break a
+    // statement under way, and Refresh and Delete wait for the run.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btRefresh, ui->btDelete});
     applyLanguage();
     guarded([this] { btRefreshClick(); });
     ActiveControl = ui->edUsername;
@@ -61,9 +67,8 @@ void TfmPipes::applyLanguage()
     shell::applyLanguage(this, main.slovenian(), slovenian, messages);
 }
 
-void TfmPipes::btRefreshClick()
+shell::StepRun::Step TfmPipes::readList()
 {
-    shell::BusyCursor busy;
     const QString sort = ui->rbUser->isChecked()   ? QStringLiteral("us.username,pi.name")
                          : ui->rbSize->isChecked() ? QStringLiteral("pi.pipe_size desc")
                                                    : QStringLiteral("pi.name");
@@ -76,21 +81,34 @@ void TfmPipes::btRefreshClick()
     const QString pipe = ui->edPipe->text().trimmed();
     quPipes->setVariable(QStringLiteral("upor"), user.isEmpty() ? QStringLiteral("*") : user + u'%');
     quPipes->setVariable(QStringLiteral("pipa"), pipe.isEmpty() ? QStringLiteral("*") : pipe + u'%');
-    quPipes->open();
+    return shell::StepRun::read(quPipes, [] {});
+}
+
+void TfmPipes::btRefreshClick()
+{
+    steps_->start(shell::StepRun::once([this] { return readList(); }));
 }
 
 void TfmPipes::btDeleteClick()
 {
-    if (quPipes->isEmpty())
+    if (steps_->isRunning() || quPipes->isEmpty())
         return;
     if (!messageDialogYes(nizDeletePipe, platform::DialogType::Confirmation))
         return;
     quDelete->setVariable(QStringLiteral("pipa"), quPipes->fieldByName(QStringLiteral("NAME")).asString());
-    try {
-        quDelete->execute();
-    } catch (const ora::OracleError& e) {
-        // The rights hint with the server's own word.
-        platform::showMessage(nizNoRights + u'\n' + e.message());
-    }
-    btRefreshClick();
+    // The removal, then the list anew (also after a failed removal).
+    auto step = std::make_shared<int>(0);
+    steps_->start([this, step]() -> std::optional<shell::StepRun::Step> {
+        const int n = (*step)++;
+        if (n > 1)
+            return std::nullopt;
+        if (n == 1)
+            return readList();
+        return shell::StepRun::execute(quDelete, [this](const RunOutcome& outcome) {
+            // The rights hint with the server's own word.
+            if (!outcome.ok)
+                platform::showMessage(nizNoRights + u'\n' + outcome.errorMessage);
+            return true;
+        });
+    });
 }

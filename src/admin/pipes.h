@@ -2,7 +2,9 @@
 // The pipes window: the database pipes of the application's servers (LOCK%, ALARM%,
 // AUDIT, SEMAPHOR, VTEP%) with owner, type and size, never SYS's; filtered by user and
 // name, optionally only the hanging ones (whose owner is no longer a user), sorted by
-// user, name or size; the chosen pipe removed after a question.
+// user, name or size; the chosen pipe removed after a question. The statements run on
+// the worker; Escape breaks the one under way.
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <memory>
@@ -29,6 +31,9 @@ public:
 
 private:
     void applyLanguage();
+    // The list with the filters and order bound.
+    shell::StepRun::Step readList();
 
+    shell::StepRun* steps_ = nullptr;
     std::unique_ptr<Ui::TfmPipes> ui;
 };

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -52,6 +54,7 @@ protected:
     {
         window = WindowTest::open<TfmPipes>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));
         return *window;
     }
     // "USER NAME" of every row listed.
@@ -64,7 +67,16 @@ protected:
                     ds->fieldByName(QStringLiteral("NAME")).asString());
         return out;
     }
-    void refresh() { part<QPushButton>(window, "btRefresh")->click(); }
+    void refresh()
+    {
+        part<QPushButton>(window, "btRefresh")->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
+    void remove()
+    {
+        part<QPushButton>(window, "btDelete")->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
     TfmPipes* window = nullptr;
 };
 
@@ -102,13 +114,13 @@ TEST_F(Pipes, ClosesTheChosenPipeAfterTheQuestion)
     refresh();
     {
         ScriptedMessages answers{No};
-        part<QPushButton>(window, "btDelete")->click();
+        remove();
         EXPECT_EQ(answers.texts(), QStringList{"Delete pipe ?"});
     }
     EXPECT_EQ(listed(), QStringList{"VLMR LOCK12"});
     {
         ScriptedMessages answers{Yes};
-        part<QPushButton>(window, "btDelete")->click();
+        remove();
     }
     EXPECT_TRUE(listed().isEmpty());
 
@@ -118,13 +130,46 @@ TEST_F(Pipes, ClosesTheChosenPipeAfterTheQuestion)
     refresh();
     {
         ScriptedMessages answers{Yes, OK};
-        part<QPushButton>(window, "btDelete")->click();
+        remove();
         ASSERT_EQ(answers.texts().size(), 2);
         EXPECT_TRUE(answers.texts()[1].startsWith("Rights problem! Connect as SYS user!\nORA-23322"))
             << answers.texts()[1].toStdString();
     }
     EXPECT_EQ(listed(), QStringList{"KORNAB ALARM3"});
     EXPECT_EQ(w.windowTitle(), "Editing Pipes");
+}
+
+// The statements run on the worker: while the server holds the list the window answers
+// and Refresh and Delete wait; Escape breaks the read, and so does closing the window.
+TEST_F(Pipes, EscapeOrClosingBreaksAHeldRead)
+{
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    blockStatements("from V\\$DB_PIPES");
+    statements();  // what came before is no sign of the held read
+    auto* user = part<QLineEdit>(window, "edUsername");
+    QTest::mouseClick(part<QPushButton>(window, "btRefresh"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from V\\$DB_PIPES"); }, 10000));
+    EXPECT_FALSE(part<QPushButton>(window, "btRefresh")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(window, "btDelete")->isEnabled());
+    QTest::mouseClick(user, Qt::LeftButton);
+    QTest::keyClicks(user, "vl");
+    EXPECT_EQ(user->text(), "vl");
+    {
+        ScriptedMessages answers{OK};
+        QTest::keyClick(user, Qt::Key_Escape);
+        ASSERT_TRUE(stepsEnded(window));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    }
+    EXPECT_TRUE(part<QPushButton>(window, "btDelete")->isEnabled());
+
+    part<QPushButton>(window, "btRefresh")->click();
+    QPointer<TfmPipes> w = window;
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    blockStatements("no statement holds this");
+    sql(QStringLiteral("commit"));  // the session is free
 }
 
 TEST_F(Pipes, SlovenianTexts)
