@@ -146,7 +146,8 @@ public:
     void openScriptWindow();
     // "&Prikaži skripte" (also on entering "Brisi skripte").
     void prikaziSkripte();
-    // "Brisanje skript": after the question, the registered scripts of the filter go.
+    // "Brisanje skript": after the question, the registered scripts of the filter go, the
+    // delete and its commit on the worker (Escape or closing the window breaks the delete).
     void brisiSkripte();
     // "&Prepiši ZAQI_EXS(instalacije)" (on the log page): the current installation's own,
     // older script table, kept by its VLMR-role user, into the registry under the
@@ -234,6 +235,8 @@ private:
     void setDeletionRunning(bool running);
     // While users are taken over: the same on the users page.
     void setCopyRunning(bool running);
+    // While registered scripts are deleted: the buttons of their page wait.
+    void setScriptDeletionRunning(bool running);
     void afterPost();
     void createSchemaUser(const QString& user, const QString& password);
     void runRightsBlock(const QString& user, const QString& letters);

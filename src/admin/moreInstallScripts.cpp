@@ -7,6 +7,7 @@
 #include "admin/moreinstallscriptslogic.h"
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
@@ -271,6 +272,8 @@ void TfmMoreUsers::prikaziSkripte()
 
 void TfmMoreUsers::brisiSkripte()
 {
+    if (steps_->isRunning())
+        return;
     const moreinstall::ScriptFilter filter = moreinstall::buildScriptFilter(
         ui->edManjse->text(), ui->edEnaka->text(), ui->edDoDatuma->text());
     if (filter.isEmpty())
@@ -280,20 +283,53 @@ void TfmMoreUsers::brisiSkripte()
         return;
     if (!commitOpenWorkFirst())
         return;
-    {
-        OracleQuery quBrisanje(main.osOracle);
-        quBrisanje.setSql(QStringLiteral(" delete zaqi_util.zaqi_exs ") + filter.where);
-        for (const auto& bind : filter.binds) {
-            quBrisanje.declareVariable(bind.name, bind.date ? V::Date : V::String);
-            quBrisanje.setVariable(bind.name, bind.value);
-        }
-        quBrisanje.execute();
+    // The delete and its commit on the worker: rows another session holds keep the window
+    // answering; Escape (or closing the window) breaks the delete, and nothing is deleted.
+    auto quBrisanje = std::make_shared<OracleQuery>(main.osOracle);
+    quBrisanje->setSql(QStringLiteral(" delete zaqi_util.zaqi_exs ") + filter.where);
+    for (const auto& bind : filter.binds) {
+        quBrisanje->declareVariable(bind.name, bind.date ? V::Date : V::String);
+        quBrisanje->setVariable(bind.name, bind.value);
     }
-    main.osOracle->commit();
-    platform::showMessage(QStringLiteral("Skripte so brisane"));
-    for (QLineEdit* field : {ui->edManjse, ui->edEnaka, ui->edDoDatuma})
-        field->setText(QStringLiteral("%"));
-    prikaziSkripte();
+    const auto failed = [](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        return outcome.ok;
+    };
+    auto deleting = std::make_shared<bool>(true);
+    startWrite(
+        [this, deleting] {
+            if (*deleting)
+                main.osOracle->breakExecution();
+        },
+        [this](bool) { setScriptDeletionRunning(false); });
+    setScriptDeletionRunning(true);
+    auto committed = std::make_shared<bool>(false);
+    steps_->start(
+        [this, quBrisanje, failed, deleting, committed]() -> std::optional<shell::StepRun::Step> {
+            if (*deleting)
+                return shell::StepRun::execute(quBrisanje.get(), [deleting, failed](const RunOutcome& outcome) {
+                    *deleting = false;
+                    return failed(outcome);
+                });
+            if (std::exchange(*committed, true))
+                return std::nullopt;
+            return shell::StepRun::work(main.osOracle, [session = main.osOracle] { session->commit(); }, failed);
+        },
+        [this](bool completed) {
+            if (!completed)
+                return;
+            platform::showMessage(QStringLiteral("Skripte so brisane"));
+            for (QLineEdit* field : {ui->edManjse, ui->edEnaka, ui->edDoDatuma})
+                field->setText(QStringLiteral("%"));
+            guarded([this] { prikaziSkripte(); });
+        });
+}
+
+void TfmMoreUsers::setScriptDeletionRunning(bool running)
+{
+    for (QWidget* control : {static_cast<QWidget*>(ui->btBrisiSkripte), static_cast<QWidget*>(ui->btPrikazi)})
+        control->setEnabled(!running);
 }
 
 void TfmMoreUsers::prepisiZaqiExs()

@@ -299,6 +299,7 @@ TEST_F(MoreUsersScripts, DeletingScriptsAsksAndDeletesOnlyTheNamesOfTheFilterFor
         // All three fields at "%": nothing is asked, nothing deleted.
         ScriptedMessages messages;
         part<QPushButton>(window, "btBrisiSkripte")->click();
+    ASSERT_TRUE(stepsEnded(window));
         EXPECT_TRUE(messages.texts().isEmpty());
         EXPECT_EQ(registered(), all);
     }
@@ -307,6 +308,7 @@ TEST_F(MoreUsersScripts, DeletingScriptsAsksAndDeletesOnlyTheNamesOfTheFilterFor
         ScriptedMessages messages{platform::mr::Yes, platform::mr::OK};
         set("edEnaka", QStringLiteral("x' or 'a'='a"));
         part<QPushButton>(window, "btBrisiSkripte")->click();
+    ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(registered(), all);
     }
     {
@@ -314,6 +316,7 @@ TEST_F(MoreUsersScripts, DeletingScriptsAsksAndDeletesOnlyTheNamesOfTheFilterFor
         ScriptedMessages messages{platform::mr::No};
         set("edEnaka", QStringLiteral("S2"));
         part<QPushButton>(window, "btBrisiSkripte")->click();
+    ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(registered(), all);
     }
     {
@@ -323,6 +326,7 @@ TEST_F(MoreUsersScripts, DeletingScriptsAsksAndDeletesOnlyTheNamesOfTheFilterFor
         QMetaObject::invokeMethod(part<QLineEdit>(window, "edManjse"), "editingFinished");
         EXPECT_EQ(part<QLineEdit>(window, "edEnaka")->text(), QStringLiteral("S%"));
         part<QPushButton>(window, "btBrisiSkripte")->click();
+    ASSERT_TRUE(stepsEnded(window));
         EXPECT_EQ(messages.texts(), (QStringList{"ALI ZARES HOČETE BRISATI IZBRANE SKRIPTE?  PAZLJIVO !!!",
                                                  "Skripte so brisane"}));
         EXPECT_EQ(registered(), QStringList{"S2/ZTEP2"});
@@ -341,7 +345,50 @@ TEST_F(MoreUsersScripts, DeletingUpToADateKeepsTheLaterScripts)
     part<QPushButton>(window, "btPrikazi")->click();
     EXPECT_EQ(column(window->quBrisiSkripte, "SCRIPT_NAME"), QStringList{"S1"});
     part<QPushButton>(window, "btBrisiSkripte")->click();
+    ASSERT_TRUE(stepsEnded(window));
     EXPECT_EQ(registered(), (QStringList{"S1/BTEP3", "S2/ZTEP2"}));
+}
+
+// The delete waits for the server on the worker: while another session holds a row the
+// window answers and the page's buttons wait; Escape breaks the delete, which deletes
+// nothing and leaves the fields as they were.
+TEST_F(MoreUsersScripts, EscapeBreaksADeleteTheServerHolds)
+{
+    open();
+    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsBrisiSkripte"));
+    const QStringList all = registered();
+    set("edEnaka", QStringLiteral("S2"));
+    blockStatements("delete zaqi_util.zaqi_exs");
+    statements();
+    {
+        ScriptedMessages answers{platform::mr::Yes};
+        part<QPushButton>(window, "btBrisiSkripte")->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("delete zaqi_util.zaqi_exs"); }, 10000));
+    EXPECT_FALSE(part<QPushButton>(window, "btBrisiSkripte")->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(window, "btPrikazi")->isEnabled());
+    auto* field = part<QLineEdit>(window, "edManjse");
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("S9"));  // the window answers
+    EXPECT_EQ(field->text(), QStringLiteral("S9"));
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        blockStatements("no statement holds this");
+        window->activateWindow();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Escape);
+        const bool ended = stepsEnded(window, 10000);
+        if (!ended)
+            main->osOracle->breakExecution();
+        ASSERT_TRUE(ended || stepsEnded(window));
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013")) << answers.texts().front().toStdString();
+    }
+    EXPECT_EQ(registered(), all);
+    EXPECT_EQ(part<QLineEdit>(window, "edEnaka")->text(), QStringLiteral("S2"));
+    EXPECT_TRUE(part<QPushButton>(window, "btBrisiSkripte")->isEnabled());
+    EXPECT_TRUE(part<QPushButton>(window, "btPrikazi")->isEnabled());
 }
 
 }  // namespace
