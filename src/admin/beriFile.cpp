@@ -5,6 +5,7 @@
 #include "shell/handlers.h"
 #include "shell/language.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "ui_beriFile.h"
 
 #include <QApplication>
@@ -80,10 +81,19 @@ TfmBeriFile::TfmBeriFile(MainContext& context, QWidget* parent)
     connect(ui->tbSelectAll, &QToolButton::clicked, ui->meTekst, [this] { ui->meTekst->selectAll(); });
     shell::onClick(this, {{ui->tbFind, &TfmBeriFile::tbFindClick}, {ui->edFind, &TfmBeriFile::tbFindClick}});
     applyLanguage();
-    guarded([this] {
-        quBeriPot->execute();
-        ui->edPath->setText(quBeriPot->getVariable(QStringLiteral("retPot")).asText());
-    });
+    // The server's directory and the file are read on the worker; Escape and closing the
+    // window break the read, and Read waits for the run. A directory typed before the
+    // server's has come is kept.
+    steps_ = new shell::StepRun(this);
+    steps_->breakOnStop(main.osOracle);
+    steps_->disableWhileRunning({ui->btRead});
+    steps_->start(shell::StepRun::execute(quBeriPot, [this](const RunOutcome& outcome) {
+        if (!outcome.ok)
+            platform::showMessage(outcome.errorMessage);
+        else if (!ui->edPath->isModified())
+            ui->edPath->setText(quBeriPot->getVariable(QStringLiteral("retPot")).asText());
+        return outcome.ok;
+    }));
     ActiveControl = ui->edFileName;
 }
 
@@ -110,12 +120,19 @@ void TfmBeriFile::applyLanguage()
 
 void TfmBeriFile::btReadClick()
 {
-    shell::BusyCursor busy;
+    if (steps_->isRunning())
+        return;
     quBeri->setVariable(QStringLiteral("direktorij"), ui->edPath->text());
     quBeri->setVariable(QStringLiteral("datoteka"), ui->edFileName->text());
-    quBeri->execute();
-    ui->meTekst->clear();
-    ui->meTekst->setText(quBeri->getVariable(QStringLiteral("retNiz")).asText());
+    steps_->start(shell::StepRun::execute(quBeri, [this](const RunOutcome& outcome) {
+        if (!outcome.ok) {
+            platform::showMessage(outcome.errorMessage);
+            return false;
+        }
+        ui->meTekst->clear();
+        ui->meTekst->setText(quBeri->getVariable(QStringLiteral("retNiz")).asText());
+        return true;
+    }));
 }
 
 void TfmBeriFile::tbSaveClick()

@@ -17,6 +17,9 @@ class OracleQuery;
 namespace Ui {
 class TfmBeriFile;
 }
+namespace shell {
+class StepRun;
+}
 
 class TfmBeriFile : public shell::ToolWindow {
     Q_OBJECT
@@ -35,5 +38,6 @@ public:
 private:
     void applyLanguage();
 
+    shell::StepRun* steps_ = nullptr;
     std::unique_ptr<Ui::TfmBeriFile> ui;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 #include "platform/editor.h"
@@ -41,6 +42,7 @@ protected:
     {
         window = WindowTest::open<TfmBeriFile>();
         window->show();
+        EXPECT_TRUE(stepsEnded(window));
         return *window;
     }
     // The editor's lines after reading the file.
@@ -48,6 +50,7 @@ protected:
     {
         part<QLineEdit>(window, "edFileName")->setText(file);
         part<QPushButton>(window, "btRead")->click();
+        EXPECT_TRUE(stepsEnded(window));
         return editor()->lines();
     }
     platform::Editor* editor() const { return part<platform::Editor>(window, "meTekst"); }
@@ -83,6 +86,7 @@ TEST_F(BeriFile, ReadsFilesOfTheServersFileArea)
     EXPECT_EQ(read("three.txt"), (QStringList{"", "a", "bb", "ccc"}));
     editor()->clear();
     QTest::keyClick(part<QLineEdit>(window, "edFileName"), Qt::Key_Return);
+    ASSERT_TRUE(stepsEnded(window));
     EXPECT_EQ(editor()->lines(), (QStringList{"", "a", "bb", "ccc"})) << "Enter presses Read";
     EXPECT_EQ(read("empty.txt"), QStringList());
     EXPECT_EQ(read("long.txt"), (QStringList{"", "before", QString(1500, u'x'), QString(20000, u'y'), "after"}));
@@ -129,6 +133,53 @@ TEST_F(BeriFile, ToolbarSavesCopiesAndFinds)
     }
     EXPECT_EQ(platform::readTextLines(path).value_or(QStringList{"unreadable"}),
               (QStringList{"", "alpha", "beta", "alphabet"}));
+}
+
+// The server's directory and the file are read on the worker: a directory typed while the
+// server holds its read is kept, Escape breaks a held read of the file with the server's
+// message and leaves the text as it was, and closing the window breaks it too.
+TEST_F(BeriFile, ReadsOnTheWorkerAndEscapeOrClosingBreaksThem)
+{
+    writeFile("three.txt", {{"'a'"}, {"'bb'"}, {"'ccc'"}});
+    blockStatements("getPot");
+    window = WindowTest::open<TfmBeriFile>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("getPot"); }, 10000));
+    auto* path = part<QLineEdit>(window, "edPath");
+    QTest::mouseClick(path, Qt::LeftButton);
+    QTest::keyClicks(path, "/var/log/vlmr");
+    {
+        ScriptedMessages broken{1};  // the broken read's message
+        QTest::keyClick(path, Qt::Key_Escape);
+        ASSERT_TRUE(stepsEnded(window));
+        EXPECT_EQ(broken.texts().size(), 1);
+    }
+    blockStatements("no statement holds this");
+    EXPECT_EQ(path->text(), "/var/log/vlmr");
+
+    EXPECT_EQ(read("three.txt"), (QStringList{"", "a", "bb", "ccc"}));
+    blockStatements("UTL_FILE.GET_LINE");
+    statements();
+    part<QLineEdit>(window, "edFileName")->setText(QStringLiteral("three.txt"));
+    QTest::mouseClick(part<QPushButton>(window, "btRead"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("UTL_FILE.GET_LINE"); }, 10000));
+    EXPECT_FALSE(part<QPushButton>(window, "btRead")->isEnabled());
+    {
+        ScriptedMessages answers{1};
+        QTest::keyClick(path, Qt::Key_Escape);
+        ASSERT_TRUE(stepsEnded(window));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    }
+    EXPECT_EQ(editor()->lines(), (QStringList{"", "a", "bb", "ccc"}));
+
+    part<QPushButton>(window, "btRead")->click();
+    QPointer<TfmBeriFile> w = window;
+    w->close();
+    ASSERT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 5000));
+    blockStatements("no statement holds this");
+    sql(QStringLiteral("commit"));  // the session is free
 }
 
 TEST_F(BeriFile, AFailingDirectoryLookupIsShown)
