@@ -50,8 +50,7 @@ OCIEnv* environment(const Api& a)
         if (s != OCI_SUCCESS || !e)
             throw ora::OracleError(0, QStringLiteral("The Oracle client library %1 could not create its environment "
                                                      "(OCIEnvNlsCreate returned %2).")
-                                          .arg(loadedLibrary())
-                                          .arg(s));
+                                          .arg(loadedLibrary(), QString::number(s)));
         env = e;
     }
     return env;

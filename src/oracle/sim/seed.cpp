@@ -61,7 +61,7 @@ void runSeedScript(Server& server, const QString& name, const QString& text)
             std::vector<ora::Bind> binds;
             session->execute(item.text, binds);
         } catch (const ora::OracleError& e) {
-            throw ora::OracleError(e.code(), QStringLiteral("%1 (seed script %2, line %3)").arg(e.message(), name).arg(item.line));
+            throw ora::OracleError(e.code(), QStringLiteral("%1 (seed script %2, line %3)").arg(e.message(), name, QString::number(item.line)));
         }
     }
     finish();

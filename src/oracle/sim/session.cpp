@@ -919,7 +919,7 @@ void Session::rollbackWork()
         c->db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         for (auto p = pending_.cbegin(); p != pending_.cend(); ++p)
             if (const RelationMeta* rel = cat->relationById(p.key()))
-                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _x<>0").arg(sqlIdent(rel->storageName)).arg(sid_));
+                c->db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _x<>0").arg(sqlIdent(rel->storageName), QString::number(sid_)));
         c->db.exec(QStringLiteral("DELETE FROM sys_undo WHERE sid=%1").arg(sid_));
         c->db.exec(QStringLiteral("COMMIT"));
         pending_.clear();
@@ -1027,9 +1027,7 @@ void Session::rollbackTo(const Savepoint& sp)
         for (auto p = pending_.cbegin(); p != pending_.cend(); ++p)
             if (const RelationMeta* rel = cat->relationById(p.key()))
                 c.db.exec(QStringLiteral("DELETE FROM %1 WHERE _x=%2 AND _x<>0 AND _s>%3")
-                              .arg(sqlIdent(rel->storageName))
-                              .arg(sid_)
-                              .arg(sp.statement));
+                              .arg(sqlIdent(rel->storageName), QString::number(sid_), QString::number(sp.statement)));
         ws.commit();
     }
     server_->locks().releaseSince(sid_, sp.locks);

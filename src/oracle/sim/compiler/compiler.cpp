@@ -83,8 +83,7 @@ QString visibleRowsSql(const RelationMeta& table, int sessionId, bool ownPending
     return QStringLiteral("(SELECT coalesce(_o,rowid) AS _rid,rowid AS _prow,_x AS _px,_s AS _ps,_o AS _po%1 FROM %2 AS _vr WHERE "
                           "(_x=0 AND NOT EXISTS (SELECT 1 FROM %2 AS _vv WHERE _vv._x=%3 AND _vv._x<>0 AND "
                           "_vv._o=_vr.rowid)) OR (_x=%3 AND _x<>0 AND _d=0))")
-        .arg(cols, t)
-        .arg(sessionId);
+        .arg(cols, t, QString::number(sessionId));
 }
 
 // ---------------------------------------------------------------------------------------

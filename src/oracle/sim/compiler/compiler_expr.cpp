@@ -605,7 +605,8 @@ CExpr Compiler::Impl::cast(const CastExpr& c, Level& lv)
         || tn == QLatin1String("FLOAT") || tn == QLatin1String("DECIMAL")) {
         r = toNumber(a, c.pos);
         if (c.type.length || tn == QLatin1String("INTEGER") || tn == QLatin1String("INT"))
-            r.sql = QStringLiteral("ora_fit(%1,%2,%3)").arg(r.sql).arg(c.type.length.value_or(38)).arg(c.type.scale.value_or(0));
+            r.sql = QStringLiteral("ora_fit(%1,%2,%3)").arg(r.sql, QString::number(c.type.length.value_or(38)),
+                                                               QString::number(c.type.scale.value_or(0)));
     } else if (tn == QLatin1String("DATE")) {
         r = toDate(a, c.pos);
     } else if (tn.contains(QLatin1String("CHAR"))) {
@@ -770,15 +771,14 @@ CExpr Compiler::Impl::compare(BinaryOp op, CExpr a, CExpr b, const Pos& at)
             r.sql = QStringLiteral("(%1%2%3)").arg(toText(a).sql, o, toText(b).sql);
         } else {
             const CExpr t = toText(b);
-            const QString num = QStringLiteral("ora_rowid_num(%1,%2)").arg(t.sql).arg(a.rowidTable);
+            const QString num = QStringLiteral("ora_rowid_num(%1,%2)").arg(t.sql, QString::number(a.rowidTable));
             if (op == BinaryOp::Eq && pendingRidSql.contains(a.rowidSql)) {
                 // With the session's own versions the ROWID is the original row's (_o) or
                 // the row's own: asked as two conditions, each found through an index (the
                 // row number; the index of versions), as WHERE CURRENT OF needs per row.
                 const QString row = a.rowidSql.chopped(4);  // "<alias>."
                 r.sql = QStringLiteral("((%1_prow=%2 AND %1_po IS NULL) OR (%1_px=%3 AND %1_px<>0 AND %1_po=%2))")
-                            .arg(row, num)
-                            .arg(session.sid());
+                            .arg(row, num, QString::number(session.sid()));
             } else {
                 r.sql = QStringLiteral("(%1%2%3)").arg(a.rowidSql, o, num);
             }

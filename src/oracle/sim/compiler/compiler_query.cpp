@@ -722,14 +722,14 @@ QString Compiler::Impl::hierarchy(const SelectQuery& q, Level& lv, Level* parent
                      pathStep + pathColumns.steps, loopCheck, depthFirst, levelStep, pathColumns.columns);
     const QString h = newAlias();
     for (int i = 0; i < it.columns.size(); ++i)
-        it.columns[i].sql = QStringLiteral("%1.\"$c%2\"").arg(h).arg(i);
+        it.columns[i].sql = QStringLiteral("%1.\"$c%2\"").arg(h, QString::number(i));
     if (!it.ridSql.isEmpty())
         it.ridSql = h + QStringLiteral(".\"$rid\"");
     it.sqlAlias = h;
     lv.levelSql = h + QStringLiteral(".\"$lvl\"");
     lv.connectBy = true;
     for (size_t k = 0; k < pathColumns.calls.size(); ++k)
-        lv.connectByPaths.insert(pathColumns.calls[k], QStringLiteral("%1.\"$sp%2\"").arg(h).arg(k));
+        lv.connectByPaths.insert(pathColumns.calls[k], QStringLiteral("%1.\"$sp%2\"").arg(h, QString::number(k)));
     // Without PRIOR the level order needs no sort, unless ORDER SIBLINGS BY sorts
     // within the levels.
     if (!depthFirst.isEmpty())
@@ -774,12 +774,12 @@ QString Compiler::Impl::whereClause(const SelectQuery& q, Level& lv, WhereParts&
     int n = 0;
     for (Item& it : lv.items) {
         for (Column& col : it.columns) {
-            cols << QStringLiteral("%1 AS \"$d%2\"").arg(col.sql).arg(n);
-            col.sql = QStringLiteral("%1.\"$d%2\"").arg(d).arg(n++);
+            cols << QStringLiteral("%1 AS \"$d%2\"").arg(col.sql, QString::number(n));
+            col.sql = QStringLiteral("%1.\"$d%2\"").arg(d, QString::number(n++));
         }
         if (!it.ridSql.isEmpty()) {
-            cols << QStringLiteral("%1 AS \"$d%2\"").arg(it.ridSql).arg(n);
-            it.ridSql = QStringLiteral("%1.\"$d%2\"").arg(d).arg(n++);
+            cols << QStringLiteral("%1 AS \"$d%2\"").arg(it.ridSql, QString::number(n));
+            it.ridSql = QStringLiteral("%1.\"$d%2\"").arg(d, QString::number(n++));
         }
     }
     if (!lv.levelSql.isEmpty()) {
@@ -1039,8 +1039,7 @@ std::optional<QString> Compiler::Impl::wholeTableCount(const SelectQuery& q, con
     if (session.hasPending(rel->obj.id))
         n += QStringLiteral("-(SELECT count(*) FROM %1 WHERE _x=%2 AND _x<>0 AND _o IS NOT NULL)"
                             "+(SELECT count(*) FROM %1 WHERE _x=%2 AND _x<>0 AND _d=0)")
-                 .arg(t)
-                 .arg(session.sid());
+                 .arg(t, QString::number(session.sid()));
     return QStringLiteral("SELECT %1 AS %2").arg(n, sqlIdent(out.columns[0].info.name));
 }
 

@@ -279,8 +279,7 @@ void RowChecks::checkKeys()
     const QString live = QStringLiteral("_kr._d=0 AND NOT (_kr._x=0 AND EXISTS (SELECT 1 FROM %1 AS _kv WHERE _kv._x=%2 "
                                         "AND _kv._x<>0 AND _kv._o=_kr.rowid)) AND (_kr._x=0 OR _kr._x=%2 OR _kr._o IS "
                                         "NULL)")
-                             .arg(t)
-                             .arg(s_.sid());
+                             .arg(t, QString::number(s_.sid()));
     for (const Key& k : keys_) {
         QStringList cols;
         QStringList isNull;
@@ -302,7 +301,7 @@ void RowChecks::checkKeys()
             continue;
         QString where;
         for (qsizetype i = 0; i < cols.size(); ++i)
-            where += QStringLiteral(" AND %1 IS ?%2").arg(cols[i]).arg(i + 2);
+            where += QStringLiteral(" AND %1 IS ?%2").arg(cols[i], QString::number(i + 2));
         const QString sql =
             QStringLiteral("SELECT 1 FROM %1 AS _kr WHERE coalesce(_o,rowid)<>?1%2 AND %3 LIMIT 1").arg(t, where, live);
         SqliteStmt& st = conn.prepared(sql);
@@ -330,7 +329,8 @@ void RowChecks::checkParents()
             continue;
         QString where;
         for (int i = 0; i < key->columns.size(); ++i)
-            where += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(key->columns[i])).arg(i + 1);
+            where += QStringLiteral("%1%2=?%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(key->columns[i]),
+                                                               QString::number(i + 1));
         const QString sql = QStringLiteral("SELECT 1 FROM %1 AS p WHERE %2 LIMIT 1")
                                 .arg(visibleRowsSql(*parent, s_.sid(), s_.hasPending(parent->obj.id)), where);
         SqliteStmt& st = conn.prepared(sql);
@@ -355,7 +355,8 @@ void RowChecks::checkChildren()
         const QString table = sqlIdent(child->obj.owner) + QLatin1Char('.') + sqlIdent(child->obj.name);
         QString where;
         for (int i = 0; i < fk->columns.size(); ++i)
-            where += QStringLiteral("%1%2=:K%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(fk->columns[i])).arg(i);
+            where += QStringLiteral("%1%2=:K%3").arg(i ? QStringLiteral(" AND ") : QString(), sqlIdent(fk->columns[i]),
+                                                                QString::number(i));
         for (const ora::Row& v : r.values) {
             std::vector<ora::Bind> binds;
             for (size_t i = 0; i < v.size(); ++i) {
@@ -1196,8 +1197,8 @@ std::shared_ptr<const UpdatePlan> compileUpdate(Session& s, Compiler& compiler, 
                                 columns.params(1, true), QString::number(rel->columns.size() + 2));
     QString& inPlaceSql = plan->inPlaceSql;
     for (size_t k = 0; k < setCols.size(); ++k)
-        inPlaceSql += QStringLiteral(",%1=?%2").arg(sqlIdent(rel->columns[setCols[k]].name)).arg(k + 1);
-    inPlaceSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(t, inPlaceSql.mid(1)).arg(setCols.size() + 1);
+        inPlaceSql += QStringLiteral(",%1=?%2").arg(sqlIdent(rel->columns[setCols[k]].name), QString::number(k + 1));
+    inPlaceSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(t, inPlaceSql.mid(1), QString::number(setCols.size() + 1));
     return plan;
 }
 
@@ -1304,7 +1305,7 @@ std::shared_ptr<const DeletePlan> compileDelete(Session& s, Compiler& compiler, 
     plan->q = compiler.compileTargetRows({plan->rel, alias}, {}, where);
     plan->finish(s, RowChecks::Kind::Delete);
     const QString t = sqlIdent(plan->rel->storageName);
-    plan->tombstoneSql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t).arg(s.sid());
+    plan->tombstoneSql = QStringLiteral("INSERT INTO %1(_x,_o,_d,_s) VALUES (%2,?1,1,?2)").arg(t, QString::number(s.sid()));
     plan->markSql = QStringLiteral("UPDATE %1 SET _d=1 WHERE rowid=?1").arg(t);
     plan->removeSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(t);
     return plan;

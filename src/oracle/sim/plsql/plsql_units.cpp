@@ -995,7 +995,7 @@ std::optional<SqlCallable> findSqlFunction(Session& s, const Catalog& cat, const
             continue;
         Routine* r = f->second;
         SqlCallable c;
-        c.key = QStringLiteral("%1\x1f%2\x1f%3\x1f%4").arg(f->first->owner, f->first->name, r->name).arg(r->overload);
+        c.key = QStringLiteral("%1\x1f%2\x1f%3\x1f%4").arg(f->first->owner, f->first->name, r->name, QString::number(r->overload));
         c.result = r->returnType->sqlType();
         for (const Param& prm : r->params)
             c.params.push_back(prm.type->sqlType());

@@ -139,8 +139,7 @@ QString scannedRowsSql(Server& server, const RelationMeta& table, const QString&
     if (indexed || !tableDamage(server, table.obj.id))
         return visibleSql;
     return QStringLiteral("(SELECT * FROM %1 AS \"$scan\" WHERE ora_table_scan(%2,\"$scan\"._prow))")
-        .arg(visibleSql)
-        .arg(table.obj.id);
+        .arg(visibleSql, QString::number(table.obj.id));
 }
 
 }  // namespace sim
