@@ -6,14 +6,19 @@
 
 namespace shell {
 
-bool commitOpenWorkFirst(OracleSession& session, const QString& question)
+OpenWork askAboutOpenWork(OracleSession& session, const QString& question)
 {
     if (!session.inTransaction())
-        return true;
-    if (!messageDialogYes(question, platform::DialogType::Notice))
-        return false;
-    session.commit();
-    return true;
+        return OpenWork::None;
+    return messageDialogYes(question, platform::DialogType::Notice) ? OpenWork::CommitFirst : OpenWork::Refused;
+}
+
+bool commitOpenWorkFirst(OracleSession& session, const QString& question)
+{
+    const OpenWork open = askAboutOpenWork(session, question);
+    if (open == OpenWork::CommitFirst)
+        session.commit();
+    return open != OpenWork::Refused;
 }
 
 }  // namespace shell

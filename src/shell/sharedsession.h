@@ -15,4 +15,9 @@ namespace shell {
 // question goes through the own message dialog (notice, Yes and No).
 bool commitOpenWorkFirst(OracleSession& session, const QString& question);
 
+// The question alone, for a write made on a worker, which commits the open work itself
+// before it starts when the answer was Yes.
+enum class OpenWork { None, CommitFirst, Refused };
+OpenWork askAboutOpenWork(OracleSession& session, const QString& question);
+
 }  // namespace shell

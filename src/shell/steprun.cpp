@@ -82,6 +82,20 @@ StepRun::Step StepRun::execute(OracleQuery* query, Report report)
             std::move(report)};
 }
 
+StepRun::Step StepRun::post(OracleDataSet* dataSet, Report report)
+{
+    return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) { return runner.post(dataSet, std::move(done)); },
+            std::move(report)};
+}
+
+StepRun::Step StepRun::deleteRecord(OracleDataSet* dataSet, Report report)
+{
+    return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) {
+                return runner.deleteRecord(dataSet, std::move(done));
+            },
+            std::move(report)};
+}
+
 void StepRun::start(Next next, Finished finished)
 {
     next_ = std::move(next);

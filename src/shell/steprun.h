@@ -65,6 +65,10 @@ public:
     // message and ends the run.
     static Step read(OracleDataSet* dataSet, std::function<void()> take);
     static Step execute(OracleQuery* query, Report report);
+    // A dataset's post() or deleteRecord() sent on the worker (OracleRunner::post): the
+    // report comes once the record has taken the outcome.
+    static Step post(OracleDataSet* dataSet, Report report);
+    static Step deleteRecord(OracleDataSet* dataSet, Report report);
 
     using Next = std::function<std::optional<Step>()>;
     using Finished = std::function<void(bool completed)>;

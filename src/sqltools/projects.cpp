@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -114,8 +115,6 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
     // Every write is committed at once (after the question when other work is open).
     quZAQI_PL->setCommitOnPost(true);
     quZAQI_PL->setBeforePost([this](OracleDataSet&) { return beforePost(); });
-    quZAQI_PL->setBeforeDelete(
-        [this](OracleDataSet&) { return shell::commitOpenWorkFirst(*main.osOracle, nizComCur); });
     connect(quZAQI_PL, &OracleDataSet::newRecord, this, [this] {
         quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(ui->cbActiveProject->currentText());
         quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(ui->cbType->currentText());
@@ -310,29 +309,97 @@ OracleDataSet* TfmProject::prepareListOf(const QString& type)
 
 // --- Editing ----------------------------------------------------------------------------------
 
-bool TfmProject::beforePost()
+void TfmProject::asStored()
 {
-    if (!links_.writePending())
-        return false;
     OracleField& dir = quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR"));
     if (main.CurrentActiveProject != projects::kDirectoryProject) {
         if (!dir.isNull())
             dir.setAsString(aliases.aliasFor(dir.asString()));
-    } else {
-        quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QString::number(projects::kAliasPosition));
-        dir.setAsString(dir.asString().toUpper());
-        OracleField& name = quZAQI_PL->fieldByName(QStringLiteral("NAME"));
-        name.setAsString(projects::aliasName(name.asString()));
+        return;
     }
+    quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QString::number(projects::kAliasPosition));
+    dir.setAsString(dir.asString().toUpper());
+    OracleField& name = quZAQI_PL->fieldByName(QStringLiteral("NAME"));
+    name.setAsString(projects::aliasName(name.asString()));
+}
+
+bool TfmProject::beforePost()
+{
+    // The record sent on the worker goes as it stands.
+    if (sending_)
+        return true;
+    if (!links_.writePending())
+        return false;
+    asStored();
     return shell::commitOpenWorkFirst(*main.osOracle, nizComCur);
+}
+
+void TfmProject::writeRecord(bool commitFirst, bool remove, std::function<bool()> prepare, std::function<void()> failed)
+{
+    ++listsPending_;
+    ++writes_;
+    showWriting();
+    auto phase = std::make_shared<int>(commitFirst ? 0 : 1);
+    steps_->enqueue(
+        [this, phase, remove, prepare = std::move(prepare),
+         failed = std::move(failed)]() -> std::optional<shell::StepRun::Step> {
+            const auto report = [failed](const RunOutcome& outcome) {
+                if (!outcome.ok) {
+                    platform::showMessage(outcome.errorMessage);
+                    if (failed)
+                        guarded(failed);
+                }
+                return outcome.ok;
+            };
+            switch ((*phase)++) {
+            case 0:
+                // The work other windows left open, which the user agreed to commit.
+                return shell::StepRun::work(main.osOracle, [session = main.osOracle] { session->commit(); }, report);
+            case 1: {
+                bool made = !prepare;
+                if (prepare && (!guarded([&] { made = prepare(); }) || !made))
+                    return std::nullopt;
+                shell::StepRun::Step step =
+                    remove ? shell::StepRun::deleteRecord(quZAQI_PL, report) : shell::StepRun::post(quZAQI_PL, report);
+                // Its before-post handler lets the record go as it stands.
+                step.start = [this, start = std::move(step.start)](OracleRunner& runner,
+                                                                  OracleRunner::Completion done) {
+                    sending_ = true;
+                    const auto sent = qScopeGuard([this] { sending_ = false; });
+                    return start(runner, std::move(done));
+                };
+                return step;
+            }
+            default:
+                return std::nullopt;
+            }
+        },
+        [this](bool) {
+            --listsPending_;
+            --writes_;
+            showWriting();
+        });
+}
+
+void TfmProject::showWriting()
+{
+    // Nothing is typed into the rows while one is written.
+    ui->dbgProject->setEnabled(writes_ == 0);
+    ui->dbmOpis->setEnabled(writes_ == 0);
 }
 
 void TfmProject::tbDeleteClick()
 {
-    if (isListRead())
+    if (isListRead() || !quZAQI_PL->isActive() || quZAQI_PL->isEmpty())
         return;
-    if (quZAQI_PL->isActive() && !quZAQI_PL->isEmpty())
-        quZAQI_PL->deleteRecord();
+    // A new record is only dropped.
+    if (quZAQI_PL->state() == OracleDataSet::State::Insert) {
+        quZAQI_PL->cancel();
+        return;
+    }
+    const shell::OpenWork open = shell::askAboutOpenWork(*main.osOracle, nizComCur);
+    if (open != shell::OpenWork::Refused)
+        writeRecord(open == shell::OpenWork::CommitFirst, true);
 }
 
 void TfmProject::tbInsertClick()
@@ -348,35 +415,45 @@ void TfmProject::tbInsertClick()
         platform::showMessage(nizDef + missing);
         return;
     }
+    if (!shell::leaveEditing(*quZAQI_PL))
+        return;
     platform::FileDialog dialog;
     dialog.fileName = QStringLiteral("*.sql");
     dialog.filter = QStringLiteral("*.sql");
     dialog.initialDir = main.CurrentEditInitDir;
     const QStringList files = platform::openFileNames(dialog);
-    for (const QString& file : files) {
+    if (files.isEmpty())
+        return;
+    const shell::OpenWork open = shell::askAboutOpenWork(*main.osOracle, nizComCur);
+    if (open == shell::OpenWork::Refused)
+        return;
+    // Each file a row, added and sent on the worker in turn; a row the server refuses is
+    // dropped, and the next is still added.
+    const QString project = ui->cbActiveProject->currentText();
+    const QString type = ui->cbType->currentText();
+    for (qsizetype i = 0; i < files.size(); ++i) {
         // The directory as the program shows it (a drive's folder as X:\...).
-        const projects::FileRow row = projects::fileRow(platform::displayPath(file));
-        quZAQI_PL->append();
-        quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(ui->cbActiveProject->currentText());
-        quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR")).setAsString(aliases.aliasFor(row.dir));
-        quZAQI_PL->fieldByName(QStringLiteral("NAME")).setAsString(row.name);
-        quZAQI_PL->fieldByName(QStringLiteral("DESCRIPTION")).setAsString(QStringLiteral("desc"));
-        quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(ui->cbType->currentText());
-        quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QStringLiteral("1"));
-        quZAQI_PL->fieldByName(QStringLiteral("COMMENT_LONG")).clear();
-        try {
-            quZAQI_PL->post();
-        } catch (const ora::OracleError& e) {
-            // The row is dropped; the next file is still added.
-            quZAQI_PL->cancel();
-            reportError(e);
-            continue;
-        }
-        if (quZAQI_PL->state() != OracleDataSet::State::Browse) {
-            // The question was answered No: nothing is written.
-            quZAQI_PL->cancel();
-            return;
-        }
+        const projects::FileRow row = projects::fileRow(platform::displayPath(files[i]));
+        writeRecord(
+            i == 0 && open == shell::OpenWork::CommitFirst, false,
+            [this, row, project, type] {
+                if (!quZAQI_PL->isActive() || !shell::leaveEditing(*quZAQI_PL))
+                    return false;
+                quZAQI_PL->append();
+                quZAQI_PL->fieldByName(QStringLiteral("PROJECT")).setAsString(project);
+                quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR")).setAsString(aliases.aliasFor(row.dir));
+                quZAQI_PL->fieldByName(QStringLiteral("NAME")).setAsString(row.name);
+                quZAQI_PL->fieldByName(QStringLiteral("DESCRIPTION")).setAsString(QStringLiteral("desc"));
+                quZAQI_PL->fieldByName(QStringLiteral("TYPE")).setAsString(type);
+                quZAQI_PL->fieldByName(QStringLiteral("POSITION")).setAsString(QStringLiteral("1"));
+                quZAQI_PL->fieldByName(QStringLiteral("COMMENT_LONG")).clear();
+                asStored();
+                return true;
+            },
+            [this] {
+                if (quZAQI_PL->state() == OracleDataSet::State::Insert)
+                    quZAQI_PL->cancel();
+            });
     }
 }
 

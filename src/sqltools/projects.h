@@ -133,7 +133,19 @@ private:
     // stand (false: it failed, or the boxes changed and another read follows).
     void readList(std::function<void(bool read)> then = {});
     void prepareList(const QString& type);
+    // The record's POSITION, NAME and FILE_DIR as the list stores them: a project's
+    // directory as its alias; a DIRECTORY row at the alias position, its name an alias and
+    // its directory in capitals.
+    void asStored();
     bool beforePost();
+    // Sends the current record's post (remove: its delete) on the worker after the
+    // window's reads and writes asked for before, each committed; commitFirst: the open
+    // work of the session is committed before it. prepare (when its turn comes) makes the
+    // record, or returns false for nothing to send; a write the server refuses shows its
+    // message and runs failed, the record still being edited. The rows wait meanwhile.
+    void writeRecord(bool commitFirst, bool remove, std::function<bool()> prepare = {},
+                     std::function<void()> failed = {});
+    void showWriting();
     // Where a compile-all stands: each file is compiled block by block as the PL/SQL
     // editor cuts it (editpllogic.h); it fails at the first block the server refuses or
     // that creates a unit with compile errors.
@@ -179,5 +191,7 @@ private:
     bool searching_ = false;
     int listsAsked_ = 0;
     int listsPending_ = 0;  // reads of the list under way or waiting
+    int writes_ = 0;        // writes of records under way or waiting
+    bool sending_ = false;  // the record is being handed to the worker
     bool compileAllAsked_ = false;  // reads of the list asked for: only the newest is read
 };

@@ -6,6 +6,7 @@
 #include "shell/navigator.h"
 
 #include "oracle/oracledataset.h"
+#include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
 #include "platform/textfile.h"
 #include "sqltools/crScript.h"
@@ -238,6 +239,7 @@ TEST_F(Project, InsertFromFilesStoresTheAlias)
     testsupport::ScriptedMessages answers{
         QStringList{dataDir() + "/drives/d/PLSQL/pck_a.sql", dataDir() + "/drives/d/PLSQL/p_ok.sql"}};
     w->tbInsertClick();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(projectRows("NEW"), (QList<QStringList>{{"1", "p_ok", "desc", "#PLSQL", "ALL"},
                                                       {"1", "pck_a", "desc", "#PLSQL", "ALL"}}));
     EXPECT_FALSE(main->osOracle->inTransaction()) << "committed at once";
@@ -260,6 +262,7 @@ TEST_F(Project, DirectoryRowsAreStoredAsAliases)
     list->fieldByName("FILE_DIR").setAsString("e:\\src");
     list->fieldByName("POSITION").setAsString("5");
     list->post();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(rowsOf("select position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#NEWDIR'"),
               (QList<QStringList>{{"-1000", "E:\\SRC", "ALL"}}));
 
@@ -267,8 +270,10 @@ TEST_F(Project, DirectoryRowsAreStoredAsAliases)
     addRow("P1", 1, "P_OK", "PROCEDURE", "d:\\plsql");
     auto* p = window("P1", "ALL");
     p->FindPathClick();
+    ASSERT_TRUE(stepsEnded(p));
     EXPECT_EQ(projectRows("P1")[0][3], "#PLSQL");
     p->tbDeleteClick();
+    ASSERT_TRUE(stepsEnded(p));
     EXPECT_TRUE(projectRows("P1").isEmpty()) << "deleted and committed without a question";
 }
 
@@ -310,6 +315,7 @@ TEST_F(Project, RowsAreAddedInTheGridWithTheInsertKeyOrTheNavigator)
     typeCell("NAME", "NEWSRC");
     typeCell("FILE_DIR", "e:\\src");
     QTest::mouseClick(part<shell::DataNavigator>(w, "dbnProject")->button(shell::DataNavigator::nbPost), Qt::LeftButton);
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(rowsOf("select project, position, file_dir, type from ZAQI_UTIL.ZAQI_PL where name='#NEWSRC'"),
               (QList<QStringList>{{"DIRECTORY", "-1000", "E:\\SRC", "ALL"}}));
 
@@ -346,9 +352,167 @@ TEST_F(Project, WritesAskWhenTheSharedSessionHoldsATransaction)
         list->edit();
         list->fieldByName("DESCRIPTION").setAsString("changed");
         list->post();
+        ASSERT_TRUE(stepsEnded(w));
     }
     EXPECT_EQ(projectRows("P1")[0][2], "changed");
     EXPECT_EQ(projectRows("OTHER").size(), 1);
+}
+
+// A row's write (a row posted from the grid, the rows of Insert, a delete) runs on the
+// worker: while the server holds it the window answers; broken off, it says so and writes
+// nothing; done again, it lands committed; closing the window while one is held ends it
+// without a word and leaves no transaction open.
+TEST_F(Project, RowWritesRunOnTheWorker)
+{
+    // The user's write; the phases: 0 broken off (its message answered), 1 done again,
+    // 2 the window closed meanwhile.
+    const QStringList files{dataDir() + "/drives/d/PLSQL/f_x.sql"};
+    using Act = std::function<void(TfmProject*, testsupport::ScriptedMessages&, int phase)>;
+    const struct {
+        const char* name;
+        const char* held;  // the write's statement held
+        Act act;
+        QList<QStringList> landed;  // the project's rows once it landed
+        bool closes = true;  // the window closes while the write is held (a record being
+                             // written keeps it open)
+    } cases[] = {
+        {"insert", "INSERT INTO ZAQI_UTIL\\.ZAQI_PL",
+         [&](TfmProject* w, testsupport::ScriptedMessages& answers, int phase) {
+             answers.add(files);
+             if (phase != 1)
+                 answers.add(platform::mr::OK);
+             part<QToolButton>(w, "tbInsert")->click();
+         },
+         {{"1", "P_OK", "desc", "#PLSQL", "PROCEDURE"}, {"1", "f_x", "desc", "#PLSQL", "ALL"}},
+         false},
+        {"delete", "DELETE FROM ZAQI_UTIL\\.ZAQI_PL",
+         [](TfmProject* w, testsupport::ScriptedMessages& answers, int phase) {
+             if (phase == 0)
+                 answers.add(platform::mr::OK);
+             part<QToolButton>(w, "tbDelete")->click();
+         },
+         {}},
+    };
+    const auto errors = [](const testsupport::ScriptedMessages& answers) {
+        return answers.texts().filter("ORA-");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete ZAQI_UTIL.ZAQI_PL where project='P1'");
+        sql("commit");
+        addRow("P1", 1, "P_OK");
+        const QList<QStringList> before = projectRows("P1");
+        QPointer<TfmProject> w = window("P1", "ALL");
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        // While the write is held the event loop turns: a tick finds it and does `then`.
+        const auto whileHeld = [&](const std::function<void()>& then) {
+            auto fired = std::make_shared<bool>(false);
+            auto* ticker = new QTimer;
+            QObject::connect(ticker, &QTimer::timeout, ticker, [this, held = c.held, then, fired, ticker] {
+                if (*fired || !received(held))
+                    return;
+                *fired = true;
+                ticker->deleteLater();
+                then();
+            });
+            ticker->start(10);
+            return fired;
+        };
+        statements();
+        blockStatements(c.held);
+        {
+            testsupport::ScriptedMessages answers;
+            auto fired = whileHeld([this] { main->osOracle->breakExecution(); });
+            c.act(w, answers, 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return *fired; }, 10000));
+            ASSERT_TRUE(stepsEnded(w));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !errors(answers).isEmpty(); }, 5000));
+            EXPECT_TRUE(errors(answers).last().startsWith("ORA-01013")) << errors(answers).join('|').toStdString();
+        }
+        blockStatements("no statement holds this");
+        EXPECT_EQ(projectRows("P1"), before) << "nothing written";
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        {
+            testsupport::ScriptedMessages answers;
+            c.act(w, answers, 1);
+            ASSERT_TRUE(stepsEnded(w));
+            EXPECT_TRUE(errors(answers).isEmpty()) << errors(answers).join('|').toStdString();
+        }
+        EXPECT_EQ(projectRows("P1"), c.landed) << "written and committed";
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        EXPECT_EQ(w->quZAQI_PL->state(), OracleDataSet::State::Browse);
+        EXPECT_EQ(w->quZAQI_PL->recordCount(), int(c.landed.size()));
+
+        // Closed while the next write is held: the window goes, and nothing is written. A
+        // record being written keeps the window open (closing would lose it) until the
+        // write is broken off.
+        if (c.landed.isEmpty())
+            addRow("P1", 1, "P_OK");
+        w->reopenList();
+        ASSERT_TRUE(stepsEnded(w));
+        const QList<QStringList> settled = projectRows("P1");
+        statements();
+        blockStatements(c.held);
+        testsupport::ScriptedMessages none;
+        bool closed = false;
+        auto fired = whileHeld([&] {
+            closed = w->close();
+            if (!closed)
+                main->osOracle->breakExecution();
+        });
+        c.act(w, none, 2);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *fired; }, 10000));
+        EXPECT_EQ(closed, c.closes);
+        if (!closed) {
+            // Broken off: a posted record is still being edited, a new one is dropped.
+            ASSERT_TRUE(stepsEnded(w));
+            if (w->quZAQI_PL->state() == OracleDataSet::State::Edit) {
+                EXPECT_EQ(w->quZAQI_PL->fieldByName("DESCRIPTION").asString(), "again");
+                w->quZAQI_PL->cancel();
+            }
+            EXPECT_EQ(w->quZAQI_PL->state(), OracleDataSet::State::Browse);
+            EXPECT_TRUE(w->close());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        blockStatements("no statement holds this");
+        EXPECT_EQ(projectRows("P1"), settled);
+        EXPECT_FALSE(main->osOracle->inTransaction());
+        EXPECT_EQ(errors(none).isEmpty(), c.closes) << errors(none).join('|').toStdString();
+    }
+}
+
+// A delete meets another session's lock: it waits while the window answers, and lands
+// when the other session lets the row go.
+TEST_F(Project, ADeleteWaitsForAnotherSessionsLock)
+{
+    addRow("P1", 1, "P_OK");
+    addRow("P1", 2, "F_X", "FUNCTION");
+    auto* w = window("P1", "ALL");
+    OracleSession other;
+    logOn(other);
+    OracleQuery lock(&other);
+    lock.setSql("select name from ZAQI_UTIL.ZAQI_PL where project='P1' and name='P_OK' for update");
+    lock.execute();
+    int ticks = 0;
+    bool waited = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, w, [&] {
+        if (++ticks == 10) {
+            waited = projectRows("P1").size() == 2;
+            other.rollback();
+        }
+    });
+    ticker.start(10);
+    testsupport::ScriptedMessages none;
+    part<QToolButton>(w, "tbDelete")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return projectRows("P1").size() == 1; }, 10000));
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(waited) << "the delete waited for the lock while the window answered";
+    EXPECT_EQ(projectRows("P1")[0][1], "F_X");
+    EXPECT_EQ(names(w), QStringList{"F_X"});
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 TEST_F(Project, CompileOneOpensAnEditorThatCompilesAndCloses)
