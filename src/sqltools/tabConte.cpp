@@ -3,6 +3,7 @@
 #include "oracle/oracledataset.h"
 #include "shell/handlers.h"
 #include "shell/maincontext.h"
+#include "shell/steprun.h"
 #include "sqltools/tabcontelogic.h"
 #include "ui_tabConte.h"
 
@@ -38,6 +39,8 @@ TfmTableContent::TfmTableContent(MainContext& context, QWidget* parent)
     quShowDelete->setParent(this);
     quShowDelete->declareVariable(QStringLiteral("upor"), VariableType::String);
     quShowDelete->declareVariable(QStringLiteral("tabela"), VariableType::String);
+    quShowDelete->setQueryAllRecords(true);
+    steps_ = new shell::StepRun(this);
     for (const QString& root : tabconte::rootTexts()) {
         auto* item = new QTreeWidgetItem(ui->TvTable, {root});
         roots_ << item;
@@ -55,56 +58,63 @@ QStringList TfmTableContent::children(int root) const
     return out;
 }
 
-void TfmTableContent::openWith(const char* sql)
-{
-    quShowDelete->close();
-    quShowDelete->setSql(QLatin1String(sql));
-    quShowDelete->setVariable(QStringLiteral("upor"), cUpor);
-    quShowDelete->setVariable(QStringLiteral("tabela"), cTabela);
-    quShowDelete->open();
-}
-
 void TfmTableContent::FormActivate()
 {
     // Every root is emptied before the tree is filled again; a failing query leaves the
-    // nodes read until then.
+    // nodes read until then. The five reads are steps on the worker; an activation while
+    // they run starts them again.
     for (QTreeWidgetItem* root : std::as_const(roots_))
         qDeleteAll(root->takeChildren());
-    shell::BusyCursor busy;
-    guarded([this] { fill(); });
-    quShowDelete->close();
-    ui->TvTable->expandAll();
+    auto columns = std::make_shared<tabconte::ColumnLists>();
+    auto done = std::make_shared<int>(0);
+    steps_->start(
+        [this, columns, done]() -> std::optional<shell::StepRun::Step> {
+            static const char* const reads[] = {triggersSql, consColumnsSql, constraintsSql, indColumnsSql, indexesSql};
+            if (*done == int(std::size(reads)))
+                return std::nullopt;
+            const int read = (*done)++;
+            quShowDelete->close();
+            quShowDelete->setSql(QLatin1String(reads[read]));
+            quShowDelete->setVariable(QStringLiteral("upor"), cUpor);
+            quShowDelete->setVariable(QStringLiteral("tabela"), cTabela);
+            return shell::StepRun::read(quShowDelete, [this, columns, read] { take(read, *columns); });
+        },
+        [this](bool) {
+            quShowDelete->close();
+            ui->TvTable->expandAll();
+        });
 }
 
-void TfmTableContent::fill()
+void TfmTableContent::take(int read, tabconte::ColumnLists& columns)
 {
     using namespace tabconte;
     auto add = [this](Root root, const QString& node) { new QTreeWidgetItem(roots_[root], {node}); };
-
-    openWith(triggersSql);
-    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-        add(Triggers, triggerNode(text(quShowDelete, "OWNER"), text(quShowDelete, "TRIGGER_NAME")));
-
-    ColumnLists columns;
-    openWith(consColumnsSql);
-    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-        columns.add(text(quShowDelete, "CONSTRAINT_NAME"), text(quShowDelete, "COLUMN_NAME"));
-    openWith(constraintsSql);
     for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-        const Constraint c{text(quShowDelete, "OWNER"),           text(quShowDelete, "CONSTRAINT_NAME"),
-                           text(quShowDelete, "CONSTRAINT_TYPE"), text(quShowDelete, "SEARCH_CONDITION"),
-                           text(quShowDelete, "R_CONSTRAINT_NAME"), text(quShowDelete, "DELETE_RULE")};
-        if (const auto node = constraintNode(c, columns.of(c.name)))
-            add(node->first, node->second);
+        switch (read) {
+        case 0:
+            add(Triggers, triggerNode(text(quShowDelete, "OWNER"), text(quShowDelete, "TRIGGER_NAME")));
+            break;
+        case 1:
+            columns.add(text(quShowDelete, "CONSTRAINT_NAME"), text(quShowDelete, "COLUMN_NAME"));
+            break;
+        case 2: {
+            const Constraint c{text(quShowDelete, "OWNER"),           text(quShowDelete, "CONSTRAINT_NAME"),
+                               text(quShowDelete, "CONSTRAINT_TYPE"), text(quShowDelete, "SEARCH_CONDITION"),
+                               text(quShowDelete, "R_CONSTRAINT_NAME"), text(quShowDelete, "DELETE_RULE")};
+            if (const auto node = constraintNode(c, columns.of(c.name)))
+                add(node->first, node->second);
+            break;
+        }
+        case 3:
+            columns.add(text(quShowDelete, "INDEX_NAME"), text(quShowDelete, "COLUMN_NAME"));
+            break;
+        default: {
+            const QString name = text(quShowDelete, "INDEX_NAME");
+            add(Indices, indexNode(text(quShowDelete, "OWNER"), name, text(quShowDelete, "UNIQUENESS"), columns.of(name)));
+        }
+        }
     }
-
-    columns.clear();
-    openWith(indColumnsSql);
-    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next())
-        columns.add(text(quShowDelete, "INDEX_NAME"), text(quShowDelete, "COLUMN_NAME"));
-    openWith(indexesSql);
-    for (quShowDelete->first(); !quShowDelete->eof(); quShowDelete->next()) {
-        const QString name = text(quShowDelete, "INDEX_NAME");
-        add(Indices, indexNode(text(quShowDelete, "OWNER"), name, text(quShowDelete, "UNIQUENESS"), columns.of(name)));
-    }
+    // The constraints' columns are not the indexes'.
+    if (read == 2)
+        columns.clear();
 }

@@ -4,12 +4,17 @@
 // constraint", "unique constraints", "check constraint" and "triggers", holding the
 // table's constraints (with their columns), indexes and triggers. The editor sets cUpor
 // and cTabela; every activation empties all six roots and fills them again from the
-// dictionary, the owner and table reaching the server as bind variables.
+// dictionary on the window's worker, the owner and table reaching the server as bind
+// variables.
 #include "shell/toolwindow.h"
+#include "sqltools/tabcontelogic.h"
 
 #include <memory>
 
 class OracleDataSet;
+namespace shell {
+class StepRun;
+}
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -35,10 +40,11 @@ public:
     OracleDataSet* quShowDelete = nullptr;
 
 private:
-    void fill();
-    // Opens quShowDelete on a statement with the owner and table bound.
-    void openWith(const char* sql);
+    // The rows of the read-th of the five reads (triggers, constraint columns,
+    // constraints, index columns, indexes) into the tree.
+    void take(int read, tabconte::ColumnLists& columns);
 
     std::unique_ptr<Ui::TfmTableContent> ui;
     QList<QTreeWidgetItem*> roots_;
+    shell::StepRun* steps_ = nullptr;
 };

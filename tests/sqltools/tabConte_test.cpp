@@ -3,7 +3,9 @@
 #include "sqltools/tableRef.h"
 #include "sqltools/tabcontelogic.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
+#include "support/window/sessionholder.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -51,6 +54,7 @@ TEST_F(TableContent, ConstraintsIndexesAndTriggersOfATableWithoutPrimaryKey)
 {
     TfmTableContent* w = openOn("SYSTEM", "TC_CHILD");
     w->FormActivate();
+    ASSERT_TRUE(stepsEnded(w));
     auto* tree = part<QTreeWidget>(w, "TvTable");
     ASSERT_EQ(tree->topLevelItemCount(), 6);
     QStringList roots;
@@ -83,6 +87,7 @@ TEST_F(TableContent, EveryActivationShowsEachNodeOnce)
     TfmTableContent* w = openOn("SYSTEM", "TC_PARENT");
     w->FormActivate();
     w->FormActivate();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->children(Root::PrimaryKey), QStringList{"SYSTEM.TC_PARENT_PK    (ID)"});
     EXPECT_EQ(w->children(Root::Unique), QStringList{"SYSTEM.TC_PARENT_UK  (CODE)"});
     QStringList indexes = w->children(Root::Indices);
@@ -96,7 +101,33 @@ TEST_F(TableContent, ANameWithAQuoteIsShown)
     sql("create table \"TC'Q\" (a number constraint \"TC'Q_PK\" primary key)");
     TfmTableContent* w = openOn("SYSTEM", "TC'Q");
     w->FormActivate();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(w->children(Root::PrimaryKey), QStringList{"SYSTEM.TC'Q_PK    (A)"});
+}
+
+// The five reads wait for the server on the window's worker: the window answers meanwhile,
+// the tree fills when the server is free, and closing the window breaks a read it holds up.
+TEST_F(TableContent, ReadsWaitForTheServerWithoutHoldingTheWindow)
+{
+    TfmTableContent* w = openOn("SYSTEM", "TC_PARENT");
+    {
+        testsupport::SessionHolder other(*main->osOracle);
+        QElapsedTimer clock;
+        clock.start();
+        w->FormActivate();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_TRUE(w->children(Root::PrimaryKey).isEmpty());
+        EXPECT_TRUE(other.release());
+    }
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(w->children(Root::PrimaryKey), QStringList{"SYSTEM.TC_PARENT_PK    (ID)"});
+
+    blockStatements("from all_indexes");
+    statements();
+    w->FormActivate();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from all_indexes"); }, 10000));
+    EXPECT_EQ(w->children(Root::PrimaryKey), QStringList{"SYSTEM.TC_PARENT_PK    (ID)"});  // read before
+    EXPECT_TRUE(closesBreakingItsRun(w));
 }
 
 TEST_F(TableContent, ExitCloses)
