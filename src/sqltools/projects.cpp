@@ -112,7 +112,8 @@ TfmProject::TfmProject(MainContext& context, QWidget* parent)
         {&quUnitStatus, "quUnitStatus"}});
     steps_ = new shell::StepRun(this);
 
-    // Every write is committed at once (after the question when other work is open).
+    // Every write is committed at once (after the question when other work is open), on
+    // the worker: a post of the grid sends the record there (beforePost).
     quZAQI_PL->setCommitOnPost(true);
     quZAQI_PL->setBeforePost([this](OracleDataSet&) { return beforePost(); });
     connect(quZAQI_PL, &OracleDataSet::newRecord, this, [this] {
@@ -328,10 +329,16 @@ bool TfmProject::beforePost()
     // The record sent on the worker goes as it stands.
     if (sending_)
         return true;
-    if (!links_.writePending())
+    if (!links_.writePending() || writes_ > 0)
         return false;
     asStored();
-    return shell::commitOpenWorkFirst(*main.osOracle, nizComCur);
+    const shell::OpenWork open = shell::askAboutOpenWork(*main.osOracle, nizComCur);
+    if (open == shell::OpenWork::Refused)
+        return false;
+    // The post itself sends nothing: the record is sent on the worker and stays being
+    // edited until the server holds it (or, when it failed, after).
+    writeRecord(open == shell::OpenWork::CommitFirst, false);
+    return false;
 }
 
 void TfmProject::writeRecord(bool commitFirst, bool remove, std::function<bool()> prepare, std::function<void()> failed)
@@ -466,9 +473,9 @@ void TfmProject::FindPathClick()
         return;
     quZAQI_PL->edit();
     quZAQI_PL->fieldByName(QStringLiteral("FILE_DIR")).setAsString(alias);
-    quZAQI_PL->post();
-    if (quZAQI_PL->state() != OracleDataSet::State::Browse)
-        quZAQI_PL->cancel();
+    quZAQI_PL->post();  // sent on the worker (beforePost)
+    if (writes_ == 0)
+        quZAQI_PL->cancel();  // the question was answered No: nothing is written
 }
 
 // --- Files --------------------------------------------------------------------------------------

@@ -12,9 +12,13 @@
 // the list is read.
 //
 // Rows are added in the grid with the navigator's Insert or the Insert key, and
-// written by its Post or by moving to another row. Writes to the list are committed at
-// once; when the shared session already holds an
-// open transaction the window asks first (shell::commitOpenWorkFirst). Compile-all is
+// written by its Post or by moving to another row. Writes to the list (a posted record,
+// the rows of Insert, Delete, Find path) are sent on the window's worker through the
+// runner's post and delete, one after another, and committed at once; when the shared
+// session already holds an open transaction the window asks first
+// (shell::askAboutOpenWork), and Yes commits it on the worker before the write. A record
+// being written stays being edited, and keeps the window open, until the server holds it;
+// one the server refused stays being edited. Compile-all is
 // refused while the session holds a transaction, as the editor's compile is. A file
 // that cannot be read is a failed row; a file is compiled block by block as the editor
 // compiles it, and one that creates a unit with compile errors counts as failed too, and
@@ -137,6 +141,8 @@ private:
     // directory as its alias; a DIRECTORY row at the alias position, its name an alias and
     // its directory in capitals.
     void asStored();
+    // Before the list's post: the question when other work is open, then the record is
+    // sent on the worker (writeRecord) and the post itself sends nothing (false).
     bool beforePost();
     // Sends the current record's post (remove: its delete) on the worker after the
     // window's reads and writes asked for before, each committed; commitFirst: the open

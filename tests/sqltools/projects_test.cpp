@@ -366,6 +366,24 @@ TEST_F(Project, RowWritesRunOnTheWorker)
 {
     // The user's write; the phases: 0 broken off (its message answered), 1 done again,
     // 2 the window closed meanwhile.
+    const auto post = [](TfmProject* w) {
+        QTest::mouseClick(part<shell::DataNavigator>(w, "dbnProject")->button(shell::DataNavigator::nbPost),
+                          Qt::LeftButton);
+    };
+    const auto typeDescription = [post](TfmProject* w, const QString& text) {
+        QTableView* grid = part<QTableView>(w, "dbgProject");
+        const int column = int(w->quZAQI_PL->fieldNames().indexOf("DESCRIPTION"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the grid takes the text from the event loop
+        post(w);
+    };
     const QStringList files{dataDir() + "/drives/d/PLSQL/f_x.sql"};
     using Act = std::function<void(TfmProject*, testsupport::ScriptedMessages&, int phase)>;
     const struct {
@@ -376,6 +394,17 @@ TEST_F(Project, RowWritesRunOnTheWorker)
         bool closes = true;  // the window closes while the write is held (a record being
                              // written keeps it open)
     } cases[] = {
+        {"post", "UPDATE ZAQI_UTIL\\.ZAQI_PL",
+         [&](TfmProject* w, testsupport::ScriptedMessages& answers, int phase) {
+             if (phase != 1)
+                 answers.add(platform::mr::OK);
+             if (phase == 1)
+                 post(w);  // the row is still being edited
+             else
+                 typeDescription(w, phase == 0 ? "changed" : "again");
+         },
+         {{"1", "P_OK", "changed", "#PLSQL", "PROCEDURE"}},
+         false},
         {"insert", "INSERT INTO ZAQI_UTIL\\.ZAQI_PL",
          [&](TfmProject* w, testsupport::ScriptedMessages& answers, int phase) {
              answers.add(files);
