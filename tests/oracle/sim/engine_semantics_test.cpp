@@ -392,6 +392,32 @@ TEST_F(SimTest, DdlStatementsChangeWhatQueriesSee)
     EXPECT_EQ(failure(*s, QStringLiteral("select * from a2")).code(), 942);
 }
 
+// A view's own column names (CREATE VIEW v (x, y) AS ...) name the query's columns by
+// position, wherever the view is read.
+TEST_F(SimTest, AViewsColumnListNamesItsColumns)
+{
+    prepare({"create table b (a number, b varchar2(5))", "insert into b values (1, 'one')",
+             "insert into b values (2, 'two')", "commit", "create view bv (n, txt) as select a, b from b",
+             "create view twice (x, y) as select a, a * 10 from b", "create view over (t) as select txt from bv where n = 2",
+             "create view both_ (k, v) as select a, b from b union all select 3, 'six' from dual",
+             "create view same (a, b) as select a, b from b"});
+    const QueryCase cases[] = {
+        {"select txt, n from bv order by n", "one|1\ntwo|2"},
+        {"select * from bv where txt = 'two'", "2|two"},
+        {"select y from twice where x = 2", "20"},
+        {"select t from over", "two"},
+        {"select v from both_ order by k desc", "six\ntwo\none"},
+        {"select b.b, bv.n from b join bv on bv.txt = b.b where b.a = 1", "one|1"},
+        {"select (select max(txt) from bv where bv.n = b.a) from b order by a", "one\ntwo"},
+        {"select a from same where b = 'one'", "1"},
+        {"select bv.a from bv", "ORA-00904: \"BV\".\"A\": invalid identifier"},
+        {"insert into b select n + 10, txt from bv", "2 rows"},
+        {"select count(*) from bv where n > 10", "2"},
+    };
+    for (const QueryCase& c : cases)
+        EXPECT_EQ(q(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
+}
+
 TEST_F(SimTest, AnIndexThatEnforcesAKeyIsNotDropped)
 {
     for (const char* sql : {"create table m (id number constraint m_pk primary key, code varchar2(5))",

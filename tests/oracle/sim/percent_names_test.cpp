@@ -47,7 +47,7 @@ TEST_F(PercentNames, EveryStatementWorksOnItsOwnObjects)
         {R"(select "%1", "B%3%4" from "T%1" where "A%2" = 2)", "%1%2!|200"},
         {R"(create index "I%1" on "T%1" ("%1", "B%3%4"))", "OK"},
         {R"(select "A%2" from "T%1" where "%1" = 'one%2' and "B%3%4" = 10)", "1"},
-        {R"(create view "V%1" as select "A%2" "C%1", "%1" "C%2" from "T%1")", "OK"},
+        {R"(create view "V%1" ("C%1", "C%2") as select "A%2", "%1" from "T%1")", "OK"},
         {R"(select "C%2" from "V%1" where "C%1" = 1)", "one%2"},
         {"commit", "OK"},
         {R"(delete from "T%1" where "A%2" = 1)", "1 rows"},

@@ -437,10 +437,21 @@ Compiler::Impl::Item Compiler::Impl::tableItem(const RelationMeta& rel, const QS
         aliasCounter = inner.aliasCounter + 1;
         ctes += inner.ctes;
         tablesRead.unite(inner.tablesRead);
+        // The view's own column names (CREATE VIEW v (x, y) AS ...) stand in for the
+        // query's, by position.
         QStringList names;
-        for (const ResultColumn& c : out.columns)
-            names << sqlIdent(c.info.name);
-        it.fromSql = QStringLiteral("(%1) AS %2").arg(out.sql, it.sqlAlias);
+        bool renamed = int(out.columns.size()) != rel.columns.size();
+        for (int i = 0; i < rel.columns.size(); ++i) {
+            names << sqlIdent(rel.columns[i].name);
+            renamed = renamed || out.columns[size_t(i)].info.name != rel.columns[i].name;
+        }
+        if (renamed) {
+            const QString view = newAlias();
+            ctes << QStringLiteral("%1(%2) AS (%3)").arg(view, names.join(QLatin1Char(',')), out.sql);
+            it.fromSql = view + QStringLiteral(" AS ") + it.sqlAlias;
+        } else {
+            it.fromSql = QStringLiteral("(%1) AS %2").arg(out.sql, it.sqlAlias);
+        }
         // Binds never occur in stored views; their parameters are none.
         break;
     }
