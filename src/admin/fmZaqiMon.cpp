@@ -10,6 +10,7 @@
 #include "shell/maincontext.h"
 #include "shell/navigator.h"
 #include "shell/sharedsession.h"
+#include "shell/steprun.h"
 #include "ui_fmZaqiMon.h"
 
 #include <QPushButton>
@@ -69,6 +70,12 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
     ui->paJob->job().prepareStart = [this](OracleQuery& q) {
         q.setVariable(QStringLiteral("startnaUra"), startnaUra());
     };
+    // The window's reads run on the worker, one run after another with the job's own;
+    // Escape and closing the window break the statement under way, and the lists'
+    // buttons wait for the run.
+    steps().breakOnStop(main.osOracle);
+    steps().disableWhileRunning({ui->btRFWarnings, ui->btRefreshTrans, ui->btOsveziDQ, ui->rbQU, ui->rbExecutions,
+                                 ui->rbRowsPerExec, ui->rbBufferGets, ui->rbRowsProcessed});
 
     shell::onClickGuarded(this, {{ui->btRFWarnings, &TfmZaqiMonitor::btRFWarningsClick},
                                  {ui->btRefreshTrans, &TfmZaqiMonitor::btRefreshTransClick},
@@ -77,9 +84,9 @@ TfmZaqiMonitor::TfmZaqiMonitor(MainContext& context, QWidget* parent)
         shell::onClickGuarded(this, {{rb, &TfmZaqiMonitor::btOsveziDQClick}});
     shell::onClick(this, {{ui->btKonec, &QWidget::close}});
 
-    // Creation: the job row and the parameter row.
+    // Creation: the job row (the panel's run), then the parameter row.
     ui->paJob->refresh();
-    guarded([this] { refreshParam(); });
+    refreshParam();
     ActiveControl = ui->paJob->btJobRefresh();
 }
 
@@ -87,15 +94,18 @@ TfmZaqiMonitor::~TfmZaqiMonitor() = default;
 
 JobPanel* TfmZaqiMonitor::paJob() const { return ui->paJob; }
 
+shell::StepRun& TfmZaqiMonitor::steps() const { return ui->paJob->job().steps(); }
+
 void TfmZaqiMonitor::refreshParam()
 {
-    quParam->close();
-    quParam->open();
+    steps().enqueue(shell::StepRun::once([this] {
+        quParam->close();
+        return std::optional(shell::StepRun::read(quParam, [] {}));
+    }));
 }
 
-void TfmZaqiMonitor::btRFWarningsClick()
+shell::StepRun::Step TfmZaqiMonitor::readWarnings()
 {
-    shell::BusyCursor busy;
     admin::monitor::WarningFilter filter;
     filter.kind = ui->cbTip->currentText();
     filter.alsoDeleted = ui->cbTudiBrisani->isChecked();
@@ -105,14 +115,13 @@ void TfmZaqiMonitor::btRFWarningsClick()
     quWarnings->setVariable(QStringLiteral("kind"), filter.kind);
     quWarnings->setVariable(QStringLiteral("datum"), filter.since);
     quWarnings->setVariable(QStringLiteral("datumFormat"), shell::shortDateFormat());
-    quWarnings->open();
+    return shell::StepRun::read(quWarnings, [] {});
 }
 
-void TfmZaqiMonitor::btRefreshTransClick()
+shell::StepRun::Step TfmZaqiMonitor::readTrans()
 {
-    shell::BusyCursor busy;
     quTrans->close();
-    quTrans->open();
+    return shell::StepRun::read(quTrans, [] {});
 }
 
 int TfmZaqiMonitor::sortButton() const
@@ -125,22 +134,50 @@ int TfmZaqiMonitor::sortButton() const
     return 0;
 }
 
-void TfmZaqiMonitor::btOsveziDQClick()
+shell::StepRun::Step TfmZaqiMonitor::readLongQueries()
 {
-    shell::BusyCursor busy;
     quLongQU->close();
     quLongQU->setSqlLine(1, QStringLiteral("where upper(qu) like :pat"));
     quLongQU->setSqlLine(2, QStringLiteral("order by ") + admin::monitor::longQuerySort(sortButton()));
     quLongQU->setVariable(QStringLiteral("pat"), ui->edPogoj->text().toUpper());
-    quLongQU->open();
+    return shell::StepRun::read(quLongQU, [] {});
+}
+
+void TfmZaqiMonitor::btRFWarningsClick()
+{
+    steps().enqueue(shell::StepRun::once([this] { return std::optional(readWarnings()); }));
+}
+
+void TfmZaqiMonitor::btRefreshTransClick()
+{
+    steps().enqueue(shell::StepRun::once([this] { return std::optional(readTrans()); }));
+}
+
+void TfmZaqiMonitor::btOsveziDQClick()
+{
+    steps().enqueue(shell::StepRun::once([this] { return std::optional(readLongQueries()); }));
 }
 
 void TfmZaqiMonitor::FormActivate()
 {
-    guarded([this] {
-        btRefreshTransClick();
-        btOsveziDQClick();
-        btRFWarningsClick();
+    // One reading of the three lists waits at a time, however often the window is
+    // activated meanwhile.
+    if (listsQueued_)
+        return;
+    listsQueued_ = true;
+    auto step = std::make_shared<int>(0);
+    steps().enqueue([this, step]() -> std::optional<shell::StepRun::Step> {
+        listsQueued_ = false;
+        switch ((*step)++) {
+        case 0:
+            return readTrans();
+        case 1:
+            return readLongQueries();
+        case 2:
+            return readWarnings();
+        default:
+            return std::nullopt;
+        }
     });
 }
 

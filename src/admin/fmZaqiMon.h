@@ -3,8 +3,10 @@
 // first run on the next five-minute mark of the server's clock), the monitor's
 // thresholds in the one parameter row, and what the monitor found: warnings, open
 // transactions and long queries. Every activation reloads the three lists. The texts are
-// fixed (mostly Slovenian). The filters reach the server as binds.
+// fixed (mostly Slovenian). The filters reach the server as binds. The reads run on the
+// worker; Escape breaks the one under way.
 #include "shell/dbcontrols.h"
+#include "shell/steprun.h"
 #include "shell/toolwindow.h"
 
 #include <memory>
@@ -40,9 +42,17 @@ public:
     OracleDataSet* quGetTime = nullptr;
 
 private:
+    // The window's steps: the job's, so that the window's reads and the job's runs take
+    // turns on the worker.
+    shell::StepRun& steps() const;
     void refreshParam();
+    // Each list read with its filters and order bound.
+    shell::StepRun::Step readWarnings();
+    shell::StepRun::Step readTrans();
+    shell::StepRun::Step readLongQueries();
     int sortButton() const;
 
     std::unique_ptr<Ui::TfmZaqiMonitor> ui;
     shell::DbFieldLinks links_;
+    bool listsQueued_ = false;  // an activation's reading waits for its turn
 };

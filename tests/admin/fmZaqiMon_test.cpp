@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -32,8 +33,15 @@ protected:
     {
         window = WindowTest::open<TfmZaqiMonitor>();
         window->show();
-        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
+        EXPECT_TRUE(stepsEnded(window));  // the job's and the parameters' rows, read on the worker
         return *window;
+    }
+    // A button or radio button pressed, and its read ended.
+    template <class T>
+    void press(const char* name)
+    {
+        control<T>(name)->click();
+        EXPECT_TRUE(stepsEnded(window));
     }
     template <class T>
     T* control(const char* name) const
@@ -135,6 +143,7 @@ TEST_F(ZaqiMonitor, PagesListWarningsTransactionsAndLongQueries)
     connect(QStringLiteral("SYSTEM"));
     TfmZaqiMonitor& w = open();
     w.FormActivate();
+    ASSERT_TRUE(stepsEnded(&w));
     EXPECT_EQ(column(w.quWarnings, "MESSTYPE"), QStringList{"TS_FREESPACE"});
     EXPECT_EQ(column(w.quTrans, "SID"), QStringList{"42"});
     w.quTrans->first();
@@ -152,31 +161,73 @@ TEST_F(ZaqiMonitor, PagesListWarningsTransactionsAndLongQueries)
 
     // Warnings: also deleted, by kind, since a date; a quote in a filter is only a value.
     control<QCheckBox>("cbTudiBrisani")->setChecked(true);
-    control<QPushButton>("btRFWarnings")->click();
+    press<QPushButton>("btRFWarnings");
     EXPECT_EQ(column(w.quWarnings, "MESSTYPE"), (QStringList{"TS_FREESPACE", "TRANSAKCIJE"}));
     control<QComboBox>("cbTip")->setCurrentText(QStringLiteral("TRANSAKCIJE"));
-    control<QPushButton>("btRFWarnings")->click();
+    press<QPushButton>("btRFWarnings");
     EXPECT_EQ(column(w.quWarnings, "MESSTXT"), QStringList{"old, deleted"});
     control<QComboBox>("cbTip")->setCurrentText(QStringLiteral("*"));
     control<QLineEdit>("edOdDatuma")->setText(QStringLiteral("5.5.2010"));
-    control<QPushButton>("btRFWarnings")->click();
+    press<QPushButton>("btRFWarnings");
     EXPECT_EQ(column(w.quWarnings, "MESSTYPE"), QStringList{"TS_FREESPACE"});
 
     // Long queries: sorted by the radio button, filtered in capitals.
-    control<QRadioButton>("rbBufferGets")->click();
+    press<QRadioButton>("rbBufferGets");
     EXPECT_EQ(column(w.quLongQU, "BUFFERGETS"), (QStringList{"9000", "300"}));
-    control<QRadioButton>("rbExecutions")->click();
+    press<QRadioButton>("rbExecutions");
     EXPECT_EQ(column(w.quLongQU, "EXECUTIONS"), (QStringList{"50", "5"}));
     control<QLineEdit>("edPogoj")->setText(QStringLiteral("%select%"));
-    control<QPushButton>("btOsveziDQ")->click();
+    press<QPushButton>("btOsveziDQ");
     EXPECT_EQ(column(w.quLongQU, "QU"), QStringList{"select * from narocila"});
     control<QLineEdit>("edPogoj")->setText(QStringLiteral("%'%"));
     {
         ScriptedMessages none;
-        control<QPushButton>("btOsveziDQ")->click();
+        press<QPushButton>("btOsveziDQ");
         EXPECT_TRUE(none.texts().isEmpty());
     }
     EXPECT_TRUE(w.quLongQU->isEmpty());
+}
+
+// The lists are read on the worker: while the server holds one the window answers and
+// the lists' buttons wait; Escape breaks the read, and so does closing the window.
+TEST_F(ZaqiMonitor, EscapeOrClosingBreaksAHeldRead)
+{
+    connect(QStringLiteral("SYSTEM"));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(stepsEnded(window));  // the activation's reading
+    blockStatements("from zaqi_util\\.zMon_longQU");
+    statements();  // what came before is no sign of the held read
+    auto* pattern = control<QLineEdit>("edPogoj");
+    QTest::mouseClick(control<QPushButton>("btOsveziDQ"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from zaqi_util\\.zMon_longQU"); }, 10000));
+    for (const char* name : {"btOsveziDQ", "btRFWarnings", "btRefreshTrans"})
+        EXPECT_FALSE(control<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_FALSE(control<QRadioButton>("rbBufferGets")->isEnabled());
+    control<QTabWidget>("pcMain")->setCurrentWidget(control<QWidget>("tsDolgePoizvedbe"));
+    QTest::mouseClick(pattern, Qt::LeftButton);
+    QTest::keyClick(pattern, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pattern, "%sel");
+    EXPECT_EQ(pattern->text(), "%sel");
+    {
+        ScriptedMessages answers{1};  // OK
+        QTest::keyClick(pattern, Qt::Key_Escape);
+        ASSERT_TRUE(stepsEnded(window));
+        ASSERT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(answers.texts()[0].startsWith("ORA-01013")) << answers.texts()[0].toStdString();
+    }
+    EXPECT_TRUE(control<QPushButton>("btOsveziDQ")->isEnabled());
+    EXPECT_TRUE(control<QRadioButton>("rbBufferGets")->isEnabled());
+
+    // Activated again meanwhile: closing breaks the held read and drops what waits.
+    control<QPushButton>("btOsveziDQ")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("from zaqi_util\\.zMon_longQU"); }, 10000));
+    window->FormActivate();
+    window->FormActivate();
+    QPointer<TfmZaqiMonitor> w = window;
+    EXPECT_TRUE(closesBreakingItsRun(w));
+    blockStatements("no statement holds this");
+    sql(QStringLiteral("commit"));  // the session is free
 }
 
 TEST_F(ZaqiMonitor, PostSavesTheParameters)
