@@ -152,7 +152,8 @@ public:
     // "&Prepiši ZAQI_EXS(instalacije)" (on the log page): the current installation's own,
     // older script table, kept by its VLMR-role user, into the registry under the
     // installation's name; the own table is dropped. All or nothing: a failure rolls the
-    // second session back.
+    // second session back. The check and the copy run on the worker; Escape or closing the
+    // window breaks the copy, which then leaves nothing.
     void prepisiZaqiExs();
 
     // --- Import logs and special blocks (page "Popravi napake iz LOG datoteke") ----------

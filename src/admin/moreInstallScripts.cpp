@@ -334,6 +334,8 @@ void TfmMoreUsers::setScriptDeletionRunning(bool running)
 
 void TfmMoreUsers::prepisiZaqiExs()
 {
+    if (steps_->isRunning())
+        return;
     const Installation inst = installationOf(quInst);
     if (!inst.valid)
         return;
@@ -342,28 +344,61 @@ void TfmMoreUsers::prepisiZaqiExs()
     main.currPassAsVlmr = inst.passVlmr;
     if (!connectInstallation(QStringLiteral("VLMR"), inst.instance))
         return;
-    {
-        std::unique_ptr<OracleDataSet> quObstaja =
-            shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quObstaja"), osOracleTMP);
-        quObstaja->setVariable(QStringLiteral("upor"), upor);
-        quObstaja->open();
-        if (!quObstaja->isEmpty()) {
-            platform::showMessage(QStringLiteral("Podatki že obstajajo v ZAQI_UTIL.ZAQI_EXS !!!"));
-            return;
-        }
-    }
-    std::unique_ptr<OracleQuery> quPrepisi =
-        shell::newStatement<OracleQuery>(shell::statementDef(statements, "quPrepisi"), osOracleTMP);
-    quPrepisi->setVariable(QStringLiteral("upor"), upor);
-    try {
-        quPrepisi->execute();
-    } catch (const ora::OracleError&) {
-        // Nothing of a failed copy may be committed later (by a logoff, say).
-        try {
-            osOracleTMP->rollback();
-        } catch (const ora::OracleError&) {
-        }
-        throw;
-    }
-    platform::showMessage(QStringLiteral("Tabela ZAQI_EXS prepisana"));
+    // The check and the copy on the worker, on the second session, which stays connected.
+    struct Move {
+        std::unique_ptr<OracleDataSet> quObstaja;
+        std::unique_ptr<OracleQuery> quPrepisi;
+        int next = 0;         // 0: the check, 1: the copy, 2: done
+        bool moved = false;
+    };
+    auto m = std::make_shared<Move>();
+    m->quObstaja = shell::newStatement<OracleDataSet>(shell::statementDef(statements, "quObstaja"), osOracleTMP);
+    m->quObstaja->setVariable(QStringLiteral("upor"), upor);
+    m->quPrepisi = shell::newStatement<OracleQuery>(shell::statementDef(statements, "quPrepisi"), osOracleTMP);
+    m->quPrepisi->setVariable(QStringLiteral("upor"), upor);
+    // Nothing of a failed or broken copy may be committed later (by a logoff, say).
+    const auto rollBack = [this] {
+        if (osOracleTMP->isConnected())
+            guarded([this] { osOracleTMP->rollback(); });
+    };
+    startWrite([this] { osOracleTMP->breakExecution(); },
+               [this, rollBack](bool completed) {
+                   ui->btPrepisiExs->setEnabled(true);
+                   if (!completed)
+                       rollBack();
+               });
+    ui->btPrepisiExs->setEnabled(false);
+    steps_->start(
+        [this, m, rollBack]() -> std::optional<shell::StepRun::Step> {
+            switch (m->next++) {
+            case 0:
+                return shell::StepRun::open(m->quObstaja.get(), [m](const RunOutcome& outcome) {
+                    if (!outcome.ok) {
+                        platform::showMessage(outcome.errorMessage);
+                        return false;
+                    }
+                    if (!m->quObstaja->isEmpty()) {
+                        platform::showMessage(QStringLiteral("Podatki že obstajajo v ZAQI_UTIL.ZAQI_EXS !!!"));
+                        return false;
+                    }
+                    return true;
+                });
+            case 1:
+                return shell::StepRun::execute(m->quPrepisi.get(), [m, rollBack](const RunOutcome& outcome) {
+                    if (!outcome.ok) {
+                        rollBack();
+                        platform::showMessage(outcome.errorMessage);
+                        return false;
+                    }
+                    m->moved = true;
+                    return true;
+                });
+            default:
+                return std::nullopt;
+            }
+        },
+        [m](bool) {
+            if (m->moved)
+                platform::showMessage(QStringLiteral("Tabela ZAQI_EXS prepisana"));
+        });
 }

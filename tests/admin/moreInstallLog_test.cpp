@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "support/scriptedmessages.h"
@@ -311,6 +312,42 @@ TEST_F(MoreUsersLog, AMoveThatFailsMidwayLeavesTheRegistryAsItWas)
     click("btPrepisiExs");
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QLatin1String("ORA-"))) << messages.texts()[0].toStdString();
+    window->osOracleTMP->logOff();
+    EXPECT_TRUE(rowsOf("select 1 from zaqi_util.zaqi_exs where script_owner = 'VTEP7'").isEmpty());
+    EXPECT_FALSE(rowsOf("select 1 from dba_tables where owner = 'VTEP7' and table_name = 'ZAQI_EXS'").isEmpty());
+}
+
+// The copy waits for the server on the worker: while a session holds it, its button
+// waits and the window answers; Escape breaks it, and nothing of it stays.
+TEST_F(MoreUsersLog, EscapeBreaksAMoveTheServerHolds)
+{
+    sql("create table VTEP7.ZAQI_EXS (SCRIPT_NAME varchar2(30), SCRIPT_COUNTER number, SCRIPT_STAT char(1), "
+        "SCRIPT_CONT long, SCRIPT_ERR varchar2(2000))");
+    sql("insert into VTEP7.ZAQI_EXS values ('OLD1', 1, 'X', 'create table a (x number)', null)");
+    main->osOracle->commit();
+    open();
+    choose(7);
+    blockStatements("DROP TABLE ZAQI_EXS");
+    statements();
+    part<QPushButton>(window, "btPrepisiExs")->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return received("DROP TABLE ZAQI_EXS"); }, 10000));
+    EXPECT_FALSE(part<QPushButton>(window, "btPrepisiExs")->isEnabled());
+    {
+        ScriptedMessages messages{platform::mr::OK};
+        blockStatements("no statement holds this");
+        window->activateWindow();
+        auto* button = part<QPushButton>(window, "btPreberi");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Escape);
+        const bool ended = stepsEnded(window, 10000);
+        if (!ended)
+            window->osOracleTMP->breakExecution();
+        ASSERT_TRUE(ended || stepsEnded(window));
+        EXPECT_TRUE(ended);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith(QLatin1String("ORA-01013"))) << messages.texts()[0].toStdString();
+    }
+    EXPECT_TRUE(part<QPushButton>(window, "btPrepisiExs")->isEnabled());
     window->osOracleTMP->logOff();
     EXPECT_TRUE(rowsOf("select 1 from zaqi_util.zaqi_exs where script_owner = 'VTEP7'").isEmpty());
     EXPECT_FALSE(rowsOf("select 1 from dba_tables where owner = 'VTEP7' and table_name = 'ZAQI_EXS'").isEmpty());
