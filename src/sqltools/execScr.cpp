@@ -821,15 +821,15 @@ void TfmScript::napolniSkriptoIzTabele()
         ui->meLong);
 }
 
-// A write of one listed row by its ROWID, made on the window's worker with the statements
-// the list's own editing sends (oracledataset.h): an edit locks the row without waiting
-// and reads it, writes the field, commits the session and reads the row again; a delete
-// deletes the row and commits. A write that fails rolls back what it began.
+// An edit of one listed row by its ROWID, made on the window's worker with the statements
+// the list's own editing sends (oracledataset.h; its edit() would lock the row on the
+// interface thread): the row locked without waiting and read, the field written, the
+// session committed and the row read again. A write that fails rolls back what it began.
 struct TfmScript::RowWrite {
     QString table;     // the list's table
     QString columns;   // the columns the list writes, as the statements name them
     QStringList names;  // their fields
-    QString field;     // the field written (none for a delete)
+    QString field;     // the field written
     QString column;    // its column
     ora::Bind value;
     ora::Value rowid;
@@ -837,7 +837,6 @@ struct TfmScript::RowWrite {
     QStringList fields;                 // the fields the row was read again into
     ora::Row fresh;                     // what the server holds once written
 
-    RowWrite(OracleDataSet& list, int row);  // a delete of the row
     RowWrite(OracleDataSet& list, int row, const QString& field, const QString& value);
     void run(OracleSession& session);
 
@@ -846,7 +845,7 @@ private:
     qint64 execute(OracleSession& session, const QString& sql, std::vector<ora::Bind> binds) const;
 };
 
-TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row)
+TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row, const QString& field, const QString& value)
 {
     QStringList columns;
     for (int i = 0; i < list.fieldCount(); ++i) {
@@ -862,11 +861,6 @@ TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row)
     }
     this->columns = columns.join(QLatin1String(", "));
     rowid = list.value(row, list.fieldByName(QStringLiteral("ROWID")).index());
-}
-
-TfmScript::RowWrite::RowWrite(OracleDataSet& list, int row, const QString& field, const QString& value)
-    : RowWrite(list, row)
-{
     const OracleField& f = list.fieldByName(field);
     this->field = f.fieldName();
     column = shell::sqlName(f.column().baseColumn);
@@ -908,27 +902,21 @@ void TfmScript::RowWrite::run(OracleSession& session)
     const QString where = QStringLiteral(" WHERE ROWID = :RID");
     const bool inTransaction = session.inTransaction();
     try {
-        if (column.isEmpty()) {
-            execute(session, QStringLiteral("DELETE FROM ") + table + where, {});
-        } else {
-            const ora::Row locked = readRow(session, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") +
-                                                         table + where + QStringLiteral(" FOR UPDATE NOWAIT"));
-            // A field that already holds the value is not written.
-            const qsizetype at = names.indexOf(field);
-            if ((at < 0 || size_t(at) >= locked.size() || locked[size_t(at)] != value.value) &&
-                execute(session, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
-                                     QStringLiteral(" = :V1") + where,
-                        {value}) == 0)
-                throw ora::OracleError(0, QStringLiteral("The record was deleted by another user"));
-        }
+        const ora::Row locked = readRow(session, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
+                                                     where + QStringLiteral(" FOR UPDATE NOWAIT"));
+        // A field that already holds the value is not written.
+        const qsizetype at = names.indexOf(field);
+        if ((at < 0 || size_t(at) >= locked.size() || locked[size_t(at)] != value.value) &&
+            execute(session, QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column +
+                                 QStringLiteral(" = :V1") + where,
+                    {value}) == 0)
+            throw ora::OracleError(0, QStringLiteral("The record was deleted by another user"));
         session.commit();
     } catch (...) {
         if (!inTransaction && session.isConnected() && session.inTransaction())
             session.rollback();
         throw;
     }
-    if (column.isEmpty())
-        return;
     fresh = readRow(session, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + where);
     fields = names;
 }
@@ -1591,12 +1579,10 @@ void TfmScript::restoreAfterRun()
     guarded([this] { napolniSkriptoIzTabele(); });
 }
 
-QString TfmScript::currentStatementKey() const { return statementKey(quSkripte->currentRow()); }
-
-QString TfmScript::statementKey(int row) const
+QString TfmScript::currentStatementKey() const
 {
-    return quSkripte->displayText(row, quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).index()) + u'\n' +
-           quSkripte->displayText(row, quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).index());
+    return quSkripte->fieldByName(QStringLiteral("SCRIPT_NAME")).asString() + u'\n' +
+           quSkripte->fieldByName(QStringLiteral("SCRIPT_COUNTER")).asString();
 }
 
 void TfmScript::forgetFailures(const QString& script)
@@ -1770,19 +1756,10 @@ void TfmScript::deleteListed(std::function<void()> then)
         return;
     ui->edFilter->clear();
     if (currentStatusLetter() != QLatin1String("A")) {
-        // The listed rows only, one after another on the worker, each committed: a failure
-        // leaves those before it deleted, and the list is read again in any case.
+        // The listed rows only, the first one after another, each deleted and committed
+        // on the worker (the runner's delete): a failure leaves those before it deleted,
+        // and the list is read again in any case.
         quSkripte->fetchAll();
-        struct Listed {
-            std::vector<RowWrite> deletes;
-            std::vector<QString> keys;
-            size_t next = 0;
-        };
-        auto listed = std::make_shared<Listed>();
-        for (int row = 0; quSkripte->isActive() && row < quSkripte->recordCount(); ++row) {
-            listed->deletes.emplace_back(*quSkripte, row);
-            listed->keys.push_back(statementKey(row));
-        }
         const auto ended = [this, then = std::move(then)] {
             reportFailures();
             listStatements();
@@ -1790,16 +1767,15 @@ void TfmScript::deleteListed(std::function<void()> then)
                 then();
         };
         runSteps(
-            [this, listed]() -> std::optional<shell::StepRun::Step> {
-                if (listed->next >= listed->deletes.size())
+            [this]() -> std::optional<shell::StepRun::Step> {
+                if (!quSkripte->isActive() || quSkripte->isEmpty())
                     return std::nullopt;
-                const size_t i = listed->next++;
-                return shell::StepRun::work(
-                    main.osOracle, [listed, i, session = main.osOracle] { listed->deletes[i].run(*session); },
-                    onSuccess([this, listed, i] {
-                        pendingResets_.clear();
-                        failedStatements_.remove(listed->keys[i]);
-                    }));
+                quSkripte->first();
+                const QString key = currentStatementKey();
+                return shell::StepRun::deleteRecord(quSkripte, onSuccess([this, key] {
+                    pendingResets_.clear();
+                    failedStatements_.remove(key);
+                }));
             },
             ended, ended);
         return;

@@ -210,7 +210,6 @@ private:
     // The statements that failed here and were neither run again successfully nor reset
     // (script name and counter); the batch learns of them through pExecuteScriptNapaka.
     QString currentStatementKey() const;
-    QString statementKey(int row) const;  // the key of a listed row
     void forgetFailures(const QString& script);
     QSet<QString> failuresOf(const QString& script) const;
     void reportFailures();
