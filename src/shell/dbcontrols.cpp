@@ -2,6 +2,7 @@
 
 #include "oracle/common/error.h"
 #include "oracle/oracledataset.h"
+#include "oracle/oraclesession.h"
 
 #include "shell/toolwindow.h"
 
@@ -260,6 +261,13 @@ bool leaveEditing(OracleDataSet& dataSet)
     const OracleDataSet::State state = dataSet.state();
     if (state != OracleDataSet::State::Edit && state != OracleDataSet::State::Insert)
         return true;
+    if (dataSet.writing()) {
+        // The post still waits for the server (a row another session holds): the break
+        // ends it, the record stays being edited and the window open.
+        if (OracleSession* session = dataSet.session())
+            session->breakExecution();
+        return false;
+    }
     bool left = false;
     ToolWindow::guarded([&] { left = dataSet.checkBrowseMode(); });
     return left;

@@ -86,7 +86,8 @@ private:
 
 // Leaves the edit or insert state the way moving to another record does: posts a changed
 // record (its before-post checks may refuse) and cancels an unchanged one; a failed post
-// shows the server's message. False when the record stays in editing.
+// shows the server's message. False when the record stays in editing; a post of the record
+// still under way on a worker is broken then (its failure shows when it comes).
 bool leaveEditing(OracleDataSet& dataSet);
 
 }  // namespace shell

@@ -239,6 +239,7 @@ TEST_F(ZaqiMonitor, PostSavesTheParameters)
     QTest::keyClick(edit, Qt::Key_0);
     auto* nav = control<shell::DataNavigator>("dbnParam");
     nav->button(shell::DataNavigator::nbPost)->click();
+    EXPECT_TRUE(stepsEnded(window));
     EXPECT_EQ(rows(QStringLiteral("select ts_velikameja from zaqi_util.zmon_param")), QStringList{"2500"});
     edit->setText(QStringLiteral("7"));
     QTest::keyClick(edit, Qt::Key_7);

@@ -104,7 +104,11 @@ protected:
         window->show();
         return *window;
     }
-    void click(DataNavigator::Button button) { part<DataNavigator>(window, "dbnInstal")->button(button)->click(); }
+    void click(DataNavigator::Button button)
+    {
+        part<DataNavigator>(window, "dbnInstal")->button(button)->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
     void type(const char* field, const QString& text)
     {
         QLineEdit* edit = part<QLineEdit>(window, field);
@@ -195,6 +199,7 @@ protected:
     void clickUsers(DataNavigator::Button button)
     {
         part<DataNavigator>(window, "dbnInstUpor")->button(button)->click();
+        EXPECT_TRUE(stepsEnded(window));
     }
 
     QPointer<TfmMoreUsers> window;

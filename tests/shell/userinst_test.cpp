@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -57,7 +58,12 @@ protected:
         return *window;
     }
     void click(const char* name) { part<QAbstractButton>(window, name)->click(); }
-    void click(DataNavigator::Button button) { part<DataNavigator>(window, "dbnInst")->button(button)->click(); }
+    // A navigator button, and whatever it waits for the server to do.
+    void click(DataNavigator::Button button)
+    {
+        part<DataNavigator>(window, "dbnInst")->button(button)->click();
+        EXPECT_TRUE(stepsEnded(window));
+    }
     QStringList listed()
     {
         QStringList out;
@@ -216,6 +222,58 @@ TEST_F(InstUsers, ANewDescriptionIsTypedInCapitals)
     EXPECT_EQ(window->quInstUsers->state(), OracleDataSet::State::Insert);
     EXPECT_FALSE(main->osOracle->inTransaction());
     click(DataNavigator::nbCancel);
+}
+
+// A post that waits for a row another session holds leaves the window responsive and its
+// navigator disabled until the row is free; closing the window meanwhile breaks the wait
+// and keeps the window open with the record still being edited.
+TEST_F(InstUsers, APostThatWaitsForAHeldRowKeepsTheWindowResponsive)
+{
+    OracleSession other;
+    logOn(other);
+    OracleQuery hold(&other);
+    hold.setSql(QStringLiteral("update zaqi_util.zaqi_inst set inst_hints='held' where inst_desc='XABC'"));
+    hold.execute();
+    open();
+    goTo("XABC");
+    click(DataNavigator::nbEdit);
+    QTest::keyClicks(part<QLineEdit>(window, "edCurrent"), QStringLiteral("2.0"));
+    DataNavigator* navigator = part<DataNavigator>(window, "dbnInst");
+    const int row = window->quInstUsers->recNo();
+    QTest::mouseClick(navigator->button(DataNavigator::nbPost), Qt::LeftButton);
+
+    bool ticked = false;
+    QTimer::singleShot(20, window, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+    // The writer's session is in its call (waiting for the row) from here on.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rowsOf(QStringLiteral("select count(*) from v$session where status = 'ACTIVE'"))[0][0].toInt() >= 2; },
+        5000));
+    EXPECT_TRUE(navigator->isBusy());
+    for (DataNavigator::Button b : {DataNavigator::nbPost, DataNavigator::nbCancel, DataNavigator::nbPrior})
+        EXPECT_FALSE(navigator->button(b)->isEnabled()) << b;
+    EXPECT_EQ(window->quInstUsers->recNo(), row);
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        window->close();
+        EXPECT_TRUE(stepsEnded(window));
+        EXPECT_EQ(answers.texts(), QStringList{"ORA-01013: user requested cancel of current operation"});
+    }
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->quInstUsers->state(), OracleDataSet::State::Edit);
+    EXPECT_EQ(window->quInstUsers->fieldByName(QStringLiteral("INST_CURRENT")).asString(), QStringLiteral("2.0"));
+    EXPECT_FALSE(main->osOracle->inTransaction());
+
+    // Posted again, the record is written once the other session lets the row go.
+    QTest::mouseClick(navigator->button(DataNavigator::nbPost), Qt::LeftButton);
+    EXPECT_TRUE(navigator->isBusy());
+    other.commit();
+    EXPECT_TRUE(stepsEnded(window));
+    EXPECT_EQ(window->quInstUsers->state(), OracleDataSet::State::Browse);
+    EXPECT_TRUE(navigator->button(DataNavigator::nbPrior)->isEnabled());
+    EXPECT_EQ(committed("inst_current", "XABC"), QStringLiteral("2.0"));
+    EXPECT_EQ(committed("inst_hints", "XABC"), QStringLiteral("held"));
 }
 
 TEST_F(InstUsers, SlovenianTexts)

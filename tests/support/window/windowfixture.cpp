@@ -1,5 +1,6 @@
 #include "support/window/windowfixture.h"
 
+#include "shell/navigator.h"
 #include "shell/steprun.h"
 #include <QTest>
 
@@ -115,6 +116,9 @@ bool WindowTest::stepsEnded(QWidget* window, int msecs)
         [window] {
             for (const shell::StepRun* run : window->findChildren<shell::StepRun*>())
                 if (run->isRunning())
+                    return false;
+            for (const shell::DataNavigator* navigator : window->findChildren<shell::DataNavigator*>())
+                if (navigator->isBusy())
                     return false;
             return true;
         },
