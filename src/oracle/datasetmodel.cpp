@@ -1,6 +1,7 @@
 #include "oracle/datasetmodel.h"
 
 #include "oracle/common/error.h"
+#include "oracle/oraclerunner.h"
 
 #include <QItemSelectionModel>
 
@@ -189,12 +190,39 @@ void OracleDataSetModel::bindSelectionModel(QItemSelectionModel* selection)
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (syncing_ || !current.isValid() || !dataSet_ || current.row() == dataSet_->currentRow())
             return;
-        if (!setCurrentRow(current.row()) && dataSet_->currentRow() >= 0) {
-            // The move was refused (a post failed): the view goes back to the record.
-            syncing_ = true;
-            selection_->setCurrentIndex(index(dataSet_->currentRow(), current.column()),
-                                        QItemSelectionModel::NoUpdate);
-            syncing_ = false;
+        const OracleDataSet::State state = dataSet_->state();
+        if (writeRunner_ && (state == OracleDataSet::State::Edit || state == OracleDataSet::State::Insert)
+            && dataSet_->isModified() && !dataSet_->cachedUpdates() && !dataSet_->writing()) {
+            backToCurrent(current.column());
+            postThenMove(current.row(), current.column());
+            return;
         }
+        // The move was refused (a post failed, or one is under way): the view goes back
+        // to the record.
+        if (!setCurrentRow(current.row()) && dataSet_->currentRow() >= 0)
+            backToCurrent(current.column());
+    });
+}
+
+void OracleDataSetModel::backToCurrent(int column)
+{
+    syncing_ = true;
+    selection_->setCurrentIndex(index(dataSet_->currentRow(), column), QItemSelectionModel::NoUpdate);
+    syncing_ = false;
+}
+
+void OracleDataSetModel::postThenMove(int row, int column)
+{
+    guarded([&] {
+        writeRunner_->post(dataSet_, [this, row, column](const RunOutcome& outcome) {
+            if (!outcome.ok) {
+                emit errorOccurred(outcome.errorMessage);
+                return;
+            }
+            const OracleDataSet::State state = dataSet_ ? dataSet_->state() : OracleDataSet::State::Inactive;
+            if (!selection_ || state != OracleDataSet::State::Browse || row >= rows_)
+                return;  // a handler kept the record, or the rows went
+            selection_->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect);
+        });
     });
 }

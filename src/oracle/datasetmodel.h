@@ -44,6 +44,12 @@ public:
     // Keeps the current index of a view's selection model and the dataset's current
     // record in step, both ways.
     void bindSelectionModel(QItemSelectionModel* selection);
+    // With a runner, a changed record that the view leaves is posted on its worker
+    // (OracleRunner::post): the view stays on the record meanwhile and moves on to the
+    // row it was taken to once the record is written; a post that fails (its message
+    // reported) or that a handler refuses keeps it on the record. Without one the post
+    // is sent on this thread.
+    void setWriteRunner(OracleRunner* runner) { writeRunner_ = runner; }
 
 signals:
     void currentRowChanged(int row);
@@ -52,9 +58,13 @@ signals:
 private:
     void reset();
     bool guarded(const std::function<void()>& action);
+    // The view back on the dataset's current record, in the given column.
+    void backToCurrent(int column);
+    void postThenMove(int row, int column);
 
     QPointer<OracleDataSet> dataSet_;
     QPointer<QItemSelectionModel> selection_;
+    QPointer<OracleRunner> writeRunner_;
     QHash<QString, QString> titles_;  // by field name in capitals
     int rows_ = 0;
     int columns_ = 0;

@@ -2,6 +2,7 @@
 
 #include "oracle/datasetmodel.h"
 #include "oracle/oracledataset.h"
+#include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
 #include "oracle/valuetext.h"
 #include "platform/idialogs.h"
@@ -44,6 +45,9 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     grid_ = grid;
     grid->installEventFilter(this);
     model_->bindSelectionModel(grid->selectionModel());
+    // A changed row the user leaves is posted on a worker of the grid's own (the
+    // window's other runs do not drop it; it is broken when the window goes).
+    model_->setWriteRunner(new OracleRunner(model_));
     // Further rows are read on the window's runner: the network holds up no more than the
     // read, which the window's Break reaches.
     if (const auto* window = qobject_cast<const ToolWindow*>(owner))

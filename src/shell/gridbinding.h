@@ -5,7 +5,9 @@
 // in step, a server error of the model shown through the message seam, the navigator
 // acting on the dataset, columns at least as wide as their titles, Ctrl+End in the grid
 // reading the rest of the rows first (as the
-// navigator's Last does), and the Commit and Rollback buttons, which are always enabled
+// navigator's Last does), a changed row the user leaves posted on a worker of the grid's
+// own (the grid stays on the row until it is written: OracleDataSetModel::setWriteRunner),
+// and the Commit and Rollback buttons, which are always enabled
 // or disabled together (setTransactionButtons):
 //   - on when the grid's data change while the dataset is in the edit or insert state,
 //     and when the navigator's Insert, Delete or Edit is pressed;

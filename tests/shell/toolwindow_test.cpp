@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -359,6 +360,63 @@ TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
         binding->setTransactionButtons(false);
         quGrid->refresh();
     }
+}
+
+// A changed row the user leaves in the grid is posted on a worker: while the row another
+// session holds keeps the post waiting, the grid stays on the row and the window answers;
+// once the row is free the post lands and the grid moves on. A post the server refuses
+// keeps the user on the row with its message.
+TEST_F(GridBinding, LeavingAChangedRowPostsItOnAWorker)
+{
+    OracleSession other;
+    logOn(other);
+    OracleQuery hold(&other);
+    hold.setSql("update grid_t set name = 'held' where id = 1");
+    hold.execute();
+    quGrid->setSql("select t.rowid, t.name from grid_t t order by id");
+    quGrid->open();
+    w->show();
+    QTableView* grid = w->grid;
+    grid->setFocus();
+    grid->setCurrentIndex(binding->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "uno");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the grid takes the text from the event loop
+    EXPECT_EQ(quGrid->state(), OracleDataSet::State::Edit);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_TRUE(quGrid->writing());
+    bool ticked = false;
+    QTimer::singleShot(20, w, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+    EXPECT_TRUE(quGrid->writing());
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    other.commit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid->currentIndex().row() == 1; }, 20000));
+    EXPECT_EQ(quGrid->state(), OracleDataSet::State::Browse);
+    EXPECT_EQ(quGrid->currentRow(), 1);
+    EXPECT_EQ(names(), (QStringList{"uno", "two"}));
+
+    // A value the column cannot hold: the server's message, the user stays on the row.
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = grid->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "much too long");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ScriptedMessages answers{platform::mr::OK};
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quGrid->writing(); }, 20000));
+    QTest::qWait(10);
+    ASSERT_EQ(answers.texts().size(), 1u);
+    EXPECT_TRUE(answers.texts()[0].startsWith("ORA-12899")) << answers.texts()[0].toStdString();
+    EXPECT_EQ(quGrid->state(), OracleDataSet::State::Edit);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    quGrid->cancel();
 }
 
 // A window whose controls are wired by table and whose statements come from its table.
