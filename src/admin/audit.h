@@ -4,6 +4,7 @@
 // them, the counts of enabled and disabled audit triggers and switching all of them.
 #include "shell/toolwindow.h"
 
+#include <functional>
 #include <memory>
 
 class JobPanel;
@@ -13,6 +14,10 @@ class OracleQuery;
 namespace Ui {
 class TfmAudit;
 }
+namespace shell {
+class StepRun;
+}
+struct RunOutcome;
 
 namespace admin::audit {
 // The name of the VLMR table an audit table records: the audit table's name without its
@@ -37,6 +42,13 @@ public:
 
 private:
     void applyLanguage();
+    // The window's reads and writes run one after another on the job panel's steps
+    // (shell::StepRun), never on the interface thread.
+    shell::StepRun& steps() const;
+    // The audit tables listed in the memo, then `then`.
+    void listTables(std::function<void()> then);
+    // A run's failure shown (the server's message); whether it went through.
+    static bool shown(const RunOutcome& outcome);
 
     std::unique_ptr<Ui::TfmAudit> ui;
     OracleQuery* quSetUser = nullptr;

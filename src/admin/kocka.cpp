@@ -5,7 +5,6 @@
 #include "oracle/oracledataset.h"
 #include "oracle/oraclequery.h"
 #include "oracle/oraclesession.h"
-#include "oracle/oraclestatement.h"
 #include "platform/messages.h"
 #include "shell/gridbinding.h"
 #include "shell/handlers.h"
@@ -269,26 +268,14 @@ void TfmKocka::btUstaviProcesClick()
 
 void TfmKocka::writeAndCommit(OracleQuery* write, std::function<void()> then)
 {
-    // The write and its commit are one step on the worker, so that a window closed
-    // between them leaves nothing uncommitted on the shared session.
     steps().enqueue(shell::StepRun::once([this, write, then]() {
-        OracleStatement::Prepared prepared = write->prepare();
-        return std::optional(shell::StepRun::work(
-            main.osOracle,
-            [prepared = std::move(prepared)]() mutable {
-                OracleSession* session = prepared.session;
-                OracleStatement::Outcome outcome = OracleStatement::run(std::move(prepared));
-                if (outcome.error)
-                    throw *outcome.error;
-                session->commit();
-            },
-            [this, then](const RunOutcome& outcome) {
-                if (failed(outcome, false))
-                    return false;
-                if (then)
-                    then();
-                return true;
-            }));
+        return std::optional(shell::StepRun::executeAndCommit(write, [this, then](const RunOutcome& outcome) {
+            if (failed(outcome, false))
+                return false;
+            if (then)
+                then();
+            return true;
+        }));
     }));
 }
 

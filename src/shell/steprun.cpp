@@ -4,6 +4,7 @@
 
 #include "oracle/oraclerunner.h"
 #include "oracle/oraclesession.h"
+#include "oracle/oraclequery.h"
 #include "platform/messages.h"
 
 #include <QEventLoop>
@@ -92,6 +93,30 @@ StepRun::Step StepRun::deleteRecord(OracleDataSet* dataSet, Report report)
 {
     return {[dataSet](OracleRunner& runner, OracleRunner::Completion done) {
                 return runner.deleteRecord(dataSet, std::move(done));
+            },
+            std::move(report)};
+}
+
+StepRun::Step StepRun::executeAndCommit(OracleQuery* query, Report report)
+{
+    return {[query](OracleRunner& runner, OracleRunner::Completion done) {
+                OracleStatement::Prepared prepared = query->prepare();
+                OracleSession* session = prepared.session;
+                return runner.run(
+                    session,
+                    [session, prepared = std::move(prepared)]() mutable {
+                        OracleStatement::Outcome outcome = OracleStatement::run(std::move(prepared));
+                        if (outcome.error) {
+                            try {
+                                session->rollback();
+                            } catch (const ora::OracleError&) {
+                                // the write's own error is the one to tell
+                            }
+                            throw *outcome.error;
+                        }
+                        session->commit();
+                    },
+                    std::move(done));
             },
             std::move(report)};
 }

@@ -69,6 +69,9 @@ public:
     // report comes once the record has taken the outcome.
     static Step post(OracleDataSet* dataSet, Report report);
     static Step deleteRecord(OracleDataSet* dataSet, Report report);
+    // A write and the commit of its session in one step on the worker, so that a window
+    // closed between them leaves nothing uncommitted; a failed write rolls the session back.
+    static Step executeAndCommit(OracleQuery* query, Report report);
 
     using Next = std::function<std::optional<Step>()>;
     using Finished = std::function<void(bool completed)>;

@@ -2,12 +2,14 @@
 // the counts, switching the triggers of every owner, and the parameter.
 #include "admin/audit.h"
 #include "admin/jobpanel.h"
+#include "oracle/oraclesession.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "jobfixture.h"
 #include "support/scriptedmessages.h"
@@ -39,8 +41,13 @@ protected:
     {
         window = WindowTest::open<TfmAudit>();
         window->show();
-        EXPECT_TRUE(stepsEnded(window));  // the job's row, read on the worker
+        EXPECT_TRUE(stepsEnded(window));  // the opening reads and the job's row, on the worker
         return *window;
+    }
+    void press(const char* button)
+    {
+        c<QPushButton>(button)->click();
+        ASSERT_TRUE(stepsEnded(window)) << button;
     }
     template <class T>
     T* c(const char* name) const
@@ -74,7 +81,7 @@ TEST_F(Audit, SwitchesTheTriggersOfEveryOwner)
     asSystem(QStringLiteral("grant dba to zaqi_util"));
     connect(QStringLiteral("ZAQI_UTIL"));
     open();
-    c<QPushButton>("btDisableTrigg")->click();
+    press("btDisableTrigg");
     EXPECT_EQ(statuses(), (QStringList{"KORNAB|AUDITLOG|ENABLED", "KORNAB|AUDIT_KUPCI|DISABLED",
                                        "VLMR|AUDIT_NAROCILA|DISABLED", "VLMR|AUDIT_PARTNERJI|DISABLED"}));
     EXPECT_EQ(counts(), "/3");
@@ -83,16 +90,16 @@ TEST_F(Audit, SwitchesTheTriggersOfEveryOwner)
     failNext(QStringLiteral("ALTER TRIGGER KORNAB\\."), 4098);
     {
         ScriptedMessages answers{OK};
-        c<QPushButton>("btEnableTrigg")->click();
+        press("btEnableTrigg");
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts()[0].startsWith(QStringLiteral("Trigger KORNAB.AUDIT_KUPCI was not switched:")));
     }
     EXPECT_EQ(counts(), "2/1");
-    c<QPushButton>("btEnableTrigg")->click();
+    press("btEnableTrigg");
     EXPECT_EQ(counts(), "3/");
     // All enabled: nothing to alter.
     sessionStatements();
-    c<QPushButton>("btEnableTrigg")->click();
+    press("btEnableTrigg");
     EXPECT_TRUE(sessionStatements().filter(QStringLiteral("ALTER TRIGGER"), Qt::CaseInsensitive).isEmpty());
 }
 
@@ -100,7 +107,7 @@ TEST_F(Audit, ChangesTheParameter)
 {
     open();
     c<QComboBox>("cbAuditParam")->setCurrentText(QStringLiteral("TRUE"));
-    c<QPushButton>("btChangeAudit")->click();
+    press("btChangeAudit");
     EXPECT_EQ(rows(QStringLiteral("select val1_107 from vlmr.pr107par where attr_007='Auditing'")), QStringList{"TRUE"});
     EXPECT_FALSE(c<QComboBox>("cbAuditParam")->isEditable());
 }
@@ -132,6 +139,28 @@ TEST_F(Audit, TextsInBothLanguages)
         EXPECT_EQ(c<QPushButton>("btEnableTrigg")->text(), "Enable Triggers");
         window->close();
     }
+}
+
+// The lists, the counts, the switching of the triggers and the parameter's change wait
+// for the server on the worker: while the server holds one of them the window answers,
+// and a break ends it with the server's message.
+TEST_F(Audit, TheWindowAnswersWhileTheServerHoldsItsStatements)
+{
+    TfmAudit& w = open();
+    c<QComboBox>("cbAuditParam")->setCurrentText(QStringLiteral("TRUE"));
+    // What is held, its statement, the button that asks for it.
+    using Held = std::tuple<const char*, const char*, const char*>;
+    for (const auto& [what, pattern, button] : {Held{"the audit tables", "owner='ZAQI_AUDIT'", "btRefresh"},
+                                                Held{"a table's trigger", "table_name=:tabela", "btRefresh"},
+                                                Held{"a trigger switched", "ALTER TRIGGER", "btDisableTrigg"},
+                                                Held{"the counts", "group by status", "btEnableTrigg"},
+                                                Held{"the parameter", "update vlmr.pr107par", "btChangeAudit"}}) {
+        SCOPED_TRACE(what);
+        whileTheServerHolds(&w, QLatin1String(pattern), [&] { c<QPushButton>(button)->click(); });
+    }
+    // The broken change wrote nothing and left no transaction.
+    EXPECT_EQ(rows(QStringLiteral("select val1_107 from vlmr.pr107par where attr_007='Auditing'")), QStringList{"FALSE"});
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 }  // namespace

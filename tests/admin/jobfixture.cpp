@@ -1,11 +1,22 @@
 #include "jobfixture.h"
 
+#include "oracle/common/error.h"
 #include "oracle/oraclequery.h"
+#include "oracle/oraclerunner.h"
+#include "oracle/oraclesession.h"
+#include "platform/messages.h"
 #include "oracle/sim/server.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
+
+#include "support/scriptedmessages.h"
 
 namespace jobtest {
 
@@ -131,6 +142,51 @@ bool JobFixture::waitFor(const QString& query, const QString& expected)
     if (!ok)
         ADD_FAILURE() << "still " << last.join(QLatin1Char('\n')).toStdString() << " instead of " << expected.toStdString();
     return ok;
+}
+
+bool JobFixture::idle(QWidget* window)
+{
+    const auto* runner = window->findChild<OracleRunner*>();
+    return stepsEnded(window) && QTest::qWaitFor([runner] { return !runner || !runner->isRunning(); }, 20000) &&
+           stepsEnded(window);
+}
+
+void JobFixture::whileTheServerHolds(QWidget* window, const QString& pattern, const std::function<void()>& act)
+{
+    blockStatements(pattern);
+    std::atomic<bool> over{false};
+    OracleSession* session = main->osOracle;
+    std::thread guard([&over, session] {
+        for (int i = 0; i < 300 && !over; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!over)
+            session->breakExecution();
+    });
+    testsupport::ScriptedMessages answers{platform::mr::OK};
+    statements();  // what came before
+    QElapsedTimer took;
+    took.start();
+    try {
+        act();
+    } catch (const ora::OracleError& e) {
+        ADD_FAILURE() << "waited on the interface thread: " << e.message().toStdString();
+    }
+    EXPECT_LT(took.elapsed(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received(pattern); }, 5000));
+    bool answered = false;
+    QTimer::singleShot(0, window, [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+    over = true;
+    guard.join();
+    {
+        // What follows the held statement runs as it comes.
+        std::lock_guard<std::mutex> g(server->hooks().m);
+        server->hooks().blockUntilCancelled.reset();
+    }
+    session->breakExecution();
+    EXPECT_TRUE(idle(window));
+    EXPECT_EQ(answers.texts().size(), 1) << answers.texts().join(u'|').toStdString();
+    EXPECT_TRUE(answers.texts().value(0).contains(QLatin1String("ORA-01013"))) << answers.texts().value(0).toStdString();
 }
 
 }  // namespace jobtest

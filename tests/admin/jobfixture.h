@@ -8,6 +8,8 @@
 #include "support/window/windowfixture.h"
 
 #include <QStringList>
+#include <QWidget>
+#include <functional>
 
 namespace jobtest {
 
@@ -43,6 +45,14 @@ protected:
     void startQueue();
     // Waits (at most 10 s) until the query gives the rows.
     bool waitFor(const QString& query, const QString& expected);
+    // Whether the window's work on the worker has ended (its steps and its runner's runs).
+    static bool idle(QWidget* window);
+    // Does what act does (a click, a tick) while the server holds the statements that
+    // match pattern, and checks that the window waits for none of them: act returns at
+    // once, the window answers meanwhile, and a break of the main session ends the held
+    // statement with the server's message (ORA-01013), shown once; what follows it then runs. Should act wait for the server
+    // on the interface thread, the statement is broken after three seconds.
+    void whileTheServerHolds(QWidget* window, const QString& pattern, const std::function<void()>& act);
 
     OracleSession admin;
 

@@ -3,9 +3,6 @@
 // and the timers.
 #include "admin/jobpanel.h"
 #include "admin/kocka.h"
-#include "oracle/common/error.h"
-#include "oracle/oraclerunner.h"
-#include "oracle/oraclesession.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -16,11 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "jobfixture.h"
 #include "oracle/sim/server.h"
@@ -81,17 +75,10 @@ protected:
         return part<T>(window, name);
     }
     QString text(const char* edit) const { return c<QLineEdit>(edit)->text(); }
-    // The window's reads on the worker have ended (its steps and the pipe's read).
-    bool idle() const
-    {
-        const auto* runner = window->findChild<OracleRunner*>();
-        return stepsEnded(window) && QTest::qWaitFor([runner] { return !runner->isRunning(); }, 20000) &&
-               stepsEnded(window);
-    }
     void press(const char* button)
     {
         c<QPushButton>(button)->click();
-        ASSERT_TRUE(idle()) << button;
+        ASSERT_TRUE(idle(window)) << button;
     }
     QStringList log() { return rows(QStringLiteral("select proces_id, status, delnoizvedeno, ustaviproces from zgodovina_log@histlink order by proces_id")); }
     void addProcess(int id, const char* status)
@@ -178,16 +165,16 @@ TEST_F(Kocka, ProgressFromThePipe)
     };
     send("korak 3");
     w.tiPipeTimer();
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(window));
     EXPECT_EQ(text("edNapredek"), "korak 3");
     send("*");
     w.tiPipeTimer();
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(window));
     EXPECT_EQ(text("edNapredek"), "korak 3");
     QElapsedTimer t;
     t.start();
     w.tiPipeTimer();  // nothing there
-    ASSERT_TRUE(idle());
+    ASSERT_TRUE(idle(window));
     EXPECT_EQ(text("edNapredek"), "korak 3");
     EXPECT_LT(t.elapsed(), 2000);
 }
@@ -364,37 +351,7 @@ TEST_F(Kocka, TheWindowAnswersWhileTheServerHoldsItsStatements)
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
-        blockStatements(QLatin1String(t.pattern));
-        // Should the statement hold the interface thread, it is broken after three seconds.
-        std::atomic<bool> over{false};
-        OracleSession* session = main->osOracle;
-        std::thread guard([&over, session] {
-            for (int i = 0; i < 300 && !over; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!over)
-                session->breakExecution();
-        });
-        ScriptedMessages answers{OK};
-        QElapsedTimer took;
-        took.start();
-        try {
-            t.act();
-        } catch (const ora::OracleError& e) {
-            ADD_FAILURE() << "waited on the interface thread: " << e.message().toStdString();
-        }
-        EXPECT_LT(took.elapsed(), 2000);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return received(QLatin1String(t.pattern)); }, 5000));
-        bool answered = false;
-        QTimer::singleShot(0, &w, [&] { answered = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
-        over = true;
-        guard.join();
-        session->breakExecution();
-        EXPECT_TRUE(idle());
-        ASSERT_EQ(answers.texts().size(), 1);
-        EXPECT_TRUE(answers.texts()[0].startsWith(QLatin1String("ORA-01013"))) << answers.texts()[0].toStdString();
-        std::lock_guard<std::mutex> g(server->hooks().m);
-        server->hooks().blockUntilCancelled.reset();
+        whileTheServerHolds(&w, QLatin1String(t.pattern), t.act);
     }
     EXPECT_EQ(log().last(), "3|I||N");  // the broken stop request left nothing behind
 }
