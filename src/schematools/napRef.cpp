@@ -87,6 +87,8 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     makeStatements(statements, main.osOracle,
                    {{&quConsNap, "quConsNap"}, {&quCol, "quCol"}, {&quColName, "quColName"}, {&quNapake, "quNapake"}});
     quEnable = new OracleQuery(main.osOracle, this);
+    for (OracleDataSet* list : {quCol, quColName})
+        list->setQueryAllRecords(true);
     steps_ = new shell::StepRun(this);
     disabledGrid_ = new shell::GridBinding(quConsNap, ui->dbgDisabled, QStringLiteral("dsConsNap"), this);
     new shell::GridBinding(quNapake, ui->dbgNapake, QStringLiteral("dsNapake"), this);
@@ -97,14 +99,13 @@ TfmDisRef::TfmDisRef(MainContext& context, QWidget* parent)
     connect(ui->dbgDisabled, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { btNapakeClick(); }); });
     shell::onClickGuarded(this, {{ui->btEnable, &TfmDisRef::btEnableClick}});
     shell::onClick(this, {{ui->spCapture, &TfmDisRef::spCaptureClick}, {ui->btExit, &QWidget::close}});
-    connect(disabledGrid_->model(), &OracleDataSetModel::currentRowChanged, this,
-            [this] { guarded([this] { buildOrphanQuery(); }); });
+    connect(disabledGrid_->model(), &OracleDataSetModel::currentRowChanged, this, &TfmDisRef::buildOrphanQuery);
 
     ui->edUser->setText(main.currOwner.isEmpty() ? QString() : main.connUser.toUpper());
     ui->laTabela->clear();
     ui->laStat->clear();
     applyLanguage();
-    guarded([this] { btRefrNapClick(); });
+    btRefrNapClick();
 }
 
 TfmDisRef::~TfmDisRef() = default;
@@ -113,10 +114,13 @@ void TfmDisRef::applyLanguage() { shell::applyLanguage(this, main.slovenian(), s
 
 void TfmDisRef::btRefrNapClick()
 {
-    quConsNap->close();
-    quConsNap->setVariable(QStringLiteral("upor"), ui->edUser->text());
-    quConsNap->open();
-    buildOrphanQuery();
+    // After the run under way; the list's current row builds its query when it comes.
+    const QString owner = ui->edUser->text();
+    steps_->enqueue(shell::StepRun::once([this, owner]() -> std::optional<shell::StepRun::Step> {
+        quConsNap->close();
+        quConsNap->setVariable(QStringLiteral("upor"), owner);
+        return shell::StepRun::read(quConsNap, [this] { buildOrphanQuery(); });
+    }));
 }
 
 QString TfmDisRef::orphanQueryText() const { return quNapake->sql(); }
@@ -128,6 +132,7 @@ void TfmDisRef::buildOrphanQuery()
     quNapake->setSql(QString());
     ui->laKolone->setText(QStringLiteral(" "));
     ui->laTabela->clear();
+    const int asked = ++rowAsked_;
     if (!quConsNap->isActive() || quConsNap->isEmpty())
         return;
     const QString owner = quConsNap->fieldByName(QStringLiteral("OWNER")).asString();
@@ -135,31 +140,45 @@ void TfmDisRef::buildOrphanQuery()
     const QString rOwner = quConsNap->fieldByName(QStringLiteral("R_OWNER")).asString();
     const QString rName = quConsNap->fieldByName(QStringLiteral("R_CONSTRAINT_NAME")).asString();
 
-    QStringList columns;
-    quCol->close();
-    quCol->setVariable(QStringLiteral("upor"), owner);
-    quCol->setVariable(QStringLiteral("cons_name"), quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString());
-    quCol->open();
-    for (quCol->first(); !quCol->eof(); quCol->next())
-        columns << quCol->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
-    quCol->close();
-    ui->laKolone->setText(QStringLiteral(" ") + columns.join(u' ') + u' ');
-    ui->laTabela->setText(owner + u'.' + table);
-    if (rName.isEmpty())
-        return;
+    const QString constraint = quConsNap->fieldByName(QStringLiteral("CONSTRAINT_NAME")).asString();
 
-    QString parentTable;
-    QStringList parentColumns;
-    quColName->close();
-    quColName->setVariable(QStringLiteral("rOwner"), rOwner);
-    quColName->setVariable(QStringLiteral("rCons"), rName);
-    quColName->open();
-    for (quColName->first(); !quColName->eof(); quColName->next()) {
-        parentTable = quColName->fieldByName(QStringLiteral("TABLE_NAME")).asString();
-        parentColumns << quColName->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
-    }
-    quColName->close();
-    quNapake->setSql(disabledkeys::orphanQuery(owner, table, columns, rOwner, parentTable, parentColumns));
+    // The key's columns, then the referenced key's table and columns, on the worker after
+    // the run under way; a row left before its turn is not read, nor shown when it comes.
+    auto columns = std::make_shared<QStringList>();
+    auto done = std::make_shared<int>(0);
+    steps_->enqueue([this, asked, columns, done, owner, table, rOwner, rName,
+                     constraint]() -> std::optional<shell::StepRun::Step> {
+        if (asked != rowAsked_ || *done == 2 || (*done == 1 && rName.isEmpty()))
+            return std::nullopt;
+        if ((*done)++ == 0) {
+            quCol->close();
+            quCol->setVariable(QStringLiteral("upor"), owner);
+            quCol->setVariable(QStringLiteral("cons_name"), constraint);
+            return shell::StepRun::read(quCol, [this, asked, columns, owner, table] {
+                for (quCol->first(); !quCol->eof(); quCol->next())
+                    *columns << quCol->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+                quCol->close();
+                if (asked != rowAsked_)
+                    return;
+                ui->laKolone->setText(QStringLiteral(" ") + columns->join(u' ') + u' ');
+                ui->laTabela->setText(owner + u'.' + table);
+            });
+        }
+        quColName->close();
+        quColName->setVariable(QStringLiteral("rOwner"), rOwner);
+        quColName->setVariable(QStringLiteral("rCons"), rName);
+        return shell::StepRun::read(quColName, [this, asked, columns, owner, table, rOwner] {
+            QString parentTable;
+            QStringList parentColumns;
+            for (quColName->first(); !quColName->eof(); quColName->next()) {
+                parentTable = quColName->fieldByName(QStringLiteral("TABLE_NAME")).asString();
+                parentColumns << quColName->fieldByName(QStringLiteral("COLUMN_NAME")).asString();
+            }
+            quColName->close();
+            if (asked == rowAsked_)
+                quNapake->setSql(disabledkeys::orphanQuery(owner, table, *columns, rOwner, parentTable, parentColumns));
+        });
+    });
 }
 
 void TfmDisRef::btNapakeClick()
@@ -196,7 +215,7 @@ void TfmDisRef::btEnableClick()
         ui->laStat->clear();
         if (!outcome.ok)
             platform::showMessage(outcome.errorMessage);
-        guarded([this] { btRefrNapClick(); });
+        btRefrNapClick();
         return outcome.ok;
     }));
 }

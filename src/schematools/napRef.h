@@ -48,7 +48,7 @@ public:
     OracleDataSet* quColName = nullptr;  // the referenced key's table and columns
     OracleDataSet* quNapake = nullptr;   // the orphan rows
     OracleQuery* quEnable = nullptr;     // enables the chosen key
-    shell::StepRun* steps_ = nullptr;    // the orphan query and the enabling, on the runner
+    shell::StepRun* steps_ = nullptr;    // the lists, the orphan query and the enabling, on the runner
 
     QString nizWorking, nizEnabling;
 
@@ -64,4 +64,5 @@ private:
     void applyLanguage();
     std::unique_ptr<Ui::TfmDisRef> ui;
     shell::GridBinding* disabledGrid_ = nullptr;
+    int rowAsked_ = 0;  // rows whose query was asked for
 };

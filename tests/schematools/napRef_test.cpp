@@ -8,14 +8,17 @@
 
 #include <QAbstractItemModel>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "shell/textops.h"
 #include "support/window/awkwardnames.h"
+#include "support/window/sessionholder.h"
 #include "support/window/windowfixture.h"
 
 namespace {
@@ -56,7 +59,7 @@ protected:
         for (w->quConsNap->first(); !w->quConsNap->eof(); w->quConsNap->next())
             if (w->quConsNap->fieldByName("CONSTRAINT_NAME").asString() == constraint) {
                 w->buildOrphanQuery();
-                return true;
+                return stepsEnded(w);
             }
         return false;
     }
@@ -72,6 +75,7 @@ protected:
 TEST_F(DisRef, ATwoColumnKeyFindsOnlyTheRowsWithoutParent)
 {
     auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_EQ(part<QLineEdit>(w, "edUser")->text(), "SYSTEM");
     EXPECT_TRUE(listed(w).contains("DR_C_FK"));
     EXPECT_FALSE(listed(w).contains("DR_Y_FK")) << "another owner's key";
@@ -115,8 +119,10 @@ TEST_F(DisRef, KeysOfAnyNameAreQueriedAndEnabledByTheirNames)
         return names;
     };
     auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(stepsEnded(w));
     part<QLineEdit>(w, "edUser")->setText("QT");
     w->btRefrNapClick();
+    ASSERT_TRUE(stepsEnded(w));
     QStringList left = disabled();
     for (const testsupport::AwkwardName& n : testsupport::awkwardNames()) {
         SCOPED_TRACE(n.label);
@@ -139,6 +145,7 @@ TEST_F(DisRef, KeysOfAnyNameAreQueriedAndEnabledByTheirNames)
 TEST_F(DisRef, ACrossSchemaKeyReadsItsParentInTheParentsSchema)
 {
     auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(select(w, "DR_X_FK"));
     EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_X tbl  where QID is not null and not exists   (select * "
                                     "from DR_OTHER.DR_Q where  ID=tbl.QID)");
@@ -152,6 +159,7 @@ TEST_F(DisRef, AnEmptyOwnerListsEveryOwnersKeysEachInItsOwnSchema)
 {
     main->currOwner.clear();
     auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(stepsEnded(w));
     EXPECT_TRUE(part<QLineEdit>(w, "edUser")->text().isEmpty());
     const QStringList names = listed(w);
     EXPECT_TRUE(names.contains("DR_C_FK"));
@@ -167,6 +175,7 @@ TEST_F(DisRef, AnEmptyOwnerListsEveryOwnersKeysEachInItsOwnSchema)
 TEST_F(DisRef, EnableFailsWhileOrphansRemain)
 {
     auto* w = open<TfmDisRef>();
+    ASSERT_TRUE(stepsEnded(w));
     ASSERT_TRUE(select(w, "DR_C_FK"));
     {
         ScriptedMessages answers{1};
@@ -184,6 +193,34 @@ TEST_F(DisRef, EnableFailsWhileOrphansRemain)
     EXPECT_FALSE(listed(w).contains("DR_C_FK"));
     EXPECT_EQ(rowsOf("select status from dba_constraints where constraint_name = 'DR_C_FK'"),
               (QList<QStringList>{{"ENABLED"}}));
+}
+
+// The list and a row's key columns wait for the server on the window's worker: the window
+// answers meanwhile, and a row left before its columns came shows the row chosen last.
+TEST_F(DisRef, ReadsWaitForTheServerWithoutHoldingTheWindow)
+{
+    std::optional<testsupport::SessionHolder> other(std::in_place, *main->osOracle);
+    QElapsedTimer clock;
+    clock.start();
+    auto* w = open<TfmDisRef>();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_TRUE(listed(w).contains("DR_C_FK"));
+
+    other.emplace(*main->osOracle);
+    for (const char* key : {"DR_C_FK", "DR_X_FK"}) {
+        for (w->quConsNap->first(); w->quConsNap->fieldByName("CONSTRAINT_NAME").asString() != key;)
+            w->quConsNap->next();
+        w->buildOrphanQuery();
+    }
+    EXPECT_TRUE(part<QLabel>(w, "laTabela")->text().isEmpty());
+    EXPECT_TRUE(w->orphanQueryText().isEmpty());
+    EXPECT_TRUE(other->release());
+    ASSERT_TRUE(stepsEnded(w));
+    EXPECT_EQ(part<QLabel>(w, "laTabela")->text(), "SYSTEM.DR_X");
+    EXPECT_EQ(w->orphanQueryText(), "select * from SYSTEM.DR_X tbl  where QID is not null and not exists   (select * "
+                                    "from DR_OTHER.DR_Q where  ID=tbl.QID)");
 }
 
 TEST(DisRefQuery, OneColumnHasOneConditionAfterOneBlank)
