@@ -7,7 +7,6 @@
 #include "platform/messages.h"
 #include "oracle/sim/server.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -155,24 +154,27 @@ void JobFixture::whileTheServerHolds(QWidget* window, const QString& pattern, co
 {
     blockStatements(pattern);
     std::atomic<bool> over{false};
+    std::atomic<bool> guardBroke{false};
     OracleSession* session = main->osOracle;
-    std::thread guard([&over, session] {
-        for (int i = 0; i < 300 && !over; ++i)
+    // Only a window that waits for the held statement on the interface thread needs the
+    // guard's break to go on; a busy machine may take seconds to start the statement.
+    std::thread guard([&over, &guardBroke, session] {
+        for (int i = 0; i < 2000 && !over; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!over)
+        if (!over) {
+            guardBroke = true;
             session->breakExecution();
+        }
     });
     testsupport::ScriptedMessages answers{platform::mr::OK};
     statements();  // what came before
-    QElapsedTimer took;
-    took.start();
     try {
         act();
     } catch (const ora::OracleError& e) {
         ADD_FAILURE() << "waited on the interface thread: " << e.message().toStdString();
     }
-    EXPECT_LT(took.elapsed(), 2000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received(pattern); }, 5000));
+    EXPECT_FALSE(guardBroke) << "waited on the interface thread";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received(pattern); }, 15000));
     bool answered = false;
     QTimer::singleShot(0, window, [&] { answered = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));

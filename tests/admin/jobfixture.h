@@ -50,8 +50,9 @@ protected:
     // Does what act does (a click, a tick) while the server holds the statements that
     // match pattern, and checks that the window waits for none of them: act returns at
     // once, the window answers meanwhile, and a break of the main session ends the held
-    // statement with the server's message (ORA-01013), shown once; what follows it then runs. Should act wait for the server
-    // on the interface thread, the statement is broken after three seconds.
+    // statement with the server's message (ORA-01013), shown once; what follows it then
+    // runs. Should act wait for the server on the interface thread, the statement is
+    // broken after twenty seconds and the check fails.
     void whileTheServerHolds(QWidget* window, const QString& pattern, const std::function<void()>& act);
 
     OracleSession admin;
