@@ -212,6 +212,9 @@ TfmMoreUsers::~TfmMoreUsers()
     if (stopWrite_)
         stopWrite_();
     delete steps_;
+    // The focus leaves the page's boxes as the widgets go: what they report then would
+    // reach a window that is no more.
+    disconnect(ui->edManjse, nullptr, this, nullptr);
 }
 
 // ---- The shared installation list ---------------------------------------------------

@@ -218,17 +218,21 @@ void DataNavigator::ended(Button which, bool done)
 
 void DataNavigator::perform(Button which)
 {
-    if (which == nbPrior || which == nbNext) {
-        which == nbPrior ? dataSet_->prior() : dataSet_->next();
-        return;
+    OracleDataSet* ds = dataSet_;
+    switch (which) {
+    case nbFirst: ds->first(); break;
+    case nbPrior: ds->prior(); break;
+    case nbNext: ds->next(); break;
+    case nbLast: ds->last(); break;
+    case nbInsert: ds->insert(); break;
+    case nbDelete: ds->deleteRecord(); break;
+    case nbEdit: ds->edit(); break;
+    case nbPost: ds->post(); break;
+    case nbCancel: ds->cancel(); break;
+    case nbRefresh: ds->refresh(); break;
+    case nbEnterQBE: ds->enterQbe(); break;
+    case nbExecuteQBE: ds->executeQbe(); break;
     }
-    using Action = void (OracleDataSet::*)();
-    static constexpr Action actions[kButtons] = {
-        &OracleDataSet::first,  nullptr,  nullptr,  &OracleDataSet::last,    &OracleDataSet::insert,
-        &OracleDataSet::deleteRecord,     &OracleDataSet::edit,              &OracleDataSet::post,
-        &OracleDataSet::cancel, &OracleDataSet::refresh, &OracleDataSet::enterQbe, &OracleDataSet::executeQbe,
-    };
-    (dataSet_->*actions[which])();
 }
 
 }  // namespace shell
