@@ -42,6 +42,19 @@ void readStart(OracleSession* session, OracleDataSet::OpenResult& r, int readBuf
     while ((fetchAll || r.rows.size() < size_t(readRows)) && !r.exhausted);
 }
 
+// Runs f; what it throws becomes error.
+template <class F>
+void keepError(std::optional<ora::OracleError>& error, F&& f)
+{
+    try {
+        f();
+    } catch (const ora::OracleError& e) {
+        error = e;
+    } catch (const std::exception& e) {
+        error = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
+    }
+}
+
 // The row of the table whose ROWID is bound as RID, by a query of one row (a re-read).
 ora::Row readRow(OracleSession* session, const QString& sql, const ora::Value& rowid,
                  const std::vector<ora::ColumnInfo>& columns)
@@ -1010,7 +1023,7 @@ OracleDataSet::WriteResult OracleDataSet::runWrite(const WriteRequest& request)
     WriteResult result;
     if (request.statement == WriteRequest::Statement::None)
         return result;
-    try {
+    keepError(result.error, [&] {
         OracleSession* session = request.session;
         if (!session)
             ora::raiseError(1012);
@@ -1026,11 +1039,7 @@ OracleDataSet::WriteResult OracleDataSet::runWrite(const WriteRequest& request)
         }
         if (request.commit)
             session->commit();
-    } catch (const ora::OracleError& e) {
-        result.error = e;
-    } catch (const std::exception& e) {
-        result.error = ora::OracleError(0, QString::fromLocal8Bit(e.what()));
-    }
+    });
     return result;
 }
 
@@ -1075,9 +1084,9 @@ void OracleDataSet::finishWrite(const WriteRequest& request, WriteResult& result
     detailsFollow(false);
 }
 
-void OracleDataSet::abandonWrite(const WriteRequest& request)
+void OracleDataSet::abandonWrite(quint64 ticket)
 {
-    if (request.proceed && request.ticket == writeTicket_)
+    if (ticket != 0 && ticket == writeTicket_)
         writeTicket_ = 0;
 }
 
@@ -1096,37 +1105,93 @@ void OracleDataSet::refreshRecord()
 
 void OracleDataSet::applyUpdates()
 {
+    const ApplyRequest request = prepareApply(0);
+    ApplyResult result = runApply(request);
+    finishApply(request, result);
+}
+
+OracleDataSet::ApplyRequest OracleDataSet::prepareApply(int commits)
+{
     requireNoWrite();
-    if (!isActive() || !checkBrowseMode())
-        return;
-    struct Item {
-        quint64 seq;
-        int record;   // index in records_, or -1
-        int deleted;  // index in deleted_, or -1
-    };
-    std::vector<Item> items;
-    for (size_t i = 0; i < records_.size(); ++i)
-        if (records_[i].change() != Change::None)
-            items.push_back({records_[i].pending->seq, int(i), -1});
-    for (size_t i = 0; i < deleted_.size(); ++i)
-        if (!deleted_[i].applied)
-            items.push_back({deleted_[i].seq, -1, int(i)});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.seq < b.seq; });
-    for (const Item& item : items) {
-        if (item.deleted >= 0) {
-            Record& d = deleted_[size_t(item.deleted)].record;
-            writeNow(d, [&](WriteRequest& q) { prepareDelete(d, q); });
-            deleted_[size_t(item.deleted)].applied = true;
-            continue;
+    ApplyRequest request;
+    request.session = session_;
+    request.commits = commits;
+    if (isActive() && checkBrowseMode()) {
+        struct Item {
+            quint64 seq;
+            int record;   // index in records_, or -1
+            int deleted;  // index in deleted_, or -1
+        };
+        std::vector<Item> items;
+        for (size_t i = 0; i < records_.size(); ++i)
+            if (records_[i].change() != Change::None)
+                items.push_back({records_[i].pending->seq, int(i), -1});
+        for (size_t i = 0; i < deleted_.size(); ++i)
+            if (!deleted_[i].applied)
+                items.push_back({deleted_[i].seq, -1, int(i)});
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.seq < b.seq; });
+        for (const Item& item : items) {
+            WriteRequest write;
+            write.session = session_;
+            if (item.deleted >= 0)
+                prepareDelete(deleted_[size_t(item.deleted)].record, write);
+            else if (records_[size_t(item.record)].change() == Change::Inserted)
+                prepareInsert(records_[size_t(item.record)], write);
+            else
+                prepareUpdate(records_[size_t(item.record)], write);
+            request.writes.push_back(std::move(write));
+            request.items.push_back({item.record, item.deleted});
         }
-        Record& r = records_[size_t(item.record)];
-        if (r.change() == Change::Inserted)
-            writeNow(r, [&](WriteRequest& q) { prepareInsert(r, q); });
-        else
-            writeNow(r, [&](WriteRequest& q) { prepareUpdate(r, q); });
-        if (controlsOn())
-            emit recordChanged(item.record);
     }
+    if (!request.writes.empty())
+        request.ticket = writeTicket_ = ++lastTicket_;
+    return request;
+}
+
+OracleDataSet::ApplyResult OracleDataSet::runApply(const ApplyRequest& request)
+{
+    ApplyResult result;
+    keepError(result.error, [&] {
+        for (const WriteRequest& write : request.writes) {
+            result.writes.emplace_back();
+            result.writeFailed = true;
+            sendWrite(write, result.writes.back());
+            result.writeFailed = false;
+        }
+        for (int i = 0; i < request.commits; ++i) {
+            if (!request.session)
+                ora::raiseError(1012);
+            request.session->commit();
+            ++result.committed;
+        }
+    });
+    return result;
+}
+
+void OracleDataSet::finishApply(const ApplyRequest& request, ApplyResult& result)
+{
+    if (request.ticket != writeTicket_)
+        return;  // closed or opened again meanwhile
+    writeTicket_ = 0;
+    for (size_t k = 0; k < result.writes.size(); ++k) {
+        const auto [record, deleted] = request.items[k];
+        Record& r = deleted >= 0 ? deleted_[size_t(deleted)].record : records_[size_t(record)];
+        if (result.writes[k].sent)
+            takeWritten(r, request.writes[k], result.writes[k]);
+        if (result.writeFailed && k + 1 == result.writes.size())
+            break;  // its re-read, or the write itself, failed
+        takeReread(r, result.writes[k]);
+        if (deleted >= 0) {
+            deleted_[size_t(deleted)].applied = true;
+        } else if (controlsOn()) {
+            emit recordChanged(record);
+        }
+    }
+    // Committed: the cache is cleared, as OracleSession::applyUpdates clears it.
+    if (request.commits > 0 && result.committed > 0)
+        commitUpdates();
+    if (result.error)
+        throw *result.error;
 }
 
 void OracleDataSet::commitUpdates()

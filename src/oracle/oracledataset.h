@@ -214,7 +214,8 @@ public:
     // server refused, the record as it was (still being edited) and the error thrown.
     // While a write is under way (writing()) the dataset neither moves nor changes: the
     // record written stays the current one. A write whose dataset was closed or opened
-    // again meanwhile is not taken; abandonWrite() forgets one whose outcome will not come.
+    // again meanwhile is not taken; abandonWrite() forgets one whose outcome will not come
+    // (by its ticket).
     enum class WriteKind { Post, Delete };
     struct WriteRequest {
         enum class Statement { None, Insert, Update, Delete };
@@ -243,8 +244,29 @@ public:
     WriteRequest prepareWrite(WriteKind kind);
     static WriteResult runWrite(const WriteRequest& request);
     void finishWrite(const WriteRequest& request, WriteResult& result);
-    void abandonWrite(const WriteRequest& request);
+    void abandonWrite(quint64 ticket);
     bool writing() const { return writeTicket_ != 0; }
+    // applyUpdates() followed by commits of the session (OracleSession::applyUpdates) in
+    // the same way, for OracleRunner::applyUpdates: the pending changes made ready in the
+    // order they were made, sent and committed on the worker, and taken here (the cache
+    // is cleared only when everything was committed; a failure leaves the changes not yet
+    // sent pending and throws).
+    struct ApplyRequest {
+        quint64 ticket = 0;
+        OracleSession* session = nullptr;
+        std::vector<WriteRequest> writes;
+        std::vector<std::pair<int, int>> items;  // per write: its record, or its deleted record
+        int commits = 0;
+    };
+    struct ApplyResult {
+        std::vector<WriteResult> writes;  // those tried, the failed one last
+        bool writeFailed = false;         // the last one tried failed (not a commit)
+        int committed = 0;
+        std::optional<ora::OracleError> error;
+    };
+    ApplyRequest prepareApply(int commits);
+    static ApplyResult runApply(const ApplyRequest& request);
+    void finishApply(const ApplyRequest& request, ApplyResult& result);
     // executeQbe() in the same way: leaves the query-by-example state (throws for a
     // criterion that cannot be read) and makes ready the query with the criteria
     // (refresh() when no criteria are on show), for OracleRunner::executeQbe.

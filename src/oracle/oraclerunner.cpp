@@ -386,33 +386,56 @@ quint64 OracleRunner::write(OracleDataSet* dataSet, bool remove, Completion done
     auto request = std::make_shared<const OracleDataSet::WriteRequest>(
         dataSet->prepareWrite(remove ? Kind::Delete : Kind::Post));
     auto result = std::make_shared<OracleDataSet::WriteResult>();
-    const QPointer<OracleDataSet> ds(dataSet);
-    auto job = std::make_shared<Job>();
     // A write that sends nothing still comes back through the worker, so that done
     // always hears of it later, as of any run.
-    job->session = request->session;
-    job->work = [request, result] { *result = OracleDataSet::runWrite(*request); };
-    job->finish = [ds, request, result](RunOutcome& outcome) {
+    return startWrite(
+        dataSet, request->session, request->proceed ? request->ticket : 0,
+        [request, result] { *result = OracleDataSet::runWrite(*request); },
+        [request, result](OracleDataSet& ds, RunOutcome& outcome) {
+            outcome.rowsProcessed = result->rowsProcessed;
+            ds.finishWrite(*request, *result);
+        },
+        std::move(done));
+}
+
+quint64 OracleRunner::applyUpdates(OracleDataSet* dataSet, int commits, Completion done)
+{
+    auto request = std::make_shared<const OracleDataSet::ApplyRequest>(dataSet->prepareApply(commits));
+    auto result = std::make_shared<OracleDataSet::ApplyResult>();
+    return startWrite(
+        dataSet, request->session, request->ticket,
+        [request, result] { *result = OracleDataSet::runApply(*request); },
+        [request, result](OracleDataSet& ds, RunOutcome&) { ds.finishApply(*request, *result); }, std::move(done));
+}
+
+quint64 OracleRunner::startWrite(OracleDataSet* dataSet, OracleSession* session, quint64 ticket,
+                                 std::function<void()> work,
+                                 std::function<void(OracleDataSet&, RunOutcome&)> take, Completion done)
+{
+    const QPointer<OracleDataSet> ds(dataSet);
+    auto job = std::make_shared<Job>();
+    job->session = session;
+    job->work = std::move(work);
+    job->finish = [ds, take = std::move(take)](RunOutcome& outcome) {
         if (!ds) {
             setError(outcome, ora::OracleError(0, QStringLiteral("The dataset no longer exists")));
             return;
         }
-        outcome.rowsProcessed = result->rowsProcessed;
         try {
-            ds->finishWrite(*request, *result);
+            take(*ds, outcome);
         } catch (const ora::OracleError& e) {
             setError(outcome, e);
         }
     };
-    job->discard = [ds, request](OracleSession&) {
+    job->discard = [ds, ticket](OracleSession&) {
         if (ds)
-            ds->abandonWrite(*request);
+            ds->abandonWrite(ticket);
     };
     job->done = std::move(done);
     try {
         return start(job);
     } catch (...) {
-        dataSet->abandonWrite(*request);
+        dataSet->abandonWrite(ticket);
         throw;
     }
 }

@@ -73,6 +73,11 @@ public:
     // write that waits for a row another session holds with ORA-01013.
     quint64 post(OracleDataSet* dataSet, Completion done);
     quint64 deleteRecord(OracleDataSet* dataSet, Completion done);
+    // A dataset's pending cached updates sent on the worker in the order they were made,
+    // followed by `commits` commits of its session (OracleSession::applyUpdates with commit);
+    // the dataset takes what was written before done hears of it, and keeps its cache
+    // when nothing was committed.
+    quint64 applyUpdates(OracleDataSet* dataSet, int commits, Completion done);
     // OracleDataSet::executeQbe(): the query with the criteria opened on the worker.
     quint64 executeQbe(OracleDataSet* dataSet, Completion done);
     // Runs work on a worker thread against session (work must use only the session and
@@ -104,6 +109,10 @@ private:
     enum class Opening { Open, Refresh, ExecuteQbe };
     quint64 openDataSet(OracleDataSet* dataSet, Opening opening, Completion done);
     quint64 write(OracleDataSet* dataSet, bool remove, Completion done);
+    // A run of a dataset's write: take() runs on this thread with the dataset (a throw is
+    // the outcome's error); a dropped outcome gives the write up (OracleDataSet::abandonWrite).
+    quint64 startWrite(OracleDataSet* dataSet, OracleSession* session, quint64 ticket, std::function<void()> work,
+                       std::function<void(OracleDataSet&, RunOutcome&)> take, Completion done);
     quint64 start(std::shared_ptr<Job> job);
     void deliver(const std::shared_ptr<Job>& job);
 

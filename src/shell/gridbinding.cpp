@@ -47,7 +47,8 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
     model_->bindSelectionModel(grid->selectionModel());
     // A changed row the user leaves is posted on a worker of the grid's own (the
     // window's other runs do not drop it; it is broken when the window goes).
-    model_->setWriteRunner(new OracleRunner(model_));
+    runner_ = new OracleRunner(model_);
+    model_->setWriteRunner(runner_);
     // Further rows are read on the window's runner: the network holds up no more than the
     // read, which the window's Break reaches.
     if (const auto* window = qobject_cast<const ToolWindow*>(owner))
@@ -62,6 +63,8 @@ GridBinding::GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString
             setTransactionButtons(true);
     });
 }
+
+GridBinding::~GridBinding() = default;
 
 void GridBinding::fitDateColumns()
 {
@@ -93,8 +96,54 @@ void GridBinding::setTransactionButtons(QAbstractButton* commit, QAbstractButton
 {
     commit_ = commit;
     rollback_ = rollback;
-    connect(commit, &QAbstractButton::clicked, this, [this] { ToolWindow::guarded([this] { this->commit(); }); });
-    connect(rollback, &QAbstractButton::clicked, this, [this] { this->rollback(); });
+    connect(commit, &QAbstractButton::clicked, this, [this] { commitOnWorker(); });
+    connect(rollback, &QAbstractButton::clicked, this, [this] { rollbackOnWorker(); });
+}
+
+void GridBinding::commitOnWorker()
+{
+    if (busy_)
+        return;
+    busy_ = std::make_unique<BusyCursor>();
+    setTransactionButtons(false);
+    // The changes with a commit, and the session's commit after them, as commit() sends them.
+    const bool started = ToolWindow::guarded([this] {
+        runner_->applyUpdates(dataSet_, 2, [this](const RunOutcome& outcome) {
+            busy_.reset();
+            if (!outcome.ok) {
+                platform::showMessage(outcome.errorMessage);
+                setTransactionButtons(true);
+            }
+        });
+    });
+    if (!started) {
+        busy_.reset();
+        setTransactionButtons(true);
+    }
+}
+
+void GridBinding::rollbackOnWorker()
+{
+    if (busy_)
+        return;
+    try {
+        dataSet_->cancelUpdates();
+    } catch (...) {
+    }
+    setTransactionButtons(false);
+    OracleSession* session = dataSet_->session();
+    if (!session)
+        return;
+    busy_ = std::make_unique<BusyCursor>();
+    runner_->run(
+        session,
+        [session] {
+            try {
+                session->rollback();
+            } catch (...) {
+            }
+        },
+        [this](const RunOutcome&) { busy_.reset(); });
 }
 
 void GridBinding::setTransactionButtons(bool on)

@@ -14,7 +14,9 @@
 //   - after any other navigator button by the session's transaction state;
 //   - Commit applies the dataset's cached updates on its session with commit and turns
 //     them off; Rollback cancels the cached updates and rolls the session back, each
-//     step ignoring its own error, and turns them off.
+//     step ignoring its own error, and turns them off. The buttons send the changes, the
+//     commit and the rollback on the grid's worker (a failed Commit shows the server's
+//     message and turns them on again); commit() and rollback() send them at once.
 // The window calls setTransactionButtons itself after its own statements (by the
 // session's transaction state). The grid's rows are as high as a line of its font needs
 // (compactRows), and Copy (Ctrl+C) puts the selected cells on the clipboard as text:
@@ -23,15 +25,18 @@
 // (OracleDataSet::setDatesWithTime) are as wide as such a date.
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 class OracleDataSet;
 class OracleDataSetModel;
+class OracleRunner;
 class QAbstractButton;
 class QModelIndex;
 class QTableView;
 
 namespace shell {
 
+class BusyCursor;
 class DataNavigator;
 
 class GridBinding : public QObject {
@@ -39,6 +44,7 @@ class GridBinding : public QObject {
 public:
     // The binding and the model are children of `owner` (the window).
     GridBinding(OracleDataSet* dataSet, QTableView* grid, const QString& modelName, QObject* owner);
+    ~GridBinding() override;
 
     OracleDataSet* dataSet() const { return dataSet_; }
     OracleDataSetModel* model() const { return model_; }
@@ -52,6 +58,8 @@ public:
 
     void commit();    // throws ora::OracleError
     void rollback();
+    // Commit or Rollback of the buttons waits for the server.
+    bool isBusy() const { return busy_ != nullptr; }
     // The question on closing a window: when the dataset's session is connected and has
     // an open transaction or Commit is enabled, asks `question` (the own message dialog,
     // Yes and No): Yes commits with the cached updates, any other answer rolls back.
@@ -80,6 +88,10 @@ private:
     OracleDataSetModel* model_;
     QPointer<QAbstractButton> commit_;
     QPointer<QAbstractButton> rollback_;
+    OracleRunner* runner_;              // the grid's worker (the model's)
+    std::unique_ptr<BusyCursor> busy_;  // Commit or Rollback waits for the server
+    void commitOnWorker();
+    void rollbackOnWorker();
 };
 
 }  // namespace shell

@@ -336,11 +336,13 @@ TEST_F(GridBinding, CommitRollbackAndTheQuestionOnClosing)
     ASSERT_TRUE(binding->model()->setData(binding->model()->index(0, 1), "uno"));
     EXPECT_TRUE(buttonsOn()) << "typing into the grid";
     w->btRollback->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(buttonsOn());
     EXPECT_EQ(binding->model()->data(binding->model()->index(0, 1)).toString(), "one");
 
     ASSERT_TRUE(binding->model()->setData(binding->model()->index(1, 1), "dos"));
     w->btCommit->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(buttonsOn());
     EXPECT_EQ(names(), (QStringList{"one", "dos"}));
 
@@ -417,6 +419,48 @@ TEST_F(GridBinding, LeavingAChangedRowPostsItOnAWorker)
     EXPECT_EQ(quGrid->state(), OracleDataSet::State::Edit);
     EXPECT_EQ(grid->currentIndex().row(), 1);
     quGrid->cancel();
+}
+
+// Commit sends the grid's changes and the commit on the grid's worker: while a row
+// another session holds keeps them waiting the window answers and the buttons are off;
+// a break ends the wait with the server's message and the buttons on again, the changes
+// still pending; once the row is free Commit writes them.
+TEST_F(GridBinding, CommitWaitsForAHeldRowOnAWorker)
+{
+    OracleSession other;
+    logOn(other);
+    OracleQuery hold(&other);
+    hold.setSql("update grid_t set name = 'held' where id = 2");
+    hold.execute();
+    quGrid->setCachedUpdates(true);
+    quGrid->setSql("select t.rowid, t.name from grid_t t order by id");
+    quGrid->open();
+    w->show();
+    ASSERT_TRUE(binding->model()->setData(binding->model()->index(1, 1), "dos"));
+    QTest::mouseClick(w->btCommit, Qt::LeftButton);
+    EXPECT_TRUE(binding->isBusy());
+    EXPECT_FALSE(buttonsOn());
+    bool ticked = false;
+    QTimer::singleShot(20, w, [&] { ticked = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticked; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return rowsOf("select count(*) from v$session where status = 'ACTIVE'")[0][0].toInt() >= 2; }, 5000));
+    EXPECT_TRUE(binding->isBusy());
+    {
+        ScriptedMessages answers{platform::mr::OK};
+        main->osOracle->breakExecution();
+        EXPECT_TRUE(stepsEnded(w));
+        EXPECT_EQ(answers.texts(), QStringList{"ORA-01013: user requested cancel of current operation"});
+    }
+    EXPECT_TRUE(buttonsOn());
+    EXPECT_TRUE(quGrid->updatesPending());
+    other.commit();
+    QTest::mouseClick(w->btCommit, Qt::LeftButton);
+    EXPECT_TRUE(stepsEnded(w));
+    EXPECT_FALSE(buttonsOn());
+    EXPECT_FALSE(quGrid->updatesPending());
+    EXPECT_EQ(names(), (QStringList{"one", "dos"}));
+    EXPECT_FALSE(main->osOracle->inTransaction());
 }
 
 // A window whose controls are wired by table and whose statements come from its table.

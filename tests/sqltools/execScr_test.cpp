@@ -595,8 +595,10 @@ TEST_F(Script, StatusChangesAndTheirTransaction)
     EXPECT_EQ(rows("STAT", "script_stat"), (QStringList{"N", "X"})) << "not committed yet";
     EXPECT_TRUE(part<QPushButton>(w, "btRollback")->isEnabled());
     part<QPushButton>(w, "btRollback")->click();
+    EXPECT_TRUE(stepsEnded(w));
     reset(platform::mr::Yes);
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("STAT", "script_stat||script_err"), (QStringList{"N", "N"}));
     sql("update zaqi_util.zaqi_exs set script_stat='X' where script_name='STAT'");
     sql("commit");
@@ -618,6 +620,7 @@ TEST_F(Script, ANameWithAQuoteIsResetAndDeleted)
         EXPECT_TRUE(stepsEnded(w));
     }
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("O''NEIL", "script_stat"), QStringList{"N"});
     ScriptedMessages answers{platform::mr::Yes};
     part<QToolButton>(w, "spDeleteAll")->click();
@@ -654,6 +657,7 @@ TEST_F(Script, OwnerModeTouchesOnlyTheUsersRows)
         EXPECT_TRUE(stepsEnded(w));
     }
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(rows("OWN", "script_owner||script_stat"), (QStringList{"APPX", "SYSTEMN", "APPX", "SYSTEMN"}));
     // The delete page, too.
     part<QToolButton>(w, "tbDeleteMore")->click();
@@ -788,6 +792,7 @@ TEST_F(Script, ReadsAndStatusChangesRunOnTheWorker)
              EXPECT_EQ(w->quSkripte->fieldByName("SCRIPT_STAT").asString(), "N") << "listed again";
              EXPECT_TRUE(part<QPushButton>(w, "btRollback")->isEnabled());
              part<QPushButton>(w, "btRollback")->click();
+             EXPECT_TRUE(stepsEnded(w));
          },
          true},
         {"registration", "tbOpenF", "btScriptPut", "insert into zaqi_util\\.zaqi_exs",
@@ -1273,6 +1278,7 @@ TEST_F(Script, AHalfFailedScriptStaysFailedUntilItsFailedStatementIsDealtWith)
              part<QToolButton>(w, "sbNeizvedeno")->click();
              EXPECT_TRUE(stepsEnded(w));
              part<QPushButton>(w, "btRollback")->click();
+             EXPECT_TRUE(stepsEnded(w));
          },
          true},
     };

@@ -224,6 +224,7 @@ TEST_P(GetPict, TextFileLoadedAndCommittedOrRolledBack)
             EXPECT_TRUE(transactionButtons());
             EXPECT_EQ(committed(col).asText(), before);  // not yet stored
             part<QPushButton>(sheet, commit ? "btCommit" : "btRollback")->click();
+            EXPECT_TRUE(stepsEnded(sheet));
             EXPECT_FALSE(transactionButtons());
             EXPECT_EQ(committed(col).asText(), commit ? text : before);
             EXPECT_EQ(sheet->quDynWork->fieldByName(QLatin1String(col)).asString(), commit ? text : before);
@@ -244,6 +245,7 @@ TEST_P(GetPict, PictureLoadedStoredAndShownAgain)
     }));
     EXPECT_EQ(answers.shown().at(0).filter, "Bitmaps (*.bmp,*.jpg)|*.jpg;*.bmp");
     part<QPushButton>(sheet, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(sheet));
     EXPECT_EQ(committed("PIC").asBytes(), jpeg);
 
     run("select id, pic from pict_t");
@@ -275,6 +277,7 @@ TEST_P(GetPict, LargePictureAndTextBothWays)
     EXPECT_TRUE(openViewer("PIC", [](TfmGetPict* w) { part<QPushButton>(w, "LoadButton")->click(); }));
     EXPECT_TRUE(openViewer("TXT", [](TfmGetPict* w) { part<QPushButton>(w, "LoadButton")->click(); }));
     part<QPushButton>(sheet, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(sheet));
     EXPECT_EQ(committed("PIC").asBytes(), bmp);
     EXPECT_EQ(committed("TXT").asText(), text);
 

@@ -406,6 +406,7 @@ TEST_P(WorkSheet, AGridWithRowidIsEditedAndCommitted)
     EXPECT_TRUE(transactionButtons(w));
     EXPECT_EQ(committedNames(), (QStringList{"one", "two", "three"}));
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_FALSE(main->osOracle->inTransaction());
     EXPECT_EQ(committedNames(), (QStringList{"uno", "two", "three"}));
@@ -420,6 +421,7 @@ TEST_P(WorkSheet, RollbackCancelsTheGridsChanges)
     part<QToolButton>(w, "nbDelete")->click();  // deletes the current record
     EXPECT_TRUE(transactionButtons(w));
     part<QPushButton>(w, "btRollback")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_EQ(w->dsWork->rowCount(), 3);
     EXPECT_EQ(gridRow(w, 1)[name], "two");
@@ -441,6 +443,7 @@ TEST_P(WorkSheet, UpdateReportsRowsProcessedAndOpensTheTransaction)
     EXPECT_FALSE(sent.filter(QRegularExpression("obj\\$", QRegularExpression::CaseInsensitiveOption)).size());
 
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_FALSE(transactionButtons(w));
     EXPECT_FALSE(main->SessionInTransaction());
     EXPECT_EQ(committedNames(), (QStringList{"one", "TWO", "THREE"}));
@@ -580,6 +583,7 @@ TEST_P(WorkSheet, ARunWaitsForABusySessionWithoutHoldingTheInterface)
             EXPECT_EQ(output(w), c.shown) << c.statement;
         if (transactionButtons(w))
             part<QPushButton>(w, "btRollback")->click();
+        EXPECT_TRUE(stepsEnded(w));
         closeDroppingText(w);
     }
 }
@@ -976,8 +980,10 @@ TEST_P(WorkSheet, UpdateOverwritesTheChosenSlotUntilRollback)
     EXPECT_TRUE(transactionButtons(w));
     EXPECT_EQ(serverHistory()[1], "select 1 from dual");  // not committed
     part<QPushButton>(w, "btRollback")->click();
+    EXPECT_TRUE(stepsEnded(w));
     part<QToolButton>(w, "spUpdateHist")->click();
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
     EXPECT_EQ(serverHistory().mid(0, 3), (QStringList{"2", "select 'new' from dual", "select 2 from dual"}));
 }
 
@@ -1012,6 +1018,7 @@ TEST_P(WorkSheet, DeleteClosesTheGapAndLowersTheHeader)
         EXPECT_EQ(serverHistory()[0], c.header);  // nothing committed yet
         EXPECT_EQ(w->dsHistory->rowCount(), c.statements - 1);  // listed again
         part<QPushButton>(w, "btCommit")->click();
+        EXPECT_TRUE(stepsEnded(w));
         const QStringList after = serverHistory();
         EXPECT_EQ(after[0], c.newHeader) << c.deleted;
         EXPECT_EQ(after.mid(1, c.first.size()), c.first) << c.deleted;
@@ -1632,6 +1639,7 @@ TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
     EXPECT_EQ(salary().toInt(), before.toInt() + 1);
     run(w, "update vlmr.emp set sal = sal - 1 where empno = 7839");
     part<QPushButton>(w, "btCommit")->click();
+    EXPECT_TRUE(stepsEnded(w));
 
     // On the main session the main window's question serves: nothing is asked here.
     TfmWorkSheet* onMain = open();
@@ -1641,6 +1649,7 @@ TEST_P(WorkSheet, ClosingTheProgramAsksAboutTheTransactionOfTheOwnSession)
     EXPECT_EQ(answers.texts().size(), 5);
     EXPECT_EQ(answers.texts().last(), saveTextQuestion);
     part<QPushButton>(onMain, "btRollback")->click();
+    EXPECT_TRUE(stepsEnded(onMain));
 }
 
 // A read of further rows that the network holds up (Ctrl+End in the grid) leaves the

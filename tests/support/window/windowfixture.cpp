@@ -1,5 +1,6 @@
 #include "support/window/windowfixture.h"
 
+#include "shell/gridbinding.h"
 #include "shell/navigator.h"
 #include "shell/steprun.h"
 #include <QTest>
@@ -119,6 +120,9 @@ bool WindowTest::stepsEnded(QWidget* window, int msecs)
                     return false;
             for (const shell::DataNavigator* navigator : window->findChildren<shell::DataNavigator*>())
                 if (navigator->isBusy())
+                    return false;
+            for (const shell::GridBinding* grid : window->findChildren<shell::GridBinding*>())
+                if (grid->isBusy())
                     return false;
             return true;
         },

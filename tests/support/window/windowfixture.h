@@ -83,7 +83,8 @@ protected:
     QStringList statements();
     void blockStatements(const QString& pattern);
     // Waits until the step-wise runs of a window (shell::StepRun) and what its navigators
-    // wait for have ended; false when one still runs after msecs.
+    // and grids' Commit and Rollback wait for have ended; false when one still runs after
+    // msecs.
     static bool stepsEnded(QWidget* window, int msecs = 20000);
     // Closes a window while the server holds up its run: true when it closed at once
     // (nothing asked or shown: its run broken) and went.
