@@ -611,18 +611,21 @@ void TfmScript::tbStatClick()
         btStatRefreshClick();
 }
 
+std::function<void()> TfmScript::scriptNamesAsked()
+{
+    return [this, lastnik = connectedUser()] {
+        quScripts->close();
+        if (p_owner)
+            quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
+    };
+}
+
 void TfmScript::tbDeleteMoreClick()
 {
     showPage(ui->tabDelete, false);
     ui->lbScripts->clear();
-    const QString lastnik = connectedUser();
     readList(
-        quScripts,
-        [this, lastnik] {
-            quScripts->close();
-            if (p_owner)
-                quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
-        },
+        quScripts, scriptNamesAsked(),
         [this] {
             ui->lbScripts->clear();
             for (quScripts->first(); !quScripts->eof(); quScripts->next())
@@ -671,14 +674,8 @@ void TfmScript::postaviSkripte(QObject* /*Sender*/)
 
 void TfmScript::fillScriptBox(const QString& select, std::function<void()> then)
 {
-    const QString lastnik = connectedUser();
     listScripts(
-        quScripts,
-        [this, lastnik] {
-            quScripts->close();
-            if (p_owner)
-                quScripts->setVariable(QStringLiteral("lastnik"), lastnik);
-        },
+        quScripts, scriptNamesAsked(),
         select, false, [then = std::move(then)](const QStringList&) {
             if (then)
                 then();

@@ -191,6 +191,9 @@ private:
     void readList(OracleDataSet* list, std::function<void()> prepare, std::function<void()> take,
                   const void* shownIn = nullptr);
     void showRunViews(bool running);
+    // What readList/listScripts run as quScripts' read starts: the list of script names
+    // as the connected user (taken now) sees them.
+    std::function<void()> scriptNamesAsked();
     void fillScriptBox(const QString& select, std::function<void()> then = {});
     // The script names the list reads (its first column, on the worker; prepare sets its
     // variables) into the script box: the current one `select`, else the first with
