@@ -339,11 +339,7 @@ TEST_F(MoreUsersLog, EscapeBreaksAMoveTheServerHolds)
         auto* button = part<QPushButton>(window, "btPreberi");
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Escape);
-        const bool ended = stepsEnded(window, 10000);
-        if (!ended)
-            window->osOracleTMP->breakExecution();
-        ASSERT_TRUE(ended || stepsEnded(window));
-        EXPECT_TRUE(ended);
+        ASSERT_TRUE(stepsEndAfterStop(window, window->osOracleTMP));
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts()[0].startsWith(QLatin1String("ORA-01013"))) << messages.texts()[0].toStdString();
     }

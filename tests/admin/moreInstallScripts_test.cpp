@@ -377,11 +377,7 @@ TEST_F(MoreUsersScripts, EscapeBreaksADeleteTheServerHolds)
         window->activateWindow();
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Escape);
-        const bool ended = stepsEnded(window, 10000);
-        if (!ended)
-            main->osOracle->breakExecution();
-        ASSERT_TRUE(ended || stepsEnded(window));
-        EXPECT_TRUE(ended);
+        ASSERT_TRUE(stepsEndAfterStop(window, main->osOracle));
         ASSERT_EQ(answers.texts().size(), 1);
         EXPECT_TRUE(answers.texts().front().startsWith("ORA-01013")) << answers.texts().front().toStdString();
     }

@@ -175,6 +175,24 @@ protected:
                           .arg(index));
     }
     // Makes the installation the current row of the shared list.
+    // Installation 2 lists ANA, JANEZ and MIHA in its VSEC_USERS; the users page takes
+    // them over while the server holds the creation of JANEZ's Oracle user: true once the
+    // held statement has come.
+    bool takingUsersOverHeldAtJanez()
+    {
+        addInstallation(2, "INST2");
+        sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
+        for (const char* name : {"ana", "janez", "miha"})
+            sql(QStringLiteral("insert into VTEP2.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
+        main->osOracle->commit();
+        open();
+        part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
+        choose(2);
+        blockStatements("create user V2JANEZ");
+        statements();
+        part<QPushButton>(window, "btPrepisi")->click();
+        return QTest::qWaitFor([this] { return received("create user V2JANEZ"); }, 10000);
+    }
     void choose(int index)
     {
         for (window->quInst->first(); !window->quInst->eof(); window->quInst->next())
@@ -841,18 +859,7 @@ TEST_F(MoreUsers, WritesCommittedAtOnceAskFirstWhileOtherWorkIsOpen)
 // over before, is registered and renamed, and the second session is logged off.
 TEST_F(MoreUsers, EscapeStopsTakingUsersOverWhileTheWindowAnswers)
 {
-    addInstallation(2, "INST2");
-    sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
-    for (const char* name : {"ana", "janez", "miha"})
-        sql(QStringLiteral("insert into VTEP2.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
-    main->osOracle->commit();
-    open();
-    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
-    choose(2);
-    blockStatements("create user V2JANEZ");
-    statements();
-    part<QPushButton>(window, "btPrepisi")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return received("create user V2JANEZ"); }, 10000));
+    ASSERT_TRUE(takingUsersOverHeldAtJanez());
     auto* bar = part<QProgressBar>(window, "pbPrepisi");
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(bar->maximum(), 3);
@@ -869,11 +876,7 @@ TEST_F(MoreUsers, EscapeStopsTakingUsersOverWhileTheWindowAnswers)
         window->activateWindow();
         filter->setFocus();
         QTest::keyClick(filter, Qt::Key_Escape);
-        const bool ended = stepsEnded(window, 10000);
-        if (!ended)
-            main->osOracle->breakExecution();
-        ASSERT_TRUE(ended || stepsEnded(window));
-        EXPECT_TRUE(ended);
+        ASSERT_TRUE(stepsEndAfterStop(window, main->osOracle));
         EXPECT_EQ(answers.texts(), QStringList{"Niso prepisani uporabniki: JANEZ"});
     }
     EXPECT_TRUE(statements().filter(QStringLiteral("V2MIHA")).isEmpty());
@@ -892,27 +895,12 @@ TEST_F(MoreUsers, EscapeStopsTakingUsersOverWhileTheWindowAnswers)
 // nothing further is sent or shown, the second session is logged off.
 TEST_F(MoreUsers, ClosingTheWindowBreaksTakingUsersOver)
 {
-    addInstallation(2, "INST2");
-    sql("create table VTEP2.VSEC_USERS (username varchar2(30))");
-    for (const char* name : {"ana", "janez", "miha"})
-        sql(QStringLiteral("insert into VTEP2.VSEC_USERS values ('%1')").arg(QLatin1String(name)));
-    main->osOracle->commit();
-    open();
-    part<QTabWidget>(window, "pcMoreUsers")->setCurrentWidget(part<QWidget>(window, "tsUporabniki"));
-    choose(2);
-    blockStatements("create user V2JANEZ");
-    statements();
-    part<QPushButton>(window, "btPrepisi")->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return received("create user V2JANEZ"); }, 10000));
+    ASSERT_TRUE(takingUsersOverHeldAtJanez());
     blockStatements("no statement holds this");
     {
         ScriptedMessages none;
         window->close();
-        const bool ended = stepsEnded(window, 10000);
-        if (!ended)
-            main->osOracle->breakExecution();
-        ASSERT_TRUE(ended || stepsEnded(window));
-        EXPECT_TRUE(ended);
+        ASSERT_TRUE(stepsEndAfterStop(window, main->osOracle));
         QTest::qWait(100);
     }
     EXPECT_TRUE(statements().filter(QStringLiteral("V2MIHA")).isEmpty());

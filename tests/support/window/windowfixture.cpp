@@ -111,6 +111,15 @@ void WindowTest::blockStatements(const QString& pattern)
     hooks_->blockUntilCancelled = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
+bool WindowTest::stepsEndAfterStop(QWidget* window, OracleSession* session)
+{
+    if (stepsEnded(window, 10000))
+        return true;
+    ADD_FAILURE() << "the run went on until the session was broken";
+    session->breakExecution();
+    return stepsEnded(window);
+}
+
 bool WindowTest::stepsEnded(QWidget* window, int msecs)
 {
     return QTest::qWaitFor(

@@ -86,6 +86,10 @@ protected:
     // and grids' Commit and Rollback wait for have ended; false when one still runs after
     // msecs.
     static bool stepsEnded(QWidget* window, int msecs = 20000);
+    // After the user stopped a window's run: waits (10 s) for its steps to end. When they
+    // do not, that is a failure of the test; session is then broken so that they end.
+    // False when they did not end even so.
+    static bool stepsEndAfterStop(QWidget* window, OracleSession* session);
     // Closes a window while the server holds up its run: true when it closed at once
     // (nothing asked or shown: its run broken) and went.
     static bool closesBreakingItsRun(QWidget* window);
